@@ -1,0 +1,178 @@
+#include "database/database_helper.h"
+
+#include "core/utils/log.h"
+#include "database/sql.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QSemaphore>
+#include <QUuid>
+
+namespace dk {
+
+const QStringList &schemaStatements()
+{
+    static const QStringList statements{
+        QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "username TEXT, email TEXT, phone TEXT, password TEXT, pin TEXT, role TEXT, "
+                       "status TEXT, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE snooker_clubs (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "user_id INTEGER, name TEXT, address TEXT, logo TEXT, password TEXT, created_at TEXT, "
+                       "updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE tables (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "snooker_club_id INTEGER, table_name TEXT NOT NULL, default_minutes INTEGER, "
+                       "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, "
+                       "is_deleted INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE pricelists (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "snooker_club_id INTEGER, game_type TEXT NOT NULL, cost REAL NOT NULL, "
+                       "rate_type TEXT NOT NULL DEFAULT 'fixed', created_at TEXT, updated_at TEXT, "
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE members (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "snooker_club_id INTEGER, name TEXT, number TEXT, current_balance REAL DEFAULT 0, "
+                       "history_log TEXT, created_at TEXT, updated_at TEXT, "
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "snooker_club_id INTEGER, name TEXT NOT NULL, cost REAL NOT NULL, category TEXT NOT NULL, "
+                       "quantity INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at TEXT, "
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "table_id INTEGER, snooker_club_id INTEGER, member_ids TEXT, products TEXT, "
+                       "game_type TEXT, player_mode TEXT, start_time TEXT, end_time TEXT, "
+                       "price_per_minute REAL, total_price REAL, status TEXT DEFAULT 'unpaid', "
+                       "payment_mode TEXT, ticket_id INTEGER, created_at TEXT, updated_at TEXT, "
+                       "is_synced INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "snooker_club_id INTEGER, name TEXT, cost REAL, date TEXT, created_at TEXT, "
+                       "updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE receipts (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "game_id INTEGER NOT NULL, product_id INTEGER NOT NULL, total_amount REAL NOT NULL, "
+                       "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 1)"),
+        QStringLiteral("CREATE TABLE club_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "club_name TEXT, username TEXT, phone TEXT, email TEXT, address TEXT, logo TEXT, "
+                       "created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0, is_deleted INTEGER DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE pin (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
+                       "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
+    };
+    return statements;
+}
+
+DatabaseHelper &DatabaseHelper::instance()
+{
+    static DatabaseHelper helper;
+    return helper;
+}
+
+DatabaseHelper::DatabaseHelper()
+    : m_worker(std::make_unique<DbWorker>())
+    , m_connectionName(QStringLiteral("dorvel_kaspin_%1").arg(QUuid::createUuid().toString(QUuid::Id128)))
+{
+}
+
+void DatabaseHelper::initForPlatform()
+{
+    logLine(QStringLiteral("[DB] Initializing FFI..."));
+    const QString name = QStringLiteral("dorvel_probe_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        probe.setDatabaseName(QStringLiteral(":memory:"));
+        if (!probe.open())
+            throw DbError(QStringLiteral("SQLite is not available: %1").arg(probe.lastError().text()));
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    logLine(QStringLiteral("[DB] FFI initialized"));
+}
+
+QString DatabaseHelper::databasePath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(dir).filePath(kFileName);
+}
+
+QCoro::Task<> DatabaseHelper::database()
+{
+    co_await m_worker->run([this] { openOnWorker(); });
+}
+
+QSqlDatabase &DatabaseHelper::openOnWorker()
+{
+    if (m_open) return m_db;
+
+    logLine(QStringLiteral("[DB] Creating database..."));
+    const QString dirPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dirPath.isEmpty() || !QDir().mkpath(dirPath))
+        throw DbError(QStringLiteral("Cannot create the application data folder"));
+    const QString path = QDir(dirPath).filePath(kFileName);
+    logLine(QStringLiteral("DATABASE PATH: ") + path);
+
+    auto fail = [&](const QString &why) -> DbError {
+        logLine(QStringLiteral("DATABASE INIT FAILED: ") + why);
+        if (m_db.isOpen()) m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return DbError(why);
+    };
+
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        throw fail(QStringLiteral("%1 is not a file").arg(path));
+
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(path);
+    if (!m_db.open())
+        throw fail(m_db.lastError().text());
+
+    int version = 0;
+    try {
+        // Reading the header fails on a file that is not an SQLite database; quick_check
+        // finds a damaged one. Either way the file is left exactly as it is.
+        QSqlQuery check = sql::exec(m_db, QStringLiteral("PRAGMA quick_check"));
+        const QString verdict = check.next() ? check.value(0).toString() : QString();
+        if (verdict != QLatin1String("ok"))
+            throw DbError(QStringLiteral("the database file is damaged (%1)").arg(verdict));
+        QSqlQuery v = sql::exec(m_db, QStringLiteral("PRAGMA user_version"));
+        version = v.next() ? v.value(0).toInt() : 0;
+        sql::exec(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        sql::exec(m_db, QStringLiteral("PRAGMA synchronous=FULL"));
+        if (version == 0) {
+            createSchema(m_db);
+        } else if (version != kSchemaVersion) {
+            logLine(QStringLiteral("DB UPGRADE: old=%1 new=%2").arg(version).arg(kSchemaVersion));
+        }
+    } catch (const DbError &e) {
+        throw fail(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+
+    m_open = true;
+    logLine(QStringLiteral("DATABASE INIT SUCCESS"));
+    return m_db;
+}
+
+void DatabaseHelper::createSchema(QSqlDatabase &db)
+{
+    // A fresh file only: a database that already has tables but no version is not ours.
+    QSqlQuery existing = sql::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+    if (existing.next() && existing.value(0).toInt() > 0)
+        throw DbError(QStringLiteral("the file holds another database (no schema version)"));
+    sql::transaction(db, [&] {
+        for (const QString &stmt : schemaStatements()) sql::exec(db, stmt);
+        sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    });
+}
+
+void DatabaseHelper::resetForTests()
+{
+    QSemaphore done;
+    m_worker->post([this, &done] {
+        if (m_db.isOpen()) m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_open = false;
+        done.release();
+    });
+    done.acquire();
+}
+
+} // namespace dk

@@ -1,0 +1,64 @@
+#pragma once
+// Owner of the one local SQLite database, "dorvel_kaspin.db" in the per-user application
+// data folder. It is opened on the database worker at the first call, its schema created on
+// a first run, and then serves the whole run.
+#include "database/db_error.h"
+#include "database/db_worker.h"
+
+#include <QCoroTask>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace dk {
+
+class DatabaseHelper
+{
+public:
+    static constexpr int kSchemaVersion = 1;
+    static inline const QString kFileName = QStringLiteral("dorvel_kaspin.db");
+
+    static DatabaseHelper &instance();
+
+    // Checks that the SQLite driver loads (opens and closes an in-memory database).
+    static void initForPlatform();
+
+    // Opens the database when not yet open (on the worker, so callers arriving while it
+    // opens share the one connection). Throws DbError when it cannot be opened.
+    QCoro::Task<> database();
+
+    // Runs fn(connection) on the worker after making sure the database is open.
+    template <typename F, typename R = std::invoke_result_t<F, QSqlDatabase &>>
+    auto run(F fn)
+    {
+        return m_worker->run([this, fn = std::move(fn)]() mutable -> R {
+            QSqlDatabase &db = openOnWorker();
+            return fn(db);
+        });
+    }
+
+    DbWorker &worker() { return *m_worker; }
+
+    // The full path of the database file.
+    static QString databasePath();
+
+    // Test seam: closes the connection (waiting for queued jobs) so that the next call opens
+    // the file afresh.
+    void resetForTests();
+
+private:
+    DatabaseHelper();
+    QSqlDatabase &openOnWorker();
+    void createSchema(QSqlDatabase &db);
+
+    std::unique_ptr<DbWorker> m_worker;
+    // Touched only on the worker thread.
+    QSqlDatabase m_db;
+    bool m_open = false;
+    QString m_connectionName;
+};
+
+// The schema statements, in creation order.
+const QStringList &schemaStatements();
+
+} // namespace dk

@@ -1,0 +1,138 @@
+#include "support/test_registry.h"
+
+#include "core/utils/json_value.h"
+#include "core/utils/ordered_map.h"
+#include "core/utils/time_utils.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace dk;
+
+class UtilsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parseIntCases_data()
+    {
+        QTest::addColumn<QVariant>("in");
+        QTest::addColumn<qint64>("out");
+        QTest::newRow("null") << QVariant() << qint64(0);
+        QTest::newRow("json null") << QVariant::fromValue(nullptr) << qint64(0);
+        QTest::newRow("int") << QVariant(qint64(42)) << qint64(42);
+        QTest::newRow("real truncates") << QVariant(7.9) << qint64(7);
+        QTest::newRow("negative real") << QVariant(-7.9) << qint64(-7);
+        QTest::newRow("text") << QVariant(QStringLiteral("7")) << qint64(7);
+        QTest::newRow("text with point") << QVariant(QStringLiteral("7.5")) << qint64(0);
+        QTest::newRow("garbage") << QVariant(QStringLiteral("abc")) << qint64(0);
+    }
+    void parseIntCases()
+    {
+        QFETCH(QVariant, in);
+        QFETCH(qint64, out);
+        QCOMPARE(parseInt(in), out);
+    }
+
+    void parseDoubleCases_data()
+    {
+        QTest::addColumn<QVariant>("in");
+        QTest::addColumn<double>("out");
+        QTest::newRow("null") << QVariant() << 0.0;
+        QTest::newRow("int") << QVariant(qint64(150)) << 150.0;
+        QTest::newRow("real") << QVariant(2.5) << 2.5;
+        QTest::newRow("text") << QVariant(QStringLiteral("150")) << 150.0;
+        QTest::newRow("decimal text") << QVariant(QStringLiteral("1200.50")) << 1200.5;
+        QTest::newRow("garbage") << QVariant(QStringLiteral("x")) << 0.0;
+    }
+    void parseDoubleCases()
+    {
+        QFETCH(QVariant, in);
+        QFETCH(double, out);
+        QCOMPARE(parseDouble(in), out);
+    }
+
+    void jsonNumbersKeepTheirKind()
+    {
+        const auto doc = QJsonDocument::fromJson("{\"a\":150,\"b\":150.5,\"c\":null,\"d\":[1,\"x\"]}");
+        const QVariantMap m = jsonObjectToMap(doc.object());
+        QVERIFY(isIntegerVariant(m["a"]));
+        QVERIFY(isRealVariant(m["b"]));
+        QVERIFY(isNullish(m["c"]));
+        QCOMPARE(m["d"].toList().size(), 2);
+    }
+
+    void orderedWriterKeepsOrderAndFractions()
+    {
+        OrderedMap body{{"table_name", "T1"}, {"cost", 150.0}, {"b", 0.1}, {"n", qint64(3)},
+                        {"z", QVariant()}, {"list", QVariantList{1, 2.0}}, {"s", "a\"b"}};
+        QCOMPARE(body.toJson(),
+                 QByteArray("{\"table_name\":\"T1\",\"cost\":150.0,\"b\":0.1,\"n\":3,\"z\":null,"
+                            "\"list\":[1,2.0],\"s\":\"a\\\"b\"}"));
+        body.insert("cost", 99.5);
+        QCOMPARE(body.keys().at(1), QStringLiteral("cost"));
+    }
+
+    void gameTimeRoundTrip()
+    {
+        const QDateTime t(QDate(2025, 3, 7), QTime(9, 5, 3));
+        QCOMPARE(formatGameTime(t), QStringLiteral("2025-03-07 09:05:03"));
+        QCOMPARE(parseStoredTime(formatGameTime(t)).value(), t);
+    }
+
+    void isoTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate d(2025, 3, 7);
+        QTest::newRow("no fraction") << "2025-03-07T09:05:03" << QDateTime(d, QTime(9, 5, 3));
+        QTest::newRow("3 digits") << "2025-03-07T09:05:03.123" << QDateTime(d, QTime(9, 5, 3, 123));
+        QTest::newRow("6 digits") << "2025-03-07T09:05:03.123456" << QDateTime(d, QTime(9, 5, 3, 123));
+        QTest::newRow("1 digit") << "2025-03-07T09:05:03.5" << QDateTime(d, QTime(9, 5, 3, 500));
+        QTest::newRow("space") << "2025-03-07 09:05:03" << QDateTime(d, QTime(9, 5, 3));
+        QTest::newRow("date only") << "2025-03-07" << QDateTime(d, QTime(0, 0));
+    }
+    void isoTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto parsed = parseStoredTime(text);
+        QVERIFY(parsed.has_value());
+        QCOMPARE(*parsed, expected);
+    }
+
+    void unreadableTimes()
+    {
+        QVERIFY(!parseStoredTime(QString()).has_value());
+        QVERIFY(!parseStoredTime("yesterday").has_value());
+        QVERIFY(!parseStoredTime("2025-13-40 10:00:00").has_value());
+    }
+
+    void isoWriterReadsBack()
+    {
+        const QDateTime t(QDate(2025, 3, 7), QTime(9, 5, 3, 42));
+        QCOMPARE(formatIsoLocal(t), QStringLiteral("2025-03-07T09:05:03.042"));
+        QCOMPARE(parseStoredTime(formatIsoLocal(t)).value(), t);
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<double>("in");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("out");
+        QTest::newRow("half up") << 2.5 << 0 << 3.0;
+        QTest::newRow("negative half") << -2.5 << 0 << -3.0;
+        QTest::newRow("exact tie 2dp") << 0.125 << 2 << 0.13;
+        QTest::newRow("below tie") << 1.005 << 2 << 1.0; // 1.005 is stored just below
+        QTest::newRow("plain") << 449.4 << 0 << 449.0;
+    }
+    void rounding()
+    {
+        QFETCH(double, in);
+        QFETCH(int, decimals);
+        QFETCH(double, out);
+        QCOMPARE(roundHalfAwayFromZero(in, decimals), out);
+    }
+};
+
+DK_REGISTER_TEST(UtilsTest)
+#include "tst_utils.moc"

@@ -1,0 +1,45 @@
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+// Runs every registered test class. Arguments after the executable name select classes by
+// name (e.g. `tst_core TimeUtilsTest`); QtTest options go after "--".
+int main(int argc, char **argv)
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+
+    QApplication app(argc, argv);
+    app.setOrganizationName("DorvelKaspinTests");
+    app.setApplicationName("dorvel-kaspin-tests");
+
+    QStringList selected;
+    QStringList qtestArgs{QString::fromLocal8Bit(argv[0])};
+    bool afterDashes = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == "--" && !afterDashes) { afterDashes = true; continue; }
+        (afterDashes ? qtestArgs : selected) << a;
+    }
+
+    int failedClasses = 0;
+    int ran = 0;
+    for (const auto &reg : dk::test::registry()) {
+        if (!selected.isEmpty() && !selected.contains(QString::fromLatin1(reg.name)))
+            continue;
+        auto object = reg.make();
+        ++ran;
+        if (QTest::qExec(object.get(), qtestArgs) != 0)
+            ++failedClasses;
+    }
+    std::printf("%d test classes run, %d failed\n", ran, failedClasses);
+    return failedClasses == 0 && ran > 0 ? 0 : 1;
+}
