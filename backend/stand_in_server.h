@@ -1,0 +1,65 @@
+#pragma once
+// The stand-in REST back-end: answers the club application's requests on 127.0.0.1, keeping
+// each club's records in its own SQLite file. Runs in-process for tests (on the caller's
+// event loop) and as the `dorvel-backend` executable for the run script.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace dk::backend {
+
+// A canned answer that replaces a route's own reply (test seam).
+struct Override {
+    int status = 200;
+    QByteArray body;          // sent as is (may be invalid JSON, a list, empty...)
+    int delayMs = 0;          // wait before answering
+    int times = -1;           // how many requests it applies to (-1 = until cleared)
+};
+
+// One request as the server received it (test seam).
+struct RecordedRequest {
+    QString method;           // "GET", "POST", "PUT", "DELETE"
+    QString path;             // e.g. "/api/tables/3"
+    QList<std::pair<QByteArray, QByteArray>> headers; // in arrival order
+    QByteArray body;          // raw bytes
+};
+
+struct Account {
+    qint64 userId = 0;
+    QString email;
+    QString password;
+    QString username;
+    QString token;            // a fresh bearer token for this account
+};
+
+class StandInServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StandInServer(const QString &dataDir, QObject *parent = nullptr);
+    ~StandInServer() override;
+
+    // Listens on 127.0.0.1 only; port 0 picks a free port. False when it cannot listen.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString rootUrl() const;  // "http://127.0.0.1:<port>"
+
+    // Creates a club account (or resets the password of an existing one with that e-mail)
+    // and returns it with a freshly issued token.
+    Account createClub(const QString &email, const QString &password, const QString &username);
+
+    // Test seams.
+    void setOverride(const QString &method, const QString &path, const Override &o);
+    void clearOverrides();
+    QList<RecordedRequest> requests() const;
+    void clearRequests();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace dk::backend
