@@ -128,13 +128,13 @@ QSqlDatabase &DatabaseHelper::openOnWorker()
     try {
         // Reading the header fails on a file that is not an SQLite database; quick_check
         // finds a damaged one. Either way the file is left exactly as it is.
-        QSqlQuery check = sql::exec(m_db, QStringLiteral("PRAGMA quick_check"));
-        const QString verdict = check.next() ? check.value(0).toString() : QString();
+        const auto check = sql::select(m_db, QStringLiteral("PRAGMA quick_check"));
+        const QString verdict = check.isEmpty() ? QString() : check.first().first().toString();
         if (verdict != QLatin1String("ok"))
             throw DbError(QStringLiteral("the database file is damaged (%1)").arg(verdict));
-        QSqlQuery v = sql::exec(m_db, QStringLiteral("PRAGMA user_version"));
-        version = v.next() ? v.value(0).toInt() : 0;
-        sql::exec(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        const auto v = sql::select(m_db, QStringLiteral("PRAGMA user_version"));
+        version = v.isEmpty() ? 0 : v.first().first().toInt();
+        sql::select(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
         sql::exec(m_db, QStringLiteral("PRAGMA synchronous=FULL"));
         if (version == 0) {
             createSchema(m_db);
@@ -153,8 +153,8 @@ QSqlDatabase &DatabaseHelper::openOnWorker()
 void DatabaseHelper::createSchema(QSqlDatabase &db)
 {
     // A fresh file only: a database that already has tables but no version is not ours.
-    QSqlQuery existing = sql::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
-    if (existing.next() && existing.value(0).toInt() > 0)
+    const auto existing = sql::select(db, QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table'"));
+    if (!existing.isEmpty() && existing.first()["n"].toInt() > 0)
         throw DbError(QStringLiteral("the file holds another database (no schema version)"));
     sql::transaction(db, [&] {
         for (const QString &stmt : schemaStatements()) sql::exec(db, stmt);

@@ -1,0 +1,256 @@
+#include "support/test_registry.h"
+#include "support/wait.h"
+
+#include "core/utils/log.h"
+#include "database/database_helper.h"
+#include "database/sql.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace dk;
+
+namespace {
+
+struct Column {
+    QString name, type;
+    bool notNull;
+    QString dflt;
+    bool pk;
+};
+
+// Expected layout of every table: name, type, NOT NULL, default, primary key.
+const QList<std::pair<QString, QList<Column>>> &expectedSchema()
+{
+    static const auto syncedTail = [](bool isDeleted, const QString &syncedDefault = "0", bool flagsNotNull = true) {
+        QList<Column> c{{"created_at", "TEXT", false, {}, false},
+                        {"updated_at", "TEXT", false, {}, false},
+                        {"is_synced", "INTEGER", flagsNotNull, syncedDefault, false}};
+        if (isDeleted) c.append({"is_deleted", "INTEGER", flagsNotNull, "0", false});
+        return c;
+    };
+    const Column id{"id", "INTEGER", false, {}, true};
+    const Column serverId{"server_id", "INTEGER", false, {}, false};
+    const Column clubId{"snooker_club_id", "INTEGER", false, {}, false};
+    auto t = [](const QString &n) { return Column{n, "TEXT", false, {}, false}; };
+    static const QList<std::pair<QString, QList<Column>>> schema{
+        {"users", QList<Column>{id, serverId, t("username"), t("email"), t("phone"), t("password"), t("pin"),
+                                t("role"), t("status")} + syncedTail(false)},
+        {"snooker_clubs", QList<Column>{id, serverId, {"user_id", "INTEGER", false, {}, false}, t("name"),
+                                        t("address"), t("logo"), t("password")} + syncedTail(false)},
+        {"tables", QList<Column>{id, serverId, clubId, {"table_name", "TEXT", true, {}, false},
+                                 {"default_minutes", "INTEGER", false, {}, false}} + syncedTail(true)},
+        {"pricelists", QList<Column>{id, serverId, clubId, {"game_type", "TEXT", true, {}, false},
+                                     {"cost", "REAL", true, {}, false},
+                                     {"rate_type", "TEXT", true, "'fixed'", false}} + syncedTail(true)},
+        {"members", QList<Column>{id, serverId, clubId, t("name"), t("number"),
+                                  {"current_balance", "REAL", false, "0", false}, t("history_log")} + syncedTail(true)},
+        {"products", QList<Column>{id, serverId, clubId, {"name", "TEXT", true, {}, false},
+                                   {"cost", "REAL", true, {}, false}, {"category", "TEXT", true, {}, false},
+                                   {"quantity", "INTEGER", true, "0", false}} + syncedTail(true)},
+        {"games", QList<Column>{id, serverId, {"table_id", "INTEGER", false, {}, false}, clubId, t("member_ids"),
+                                t("products"), t("game_type"), t("player_mode"), t("start_time"), t("end_time"),
+                                {"price_per_minute", "REAL", false, {}, false},
+                                {"total_price", "REAL", false, {}, false}, {"status", "TEXT", false, "'unpaid'", false},
+                                t("payment_mode"), {"ticket_id", "INTEGER", false, {}, false}} + syncedTail(false)},
+        {"expenses", QList<Column>{id, serverId, clubId, t("name"), {"cost", "REAL", false, {}, false}, t("date")}
+                         + syncedTail(true)},
+        {"receipts", QList<Column>{id, serverId, {"game_id", "INTEGER", true, {}, false},
+                                   {"product_id", "INTEGER", true, {}, false},
+                                   {"total_amount", "REAL", true, {}, false}} + syncedTail(false, "1")},
+        {"club_settings", QList<Column>{id, serverId, t("club_name"), t("username"), t("phone"), t("email"),
+                                        t("address"), t("logo")} + syncedTail(true, "0", false)},
+        {"pin", QList<Column>{id, serverId, {"pin", "TEXT", true, {}, false}} + syncedTail(false)},
+    };
+    return schema;
+}
+
+} // namespace
+
+class DatabaseTest : public QObject
+{
+    Q_OBJECT
+
+    QStringList m_lines;
+
+    void freshStart()
+    {
+        DatabaseHelper::instance().resetForTests();
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(dir).removeRecursively();
+        m_lines.clear();
+    }
+
+private slots:
+    void init()
+    {
+        setLogSink([this](const QString &l) { m_lines << l; });
+        freshStart();
+    }
+    void cleanup() { setLogSink(nullptr); DatabaseHelper::instance().resetForTests(); }
+
+    void freshDatabaseHasTheSchema()
+    {
+        dk::test::await(DatabaseHelper::instance().database());
+        QVERIFY(QFile::exists(DatabaseHelper::databasePath()));
+        QVERIFY(m_lines.contains("[DB] Creating database..."));
+        QVERIFY(m_lines.contains("DATABASE PATH: " + DatabaseHelper::databasePath()));
+        QVERIFY(m_lines.contains("DATABASE INIT SUCCESS"));
+
+        const auto tables = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            QStringList names;
+            for (const auto &r : sql::select(db, "SELECT name FROM sqlite_master WHERE type='table' "
+                                                 "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))
+                names << r["name"].toString();
+            return names;
+        }));
+        QStringList expectedNames;
+        for (const auto &[name, cols] : expectedSchema()) expectedNames << name;
+        QCOMPARE(tables, expectedNames);
+
+        for (const auto &[name, cols] : expectedSchema()) {
+            const auto info = dk::test::await(DatabaseHelper::instance().run([n = name](QSqlDatabase &db) {
+                return sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(n));
+            }));
+            QCOMPARE(info.size(), cols.size());
+            for (int i = 0; i < cols.size(); ++i) {
+                const auto &c = cols[i];
+                const auto &r = info[i];
+                const QString where = name + "." + c.name;
+                QCOMPARE(r["name"].toString(), c.name);
+                QVERIFY2(r["type"].toString() == c.type, qPrintable(where));
+                QVERIFY2(r["notnull"].toInt() == (c.notNull ? 1 : 0), qPrintable(where));
+                QVERIFY2(r["dflt_value"].toString() == c.dflt, qPrintable(where + " default " + r["dflt_value"].toString()));
+                QVERIFY2(r["pk"].toInt() == (c.pk ? 1 : 0), qPrintable(where));
+            }
+        }
+        const int version = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            return sql::select(db, "PRAGMA user_version").first().first().toInt();
+        }));
+        QCOMPARE(version, 1);
+    }
+
+    void reopeningRunsNoCreateStep()
+    {
+        dk::test::await(DatabaseHelper::instance().database());
+        dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            sql::exec(db, "INSERT INTO tables (table_name) VALUES (?)", {"Table 1"});
+        }));
+        DatabaseHelper::instance().resetForTests();
+        m_lines.clear();
+        const int rows = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            return sql::select(db, "SELECT count(*) AS n FROM tables").first()["n"].toInt();
+        }));
+        QCOMPARE(rows, 1);
+        QVERIFY(m_lines.contains("DATABASE INIT SUCCESS"));
+        for (const auto &l : m_lines) QVERIFY2(!l.startsWith("DB UPGRADE"), qPrintable(l));
+    }
+
+    void defaultsAndRefusals()
+    {
+        auto run = [](auto fn) { return dk::test::await(DatabaseHelper::instance().run(fn)); };
+        const QVariantMap game = run([](QSqlDatabase &db) {
+            const qint64 id = sql::exec(db, "INSERT INTO games (table_id) VALUES (?)", {1}).lastInsertId().toLongLong();
+            return sql::select(db, "SELECT status, is_synced FROM games WHERE id = ?", {id}).first();
+        });
+        QCOMPARE(game["status"].toString(), QStringLiteral("unpaid"));
+        QCOMPARE(game["is_synced"].toInt(), 0);
+        const int receiptSynced = run([](QSqlDatabase &db) {
+            sql::exec(db, "INSERT INTO receipts (game_id, product_id, total_amount) VALUES (?, ?, ?)", {1, 2, 3.5});
+            return sql::select(db, "SELECT is_synced FROM receipts").first()["is_synced"].toInt();
+        });
+        QCOMPARE(receiptSynced, 1);
+
+        auto refused = [&](const QString &stmt, const QVariantList &values) {
+            try {
+                run([stmt, values](QSqlDatabase &db) { sql::exec(db, stmt, values); });
+            } catch (const DbError &) {
+                return true;
+            }
+            return false;
+        };
+        QVERIFY(refused("INSERT INTO tables (snooker_club_id) VALUES (?)", {1}));
+        QVERIFY(refused("INSERT INTO products (name, cost) VALUES (?, ?)", {"Tea", 50.0}));
+    }
+
+    void callersDuringOpenShareOneConnection()
+    {
+        auto a = DatabaseHelper::instance().database();
+        auto b = DatabaseHelper::instance().database();
+        dk::test::await(a);
+        dk::test::await(b);
+        QCOMPARE(m_lines.count("[DB] Creating database..."), 1);
+        QCOMPARE(m_lines.count("DATABASE INIT SUCCESS"), 1);
+    }
+
+    void statementsRunOffTheUiThread()
+    {
+        QThread *ui = QThread::currentThread();
+        QThread *ran = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &) { return QThread::currentThread(); }));
+        QVERIFY(ran != ui);
+        QCOMPARE(ran, DatabaseHelper::instance().worker().thread());
+    }
+
+    void jobsRunInOrder()
+    {
+        QList<int> order;
+        std::vector<QCoro::Task<>> tasks;
+        for (int i = 0; i < 20; ++i)
+            tasks.push_back([](int i, QList<int> &order) -> QCoro::Task<> {
+                co_await DatabaseHelper::instance().run([i, &order](QSqlDatabase &) { order << i; });
+            }(i, order));
+        for (auto &t : tasks) dk::test::await(t);
+        QList<int> expected;
+        for (int i = 0; i < 20; ++i) expected << i;
+        QCOMPARE(order, expected);
+    }
+
+    void foreignFileIsNeverOverwritten_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not sqlite") << QByteArray("this is a text file, not a database\n").repeated(200);
+        QByteArray damaged("SQLite format 3");
+        damaged.append('\0');
+        damaged.append(QByteArray(8192, '\x5a'));
+        QTest::newRow("damaged") << damaged;
+    }
+    void foreignFileIsNeverOverwritten()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = DatabaseHelper::databasePath();
+        QDir().mkpath(QFileInfo(path).path());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        bool failed = false;
+        try {
+            dk::test::await(DatabaseHelper::instance().database());
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(std::any_of(m_lines.begin(), m_lines.end(),
+                            [](const QString &l) { return l.startsWith("DATABASE INIT FAILED: "); }));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+
+    void durableSettings()
+    {
+        const auto modes = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            return QStringList{sql::select(db, "PRAGMA journal_mode").first().first().toString(),
+                               sql::select(db, "PRAGMA synchronous").first().first().toString()};
+        }));
+        QCOMPARE(modes.at(0), QStringLiteral("wal"));
+        QCOMPARE(modes.at(1), QStringLiteral("2")); // FULL
+    }
+};
+
+DK_REGISTER_TEST(DatabaseTest)
+#include "tst_database.moc"
