@@ -1,0 +1,40 @@
+#pragma once
+// An expense.
+#include "core/utils/ordered_map.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace dk {
+
+struct ExpenseModel
+{
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    qint64 snookerClubId = 0;
+    QString name;
+    double cost = 0;
+    QString date; // as the expense form gives it
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+    qint64 isSynced = 0;
+
+    struct Changes
+    {
+        std::optional<qint64> id;
+        std::optional<QString> name;
+        std::optional<double> cost;
+        std::optional<QString> date;
+        std::optional<QString> updatedAt;
+        std::optional<qint64> isSynced;
+    };
+
+    static ExpenseModel fromJson(const QVariantMap &map);
+    OrderedMap toJson() const;
+    ExpenseModel copyWith(const Changes &changes) const;
+
+    bool operator==(const ExpenseModel &) const = default;
+};
+
+} // namespace dk

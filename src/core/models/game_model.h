@@ -1,0 +1,83 @@
+#pragma once
+// One game on one club table (a row of `games`, and a game object of the back-end), and the
+// canteen lines sold into it.
+#include "core/utils/ordered_map.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace dk {
+
+struct GameProduct
+{
+    qint64 productId = 0;
+    QString name;
+    qint64 quantity = 0;
+    double unitCost = 0;
+    double totalCost = 0;
+
+    static GameProduct fromJson(const QVariantMap &map);
+    OrderedMap toJson() const;
+    bool operator==(const GameProduct &) const = default;
+};
+
+struct GameModel
+{
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    qint64 tableId = 0;
+    qint64 snookerClubId = 0;
+    std::optional<QString> memberIdsRaw; // compact JSON list of local member ids
+    std::optional<QString> productsRaw;  // compact JSON list of GameProduct objects
+    QString gameType;
+    QString playerMode;                  // "Single" or "Double"
+    std::optional<QString> startTime;    // "yyyy-MM-dd HH:mm:ss"
+    std::optional<QString> endTime;      // absent while the game runs
+    double pricePerMinute = 0;
+    std::optional<double> totalPrice;
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+    qint64 isSynced = 0;
+    QString status = QStringLiteral("unpaid");
+    std::optional<QString> paymentMode;  // "cash" or "khata"
+    std::optional<qint64> ticketId;
+
+    // The fields copyWith may replace; an argument left out keeps the old value.
+    struct Changes
+    {
+        std::optional<qint64> id;
+        std::optional<QString> memberIdsRaw;
+        std::optional<QString> productsRaw;
+        std::optional<QString> startTime;
+        std::optional<QString> endTime;
+        std::optional<double> totalPrice;
+        std::optional<QString> createdAt;
+        std::optional<QString> updatedAt;
+        std::optional<qint64> isSynced;
+        std::optional<QString> status;
+    };
+
+    static GameModel fromJson(const QVariantMap &map);
+    OrderedMap toJson() const;
+    GameModel copyWith(const Changes &changes) const;
+
+    bool isRunning() const { return !endTime.has_value(); }
+
+    // Read from the stored texts on every call; unreadable text gives an empty list.
+    QList<GameProduct> productsList() const;
+    QList<qint64> memberIdsList() const;
+    bool hasProducts() const { return !productsList().isEmpty(); }
+    bool hasMembers() const { return !memberIdsList().isEmpty(); }
+
+    // End minus start in milliseconds (negative when the end lies before the start);
+    // absent when either time is absent or unreadable.
+    std::optional<qint64> duration() const;
+    // "1h 5m", "1m 5s", "59s", or "--" without a duration.
+    QString durationDisplay() const;
+
+    bool operator==(const GameModel &) const = default;
+};
+
+} // namespace dk

@@ -1,0 +1,40 @@
+#pragma once
+// The pricing rule of one game type.
+#include "core/utils/ordered_map.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace dk {
+
+struct PriceListModel
+{
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    qint64 snookerClubId = 0;
+    QString gameType;
+    double cost = 0;
+    QString rateType; // "fixed" (a price per game) or "per_minute"
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+    qint64 isSynced = 0;
+
+    struct Changes
+    {
+        std::optional<qint64> id;
+        std::optional<QString> gameType;
+        std::optional<double> cost;
+        std::optional<QString> rateType;
+        std::optional<QString> updatedAt;
+        std::optional<qint64> isSynced;
+    };
+
+    static PriceListModel fromJson(const QVariantMap &map);
+    OrderedMap toJson() const;
+    PriceListModel copyWith(const Changes &changes) const;
+
+    bool operator==(const PriceListModel &) const = default;
+};
+
+} // namespace dk

@@ -1,0 +1,42 @@
+#pragma once
+// A canteen product.
+#include "core/utils/ordered_map.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace dk {
+
+struct ProductModel
+{
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    qint64 snookerClubId = 0;
+    QString name;
+    double cost = 0; // unit price
+    QString category;
+    qint64 quantity = 0; // units in stock
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+    qint64 isSynced = 0;
+
+    struct Changes
+    {
+        std::optional<qint64> id;
+        std::optional<QString> name;
+        std::optional<double> cost;
+        std::optional<QString> category;
+        std::optional<qint64> quantity;
+        std::optional<QString> updatedAt;
+        std::optional<qint64> isSynced;
+    };
+
+    static ProductModel fromJson(const QVariantMap &map);
+    OrderedMap toJson() const;
+    ProductModel copyWith(const Changes &changes) const;
+
+    bool operator==(const ProductModel &) const = default;
+};
+
+} // namespace dk

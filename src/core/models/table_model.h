@@ -1,0 +1,38 @@
+#pragma once
+// A club table.
+#include "core/utils/ordered_map.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace dk {
+
+struct TableModel
+{
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    qint64 snookerClubId = 0;
+    QString tableName;
+    std::optional<qint64> defaultMinutes; // time limit of a game; absent = no limit
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+    qint64 isSynced = 0;
+
+    struct Changes
+    {
+        std::optional<qint64> id;
+        std::optional<QString> tableName;
+        std::optional<qint64> defaultMinutes;
+        std::optional<QString> updatedAt;
+        std::optional<qint64> isSynced;
+    };
+
+    static TableModel fromJson(const QVariantMap &map);
+    OrderedMap toJson() const;
+    TableModel copyWith(const Changes &changes) const;
+
+    bool operator==(const TableModel &) const = default;
+};
+
+} // namespace dk
