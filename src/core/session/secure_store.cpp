@@ -83,18 +83,13 @@ std::optional<QByteArray> unsealKey(const QByteArray &stored) { return stored; }
 std::optional<QByteArray> readKey(const QString &path)
 {
     QFile file(path);
-    if (!file.exists()) return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        logUnreadable(QStringLiteral("The secure store key could not be opened"));
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QByteArray stored = file.readAll();
     auto key = unsealKey(stored);
     wipe(stored);
-    if (!key || key->size() != kKeyBytes) {
-        logUnreadable(QStringLiteral("The secure store key is damaged"));
-        if (key) wipe(*key);
-        return std::nullopt;
+    if (key && key->size() != kKeyBytes) {
+        wipe(*key);
+        key.reset();
     }
     return key;
 }
@@ -177,7 +172,7 @@ SecureStore::Entries SecureStore::load() const
     }
     auto key = readKey(keyFilePath());
     if (!key) {
-        logUnreadable(QStringLiteral("The secure store file has no usable key"));
+        logUnreadable(QStringLiteral("The secure store key is missing or damaged"));
         return {};
     }
 
