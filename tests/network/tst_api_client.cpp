@@ -60,11 +60,22 @@ class ApiClientTest : public QObject
 {
     Q_OBJECT
 
+    QString previousAppName;
+
     std::unique_ptr<RawHttpServer> server;
     QStringList logged;
     int unauthorizedCalls = 0;
 
 private slots:
+    // Test executables run in parallel: this group keeps its session files in a data
+    // folder of its own.
+    void initTestCase()
+    {
+        previousAppName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(previousAppName + QStringLiteral("-network"));
+    }
+    void cleanupTestCase() { QCoreApplication::setApplicationName(previousAppName); }
+
     void init()
     {
         server = std::make_unique<RawHttpServer>();

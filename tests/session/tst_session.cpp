@@ -82,7 +82,18 @@ SessionManager &restart()
 class SessionManagerTest : public QObject
 {
     Q_OBJECT
+
+    QString previousAppName;
 private slots:
+    // Test executables run in parallel: this group keeps its session files in a data
+    // folder of its own.
+    void initTestCase()
+    {
+        previousAppName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(previousAppName + QStringLiteral("-session"));
+    }
+    void cleanupTestCase() { QCoreApplication::setApplicationName(previousAppName); }
+
     void init() { wipeSessionFiles(); }
     void cleanup() { wipeSessionFiles(); }
 
