@@ -43,18 +43,20 @@ int main(int argc, char **argv)
         : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     dk::backend::StandInServer server(dataDir);
+    // Requests wait in the socket until the event loop runs, so the demo club is ready
+    // before the first one is answered.
+    if (!server.listen(quint16(port))) {
+        std::fprintf(stderr, "dorvel-backend: cannot listen on 127.0.0.1:%u (data in %s)\n", port, qPrintable(dataDir));
+        return 1;
+    }
     if (parser.isSet(demoOption)) {
         const auto demo = server.prepareDemoClub();
         if (demo.userId == 0) {
-            std::fprintf(stderr, "dorvel-backend: cannot open the database in %s\n", qPrintable(dataDir));
+            std::fprintf(stderr, "dorvel-backend: cannot prepare the demo club in %s\n", qPrintable(dataDir));
             return 1;
         }
         // Shown once to the person who started the stand-in, never written to a log.
         printLine(QStringLiteral("demo sign-in: %1 %2").arg(demo.email, demo.password));
-    }
-    if (!server.listen(quint16(port))) {
-        std::fprintf(stderr, "dorvel-backend: cannot listen on 127.0.0.1:%u (data in %s)\n", port, qPrintable(dataDir));
-        return 1;
     }
     printLine(QStringLiteral("listening on 127.0.0.1:%1").arg(server.port()));
     return app.exec();
