@@ -2,6 +2,7 @@
 
 #include "core/utils/log.h"
 #include "database/db_error.h"
+#include "json_text.h"
 #include "secrets.h"
 
 #include <QJsonDocument>
@@ -11,7 +12,7 @@ namespace dk::backend {
 
 Reply jsonReply(int status, const OrderedMap &body)
 {
-    return Reply{status, body.toJson()};
+    return Reply{status, jsonText(QVariant::fromValue(body))};
 }
 
 Reply messageReply(int status, const QString &message)

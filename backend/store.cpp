@@ -5,6 +5,7 @@
 #include "core/utils/time_utils.h"
 #include "database/db_error.h"
 #include "database/sql.h"
+#include "json_text.h"
 
 #include <QAtomicInt>
 #include <QJsonDocument>
@@ -216,7 +217,7 @@ StoredRecord Store::insertRecord(qint64 clubId, const QString &kind, qint64 tabl
     r.createdAt = r.updatedAt = isoNow();
     r.id = sql::insert(m_db, QStringLiteral("records"), OrderedMap{
         {"club_id", clubId}, {"kind", kind}, {"table_id", tableId},
-        {"data", QString::fromUtf8(writeJson(data))},
+        {"data", QString::fromUtf8(jsonText(data))},
         {"created_at", r.createdAt}, {"updated_at", r.updatedAt},
     });
     return r;
@@ -227,7 +228,7 @@ StoredRecord Store::updateRecord(qint64 clubId, const QString &kind, const Store
     StoredRecord r = record;
     r.updatedAt = isoNow();
     sql::update(m_db, QStringLiteral("records"),
-                OrderedMap{{"table_id", r.tableId}, {"data", QString::fromUtf8(writeJson(r.data))},
+                OrderedMap{{"table_id", r.tableId}, {"data", QString::fromUtf8(jsonText(r.data))},
                            {"updated_at", r.updatedAt}},
                 QStringLiteral("id = ? AND club_id = ? AND kind = ?"), {r.id, clubId, kind});
     return r;

@@ -199,6 +199,28 @@ private slots:
         QCOMPARE(r.message(), message);
     }
 
+    void textsComeBackAsTheyWereSent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quotes and backslash") << QStringLiteral("Table \"A\" \\ back");
+        QTest::newRow("line breaks and tab") << QStringLiteral("one\ntwo\r\tthree");
+        QTest::newRow("control character") << QString(QChar(0x01)) + QStringLiteral("x") + QChar(0x1f);
+        QTest::newRow("urdu and emoji") << QStringLiteral("\u0645\u06cc\u0632 \U0001F3B1");
+    }
+
+    void textsComeBackAsTheyWereSent()
+    {
+        QFETCH(QString, name);
+        StandIn s;
+        const auto club = s.club(QStringLiteral("a@club.test"));
+        QCOMPARE(s.post("/api/tables", jsonText(QJsonObject{{"table_name", name}}), club.token).status, 201);
+        const HttpResult listed = s.get("/api/tables", club.token);
+        QJsonParseError error;
+        QJsonDocument::fromJson(listed.body, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(listed.list().first().toObject().value("table_name").toString(), name);
+    }
+
     void unknownPathsAndMethodsAnswerJson()
     {
         StandIn s;
