@@ -37,40 +37,33 @@ const char *const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS records_club_kind ON records (club_id, kind, table_id)",
 };
 
+// The text columns of clubs and the ClubRow members they fill (created_at last).
+const std::pair<const char *, QString ClubRow::*> kClubTexts[] = {
+    {"email", &ClubRow::email}, {"password_hash", &ClubRow::passwordHash},
+    {"username", &ClubRow::username}, {"phone", &ClubRow::phone}, {"club_name", &ClubRow::clubName},
+    {"address", &ClubRow::address}, {"logo", &ClubRow::logo}, {"pin_hash", &ClubRow::pinHash},
+    {"role", &ClubRow::role}, {"status", &ClubRow::status}, {"updated_at", &ClubRow::updatedAt},
+    {"created_at", &ClubRow::createdAt},
+};
+
 ClubRow clubFromRow(const QVariantMap &r)
 {
     ClubRow c;
     c.id = r.value("id").toLongLong();
-    c.email = r.value("email").toString();
-    c.passwordHash = r.value("password_hash").toString();
-    c.username = r.value("username").toString();
-    c.phone = r.value("phone").toString();
-    c.clubName = r.value("club_name").toString();
-    c.address = r.value("address").toString();
-    c.logo = r.value("logo").toString();
-    c.pinHash = r.value("pin_hash").toString();
-    c.role = r.value("role").toString();
-    c.status = r.value("status").toString();
-    c.createdAt = r.value("created_at").toString();
-    c.updatedAt = r.value("updated_at").toString();
+    for (const auto &[column, member] : kClubTexts) c.*member = r.value(QLatin1String(column)).toString();
     return c;
 }
 
-// Empty texts are stored as '' (the columns are NOT NULL), never as NULL.
-QString text(const QString &s)
+// Every text column but created_at (set once, on insert). Empty texts are stored as ''
+// (the columns are NOT NULL), never as NULL.
+OrderedMap clubColumns(const ClubRow &c, bool withCreatedAt = false)
 {
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
-OrderedMap clubColumns(const ClubRow &c)
-{
-    OrderedMap columns{
-        {"email", c.email}, {"password_hash", c.passwordHash}, {"username", c.username},
-        {"phone", c.phone}, {"club_name", c.clubName}, {"address", c.address},
-        {"logo", c.logo}, {"pin_hash", c.pinHash}, {"role", c.role}, {"status", c.status},
-        {"updated_at", c.updatedAt},
-    };
-    for (const auto &[key, value] : columns.entries()) columns.insert(key, text(value.toString()));
+    OrderedMap columns;
+    for (const auto &[column, member] : kClubTexts) {
+        if (!withCreatedAt && qstrcmp(column, "created_at") == 0) continue;
+        const QString &value = c.*member;
+        columns.insert(QLatin1String(column), value.isNull() ? QStringLiteral("") : value);
+    }
     return columns;
 }
 
@@ -141,9 +134,7 @@ std::optional<ClubRow> Store::clubByEmail(const QString &email)
 
 qint64 Store::insertClub(const ClubRow &club)
 {
-    OrderedMap row = clubColumns(club);
-    row.insert("created_at", club.createdAt);
-    return sql::insert(m_db, QStringLiteral("clubs"), row);
+    return sql::insert(m_db, QStringLiteral("clubs"), clubColumns(club, true));
 }
 
 void Store::updateClub(const ClubRow &club)

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpSocket>
 
 using dk::backend::Override;
 using dk::test::HttpResult;
@@ -109,6 +110,20 @@ private slots:
         QCOMPARE(s.get("/api/table-history/3", club.token).list().size(), 200);
         QCOMPARE(s.get("/api/tables", club.token).list().size(), 1);
         QCOMPARE(s.server->requests().size(), 2);   // seeding itself is not recorded
+    }
+
+    void itListensOnTheLoopbackAddressOnly()
+    {
+        StandIn s;
+        QVERIFY(s.server->rootUrl() == QStringLiteral("http://127.0.0.1:%1").arg(s.server->port()));
+        QTcpSocket loopback;
+        loopback.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), s.server->port());
+        QVERIFY(loopback.waitForConnected(2000));
+        // Bound to 127.0.0.1 itself, not to every address: another address of this machine
+        // (here the next loopback address) is refused.
+        QTcpSocket other;
+        other.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), s.server->port());
+        QVERIFY(!other.waitForConnected(2000));
     }
 
     void everythingSurvivesARestart()
