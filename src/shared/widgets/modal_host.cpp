@@ -94,6 +94,7 @@ void ModalRoute::placeContent()
         w = qMax(w, m_content->minimumSizeHint().width());
         w = qMax(0, qMin(w, avail.width()));
         int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+        h = qBound(m_content->minimumHeight(), h, m_content->maximumHeight());
         h = qMax(0, qMin(h, avail.height()));
         r = QRect(avail.left() + (avail.width() - w) / 2, avail.top() + (avail.height() - h) / 2, w, h);
     }
