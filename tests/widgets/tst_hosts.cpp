@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 #include "widget_test_support.h"
 
+#include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/responsive_switch.h"
@@ -142,6 +143,28 @@ private slots:
         tapAt(win.get(), QPoint(5, 5)); // only the top one closes
         QCOMPARE(ModalHost::top(win.get()), first);
         QVERIFY(first->content()->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void dropDownInsideADialog()
+    {
+        QStringList picked;
+        auto *card = new QWidget;
+        card->setFixedSize(320, 160);
+        auto *l = new QVBoxLayout(card);
+        auto *d = new AppDropdown<QString>(std::nullopt, {"Cash", "Khata"}, [&](const QString &s) { picked << s; }, "Mode");
+        l->addWidget(d);
+        ModalRoute *r = ModalHost::show(win.get(), card, [this](const QVariant &v) { results << v; });
+        tapAt(win.get(), centreIn(win.get(), d));
+        QVERIFY(d->isOpen());
+        QTest::qWait(10);
+        QCOMPARE(QApplication::focusWidget(), d->menuLayer()); // not pulled back into the card
+        QTest::keyClick(d->menuLayer(), Qt::Key_Escape); // closes the menu only
+        QVERIFY(!d->isOpen());
+        QCOMPARE(ModalHost::top(win.get()), r);
+        tapAt(win.get(), centreIn(win.get(), d));
+        tapAt(win.get(), centreIn(win.get(), d->menuRow(1)));
+        QCOMPARE(picked, QStringList{"Khata"});
+        QVERIFY(results.isEmpty());
     }
 
     void contentFollowsTheWindowSize()

@@ -4,6 +4,7 @@
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/curves.h"
+#include "shared/widgets/modal_host.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -120,6 +121,7 @@ public:
     {
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
+        setProperty(kFloatsAboveModals, true);
         setGeometry(window->rect());
         window->installEventFilter(this);
 

@@ -123,7 +123,7 @@ void paintCountryFlag(QPainter &p, const QRectF &rect, const QString &isoCode)
 // ---- CountryButton
 
 CountryButton::CountryButton(qreal codePx, QWidget *parent)
-    : QWidget(parent), m_country(PhoneCountries::defaultCountry()), m_codePx(codePx)
+    : QWidget(parent), m_country(PhoneCountries::defaultCountry()), m_codePx(codePx), m_textColor(kDark)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -134,6 +134,12 @@ void CountryButton::setCountry(const PhoneCountry &c)
 {
     m_country = c;
     updateGeometry();
+    update();
+}
+
+void CountryButton::setTextColor(const QColor &c)
+{
+    m_textColor = c;
     update();
 }
 
@@ -149,7 +155,7 @@ void CountryButton::paintEvent(QPaintEvent *)
     const qreal cy = height() / 2.0;
     paintCountryFlag(p, QRectF(12, cy - 9, 24, 18), m_country.isoCode);
     p.setFont(interFont(m_codePx, 500));
-    p.setPen(kDark);
+    p.setPen(m_textColor);
     p.drawText(QRectF(12 + 24 + 8, 0, width() - 44, height()), Qt::AlignVCenter | Qt::AlignLeft, m_country.dialWithPlus());
 }
 
@@ -387,7 +393,6 @@ AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValu
     col->setSpacing(0);
     m_caption = new QLabel(QStringLiteral("Phone Number"), this);
     m_caption->setTextFormat(Qt::PlainText);
-    applyTextStyle(m_caption, {interFont(14, 500), kDark});
     col->addWidget(m_caption);
     col->addSpacing(6);
     col->addWidget(frame());
@@ -397,7 +402,14 @@ AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValu
     m_error->setContentsMargins(14, 6, 0, 0);
     m_error->hide();
     col->addWidget(m_error);
-    watchTheme(this, [this] { applyTextStyle(m_error, themeOf(this).input.error); });
+    // Caption and code in the theme's main text colour (0xFF1E293B in the light theme), so the
+    // field stays readable in the dark one.
+    watchTheme(this, [this] {
+        const ThemeData &t = themeOf(this);
+        applyTextStyle(m_caption, {interFont(14, 500), t.colors.textPrimary});
+        applyTextStyle(m_error, t.input.error);
+        countryButton()->setTextColor(t.colors.textPrimary);
+    });
 }
 
 std::optional<QString> AppPhoneFormField::currentError() const

@@ -32,6 +32,7 @@ public:
     CountryButton(qreal codePx, QWidget *parent = nullptr);
     void setCountry(const PhoneCountry &c);
     const PhoneCountry &country() const { return m_country; }
+    void setTextColor(const QColor &c);
     QSize sizeHint() const override;
 
 signals:
@@ -45,6 +46,7 @@ protected:
 private:
     PhoneCountry m_country;
     qreal m_codePx;
+    QColor m_textColor;
 };
 
 // The picker: a white dialog with "Search country" and the list of countries.

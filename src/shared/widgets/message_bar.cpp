@@ -1,6 +1,7 @@
 #include "shared/widgets/message_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/modal_host.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -22,6 +23,7 @@ public:
     BarWidget(const QColor &bg, qreal radius, QWidget *parent) : QWidget(parent), m_bg(bg), m_radius(radius)
     {
         setObjectName(QString::fromLatin1(kBarName));
+        setProperty(kFloatsAboveModals, true);
         setAttribute(Qt::WA_NoSystemBackground);
     }
 

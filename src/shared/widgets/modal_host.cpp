@@ -149,9 +149,10 @@ void ModalRoute::onFocusChanged(QWidget *, QWidget *now)
         return;
     if (now == this || isAncestorOf(now))
         return;
-    // A message bar may take a click; anything else under the barrier may not take the focus.
+    // Floating layers above the dialogs (message bars, an open drop-down menu) may take the
+    // focus; anything under the barrier may not.
     for (QWidget *p = now; p; p = p->parentWidget())
-        if (p->objectName() == QLatin1String(kMessageBarName))
+        if (p->property(kFloatsAboveModals).toBool())
             return;
     QTimer::singleShot(0, this, [this] {
         if (!m_closing)

@@ -13,6 +13,10 @@
 
 namespace dk {
 
+// Set to true on a window-level layer that floats above the dialogs and may take the focus
+// while one is open (message bars, drop-down menus).
+inline constexpr const char *kFloatsAboveModals = "dkFloatsAboveModals";
+
 struct ModalOptions
 {
     QColor barrierColor = QColor(0, 0, 0, 138); // black at 54 %

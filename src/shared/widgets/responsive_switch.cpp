@@ -58,6 +58,13 @@ bool ResponsiveSwitch::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ResponsiveSwitch::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (isWindow()) // no window above to watch: its own width is the window's
+        check();
+}
+
 void ResponsiveSwitch::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
