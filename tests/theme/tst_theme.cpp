@@ -10,6 +10,7 @@
 #include "core/validators/phone_rules.h"
 #include "core/validators/validators.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QWidget>
@@ -175,6 +176,23 @@ private slots:
         qputenv("DORVEL_THEME", "purple"); // not a mode: ignored
         QCOMPARE(themeModeOverride(), std::nullopt);
         qunsetenv("DORVEL_THEME");
+    }
+
+    void attachFollowsTheOverrideAndStylesStockWidgets()
+    {
+        setThemeModeOverride(Brightness::Dark);
+        ThemeController::instance().attach();
+        QCOMPARE(ThemeController::instance().brightness(), Brightness::Dark);
+        QWidget w;
+        auto *child = new QWidget(&w);
+        w.show();
+        QCOMPARE(child->palette().color(QPalette::Window).rgba(), 0xFF0B0F1Au);
+        QCOMPARE(QApplication::font().family(), kInterFamily);
+        ThemeController::instance().setBrightness(Brightness::Light, false);
+        QCOMPARE(child->palette().color(QPalette::Window).rgba(), 0xFFF8FAFCu);
+        // The application palette stays the system's, so system changes can still be seen.
+        QVERIFY(QGuiApplication::palette().color(QPalette::Window).rgba() != 0xFFF8FAFCu
+                || QGuiApplication::palette().color(QPalette::Window).rgba() != 0xFF0B0F1Au);
     }
 
     void widthRule()

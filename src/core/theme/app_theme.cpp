@@ -13,11 +13,6 @@ TextStyle inter(qreal px, int weight, const QColor &c, qreal spacing = 0)
     return {interFont(px, weight, spacing), c};
 }
 
-QString css(const QColor &c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 } // namespace
 
 ThemeData AppTheme::light()
@@ -142,21 +137,6 @@ QPalette ThemeData::palette() const
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         pal.setColor(QPalette::Disabled, role, withOpacity(p.textSecondary, 0.6));
     return pal;
-}
-
-QString ThemeData::styleSheet() const
-{
-    const AppColorScheme &p = colors;
-    // Stock text inputs, menus and tooltips; the shared controls draw themselves.
-    return QStringLiteral(
-               "QLineEdit, QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 1px solid %3;"
-               " border-radius: 12px; padding: 6px 8px; selection-background-color: %4; }"
-               "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid %4; }"
-               "QMenu { background: %5; color: %2; border: 1px solid %3; border-radius: 12px; padding: 6px 0; }"
-               "QMenu::item { padding: 8px 16px; } QMenu::item:selected { background: %6; }"
-               "QToolTip { background: %7; color: white; border: none; border-radius: 6px; padding: 4px 8px; }")
-        .arg(css(p.inputFill), css(p.textPrimary), css(p.border), css(p.primary), css(p.surface),
-             css(withOpacity(p.primary, 0.12)), css(snackBar.background));
 }
 
 } // namespace dk

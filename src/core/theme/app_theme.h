@@ -159,9 +159,8 @@ struct ThemeData
     SnackBarTheme snackBar;
     ChipTheme chip;
 
-    // For the toolkit's stock widgets: a palette and a style sheet following the theme.
+    // For the toolkit's stock widgets: a palette following the theme.
     QPalette palette() const;
-    QString styleSheet() const;
 };
 
 struct AppTheme

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -99,10 +100,17 @@ void ThemeController::applyToApplication()
     if (!m_attached)
         return;
     m_applying = true;
-    // A class palette for every widget leaves the application palette to the system, so a
-    // later change of the system palette still arrives here.
-    QApplication::setPalette(m_current.palette(), "QWidget");
-    qApp->setStyleSheet(m_current.styleSheet());
+    // The palette goes on each window, not on the application: the application palette stays
+    // the system's, so a later change of the system's mode still arrives here.
+    const QPalette pal = m_current.palette();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->property(kScopeProperty).isValid())
+            w->setPalette(pal);
+    // Style sheets would stop palettes from reaching child widgets: tooltips get a palette.
+    QPalette tip = pal;
+    tip.setColor(QPalette::ToolTipBase, m_current.snackBar.background);
+    tip.setColor(QPalette::ToolTipText, QColor(Qt::white));
+    QToolTip::setPalette(tip);
     m_applying = false;
 }
 
@@ -111,6 +119,10 @@ bool ThemeController::eventFilter(QObject *watched, QEvent *event)
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_applying) {
         m_systemPalette = QGuiApplication::palette();
         followSystem(true);
+    } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->isWindow() && !w->property(kScopeProperty).isValid())
+            w->setPalette(m_current.palette());
     }
     return QObject::eventFilter(watched, event);
 }
@@ -122,6 +134,9 @@ void ThemeController::resetForTests()
     if (m_attached && qApp) {
         qApp->removeEventFilter(this);
         m_attached = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!w->property(kScopeProperty).isValid())
+                w->setPalette(QPalette());
     }
     m_target = Brightness::Light;
     m_current = AppTheme::light();

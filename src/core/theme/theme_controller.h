@@ -30,8 +30,9 @@ public:
     // Takes the mode the system asks for now (override, portal, then the system palette).
     void followSystem(bool animate = true);
 
-    // Applies the theme to the application's stock widgets (palette, style sheet, Inter as the
-    // default font) and follows later system changes. Call once after QApplication exists.
+    // Applies the theme to the application's stock widgets (the palette of every window and of
+    // tooltips, Inter as the default font) and follows later system changes. Call once after
+    // QApplication exists.
     void attach();
 
     // Tests: back to the light theme, not attached, no animation.
