@@ -43,7 +43,6 @@ public:
         setFixedHeight(11 + fm.height() + 11);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("dropRow"));
-        setToolTip(QString()); // rows never show markup or tips
     }
 
     bool isSelectedRow() const { return m_selected; }

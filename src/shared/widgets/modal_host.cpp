@@ -14,11 +14,7 @@ const char *const kMessageBarName = "dkMessageBar";
 
 QWidget *hostWindow(const QWidget *context)
 {
-    if (!context)
-        return nullptr;
-    QWidget *w = context->window();
-    // A route's own content is inside the window already; never host inside a route.
-    return w;
+    return context ? context->window() : nullptr;
 }
 } // namespace
 
