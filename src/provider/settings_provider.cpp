@@ -214,9 +214,9 @@ QCoro::Task<bool> SettingsProvider::setPinLockEnabled(bool value)
         SessionManager::instance().preferences().setBool(kPinLockKey, value);
         co_return true;
     } catch (const StoreError &e) {
+        // It holds for this run; only keeping it for the next start failed.
         logLine(QStringLiteral("[SETTINGS] The PIN lock switch could not be stored: ") + e.message());
     }
-    co_await loadPinLockSetting();
     co_return false;
 }
 

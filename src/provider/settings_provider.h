@@ -41,8 +41,8 @@ public:
     QCoro::Task<bool> hasPin();
     QCoro::Task<bool> verifyPin(QString entry);
 
-    // Sets the switch and notifies at once, then stores it. Yields whether it was stored;
-    // when it was not, the switch goes back to the stored value and notifies again.
+    // Sets the switch and notifies at once, then stores it. Yields whether it was stored (when
+    // not, it still holds for this run, but a restart will not find it).
     QCoro::Task<bool> setPinLockEnabled(bool value);
     QCoro::Task<> loadPinLockSetting();
 
