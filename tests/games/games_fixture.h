@@ -1,6 +1,5 @@
 #pragma once
-// Shared set-up of the game tests: a data folder of this group's own (other test groups may
-// run at the same time and clear theirs), a fresh database per test, and small game builders.
+// Shared set-up of the game tests: a fresh database per test and small game builders.
 #include "support/wait.h"
 
 #include "core/models/game_model.h"
@@ -12,10 +11,6 @@
 #include <QStandardPaths>
 
 namespace dk::test {
-
-inline const QString kGamesAppName = QStringLiteral("dorvel-kaspin-tests-games");
-
-inline void useGamesDataFolder() { QCoreApplication::setApplicationName(kGamesAppName); }
 
 inline QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 

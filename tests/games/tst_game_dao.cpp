@@ -43,7 +43,6 @@ class GameDaoTest : public QObject
     qint64 store(GameModel g) { return await(dao.insertOrReplace(std::move(g))); }
 
 private slots:
-    void initTestCase() { dk::test::useGamesDataFolder(); }
     void init()
     {
         dk::test::wipeDataFolder();

@@ -447,6 +447,14 @@ QCoro::Task<QList<GameModel>> GameDao::getPendingSync()
     });
 }
 
+QCoro::Task<qint64> GameDao::getMaxTicketId()
+{
+    return onWorker([](QSqlDatabase &db) {
+        const auto rows = sql::select(db, QStringLiteral("SELECT MAX(ticket_id) AS ticket FROM games"));
+        return rows.isEmpty() ? qint64(0) : rows.first().value(QStringLiteral("ticket")).toLongLong();
+    });
+}
+
 QCoro::Task<int> GameDao::getPendingSyncCount()
 {
     return onWorker([](QSqlDatabase &db) {

@@ -61,6 +61,8 @@ public:
     // marked synced only while it still holds what was pushed (a change made while the push
     // was under way stays pending).
     QCoro::Task<> markSynced(qint64 localId, qint64 serverId, GameModel pushed);
+    // The highest ticket id any game carries, 0 when none has one.
+    QCoro::Task<qint64> getMaxTicketId();
     // Games waiting for a push, oldest first.
     QCoro::Task<QList<GameModel>> getPendingSync();
     QCoro::Task<int> getPendingSyncCount();
