@@ -1,0 +1,33 @@
+#pragma once
+// The first screen when nobody is signed in ("/welcome"), and where signing out returns: the
+// product and one action, "Login to Dashboard". Desktop (drawn wholly in the light theme):
+// the green brand panel with its dot grid and three feature cards, and a white panel with the
+// logo and the button, which puts the login screen in this screen's place. Narrow (following
+// the system's theme): one column with the feature pills; the button opens the login screen
+// on top of this one.
+#include <QWidget>
+
+namespace dk {
+
+class PrimaryButton;
+class ResponsiveSwitch;
+
+class WelcomeScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WelcomeScreen(QWidget *parent = nullptr);
+    ~WelcomeScreen() override;
+
+    ResponsiveSwitch *layoutSwitch() const { return m_switch; }
+    bool isDesktopLayout() const;
+    PrimaryButton *loginButton() const;
+
+private:
+    QWidget *buildLayout(bool desktop);
+    void openLogin(bool desktop);
+
+    ResponsiveSwitch *m_switch;
+};
+
+} // namespace dk
