@@ -11,7 +11,8 @@ using namespace dk;
 using namespace dk::test;
 
 // Pictures of the sign-in screens in both layouts and both themes, for people to look at.
-// Runs only when DK_LOOK_SHOTS names a folder to write them to.
+// Runs only when DK_LOOK_SHOTS names a folder to write them to. (The skip is in the test
+// function: a skip in initTestCase leaves QtTest 6.4 running no test of the classes after it.)
 class SignInShots : public QObject
 {
     Q_OBJECT
@@ -69,12 +70,13 @@ private slots:
     void initTestCase()
     {
         dir = qEnvironmentVariable("DK_LOOK_SHOTS");
-        if (dir.isEmpty())
-            QSKIP("set DK_LOOK_SHOTS to a folder to write the pictures");
-        QDir().mkpath(dir);
+        if (!dir.isEmpty())
+            QDir().mkpath(dir);
     }
     void init()
     {
+        if (dir.isEmpty())
+            return;
         fx = std::make_unique<AuthFixture>();
         fx->owner();
     }
@@ -95,6 +97,8 @@ private slots:
     }
     void shots()
     {
+        if (dir.isEmpty())
+            QSKIP("set DK_LOOK_SHOTS to a folder to write the pictures");
         QFETCH(QSize, size);
         QFETCH(bool, dark);
         ThemeController::instance().setBrightness(dark ? Brightness::Dark : Brightness::Light, false);
