@@ -1,7 +1,9 @@
 #pragma once
 // The stand-in REST back-end: answers the club application's requests on 127.0.0.1, keeping
 // each club's records in its own SQLite file. Runs in-process for tests (on the caller's
-// event loop) and as the `dorvel-backend` executable for the run script.
+// event loop) and as the `dorvel-backend` executable for the run script. It lives on the
+// thread that created it: create it inside a worker thread when a test needs it to answer
+// while the test's own thread is blocked.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -17,6 +19,8 @@ struct Override {
     QByteArray body;          // sent as is (may be invalid JSON, a list, empty...)
     int delayMs = 0;          // wait before answering
     int times = -1;           // how many requests it applies to (-1 = until cleared)
+    bool routeReply = false;  // true: the route handles the request at once as usual and only
+                              // its reply waits delayMs (status and body are not used)
 };
 
 // One request as the server received it (test seam).
@@ -51,11 +55,24 @@ public:
     // and returns it with a freshly issued token.
     Account createClub(const QString &email, const QString &password, const QString &username);
 
+    // The demo club: created when missing (with a few tables and pricing rules), and given
+    // a fresh random password at every call. The account carries no token.
+    Account prepareDemoClub();
+
+    // The "data" object of the version check (default: version 1.2.0, not forced).
+    void setLatestRelease(const QJsonObject &data);
+
     // Test seams.
+    // method and path may be "*" (any); an exact match wins over a wildcard.
     void setOverride(const QString &method, const QString &path, const Override &o);
     void clearOverrides();
     QList<RecordedRequest> requests() const;
     void clearRequests();
+    void setRecording(bool on);  // on at start; benchmarks turn it off
+    // Runs POST requests on `path` for the club in-process (no HTTP, no token, not recorded),
+    // all in one transaction, as if the club had sent them: fills the store quickly for
+    // benchmarks. Returns how many were answered with 2xx.
+    int seed(qint64 userId, const QString &path, const QList<QJsonObject> &bodies);
 
 private:
     struct Impl;

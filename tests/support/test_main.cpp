@@ -1,6 +1,7 @@
 #include "test_registry.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,7 +20,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     app.setOrganizationName("DorvelKaspinTests");
-    app.setApplicationName("dorvel-kaspin-tests");
+    // Each test executable gets its own data folder, so groups run in parallel never share
+    // a database, preferences or secure store.
+    app.setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
 
     QStringList selected;
     QStringList qtestArgs{QString::fromLocal8Bit(argv[0])};

@@ -1,0 +1,242 @@
+#include "core/network/api_client.h"
+
+#include "core/constants/api_constants.h"
+#include "core/session/session_manager.h"
+#include "core/utils/json_value.h"
+#include "core/utils/log.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace dk {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *o) const { if (o) o->deleteLater(); }
+};
+
+enum class Transport { Connection, Timeout, Other };
+
+// Failures below HTTP: the connection was refused, unreachable or broken; a time-out; the rest
+// (TLS, protocol, redirects, proxy authentication, cancellation...).
+Transport classify(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return Transport::Connection;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Transport::Timeout;
+    default:
+        return Transport::Other;
+    }
+}
+
+// Network- and proxy-layer codes; content, protocol and server codes come with an HTTP reply.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
+}
+
+[[noreturn]] void failTimedOut(const QString &detail)
+{
+    logLine(QStringLiteral("TIMEOUT ERROR: ") + detail);
+    throw ApiException(ApiClient::kTimedOut);
+}
+
+[[noreturn]] void failUnknown(const QString &detail)
+{
+    logLine(QStringLiteral("UNKNOWN ERROR: ") + detail);
+    throw ApiException(ApiClient::kSomethingWrong);
+}
+
+[[noreturn]] void failTransport(QNetworkReply::NetworkError error, const QString &detail)
+{
+    switch (classify(error)) {
+    case Transport::Connection:
+        logLine(QStringLiteral("SOCKET ERROR: ") + detail);
+        throw ApiException(ApiClient::kNoInternet);
+    case Transport::Timeout:
+        failTimedOut(detail);
+    case Transport::Other:
+        break;
+    }
+    failUnknown(detail);
+}
+
+// The body as a JSON object. An empty body of a successful reply counts as an empty object.
+std::optional<QVariantMap> decodeObject(const QByteArray &body, int status, QString *problem)
+{
+    if (status >= 200 && status < 300 && body.trimmed().isEmpty()) return QVariantMap{};
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        *problem = QStringLiteral("FormatException: reply is not JSON (") + error.errorString() + QLatin1Char(')');
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        *problem = QStringLiteral("FormatException: reply is JSON but not an object");
+        return std::nullopt;
+    }
+    return jsonObjectToMap(doc.object());
+}
+
+QString textForm(const QVariant &value)
+{
+    return isTextVariant(value) ? value.toString() : QString::fromUtf8(writeJson(value));
+}
+
+// The server's "message", else its "error", else "Server error".
+QString serverMessage(const QVariantMap &map)
+{
+    for (const char *key : {"message", "error"}) {
+        const auto it = map.constFind(QLatin1String(key));
+        if (it != map.cend() && !isNullish(*it)) return textForm(*it);
+    }
+    return ApiClient::kServerError;
+}
+
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1String("https")) return 443;
+    if (scheme == QLatin1String("http")) return 80;
+    return -1;
+}
+
+QCoro::Task<> clearSessionQuietly()
+{
+    try {
+        co_await SessionManager::instance().clearSession();
+    } catch (const std::exception &) {
+        logLine(QStringLiteral("[API] The expired session could not be cleared completely"));
+    }
+}
+
+// A 401 to a request that carried the token: the session it was sent under ends, once.
+// Replies arriving later for the same session (or for one already replaced) change nothing.
+void expireSession(quint64 sentUnderGeneration)
+{
+    if (SessionManager::instance().generation() != sentUnderGeneration) return;
+    clearSessionQuietly();
+    if (ApiClient::onUnauthorized) ApiClient::onUnauthorized();
+}
+
+} // namespace
+
+ApiClient &ApiClient::instance()
+{
+    static ApiClient client;
+    return client;
+}
+
+QNetworkAccessManager *ApiClient::manager()
+{
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return m_manager;
+}
+
+QUrl ApiClient::resolve(const QString &path)
+{
+    if (path.startsWith(QLatin1String("http"))) return QUrl(path);
+    return QUrl(ApiConstants::serverRoot() + path);
+}
+
+bool ApiClient::isServerAddress(const QUrl &url)
+{
+    const QUrl root(ApiConstants::serverRoot());
+    if (!root.isValid() || root.host().isEmpty() || !url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    const QString rootScheme = root.scheme().toLower();
+    return scheme == rootScheme
+           && url.host().compare(root.host(), Qt::CaseInsensitive) == 0
+           && url.port(defaultPort(scheme)) == root.port(defaultPort(rootScheme));
+}
+
+QCoro::Task<QVariantMap> ApiClient::get(QString path) { return send("GET", std::move(path), std::nullopt); }
+
+QCoro::Task<QVariantMap> ApiClient::post(QString path, OrderedMap body)
+{
+    return send("POST", std::move(path), body.toJson());
+}
+
+QCoro::Task<QVariantMap> ApiClient::put(QString path, OrderedMap body)
+{
+    return send("PUT", std::move(path), body.toJson());
+}
+
+QCoro::Task<QVariantMap> ApiClient::del(QString path) { return send("DELETE", std::move(path), std::nullopt); }
+
+QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::optional<QByteArray> body)
+{
+    const QUrl url = resolve(path);
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+
+    // The token is read now, and goes only to the server root itself.
+    const SessionManager &session = SessionManager::instance();
+    const quint64 generation = session.generation();
+    const std::optional<QString> token = session.token();
+    const bool carriesToken = token && !token->isEmpty() && isServerAddress(url);
+    if (carriesToken) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkAccessManager *nam = manager();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (verb == "GET") reply.reset(nam->get(request));
+    else if (verb == "DELETE") reply.reset(nam->deleteResource(request));
+    else reply.reset(nam->sendCustomRequest(request, verb, body.value_or(QByteArray())));
+
+    // One deadline for the whole exchange, however slowly the reply trickles in.
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    deadline.start(m_timeout);
+    co_await reply.get();
+    deadline.stop();
+
+    if (timedOut)
+        failTimedOut(QStringLiteral("no complete reply within %1 ms").arg(m_timeout.count()));
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(error)) failTransport(error, reply->errorString());
+    if (!status.isValid()) failUnknown(reply->errorString());
+
+    const int code = status.toInt();
+    QString problem;
+    const std::optional<QVariantMap> map = decodeObject(reply->readAll(), code, &problem);
+    if (!map) failUnknown(problem);
+    if (code >= 200 && code < 300) co_return *map;
+    if (code == 401 && carriesToken) {
+        expireSession(generation);
+        throw ApiException(kSessionExpired);
+    }
+    throw ApiException(serverMessage(*map));
+}
+
+} // namespace dk

@@ -1,0 +1,65 @@
+#pragma once
+// The one way the data layer speaks JSON to the back-end: builds the address, adds the
+// headers and the bearer token, applies one deadline to the whole exchange, decodes the
+// reply and turns every failure into an ApiException with a readable message.
+//
+// The token goes only to the server root's own scheme, host and port; redirects are never
+// followed (the 3xx reply is handled like any other), and TLS errors are never ignored.
+#include "core/network/api_exception.h"
+#include "core/utils/ordered_map.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QUrl;
+
+namespace dk {
+
+class ApiClient
+{
+public:
+    static inline const QString kSessionExpired = QStringLiteral("Session expired. Please log in again.");
+    static inline const QString kNoInternet = QStringLiteral("No internet connection");
+    static inline const QString kTimedOut = QStringLiteral("Connection timed out");
+    static inline const QString kSomethingWrong = QStringLiteral("Something went wrong");
+    static inline const QString kServerError = QStringLiteral("Server error");
+    static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
+
+    static ApiClient &instance();
+
+    // Called (once per expired session) when a request that carried the token is answered 401.
+    static inline std::function<void()> onUnauthorized;
+
+    // `path` is a full address (beginning with "http") or relative to the server root.
+    // Each returns the reply's JSON object, or throws ApiException.
+    QCoro::Task<QVariantMap> get(QString path);
+    QCoro::Task<QVariantMap> post(QString path, OrderedMap body);
+    QCoro::Task<QVariantMap> put(QString path, OrderedMap body);
+    QCoro::Task<QVariantMap> del(QString path);
+
+    // The deadline for one complete exchange (test seam).
+    void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // The address a path is sent to.
+    static QUrl resolve(const QString &path);
+    // Whether the bearer token may go to this address: the server root's scheme, host and port.
+    static bool isServerAddress(const QUrl &url);
+
+private:
+    ApiClient() = default;
+    QCoro::Task<QVariantMap> send(QByteArray verb, QString path, std::optional<QByteArray> body);
+
+    QNetworkAccessManager *manager();
+
+    QPointer<QNetworkAccessManager> m_manager;
+    std::chrono::milliseconds m_timeout = kDefaultTimeout;
+};
+
+} // namespace dk

@@ -1,0 +1,359 @@
+#include "support/test_registry.h"
+
+#include "raw_http_server.h"
+
+#include "core/constants/api_constants.h"
+#include "core/network/api_client.h"
+#include "core/session/session_manager.h"
+#include "core/utils/log.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace dk;
+using dk::test::CannedReply;
+using dk::test::RawHttpServer;
+
+namespace {
+
+const QString kToken = QStringLiteral("tok-3f9a1c77e2b54d0c9a81");
+
+struct Outcome {
+    std::optional<QVariantMap> map;
+    QString error;  // the ApiException's message when it failed
+};
+
+// QCoro::waitFor does not carry a coroutine's exception out, so catch it inside one.
+QCoro::Task<Outcome> capture(QCoro::Task<QVariantMap> task)
+{
+    try {
+        // (co_await inside a braced initialiser miscompiles with GCC 12)
+        QVariantMap map = co_await std::move(task);
+        co_return Outcome{std::move(map), {}};
+    } catch (const ApiException &e) {
+        co_return Outcome{std::nullopt, e.message};
+    }
+}
+
+Outcome outcomeOf(QCoro::Task<QVariantMap> task) { return QCoro::waitFor(capture(std::move(task))); }
+
+void wipeSession()
+{
+    SessionManager::resetForTests();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    for (const QString &name : {Preferences::kFileName, SecureStore::kDataFileName, SecureStore::kKeyFileName})
+        QFile::remove(dir + QLatin1Char('/') + name);
+    QCoro::waitFor(SessionManager::instance().init());
+}
+
+void signIn(const QString &token = kToken)
+{
+    QCoro::waitFor(SessionManager::instance().saveSession(
+        QStringLiteral("owner@club.test"), QStringLiteral("owner"), token, 7, QStringLiteral("Owner")));
+}
+
+} // namespace
+
+class ApiClientTest : public QObject
+{
+    Q_OBJECT
+
+    QString previousAppName;
+
+    std::unique_ptr<RawHttpServer> server;
+    QStringList logged;
+    int unauthorizedCalls = 0;
+
+private slots:
+    // Test executables run in parallel: this group keeps its session files in a data
+    // folder of its own.
+    void initTestCase()
+    {
+        previousAppName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(previousAppName + QStringLiteral("-network"));
+    }
+    void cleanupTestCase() { QCoreApplication::setApplicationName(previousAppName); }
+
+    void init()
+    {
+        server = std::make_unique<RawHttpServer>();
+        QVERIFY(server->isListening());
+        ApiConstants::setServerRootForTests(server->root());
+        ApiClient::instance().setTimeout(std::chrono::seconds(10));
+        wipeSession();
+        unauthorizedCalls = 0;
+        ApiClient::onUnauthorized = [this] { ++unauthorizedCalls; };
+        logged.clear();
+        setLogSink([this](const QString &line) { logged << line; });
+    }
+
+    void cleanup()
+    {
+        setLogSink(nullptr);
+        // Nothing the client logs may carry the token or a request body.
+        for (const QString &line : std::as_const(logged)) {
+            QVERIFY2(!line.contains(kToken), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String("hunter2")), qPrintable(line));
+        }
+        ApiClient::onUnauthorized = nullptr;
+        ApiClient::instance().setTimeout(ApiClient::kDefaultTimeout);
+        ApiConstants::setServerRootForTests(std::nullopt);
+        server.reset();
+        wipeSession();
+    }
+
+    void headersInOrderAndTokenOnlyWhenHeld_data()
+    {
+        QTest::addColumn<QString>("token");  // "-" for no session at all
+        QTest::addColumn<bool>("authorized");
+        QTest::newRow("no token") << QStringLiteral("-") << false;
+        QTest::newRow("empty token") << QString() << false;
+        QTest::newRow("token") << kToken << true;
+    }
+    void headersInOrderAndTokenOnlyWhenHeld()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, authorized);
+        if (token != QLatin1String("-")) signIn(token);
+
+        const Outcome out = outcomeOf(ApiClient::instance().get(ApiConstants::tables));
+        QVERIFY2(out.map, qPrintable(out.error));
+        QCOMPARE(server->requests.size(), 1);
+        const auto &request = server->requests.first();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, QByteArray("/api/tables"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QVERIFY(request.indexOf("Content-Type") < request.indexOf("Accept"));
+        QCOMPARE(request.hasHeader("Authorization"), authorized);
+        if (authorized) {
+            QCOMPARE(request.header("Authorization"), "Bearer " + kToken.toUtf8());
+            QVERIFY(request.indexOf("Accept") < request.indexOf("Authorization"));
+        }
+    }
+
+    void bodiesAndMethodsAsSent()
+    {
+        const OrderedMap body{{"table_name", "T1"}, {"price", 150.0}, {"password", "hunter2"}, {"n", qint64(3)}};
+        auto &api = ApiClient::instance();
+        QVERIFY(outcomeOf(api.post(ApiConstants::tables, body)).map);
+        QVERIFY(outcomeOf(api.put(ApiConstants::tableById(4), body)).map);
+        QVERIFY(outcomeOf(api.del(ApiConstants::deleteMemberById(9))).map);
+
+        QCOMPARE(server->requests.size(), 3);
+        const QByteArray json("{\"table_name\":\"T1\",\"price\":150.0,\"password\":\"hunter2\",\"n\":3}");
+        QCOMPARE(server->requests[0].method, QByteArray("POST"));
+        QCOMPARE(server->requests[0].body, json);
+        QCOMPARE(server->requests[1].method, QByteArray("PUT"));
+        QCOMPARE(server->requests[1].path, QByteArray("/api/tables/4"));
+        QCOMPARE(server->requests[1].body, json);
+        QCOMPARE(server->requests[2].method, QByteArray("DELETE"));
+        QCOMPARE(server->requests[2].path, QByteArray("/api/deletemember/9"));
+        QVERIFY(server->requests[2].body.isEmpty());
+    }
+
+    void successfulRepliesDecode_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("object") << 200 << QByteArray("{\"data\":[{\"id\":1}],\"total\":150.5}") << 2;
+        QTest::newRow("created") << 201 << QByteArray("{\"id\":12}") << 1;
+        QTest::newRow("empty 200") << 200 << QByteArray() << 0;
+        QTest::newRow("empty 204") << 204 << QByteArray() << 0;
+    }
+    void successfulRepliesDecode()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, keys);
+        server->reply = CannedReply{status, body};
+        const Outcome out = outcomeOf(ApiClient::instance().get(ApiConstants::allMembers));
+        QVERIFY2(out.map, qPrintable(out.error));
+        QCOMPARE(out.map->size(), keys);
+        if (status == 200 && keys == 2) {
+            QCOMPARE(out.map->value("data").toList().first().toMap().value("id").typeId(), int(QMetaType::LongLong));
+            QCOMPARE(out.map->value("total").toDouble(), 150.5);
+        }
+    }
+
+    void failuresGiveTheirMessage_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("loggedUnknown");
+        QTest::newRow("422 message") << 422 << QByteArray("{\"message\":\"The table name is taken.\"}")
+                                     << QStringLiteral("The table name is taken.") << false;
+        QTest::newRow("500 error") << 500 << QByteArray("{\"error\":\"Database down\"}")
+                                   << QStringLiteral("Database down") << false;
+        QTest::newRow("null message, error") << 500 << QByteArray("{\"message\":null,\"error\":\"E\"}")
+                                             << QStringLiteral("E") << false;
+        QTest::newRow("message wins") << 400 << QByteArray("{\"message\":\"M\",\"error\":\"E\"}")
+                                      << QStringLiteral("M") << false;
+        QTest::newRow("number message") << 400 << QByteArray("{\"message\":42}") << QStringLiteral("42") << false;
+        QTest::newRow("404 empty object") << 404 << QByteArray("{}") << QStringLiteral("Server error") << false;
+        QTest::newRow("401 without token") << 401 << QByteArray("{\"message\":\"Invalid credentials\"}")
+                                           << QStringLiteral("Invalid credentials") << false;
+        QTest::newRow("200 list") << 200 << QByteArray("[1,2]") << QStringLiteral("Something went wrong") << true;
+        QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops</html>")
+                                      << QStringLiteral("Something went wrong") << true;
+        QTest::newRow("500 empty body") << 500 << QByteArray() << QStringLiteral("Something went wrong") << true;
+        QTest::newRow("redirect not followed") << 302 << QByteArray("{}") << QStringLiteral("Server error") << false;
+    }
+    void failuresGiveTheirMessage()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(bool, loggedUnknown);
+        server->reply = CannedReply{status, body};
+        const Outcome out = outcomeOf(ApiClient::instance().post(ApiConstants::login,
+                                                                 {{"email", "a@b.c"}, {"password", "hunter2"}}));
+        QVERIFY(!out.map);
+        QCOMPARE(out.error, message);
+        QCOMPARE(logged.filter(QStringLiteral("UNKNOWN ERROR: ")).size(), loggedUnknown ? 1 : 0);
+        QCOMPARE(unauthorizedCalls, 0);
+    }
+
+    void unauthorizedWithTokenEndsTheSessionOnce()
+    {
+        signIn();
+        auto &prefs = SessionManager::instance().preferences();
+        prefs.setBool(QStringLiteral("pin_lock_enabled"), true);
+        prefs.setString(QStringLiteral("table_session_3"), QStringLiteral("{\"games\":[]}"));
+        server->reply = CannedReply{401, "{\"message\":\"Unauthenticated.\"}", {}, 50};
+
+        // Several requests under way when the token expires.
+        auto &api = ApiClient::instance();
+        std::vector<QCoro::Task<QVariantMap>> tasks;
+        tasks.push_back(api.get(ApiConstants::tables));
+        tasks.push_back(api.get(ApiConstants::products));
+        tasks.push_back(api.post(ApiConstants::expenses, {{"amount", 10.0}}));
+        for (auto &task : tasks)
+            QCOMPARE(outcomeOf(std::move(task)).error, ApiClient::kSessionExpired);
+        QCOMPARE(server->requests.size(), 3);
+        for (const auto &r : std::as_const(server->requests)) QVERIFY(r.hasHeader("Authorization"));
+
+        QCOMPARE(unauthorizedCalls, 1);
+        auto &session = SessionManager::instance();
+        QVERIFY(!session.token());
+        QVERIFY(!session.isLoggedIn());
+        QVERIFY(!session.userId());
+        QVERIFY(prefs.getBool(QStringLiteral("pin_lock_enabled")).value_or(false));
+        QVERIFY(prefs.contains(QStringLiteral("table_session_3")));
+
+        // The next request goes without the token; its 401 is the server's own message.
+        server->reply = CannedReply{401, "{\"message\":\"Unauthenticated.\"}"};
+        QCOMPARE(outcomeOf(api.get(ApiConstants::tables)).error, QStringLiteral("Unauthenticated."));
+        QVERIFY(!server->requests.last().hasHeader("Authorization"));
+        QCOMPARE(unauthorizedCalls, 1);
+
+        // A new session can expire again.
+        signIn(kToken + QStringLiteral("-2"));
+        QCOMPARE(outcomeOf(api.get(ApiConstants::tables)).error, ApiClient::kSessionExpired);
+        QCOMPARE(unauthorizedCalls, 2);
+    }
+
+    void unauthorizedForAnEarlierSessionLeavesTheNewOne()
+    {
+        signIn();
+        server->reply = CannedReply{401, "{}", {}, 200};
+        auto task = ApiClient::instance().get(ApiConstants::tables);
+        QTRY_COMPARE(server->requests.size(), 1);
+        signIn(QStringLiteral("fresh-token"));  // a new login while the old request is under way
+        QCOMPARE(outcomeOf(std::move(task)).error, ApiClient::kSessionExpired);
+        QCOMPARE(unauthorizedCalls, 0);
+        QCOMPARE(SessionManager::instance().token().value_or(QString()), QStringLiteral("fresh-token"));
+    }
+
+    void unauthorizedWithUnreadableBodyKeepsTheSession()
+    {
+        signIn();
+        server->reply = CannedReply{401, "Unauthorized"};
+        QCOMPARE(outcomeOf(ApiClient::instance().get(ApiConstants::tables)).error, ApiClient::kSomethingWrong);
+        QCOMPARE(unauthorizedCalls, 0);
+        QCOMPARE(SessionManager::instance().token().value_or(QString()), kToken);
+        QVERIFY(SessionManager::instance().isLoggedIn());
+    }
+
+    void tokenStaysWithTheServerRoot_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("other port") << QStringLiteral("127.0.0.1");
+        QTest::newRow("other host name") << QStringLiteral("localhost");
+    }
+    void tokenStaysWithTheServerRoot()
+    {
+        QFETCH(QString, host);
+        signIn();
+        RawHttpServer other;
+        const QString address = QStringLiteral("http://%1:%2/api/tables").arg(host).arg(
+            host == QLatin1String("localhost") ? server->port() : other.port());
+        RawHttpServer &target = host == QLatin1String("localhost") ? *server : other;
+        target.reply = CannedReply{401, "{\"message\":\"Who are you?\"}"};
+
+        // A full address elsewhere gets no token, and its 401 is not about our session.
+        QCOMPARE(outcomeOf(ApiClient::instance().get(address)).error, QStringLiteral("Who are you?"));
+        QCOMPARE(target.requests.size(), 1);
+        QVERIFY(!target.requests.first().hasHeader("Authorization"));
+        QCOMPARE(unauthorizedCalls, 0);
+        QVERIFY(SessionManager::instance().isLoggedIn());
+    }
+
+    void redirectsAreNotFollowed()
+    {
+        signIn();
+        RawHttpServer elsewhere;
+        server->reply = CannedReply{307, "{}", {{"Location", (elsewhere.root() + "/api/tables").toUtf8()}}};
+        QCOMPARE(outcomeOf(ApiClient::instance().get(ApiConstants::tables)).error, ApiClient::kServerError);
+        QTest::qWait(100);
+        QVERIFY(elsewhere.requests.isEmpty());
+    }
+
+    void fullAddressUsedAsGiven()
+    {
+        QVERIFY(outcomeOf(ApiClient::instance().get(server->root() + "/api/allmembers?x=1")).map);
+        QCOMPARE(server->requests.first().path, QByteArray("/api/allmembers?x=1"));
+    }
+
+    void totalDeadline_data()
+    {
+        QTest::addColumn<bool>("trickle");
+        QTest::newRow("no answer") << false;
+        QTest::newRow("answer trickles past the limit") << true;
+    }
+    void totalDeadline()
+    {
+        QFETCH(bool, trickle);
+        ApiClient::instance().setTimeout(std::chrono::milliseconds(600));
+        if (trickle) server->reply = CannedReply{200, QByteArray(40, ' ') + "{}", {}, 0, 50};
+        else server->reply.never = true;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(outcomeOf(ApiClient::instance().get(ApiConstants::tables)).error, ApiClient::kTimedOut);
+        QVERIFY(clock.elapsed() >= 550);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(logged.filter(QStringLiteral("TIMEOUT ERROR: ")).size(), 1);
+    }
+
+    void refusedPortMeansNoInternet()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closedPort = probe.serverPort();
+        }
+        ApiConstants::setServerRootForTests(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+        signIn();
+        QCOMPARE(outcomeOf(ApiClient::instance().post(ApiConstants::tables, {{"password", "hunter2"}})).error,
+                 ApiClient::kNoInternet);
+        QCOMPARE(logged.filter(QStringLiteral("SOCKET ERROR: ")).size(), 1);
+    }
+};
+
+DK_REGISTER_TEST(ApiClientTest)
+#include "tst_api_client.moc"
