@@ -1,4 +1,6 @@
 #include "database/database_helper.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/theme_controller.h"
 #include "core/utils/log.h"
 
 #include <QApplication>
@@ -32,6 +34,9 @@ int main(int argc, char **argv)
 
     dk::logLine(QStringLiteral("[MAIN] Starting DB init..."));
     dk::DatabaseHelper::initForPlatform();
+
+    dk::loadAppFonts();
+    dk::ThemeController::instance().attach();
 
     QMainWindow window;
     QTimer::singleShot(0, &window, [&window] { start(&window); });

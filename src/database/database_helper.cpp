@@ -94,7 +94,8 @@ QString DatabaseHelper::databasePath()
 
 QCoro::Task<> DatabaseHelper::database()
 {
-    co_await m_worker->run([this] { openOnWorker(); });
+    auto open = [this] { openOnWorker(); };
+    co_await m_worker->run(open);
 }
 
 QSqlDatabase &DatabaseHelper::openOnWorker()

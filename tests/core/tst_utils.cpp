@@ -4,6 +4,7 @@
 #include "core/utils/ordered_map.h"
 #include "core/utils/time_utils.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -70,6 +71,15 @@ private slots:
                             "\"list\":[1,2.0],\"s\":\"a\\\"b\"}"));
         body.insert("cost", 99.5);
         QCOMPARE(body.keys().at(1), QStringLiteral("cost"));
+    }
+
+    void writerEscapesLikeJson()
+    {
+        const QString tricky = QString::fromUtf8("Chai \"doodh\" \\ \n\t\x01 \xc3\xa9\xe2\x82\xa8");
+        const QByteArray text = writeJson(QVariantList{tricky});
+        const auto doc = QJsonDocument::fromJson(text);
+        QVERIFY(doc.isArray());
+        QCOMPARE(doc.array().at(0).toString(), tricky);
     }
 
     void gameTimeRoundTrip()

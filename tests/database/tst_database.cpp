@@ -200,7 +200,8 @@ private slots:
         std::vector<QCoro::Task<>> tasks;
         for (int i = 0; i < 20; ++i)
             tasks.push_back([](int i, QList<int> &order) -> QCoro::Task<> {
-                co_await DatabaseHelper::instance().run([i, &order](QSqlDatabase &) { order << i; });
+                auto job = [i, &order](QSqlDatabase &) { order << i; };
+                co_await DatabaseHelper::instance().run(job);
             }(i, order));
         for (auto &t : tasks) dk::test::await(t);
         QList<int> expected;

@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/constants/api_constants.h"
+#include "core/network/transport_error.h"
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
@@ -24,37 +25,6 @@ struct DeleteLater {
     void operator()(QObject *o) const { if (o) o->deleteLater(); }
 };
 
-enum class Transport { Connection, Timeout, Other };
-
-// Failures below HTTP: the connection was refused, unreachable or broken; a time-out; the rest
-// (TLS, protocol, redirects, proxy authentication, cancellation...).
-Transport classify(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return Transport::Connection;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return Transport::Timeout;
-    default:
-        return Transport::Other;
-    }
-}
-
-// Network- and proxy-layer codes; content, protocol and server codes come with an HTTP reply.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    return error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
-}
-
 [[noreturn]] void failTimedOut(const QString &detail)
 {
     logLine(QStringLiteral("TIMEOUT ERROR: ") + detail);
@@ -69,13 +39,13 @@ bool isTransportError(QNetworkReply::NetworkError error)
 
 [[noreturn]] void failTransport(QNetworkReply::NetworkError error, const QString &detail)
 {
-    switch (classify(error)) {
-    case Transport::Connection:
+    switch (classifyTransport(error)) {
+    case TransportFailure::Connection:
         logLine(QStringLiteral("SOCKET ERROR: ") + detail);
         throw ApiException(ApiClient::kNoInternet);
-    case Transport::Timeout:
+    case TransportFailure::Timeout:
         failTimedOut(detail);
-    case Transport::Other:
+    case TransportFailure::Other:
         break;
     }
     failUnknown(detail);
@@ -207,19 +177,7 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
     else if (verb == "DELETE") reply.reset(nam->deleteResource(request));
     else reply.reset(nam->sendCustomRequest(request, verb, body.value_or(QByteArray())));
 
-    // One deadline for the whole exchange, however slowly the reply trickles in.
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
-    });
-    deadline.start(m_timeout);
-    co_await reply.get();
-    deadline.stop();
-
-    if (timedOut)
+    if (co_await finishWithin(reply.get(), m_timeout))
         failTimedOut(QStringLiteral("no complete reply within %1 ms").arg(m_timeout.count()));
 
     const QNetworkReply::NetworkError error = reply->error();

@@ -2,10 +2,10 @@
 
 #include "core/utils/json_value.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 namespace dk {
@@ -73,9 +73,28 @@ QString formatJsonReal(double d)
 
 static void writeString(QByteArray &out, const QString &s)
 {
-    // QJsonDocument's string escaping, without the surrounding array.
-    const QByteArray arr = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
-    out += arr.mid(1, arr.size() - 2);
+    out += '"';
+    const QByteArray utf8 = s.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
 }
 
 static void writeValue(QByteArray &out, const QVariant &v)

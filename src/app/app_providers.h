@@ -1,0 +1,43 @@
+#pragma once
+// The state holders of the application, created once and lazily by the application root,
+// in a fixed order (a later holder may need an earlier one), and living as long as it.
+// Screens reach them through AppProviders::current(); tests install their own set.
+#include <QObject>
+#include <memory>
+
+namespace dk {
+
+class AuthProvider;
+class GameProvider;
+class SettingsProvider;
+
+class AppProviders : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppProviders(QObject *parent = nullptr);
+    ~AppProviders() override;
+
+    // The set the running application (or the current test) uses; null before one exists.
+    static AppProviders *current();
+    // Makes this set the current one (the first set created becomes current by itself).
+    void makeCurrent();
+
+    // Each getter creates its holder on first use, after every holder before it in the
+    // creation order: Auth, Table, Pricelist, Expense, Member, Product, Game, Settings, Dashboard.
+    AuthProvider &auth();
+    GameProvider &games();
+    SettingsProvider &settings();
+
+    // Creates every holder now (in order).
+    void createAll();
+
+private:
+    void ensureUpTo(int index);
+
+    std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<GameProvider> m_games;
+    std::unique_ptr<SettingsProvider> m_settings;
+};
+
+} // namespace dk

@@ -1,0 +1,189 @@
+#include "core/routes/navigator.h"
+
+#include "core/utils/log.h"
+
+#include <QStackedWidget>
+
+namespace dk {
+
+static const char *kNavigatorProperty = "dk_navigator";
+
+Navigator::Navigator(QStackedWidget *stack, QObject *parent)
+    : QObject(parent)
+    , m_stack(stack)
+{
+    m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+}
+
+Navigator::~Navigator()
+{
+    if (m_stack) m_stack->setProperty(kNavigatorProperty, QVariant());
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kNavigatorProperty);
+        if (v.isValid()) return qobject_cast<Navigator *>(v.value<QObject *>());
+    }
+    return nullptr;
+}
+
+void Navigator::registerRoute(const QString &name, PageFactory factory) { m_routes.insert(name, std::move(factory)); }
+
+bool Navigator::hasRoute(const QString &name) const { return m_routes.contains(name); }
+
+QWidget *Navigator::build(const QString &route, const QVariant &arguments)
+{
+    const auto it = m_routes.constFind(route);
+    if (it == m_routes.constEnd()) {
+        logLine(QStringLiteral("Unknown route: ") + route);
+        return nullptr;
+    }
+    return (*it)(arguments);
+}
+
+QWidget *Navigator::pushNamed(const QString &route, const QVariant &arguments)
+{
+    QWidget *page = build(route, arguments);
+    if (page) pushEntry({page, route, arguments, true, {}});
+    return page;
+}
+
+QWidget *Navigator::replaceNamed(const QString &route, const QVariant &arguments)
+{
+    QWidget *page = build(route, arguments);
+    if (!page) return nullptr;
+    if (!m_entries.empty()) removeEntry(m_entries.size() - 1, {});
+    pushEntry({page, route, arguments, true, {}});
+    return page;
+}
+
+QWidget *Navigator::replaceAllNamed(const QString &route, const QVariant &arguments)
+{
+    QWidget *page = build(route, arguments);
+    if (!page) return nullptr;
+    while (!m_entries.empty()) removeEntry(m_entries.size() - 1, {});
+    pushEntry({page, route, arguments, true, {}});
+    return page;
+}
+
+void Navigator::push(QWidget *page, const QVariant &arguments, bool keepAlive)
+{
+    pushEntry({page, {}, arguments, keepAlive, {}});
+}
+
+void Navigator::pushForResult(QWidget *page, std::function<void(const QVariant &)> onResult, bool keepAlive)
+{
+    pushEntry({page, {}, {}, keepAlive, std::move(onResult)});
+}
+
+namespace {
+struct ResultAwaiter {
+    Navigator *nav;
+    QWidget *page;
+    bool keepAlive;
+    QVariant result;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        nav->pushForResult(page, [this, h](const QVariant &r) {
+            result = r;
+            // Resume outside the navigator's own bookkeeping.
+            QMetaObject::invokeMethod(nav, [h] { h.resume(); }, Qt::QueuedConnection);
+        }, keepAlive);
+    }
+    QVariant await_resume() { return result; }
+};
+} // namespace
+
+QCoro::Task<QVariant> Navigator::pushForResultAsync(QWidget *page, bool keepAlive)
+{
+    ResultAwaiter awaiter{this, page, keepAlive, {}};
+    co_return co_await awaiter;
+}
+
+void Navigator::pushEntry(Entry entry)
+{
+    QWidget *page = entry.page;
+    // A covered page that should not stay alive is hidden from the stack until uncovered.
+    m_entries.push_back(std::move(entry));
+    m_stack->addWidget(page);
+    showTop();
+    emit changed();
+}
+
+void Navigator::removeEntry(size_t index, const QVariant &result)
+{
+    Entry entry = std::move(m_entries[index]);
+    m_entries.erase(m_entries.begin() + qsizetype(index));
+    if (entry.page) {
+        m_stack->removeWidget(entry.page);
+        entry.page->hide();
+        entry.page->deleteLater();
+    }
+    if (entry.onResult) entry.onResult(result);
+}
+
+void Navigator::pop(const QVariant &result)
+{
+    if (m_entries.size() <= 1) return;
+    removeEntry(m_entries.size() - 1, result);
+    showTop();
+    emit changed();
+}
+
+bool Navigator::popPage(QWidget *page, const QVariant &result)
+{
+    if (!isTop(page) || m_entries.size() <= 1) return false;
+    pop(result);
+    return true;
+}
+
+void Navigator::showTop()
+{
+    if (m_entries.empty()) return;
+    QWidget *topPage = m_entries.back().page;
+    if (topPage) m_stack->setCurrentWidget(topPage);
+    // Pages covered by a page that is not kept alive are simply not current: QStackedWidget
+    // hides them; keepAlive only decides whether the covering page survives being covered.
+    for (size_t i = 0; i + 1 < m_entries.size(); ++i) {
+        Entry &e = m_entries[i];
+        if (!e.keepAlive && e.page) {
+            // Not kept alive while covered: remove it; its result is "no answer".
+            removeEntry(i, {});
+            --i;
+        }
+    }
+}
+
+QWidget *Navigator::top() const { return m_entries.empty() ? nullptr : m_entries.back().page.data(); }
+int Navigator::depth() const { return int(m_entries.size()); }
+bool Navigator::isTop(const QWidget *page) const { return page && top() == page; }
+
+bool Navigator::contains(const QWidget *page) const
+{
+    for (const auto &e : m_entries) if (e.page == page) return true;
+    return false;
+}
+
+QString Navigator::routeOf(const QWidget *page) const
+{
+    for (const auto &e : m_entries) if (e.page == page) return e.route;
+    return {};
+}
+
+QVariant Navigator::argumentsOf(const QWidget *page) const
+{
+    for (const auto &e : m_entries) if (e.page == page) return e.arguments;
+    return {};
+}
+
+QList<QWidget *> Navigator::pages() const
+{
+    QList<QWidget *> list;
+    for (const auto &e : m_entries) list << e.page.data();
+    return list;
+}
+
+} // namespace dk

@@ -1,0 +1,85 @@
+#pragma once
+// The navigator of full pages: a stack of pages on a QStackedWidget. Pages under the top one
+// stay alive (their timers keep running) unless pushed with keepAlive = false. Pages find
+// their navigator with Navigator::of(this).
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace dk {
+
+class Navigator : public QObject
+{
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget *(const QVariant &arguments)>;
+
+    explicit Navigator(QStackedWidget *stack, QObject *parent = nullptr);
+    ~Navigator() override;
+
+    static Navigator *of(const QWidget *widget);
+
+    void registerRoute(const QString &name, PageFactory factory);
+    bool hasRoute(const QString &name) const;
+
+    // Named routes.
+    QWidget *pushNamed(const QString &route, const QVariant &arguments = {});
+    QWidget *replaceNamed(const QString &route, const QVariant &arguments = {});
+    // Removes every page and shows the route alone.
+    QWidget *replaceAllNamed(const QString &route, const QVariant &arguments = {});
+
+    // Unnamed pages (the navigator takes ownership).
+    void push(QWidget *page, const QVariant &arguments = {}, bool keepAlive = true);
+    // Pushes a page and hands its result (the value given to pop) to onResult; an invalid
+    // QVariant when the page is removed without a result.
+    void pushForResult(QWidget *page, std::function<void(const QVariant &)> onResult,
+                       bool keepAlive = true);
+    QCoro::Task<QVariant> pushForResultAsync(QWidget *page, bool keepAlive = true);
+
+    // Closes the top page with a result. Does nothing when only one page is shown.
+    void pop(const QVariant &result = {});
+    // Closes the given page (with its result) when it is the top one.
+    bool popPage(QWidget *page, const QVariant &result = {});
+
+    QWidget *top() const;
+    int depth() const;
+    bool isTop(const QWidget *page) const;
+    // True while the page is on the stack (covered or not).
+    bool contains(const QWidget *page) const;
+    QString routeOf(const QWidget *page) const;
+    QVariant argumentsOf(const QWidget *page) const;
+    QList<QWidget *> pages() const;
+
+signals:
+    // After every push, pop or replace.
+    void changed();
+
+private:
+    struct Entry {
+        QPointer<QWidget> page;
+        QString route;
+        QVariant arguments;
+        bool keepAlive = true;
+        std::function<void(const QVariant &)> onResult;
+    };
+
+    QWidget *build(const QString &route, const QVariant &arguments);
+    void pushEntry(Entry entry);
+    void removeEntry(size_t index, const QVariant &result);
+    void showTop();
+
+    QStackedWidget *m_stack;
+    QHash<QString, PageFactory> m_routes;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace dk

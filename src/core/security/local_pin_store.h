@@ -1,0 +1,29 @@
+#pragma once
+// The dashboard PIN of the signed-in user on this computer: the `pin` column of that user's
+// row in the local `users` table (`server_id` = the session's user id), kept as a PinHash.
+// Reads and writes never throw: a failing database counts as no PIN stored, and a write that
+// fails is logged (without the PIN) and reported as not stored.
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace dk {
+
+class LocalPinStore
+{
+public:
+    // The stored value for the session's user: none without a user id, without a row, or
+    // when it is null or blank.
+    static QCoro::Task<std::optional<QString>> storedValue();
+
+    // Stores the hashed form of `pin` for the session's user (updating the row, or creating
+    // it from the session's name, e-mail and role). False when nothing was stored: no user
+    // id in the session, or a database failure.
+    static QCoro::Task<bool> save(QString pin);
+
+    // Whether `entry` (not trimmed) checks against the stored PIN. A PIN still kept in clear
+    // by an older version is replaced by its hashed form once it has been entered correctly.
+    static QCoro::Task<bool> verify(QString entry);
+};
+
+} // namespace dk

@@ -1,0 +1,26 @@
+#pragma once
+// The bundled typefaces: Inter for all interface text, Source Code Pro and Roboto Mono for
+// the receipt views, Material Icons for icons (see shared/widgets/app_icon.h).
+#include <QFont>
+#include <QString>
+
+namespace dk {
+
+inline const QString kInterFamily = QStringLiteral("Inter");
+inline const QString kSourceCodeProFamily = QStringLiteral("Source Code Pro");
+inline const QString kRobotoMonoFamily = QStringLiteral("Roboto Mono");
+inline const QString kMaterialIconsFamily = QStringLiteral("Material Icons");
+
+// Registers every font file under ":/fonts/" with QFontDatabase. Call once at start-up
+// (later calls do nothing). Returns the number of font files registered in total.
+int loadAppFonts();
+
+// A font of `family` at `pixelSize` logical pixels with a CSS weight (100..900) and an
+// absolute letter spacing in pixels. Loads the bundled fonts first when needed.
+QFont appFont(const QString &family, qreal pixelSize, int weight = 400, qreal letterSpacing = 0);
+inline QFont interFont(qreal pixelSize, int weight = 400, qreal letterSpacing = 0)
+{
+    return appFont(kInterFamily, pixelSize, weight, letterSpacing);
+}
+
+} // namespace dk

@@ -1,0 +1,489 @@
+#include "database/dao/game_dao.h"
+
+#include "core/models/field_reader.h"
+#include "core/utils/json_value.h"
+#include "core/utils/log.h"
+#include "database/database_helper.h"
+#include "database/db_error.h"
+#include "database/sql.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <exception>
+#include <stdexcept>
+
+namespace dk {
+
+namespace {
+
+const QString kPaid = QStringLiteral("paid");
+
+// A bindable form of a row value: JSON/absent nulls become an SQL NULL.
+QVariant bindable(const QVariant &v)
+{
+    if (isNullish(v)) return QVariant(QMetaType::fromType<QString>());
+    return v;
+}
+
+// The row of a game as written: toJson() without "id".
+OrderedMap rowOf(const GameModel &game)
+{
+    OrderedMap row = game.toJson();
+    row.remove(QStringLiteral("id"));
+    return row;
+}
+
+// Every row of an executed SELECT as a game (the column names are read once).
+QList<GameModel> readGames(QSqlQuery &q)
+{
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+    QList<GameModel> games;
+    QVariantMap row;
+    while (q.next()) {
+        for (int i = 0; i < names.size(); ++i) row.insert(names[i], q.value(i));
+        games.append(GameModel::fromJson(row));
+    }
+    return games;
+}
+
+QList<GameModel> selectGames(QSqlDatabase &db, const QString &where, const QVariantList &values,
+                             const QString &order, const QString &limit = {})
+{
+    QString stmt = QStringLiteral("SELECT * FROM games");
+    if (!where.isEmpty()) stmt += QStringLiteral(" WHERE ") + where;
+    if (!order.isEmpty()) stmt += QStringLiteral(" ORDER BY ") + order;
+    if (!limit.isEmpty()) stmt += QStringLiteral(" LIMIT ") + limit;
+    QSqlQuery q = sql::exec(db, stmt, values);
+    return readGames(q);
+}
+
+std::optional<GameModel> firstOf(const QList<GameModel> &games)
+{
+    if (games.isEmpty()) return std::nullopt;
+    return games.first();
+}
+
+// Runs fn(connection) on the database worker. The public operations are plain functions that
+// build the job and hand it here: GCC 12 may destroy a temporary of a co_await expression
+// twice when it captures a coroutine parameter, so no coroutine of this file has one.
+template <typename F, typename R = std::invoke_result_t<F, QSqlDatabase &>>
+QCoro::Task<R> onWorker(F fn)
+{
+    auto job = DatabaseHelper::instance().run(std::move(fn));
+    if constexpr (std::is_void_v<R>) co_await job;
+    else co_return co_await job;
+}
+
+QCoro::Task<> nothing() { co_return; }
+
+// The text form of a stored value in the console dump.
+QString valueText(const QVariant &v)
+{
+    if (isNullish(v)) return QStringLiteral("null");
+    if (isRealVariant(v)) return formatJsonReal(v.toDouble());
+    return v.toString();
+}
+
+template <typename T>
+QString optionalText(const std::optional<T> &v)
+{
+    if (!v) return QStringLiteral("null");
+    if constexpr (std::is_same_v<T, double>) return formatJsonReal(*v);
+    else if constexpr (std::is_same_v<T, QString>) return *v;
+    else return QString::number(*v);
+}
+
+QString listText(const QList<qint64> &ids)
+{
+    QStringList parts;
+    for (qint64 id : ids) parts << QString::number(id);
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString compactIds(const QList<qint64> &ids)
+{
+    QVariantList list;
+    for (qint64 id : ids) list << id;
+    return QString::fromUtf8(writeJson(list));
+}
+
+// One stored game with a server id, as the merge needs to know it.
+struct LocalRef
+{
+    qint64 id = 0;
+    bool pending = false;
+    bool paid = false;
+    bool ended = false;
+};
+
+// Prepared once, executed per row.
+class Prepared
+{
+public:
+    Prepared(QSqlDatabase &db, const QString &statement) : m_query(db)
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(statement)) throw DbError(m_query.lastError().text());
+    }
+    QSqlQuery &run(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i) m_query.bindValue(i, values[i]);
+        if (!m_query.exec()) throw DbError(m_query.lastError().text());
+        return m_query;
+    }
+
+private:
+    QSqlQuery m_query;
+};
+
+QVariantList rowValues(const OrderedMap &row)
+{
+    QVariantList values;
+    values.reserve(row.size() + 1);
+    for (const auto &[k, v] : row.entries()) values << bindable(v);
+    return values;
+}
+
+QString insertStatement(const OrderedMap &row)
+{
+    QStringList marks;
+    for (int i = 0; i < row.size(); ++i) marks << QStringLiteral("?");
+    return QStringLiteral("INSERT OR REPLACE INTO games (%1) VALUES (%2)")
+        .arg(row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+QString updateStatement(const OrderedMap &row)
+{
+    QStringList sets;
+    for (const QString &k : row.keys()) sets << k + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE games SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
+}
+
+// The whole merge, on the worker, inside the transaction its caller opened.
+ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing)
+{
+    ServerMergeResult result;
+    QHash<qint64, QList<LocalRef>> byServerId; // rows in id order: the first is "the" local game
+    {
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, is_synced, status, end_time FROM games "
+                                                   "WHERE server_id IS NOT NULL ORDER BY id"));
+        while (q.next()) {
+            LocalRef ref;
+            ref.id = q.value(0).toLongLong();
+            ref.pending = q.value(2).toLongLong() == 0;
+            ref.paid = q.value(3).toString() == kPaid;
+            ref.ended = !q.value(4).isNull();
+            byServerId[q.value(1).toLongLong()].append(ref);
+        }
+    }
+
+    const OrderedMap shape = rowOf(GameModel{});
+    Prepared insert(db, insertStatement(shape));
+    Prepared update(db, updateStatement(shape));
+    QSet<qint64> listed;
+
+    for (const GameModel &server : serverGames) {
+        if (!server.serverId) throw std::runtime_error("a game from the back-end carries no server_id");
+        const qint64 serverId = *server.serverId;
+        listed.insert(serverId);
+        GameModel synced = server;
+        synced.id.reset();
+        synced.isSynced = 1;
+        auto &refs = byServerId[serverId];
+
+        if (refs.isEmpty()) {
+            const QVariant newId = insert.run(rowValues(rowOf(synced))).lastInsertId();
+            refs.append({newId.toLongLong(), false, synced.status == kPaid, synced.endTime.has_value()});
+            ++result.inserted;
+            continue;
+        }
+        LocalRef &local = refs.first();
+        if (local.pending) {
+            ++result.keptPending;
+            continue;
+        }
+        const bool keepPayment = local.paid && server.status != kPaid;
+        const bool keepEnd = local.ended && !server.endTime;
+        OrderedMap row = rowOf(synced);
+        if (!keepPayment && !keepEnd) {
+            QVariantList values = rowValues(row);
+            values << local.id;
+            update.run(values);
+        } else {
+            // The back-end holds an older copy: keep what it would undo, push again later.
+            if (keepPayment) {
+                for (const char *key : {"status", "payment_mode", "ticket_id"}) row.remove(QLatin1String(key));
+            }
+            if (keepEnd) {
+                for (const char *key : {"end_time", "total_price", "member_ids", "products"})
+                    row.remove(QLatin1String(key));
+            }
+            row.insert(QStringLiteral("is_synced"), 0);
+            sql::update(db, QStringLiteral("games"), row, QStringLiteral("id = ?"), {local.id});
+            local.pending = true;
+        }
+        local.paid = local.paid || server.status == kPaid;
+        local.ended = local.ended || server.endTime.has_value();
+        ++result.updated;
+    }
+
+    if (removeMissing && !serverGames.isEmpty()) {
+        Prepared remove(db, QStringLiteral("DELETE FROM games WHERE id = ?"));
+        for (auto it = byServerId.cbegin(); it != byServerId.cend(); ++it) {
+            if (listed.contains(it.key())) continue;
+            const auto &refs = it.value();
+            if (std::any_of(refs.begin(), refs.end(), [](const LocalRef &r) { return r.pending; })) continue;
+            for (const LocalRef &r : refs) {
+                remove.run({r.id});
+                ++result.deleted;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<qint64> GameDao::insertOrReplace(GameModel game)
+{
+    return onWorker([game = std::move(game)](QSqlDatabase &db) {
+        return sql::insert(db, QStringLiteral("games"), rowOf(game), true);
+    });
+}
+
+QCoro::Task<QList<GameModel>> GameDao::getAll()
+{
+    return onWorker([](QSqlDatabase &db) { return selectGames(db, {}, {}, QStringLiteral("id DESC")); });
+}
+
+QCoro::Task<QList<GameModel>> GameDao::getByTableId(qint64 tableId)
+{
+    return onWorker([tableId](QSqlDatabase &db) {
+        return selectGames(db, QStringLiteral("table_id = ?"), {tableId}, QStringLiteral("id DESC"));
+    });
+}
+
+QCoro::Task<std::optional<GameModel>> GameDao::getByServerId(qint64 serverId)
+{
+    return onWorker([serverId](QSqlDatabase &db) {
+        return firstOf(selectGames(db, QStringLiteral("server_id = ?"), {serverId}, {}));
+    });
+}
+
+QCoro::Task<std::optional<GameModel>> GameDao::getActiveByTableId(qint64 tableId)
+{
+    return onWorker([tableId](QSqlDatabase &db) {
+        return firstOf(selectGames(db, QStringLiteral("table_id = ? AND end_time IS NULL"), {tableId},
+                                   QStringLiteral("id DESC"), QStringLiteral("1")));
+    });
+}
+
+QCoro::Task<QList<GameModel>> GameDao::getUnpaidGames()
+{
+    struct Read {
+        QStringList rawLines;
+        QList<GameModel> games;
+    };
+    auto job = onWorker([](QSqlDatabase &db) {
+        Read r;
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT * FROM games WHERE status = ? ORDER BY id DESC"),
+                                {QStringLiteral("unpaid")});
+        const QSqlRecord rec = q.record();
+        QVariantMap row;
+        while (q.next()) {
+            QStringList parts;
+            for (int i = 0; i < rec.count(); ++i) {
+                parts << rec.fieldName(i) + QStringLiteral(": ") + valueText(q.value(i));
+                row.insert(rec.fieldName(i), q.value(i));
+            }
+            r.rawLines << QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+            r.games.append(GameModel::fromJson(row));
+        }
+        return r;
+    });
+    const Read read = co_await job;
+    logLine(QStringLiteral("===== RAW DB ROWS ====="));
+    for (const QString &line : read.rawLines) logLine(line);
+    logLine(QStringLiteral("===== PARSED GAMES ====="));
+    for (const GameModel &g : read.games) {
+        logLine(QStringLiteral("ID: %1, Table: %2, Total: %3, Members: %4, Products: %5, Start: %6, End: %7")
+                    .arg(optionalText(g.id), QString::number(g.tableId), optionalText(g.totalPrice),
+                         listText(g.memberIdsList()), QString::number(g.productsList().size()),
+                         optionalText(g.startTime), optionalText(g.endTime)));
+    }
+    co_return read.games;
+}
+
+QCoro::Task<bool> GameDao::endGame(qint64 id, QString endTime, QString memberIdsJson, QString productsJson,
+                                   double totalPrice)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        const OrderedMap row{{"end_time", endTime},
+                             {"total_price", totalPrice},
+                             {"status", QStringLiteral("unpaid")},
+                             {"ticket_id", QVariant()},
+                             {"payment_mode", QVariant()},
+                             {"member_ids", memberIdsJson},
+                             {"products", productsJson},
+                             {"is_synced", 0}};
+        return sql::update(db, QStringLiteral("games"), row,
+                           QStringLiteral("id = ? AND end_time IS NULL AND (status IS NULL OR status <> ?)"),
+                           {id, kPaid}) > 0;
+    });
+}
+
+QCoro::Task<> GameDao::updateMemberIds(qint64 id, QList<qint64> memberIds)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        sql::update(db, QStringLiteral("games"), OrderedMap{{"member_ids", compactIds(memberIds)}},
+                    QStringLiteral("id = ?"), {id});
+    });
+}
+
+QCoro::Task<> GameDao::assignTicket(QList<qint64> ids, qint64 ticketId)
+{
+    if (ids.isEmpty()) return nothing();
+    return onWorker([=](QSqlDatabase &db) {
+        QStringList marks;
+        QVariantList values;
+        for (qint64 id : ids) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        sql::update(db, QStringLiteral("games"), OrderedMap{{"ticket_id", ticketId}, {"is_synced", 0}},
+                    QStringLiteral("id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+    });
+}
+
+QCoro::Task<> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        sql::update(db, QStringLiteral("games"),
+                    OrderedMap{{"status", kPaid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
+                    QStringLiteral("ticket_id = ?"), {ticketId});
+    });
+}
+
+QCoro::Task<> GameDao::migrateTableId(qint64 oldTableId, qint64 newTableId)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        sql::update(db, QStringLiteral("games"), OrderedMap{{"table_id", newTableId}, {"is_synced", 0}},
+                    QStringLiteral("table_id = ?"), {oldTableId});
+    });
+}
+
+QCoro::Task<> GameDao::deleteById(qint64 id)
+{
+    return onWorker([id](QSqlDatabase &db) { sql::exec(db, QStringLiteral("DELETE FROM games WHERE id = ?"), {id}); });
+}
+
+QCoro::Task<> GameDao::deleteByServerId(qint64 serverId)
+{
+    return onWorker([serverId](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("DELETE FROM games WHERE server_id = ?"), {serverId});
+    });
+}
+
+QCoro::Task<QSet<qint64>> GameDao::getAllServerIds()
+{
+    return onWorker([](QSqlDatabase &db) {
+        QSet<qint64> ids;
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT server_id FROM games"));
+        while (q.next()) {
+            if (!q.value(0).isNull()) ids.insert(q.value(0).toLongLong());
+        }
+        return ids;
+    });
+}
+
+QCoro::Task<> GameDao::updateFromServer(qint64 localId, GameModel game)
+{
+    return onWorker([localId, game = std::move(game)](QSqlDatabase &db) {
+        OrderedMap row = rowOf(game);
+        row.insert(QStringLiteral("is_synced"), 1);
+        row.insert(QStringLiteral("server_id"), orNull(game.serverId));
+        sql::update(db, QStringLiteral("games"), row, QStringLiteral("id = ?"), {localId});
+    });
+}
+
+QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        sql::update(db, QStringLiteral("games"), OrderedMap{{"server_id", serverId}, {"is_synced", 1}},
+                    QStringLiteral("id = ?"), {localId});
+    });
+}
+
+QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId, GameModel pushed)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        // The columns a local change can alter, compared with what the push carried.
+        const OrderedMap row = pushed.toJson();
+        QStringList same;
+        QVariantList values{serverId};
+        for (const char *key : {"table_id", "member_ids", "products", "end_time", "total_price", "status",
+                                "payment_mode", "ticket_id"}) {
+            same << QLatin1String(key) + QStringLiteral(" IS ?");
+            values << bindable(row.value(QLatin1String(key)));
+        }
+        values << localId;
+        sql::exec(db,
+                  QStringLiteral("UPDATE games SET server_id = ?, is_synced = CASE WHEN %1 THEN 1 ELSE is_synced END "
+                                 "WHERE id = ?")
+                      .arg(same.join(QStringLiteral(" AND "))),
+                  values);
+    });
+}
+
+QCoro::Task<QList<GameModel>> GameDao::getPendingSync()
+{
+    return onWorker([](QSqlDatabase &db) {
+        return selectGames(db, QStringLiteral("is_synced = ?"), {0}, QStringLiteral("id ASC"));
+    });
+}
+
+QCoro::Task<qint64> GameDao::getMaxTicketId()
+{
+    return onWorker([](QSqlDatabase &db) {
+        const auto rows = sql::select(db, QStringLiteral("SELECT MAX(ticket_id) AS ticket FROM games"));
+        return rows.isEmpty() ? qint64(0) : rows.first().value(QStringLiteral("ticket")).toLongLong();
+    });
+}
+
+QCoro::Task<int> GameDao::getPendingSyncCount()
+{
+    return onWorker([](QSqlDatabase &db) {
+        const auto rows = sql::select(db, QStringLiteral("SELECT COUNT(*) as count FROM games WHERE is_synced = 0"));
+        return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("count")).toInt();
+    });
+}
+
+QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing)
+{
+    return onWorker([games = std::move(serverGames), removeMissing](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        ServerMergeResult result;
+        std::exception_ptr failure;
+        try {
+            result = mergeRows(db, games, removeMissing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // What was written before a failure stays written.
+        try {
+            sql::exec(db, QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        if (failure) std::rethrow_exception(failure);
+        return result;
+    });
+}
+
+} // namespace dk

@@ -1,0 +1,81 @@
+#pragma once
+// Data access of the `games` table. Every read and write of stored games goes through here
+// (only GameRepository calls it). Games have no soft deletion: every row is visible to every
+// read. Each operation runs one statement on the database worker with bound values, except
+// mergeFromServer, which writes a whole pull in one transaction.
+#include "core/models/game_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace dk {
+
+// What one merge of the back-end's games changed.
+struct ServerMergeResult
+{
+    int inserted = 0;
+    int updated = 0;
+    int keptPending = 0;   // local games with a pending change, left alone
+    int deleted = 0;
+};
+
+class GameDao
+{
+public:
+    // INSERT OR REPLACE of game.toJson() without "id"; returns the new row id.
+    QCoro::Task<qint64> insertOrReplace(GameModel game);
+    // Newest first.
+    QCoro::Task<QList<GameModel>> getAll();
+    QCoro::Task<QList<GameModel>> getByTableId(qint64 tableId);
+    QCoro::Task<std::optional<GameModel>> getByServerId(qint64 serverId);
+    // The table's newest running game.
+    QCoro::Task<std::optional<GameModel>> getActiveByTableId(qint64 tableId);
+    // Unpaid games, newest first; also prints a dump of the rows to the console.
+    QCoro::Task<QList<GameModel>> getUnpaidGames();
+
+    // Ends a running game: end time, bill, members and canteen lines, unpaid, no ticket, no
+    // payment mode, pending. A game that already has an end time or is paid is left as it
+    // is (an end never reopens a bill); returns whether the game was ended.
+    QCoro::Task<bool> endGame(qint64 id, QString endTime, QString memberIdsJson, QString productsJson,
+                              double totalPrice);
+    // Sets only member_ids (compact JSON of the list, "[]" when empty).
+    QCoro::Task<> updateMemberIds(qint64 id, QList<qint64> memberIds);
+    // Gives the games the ticket and makes them pending; nothing at all for an empty list.
+    QCoro::Task<> assignTicket(QList<qint64> ids, qint64 ticketId);
+    // Marks the ticket's games paid in that mode and makes them pending.
+    QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
+    // Moves every game of the old table to the new one; they become pending.
+    QCoro::Task<> migrateTableId(qint64 oldTableId, qint64 newTableId);
+    QCoro::Task<> deleteById(qint64 id);
+    QCoro::Task<> deleteByServerId(qint64 serverId);
+    // The non-null server ids of all rows.
+    QCoro::Task<QSet<qint64>> getAllServerIds();
+    // Overwrites the row with the back-end's game (synced, with its server id).
+    QCoro::Task<> updateFromServer(qint64 localId, GameModel game);
+    // Records the server id of a pushed game and marks it synced.
+    QCoro::Task<> markSynced(qint64 localId, qint64 serverId);
+    // The same after a push of `pushed`: the server id is recorded always, but the row is
+    // marked synced only while it still holds what was pushed (a change made while the push
+    // was under way stays pending).
+    QCoro::Task<> markSynced(qint64 localId, qint64 serverId, GameModel pushed);
+    // The highest ticket id any game carries, 0 when none has one.
+    QCoro::Task<qint64> getMaxTicketId();
+    // Games waiting for a push, oldest first.
+    QCoro::Task<QList<GameModel>> getPendingSync();
+    QCoro::Task<int> getPendingSyncCount();
+
+    // Writes the back-end's games, in their order, in one transaction: a game unknown here
+    // is inserted synced; a synced local game is overwritten, except that a local payment
+    // and a local end are never undone by an older server copy (the game then keeps them
+    // and becomes pending, so the next push repairs the back-end); a game with a pending
+    // change is left alone. With removeMissing (and a non-empty list), synced games whose
+    // server id is not in the list are deleted. Server ids are looked up once.
+    // A failure (a server game without server id included) stops the merge; what was
+    // written before it is committed, then the failure is thrown.
+    QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing);
+};
+
+} // namespace dk

@@ -1,0 +1,62 @@
+#pragma once
+// The one way the rest of the system reads and writes games: every change is stored locally
+// first; the back-end is reached only by the push of pending games (syncPending), the pull
+// of all games (syncWithServer), the refresh of one table's games (getTableHistory) and the
+// deletion of a game that has reached it (deleteGame). Local changes start no push.
+#include "core/models/game_model.h"
+#include "database/dao/game_dao.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <optional>
+
+namespace dk {
+
+class GameRepository
+{
+public:
+    static GameRepository &instance();
+
+    // Stores a copy with isSynced 0 and created/updated times (now) where it has none;
+    // returns it with its new local id.
+    QCoro::Task<GameModel> createGame(GameModel game);
+    QCoro::Task<QList<GameModel>> getLocalGames();
+    QCoro::Task<QList<GameModel>> getUnpaidGames();
+    QCoro::Task<std::optional<GameModel>> getActiveByTableId(qint64 tableId);
+    // False when the game had already ended or been paid (it is then left as it is).
+    QCoro::Task<bool> endGame(qint64 gameId, QString endTime, QString memberIdsJson, QString productsJson,
+                              double totalPrice);
+    QCoro::Task<> updateMemberIds(qint64 gameId, QList<qint64> memberIds);
+    QCoro::Task<> assignTicket(QList<qint64> gameIds, qint64 ticketId);
+    QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
+    QCoro::Task<> deleteLocalGame(qint64 localId);
+    // Every game of the old table moves to the new one and becomes pending.
+    QCoro::Task<> migrateGames(qint64 oldTableId, qint64 newTableId);
+    QCoro::Task<int> getPendingSyncCount();
+    // The highest ticket id stored, 0 when none.
+    QCoro::Task<qint64> getMaxTicketId();
+
+    // Deletes on the back-end, then locally; false when offline, never pushed, or refused
+    // (the local row then stays). Never fails.
+    QCoro::Task<bool> deleteGame(GameModel game);
+    // Pushes the pending games oldest first; returns how many were pushed. A game that fails
+    // is printed ("[SYNC ERROR] Game <id>: <error>") and stays pending. Never fails.
+    QCoro::Task<int> syncPending();
+    // Pulls all games into the store in one transaction (see GameDao::mergeFromServer), then
+    // removes synced games the back-end no longer lists (only when its list is not empty).
+    // Offline: nothing. Never fails; a failure ends the pull, keeping what was written.
+    QCoro::Task<> syncWithServer();
+    // Refreshes the table's games from the back-end when online (pending games are left
+    // alone), then returns the table's local games, newest first.
+    QCoro::Task<QList<GameModel>> getTableHistory(qint64 tableId);
+
+    GameDao &dao() { return m_dao; }
+
+private:
+    GameRepository() = default;
+    QCoro::Task<bool> online();
+
+    GameDao m_dao;
+};
+
+} // namespace dk

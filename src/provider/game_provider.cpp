@@ -1,0 +1,411 @@
+#include "provider/game_provider.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log.h"
+#include "core/utils/time_utils.h"
+#include "database/repositories/game_repository.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace dk {
+
+namespace {
+
+// The last ticket issued in this process (tickets of all holders share one sequence).
+qint64 &lastTicketIssued()
+{
+    static qint64 last = 0;
+    return last;
+}
+
+QString compactIds(const QList<qint64> &ids)
+{
+    QVariantList list;
+    for (qint64 id : ids) list << id;
+    return QString::fromUtf8(writeJson(list));
+}
+
+} // namespace
+
+GameProvider::GameProvider(QObject *parent)
+    : QObject(parent), m_sessions([this] { notify(); }), m_repository(GameRepository::instance())
+{
+}
+
+// --- state ---
+
+bool GameProvider::hasActiveGames() const
+{
+    return std::any_of(m_games.begin(), m_games.end(), [](const GameModel &g) { return g.isRunning(); });
+}
+
+bool GameProvider::isTableActive(qint64 tableId) const
+{
+    return std::any_of(m_games.begin(), m_games.end(),
+                       [tableId](const GameModel &g) { return g.tableId == tableId && g.isRunning(); });
+}
+
+double GameProvider::todaySales() const
+{
+    const QDate today = Clock::now().date();
+    double sum = 0;
+    for (const GameModel &g : m_games) {
+        if (!g.endTime || g.endTime->isEmpty() || !g.totalPrice) continue;
+        const auto end = parseStoredTime(*g.endTime);
+        if (end && end->date() == today) sum += *g.totalPrice;
+    }
+    return sum;
+}
+
+void GameProvider::setLoading(bool value)
+{
+    m_isLoading = value;
+    notify();
+}
+
+void GameProvider::setError(const std::exception &e) { m_error = errorText(e); }
+
+QCoro::Task<> GameProvider::refreshPendingCount()
+{
+    QPointer<GameProvider> self(this);
+    const int count = co_await m_repository.getPendingSyncCount();
+    if (self) m_pendingSyncCount = count;
+}
+
+void GameProvider::removeLocally(qint64 localId)
+{
+    auto same = [localId](const GameModel &g) { return g.id == localId; };
+    m_games.removeIf(same);
+    m_tableHistory.removeIf(same);
+    m_unpaidGames.removeIf(same);
+}
+
+// --- games ---
+
+QCoro::Task<std::optional<GameModel>> GameProvider::createGame(GameModel game)
+{
+    QPointer<GameProvider> self(this);
+    m_error.reset();
+    try {
+        const GameModel stored = co_await m_repository.createGame(game);
+        if (!self) co_return stored;
+        m_games.prepend(stored);
+        m_unpaidGames.prepend(stored);
+        co_await refreshPendingCount();
+        if (self) notify();
+        co_return stored;
+    } catch (const std::exception &e) {
+        if (self) {
+            setError(e);
+            notify();
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
+                                        double totalPrice)
+{
+    QPointer<GameProvider> self(this);
+    m_error.reset();
+    try {
+        const bool ended = co_await m_repository.endGame(gameId, endTime, memberIdsJson, productsJson, totalPrice);
+        if (!self) co_return ended;
+        if (ended) {
+            GameModel::Changes end;
+            end.memberIdsRaw = memberIdsJson;
+            end.productsRaw = productsJson;
+            end.endTime = endTime;
+            end.totalPrice = totalPrice;
+            end.isSynced = 0;
+            for (GameModel &g : m_tableHistory) {
+                if (g.id == gameId) g = g.copyWith(end); // its status as it was
+            }
+            end.status = QStringLiteral("unpaid");
+            for (GameModel &g : m_games) {
+                if (g.id == gameId) g = g.copyWith(end);
+            }
+        } else {
+            logLine(QStringLiteral("[GAME] Game %1 was not ended: it has already ended or been paid").arg(gameId));
+        }
+        co_await refreshPendingCount();
+        if (self) notify();
+        co_return ended;
+    } catch (const std::exception &e) {
+        if (self) {
+            setError(e);
+            notify();
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<> GameProvider::loadGames()
+{
+    QPointer<GameProvider> self(this);
+    m_isLoading = true;
+    m_error.reset();
+    notify();
+    try {
+        QList<GameModel> local = co_await m_repository.getLocalGames();
+        if (!self) co_return;
+        m_games = std::move(local);
+        co_await refreshPendingCount();
+        if (!self) co_return;
+        m_isLoading = false;
+        notify();
+
+        co_await m_repository.syncWithServer();
+        QList<GameModel> pulled = co_await m_repository.getLocalGames();
+        if (!self) co_return;
+        m_games = std::move(pulled);
+        co_await refreshPendingCount();
+        if (self) notify();
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        setError(e);
+        m_isLoading = false;
+        notify();
+    }
+}
+
+QCoro::Task<> GameProvider::loadUnpaidGames()
+{
+    QPointer<GameProvider> self(this);
+    try {
+        QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
+        if (!self) co_return;
+        m_unpaidGames = std::move(unpaid);
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        setError(e);
+    }
+    notify();
+}
+
+QCoro::Task<> GameProvider::loadTableHistory(qint64 tableId)
+{
+    QPointer<GameProvider> self(this);
+    setLoading(true);
+    m_error.reset();
+    try {
+        QList<GameModel> history = co_await m_repository.getTableHistory(tableId);
+        if (!self) co_return;
+        m_tableHistory = std::move(history);
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        setError(e);
+    }
+    setLoading(false);
+}
+
+qint64 GameProvider::nextTicketId()
+{
+    // Milliseconds since the epoch, but always above the last ticket: two merges within one
+    // millisecond, or after the clock was set back, never share a ticket.
+    qint64 &last = lastTicketIssued();
+    last = std::max(Clock::nowMs(), last + 1);
+    return last;
+}
+
+QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
+{
+    QPointer<GameProvider> self(this);
+    if (!m_ticketFloorRead) {
+        // Tickets stored by an earlier run count too (the clock may have gone back since).
+        const qint64 stored = co_await m_repository.getMaxTicketId();
+        if (!self) co_return 0;
+        m_ticketFloorRead = true;
+        lastTicketIssued() = std::max(lastTicketIssued(), stored);
+    }
+    const qint64 ticketId = nextTicketId();
+    co_await m_repository.assignTicket(gameIds, ticketId);
+    if (self) co_await loadUnpaidGames();
+    co_return ticketId;
+}
+
+QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId)
+{
+    QPointer<GameProvider> self(this);
+    co_await m_repository.markTicketPaid(paymentMode, ticketId);
+    if (!self) co_return;
+    co_await loadUnpaidGames();
+    if (!self) co_return;
+    co_await loadGames();
+    if (self) notify();
+}
+
+QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
+{
+    QPointer<GameProvider> self(this);
+    m_error.reset();
+    try {
+        const std::optional<GameModel> active = co_await m_repository.getActiveByTableId(tableId);
+        if (!self) co_return;
+        if (!active || !active->id) {
+            m_error = kNoActiveGame;
+            notify();
+            co_return;
+        }
+        QList<qint64> members = active->memberIdsList();
+        members.append(memberId);
+        co_await m_repository.updateMemberIds(*active->id, members);
+        if (!self) co_return;
+        GameModel::Changes change;
+        change.memberIdsRaw = compactIds(members);
+        for (GameModel &g : m_games) {
+            if (g.id == active->id) g = g.copyWith(change);
+        }
+        notify();
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        setError(e);
+        notify();
+    }
+}
+
+QCoro::Task<bool> GameProvider::deleteGame(GameModel game)
+{
+    QPointer<GameProvider> self(this);
+    setLoading(true);
+    m_error.reset();
+    bool deleted = false;
+    try {
+        deleted = co_await m_repository.deleteGame(game);
+        if (!self) co_return deleted;
+        if (deleted && game.id) removeLocally(*game.id);
+        if (!deleted) m_error = kDeleteFailed;
+    } catch (const std::exception &e) {
+        if (!self) co_return false;
+        setError(e);
+        deleted = false;
+    }
+    notify();
+    setLoading(false);
+    co_return deleted;
+}
+
+QCoro::Task<> GameProvider::deleteLocalOnly(GameModel game)
+{
+    if (!game.id) co_return;
+    QPointer<GameProvider> self(this);
+    try {
+        co_await m_repository.deleteLocalGame(*game.id);
+        if (!self) co_return;
+        removeLocally(*game.id);
+        co_await refreshPendingCount();
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        setError(e);
+    }
+    if (self) notify();
+}
+
+QCoro::Task<> GameProvider::syncPending()
+{
+    if (m_isSyncing) co_return;
+    QPointer<GameProvider> self(this);
+    m_isSyncing = true;
+    m_error.reset();
+    notify();
+    try {
+        const int count = co_await m_repository.syncPending();
+        if (!self) co_return;
+        QList<GameModel> local = co_await m_repository.getLocalGames();
+        if (!self) co_return;
+        m_games = std::move(local);
+        co_await refreshPendingCount();
+        if (!self) co_return;
+        if (count == 0) m_error = kNothingSynced;
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        setError(e);
+    }
+    m_isSyncing = false;
+    notify();
+}
+
+void GameProvider::clearError()
+{
+    m_error.reset();
+    notify();
+}
+
+// --- requests for a table card ---
+
+void GameProvider::triggerStartFromShortcut(qint64 tableId)
+{
+    m_startTrigger = tableId;
+    notify();
+}
+
+void GameProvider::clearStartTrigger()
+{
+    m_startTrigger.reset();
+    notify();
+}
+
+void GameProvider::triggerStopFromShortcut(qint64 tableId)
+{
+    m_stopTrigger = tableId;
+    notify();
+}
+
+void GameProvider::clearStopTrigger()
+{
+    m_stopTrigger.reset();
+    notify();
+}
+
+void GameProvider::triggerAssignMember(qint64 tableId, qint64 memberId)
+{
+    m_assignMemberTable = tableId;
+    m_assignMemberId = memberId;
+    notify();
+}
+
+void GameProvider::clearAssignMemberTrigger()
+{
+    m_assignMemberTable.reset();
+    m_assignMemberId.reset();
+}
+
+void GameProvider::setSelectedTable(qint64 tableId)
+{
+    m_selectedTable = tableId;
+    notify();
+}
+
+void GameProvider::clearSelectedTable()
+{
+    m_selectedTable.reset();
+    notify();
+}
+
+// --- live table sessions ---
+
+void GameProvider::startSession(qint64 tableId, const QString &gameType, double price, const QString &mode)
+{
+    m_sessions.startSession(tableId, gameType, price, mode);
+}
+
+void GameProvider::addGame(qint64 tableId, const QString &gameType, double price, const QString &mode)
+{
+    m_sessions.addGame(tableId, gameType, price, mode);
+}
+
+void GameProvider::finalizeSession(qint64 tableId) { m_sessions.finalizeSession(tableId); }
+
+QCoro::Task<> GameProvider::clearSession(qint64 tableId) { return m_sessions.clearSession(tableId); }
+
+QCoro::Task<> GameProvider::saveSession(qint64 tableId) { return m_sessions.saveSession(tableId); }
+
+QCoro::Task<> GameProvider::loadSession(qint64 tableId) { return m_sessions.loadSession(tableId); }
+
+QString GameProvider::formatTime(const QDateTime &t) { return formatGameTime(t); }
+
+void GameProvider::log(const QString &title, const OrderedMap &values) { logBlock(title, values); }
+
+} // namespace dk

@@ -1,0 +1,130 @@
+#pragma once
+// The observable state of games for every screen: all stored games, the unpaid games, the
+// games of the table whose history is open, the number waiting for a push, the flags and
+// error text of running operations, the one-shot requests of the keyboard shortcuts and the
+// member picker, and the live table sessions. Created once by the application root.
+#include "core/models/game_model.h"
+#include "core/utils/ordered_map.h"
+#include "provider/table_session.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace dk {
+
+class GameRepository;
+
+class GameProvider : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kNoActiveGame = QStringLiteral("No active game found for table");
+    static inline const QString kDeleteFailed = QStringLiteral("Delete failed (check internet)");
+    static inline const QString kNothingSynced = QStringLiteral("No games synced (check internet)");
+
+    explicit GameProvider(QObject *parent = nullptr);
+
+    // --- state ---
+    QList<GameModel> games() const { return m_games; }
+    QList<GameModel> unpaidGames() const { return m_unpaidGames; }
+    QList<GameModel> tableHistory() const { return m_tableHistory; }
+    bool isLoading() const { return m_isLoading; }
+    bool isSyncing() const { return m_isSyncing; }
+    std::optional<QString> error() const { return m_error; }
+    int pendingSyncCount() const { return m_pendingSyncCount; }
+    bool hasPendingSync() const { return m_pendingSyncCount > 0; }
+    // Some stored game, on any table, is running.
+    bool hasActiveGames() const;
+    bool isTableActive(qint64 tableId) const;
+    // The bills of the games that ended today (local calendar date).
+    double todaySales() const;
+
+    std::optional<qint64> selectedTable() const { return m_selectedTable; }
+    std::optional<qint64> startTrigger() const { return m_startTrigger; }
+    std::optional<qint64> stopTrigger() const { return m_stopTrigger; }
+    std::optional<qint64> assignMemberTable() const { return m_assignMemberTable; }
+    std::optional<qint64> assignMemberId() const { return m_assignMemberId; }
+
+    // --- games ---
+    // Stores a new game and puts it first in games and unpaid games; nothing on failure
+    // (error set).
+    QCoro::Task<std::optional<GameModel>> createGame(GameModel game);
+    // Ends a running game with its bill. A game that has already ended or been paid is left
+    // as it is; returns whether the game was ended.
+    QCoro::Task<bool> endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
+                              double totalPrice);
+    // Local games at once, then again after a pull from the back-end.
+    QCoro::Task<> loadGames();
+    QCoro::Task<> loadUnpaidGames();
+    QCoro::Task<> loadTableHistory(qint64 tableId);
+    // Gives the games one new ticket (strictly greater than every ticket issued before) and
+    // returns it. Failures reach the caller.
+    QCoro::Task<qint64> mergeGames(QList<qint64> gameIds);
+    // Marks the ticket's games paid ("cash" or "khata") and reloads. A failure of the
+    // marking reaches the caller.
+    QCoro::Task<> finalizePayment(QString paymentMode, qint64 ticketId);
+    QCoro::Task<> assignMemberToGame(qint64 tableId, qint64 memberId);
+    QCoro::Task<bool> deleteGame(GameModel game);
+    QCoro::Task<> deleteLocalOnly(GameModel game);
+    // Pushes the pending games; ignored while a push runs.
+    QCoro::Task<> syncPending();
+    void clearError();
+
+    // --- requests for a table card ---
+    void triggerStartFromShortcut(qint64 tableId);
+    void clearStartTrigger();
+    void triggerStopFromShortcut(qint64 tableId);
+    void clearStopTrigger();
+    void triggerAssignMember(qint64 tableId, qint64 memberId);
+    void clearAssignMemberTrigger(); // does not notify
+    void setSelectedTable(qint64 tableId);
+    void clearSelectedTable();
+
+    // --- live table sessions ---
+    void startSession(qint64 tableId, const QString &gameType, double price, const QString &mode);
+    void addGame(qint64 tableId, const QString &gameType, double price, const QString &mode = QStringLiteral("Single"));
+    void finalizeSession(qint64 tableId);
+    QCoro::Task<> clearSession(qint64 tableId);
+    QCoro::Task<> saveSession(qint64 tableId);
+    QCoro::Task<> loadSession(qint64 tableId);
+    qint64 getGameCount(qint64 tableId) const { return m_sessions.getGameCount(tableId); }
+    double getTotalCost(qint64 tableId) const { return m_sessions.getTotalCost(tableId); }
+    QStringList getGameTypes(qint64 tableId) const { return m_sessions.getGameTypes(tableId); }
+    QList<QVariantMap> getSessionBreakdown(qint64 tableId) const { return m_sessions.getSessionBreakdown(tableId); }
+    const TableSessions &sessions() const { return m_sessions; }
+    static QString formatTime(const QDateTime &t);
+    static void log(const QString &title, const OrderedMap &values);
+
+signals:
+    void changed();
+
+private:
+    void notify() { emit changed(); }
+    QCoro::Task<> refreshPendingCount();
+    void setLoading(bool value);
+    void setError(const std::exception &e);
+    void removeLocally(qint64 localId);
+    qint64 nextTicketId();
+
+    TableSessions m_sessions;
+    GameRepository &m_repository;
+    std::optional<qint64> m_startTrigger;
+    std::optional<qint64> m_stopTrigger;
+    std::optional<qint64> m_assignMemberTable;
+    std::optional<qint64> m_assignMemberId;
+    std::optional<qint64> m_selectedTable;
+    QList<GameModel> m_games;
+    QList<GameModel> m_tableHistory;
+    bool m_isLoading = false;
+    bool m_isSyncing = false;
+    std::optional<QString> m_error;
+    int m_pendingSyncCount = 0;
+    QList<GameModel> m_unpaidGames;
+
+    qint64 m_lastTicketId = 0;
+    bool m_ticketFloorRead = false;
+};
+
+} // namespace dk

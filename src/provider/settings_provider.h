@@ -1,0 +1,64 @@
+#pragma once
+// The owner's account and club profile: loads them from the back-end's user data, sends
+// profile (with the logo), password and PIN changes, keeps the dashboard PIN on this computer
+// for the PIN gate, and holds the PIN-lock switch (the preference "pin_lock_enabled").
+//
+// Notifies through changed(). No operation throws: a failure becomes `message`.
+#include "core/models/club_settings_model.h"
+#include "services/settings_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <optional>
+
+namespace dk {
+
+class SettingsProvider : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kPinLockKey = QStringLiteral("pin_lock_enabled");
+
+    // Starts loadPinLockSetting, so the switch holds the stored value from the start.
+    explicit SettingsProvider(QObject *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    // The failure text of the last fetch or update; cleared when one starts.
+    std::optional<QString> message() const { return m_message; }
+    // Of the last successful user-data load; none before the first.
+    std::optional<ClubSettingsModel> clubSettings() const { return m_clubSettings; }
+    bool pinLockEnabled() const { return m_pinLockEnabled; }
+
+    SettingsService &service() { return m_service; }
+
+    QCoro::Task<> fetchUserData();
+    // Each yields true when the back-end accepted the change.
+    QCoro::Task<bool> updateClub(ClubUpdate update);
+    QCoro::Task<bool> updatePassword(PasswordChange change);
+    QCoro::Task<bool> updatePin(PinChange change);
+
+    // Local only, never throw.
+    QCoro::Task<bool> hasPin();
+    QCoro::Task<bool> verifyPin(QString entry);
+
+    // Sets the switch and notifies at once, then stores it. Yields whether it was stored (when
+    // not, it still holds for this run, but a restart will not find it).
+    QCoro::Task<bool> setPinLockEnabled(bool value);
+    QCoro::Task<> loadPinLockSetting();
+
+signals:
+    void changed();
+
+private:
+    void startOperation();
+    void finishOperation();
+    QCoro::Task<bool> runUpdate(QCoro::Task<QVariant> call, QString fallback);
+
+    SettingsService m_service;
+    bool m_loading = false;
+    std::optional<QString> m_message;
+    std::optional<ClubSettingsModel> m_clubSettings;
+    bool m_pinLockEnabled = false;
+};
+
+} // namespace dk

@@ -1,0 +1,99 @@
+#pragma once
+// Live table sessions: the games played in a row on one table from START to STOP (type,
+// player mode, price, start and end of each, the running total and the count), kept per
+// table id in memory and mirrored into the preferences under "table_session_<id>" after
+// every change, so that a running table survives a restart. One `games` row stands for one
+// live session; the rows themselves are the game store's business.
+#include "core/utils/ordered_map.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+namespace dk {
+
+class Preferences;
+
+// One table's session. The lists run in parallel: entry i of each describes game i; at most
+// the last game is running (its end absent).
+struct TableSession
+{
+    QStringList gameTypes;
+    double totalCost = 0;
+    qint64 gameCount = 0;
+    QStringList startTimes;
+    QList<std::optional<QString>> endTimes;
+    QStringList modes;
+    QList<double> gameCosts;
+
+    // The stored record: JSON text of {"types", "cost", "count", "startTimes", "endTimes",
+    // "modes", "gameCosts"} in this order.
+    QByteArray toRecord() const;
+    // Reads a stored record as a whole; throws std::runtime_error naming the first key that
+    // cannot be read (nothing is half read).
+    static TableSession fromRecord(const QByteArray &text);
+
+    bool operator==(const TableSession &) const = default;
+};
+
+class TableSessions
+{
+public:
+    static inline const QString kKeyPrefix = QStringLiteral("table_session_");
+    static QString recordKey(qint64 tableId) { return kKeyPrefix + QString::number(tableId); }
+
+    // `notify` is called wherever listeners are to be told of a change; `store` gives the
+    // preferences the records live in (the login session's preferences by default).
+    explicit TableSessions(std::function<void()> notify, std::function<Preferences &()> store = {});
+
+    // A new session of one running game, replacing whatever the table had.
+    void startSession(qint64 tableId, const QString &gameType, double price, const QString &mode);
+    // Ends the running game (if any) now and starts the next; a table without a session
+    // gets a session of this one game.
+    void addGame(qint64 tableId, const QString &gameType, double price,
+                 const QString &mode = QStringLiteral("Single"));
+    // Every running game of the table ends now; no notification. Nothing at all for a table
+    // without a session.
+    void finalizeSession(qint64 tableId);
+    // Forgets the session and removes its record.
+    QCoro::Task<> clearSession(qint64 tableId);
+
+    // Writes the table's record from memory (nothing for a table without a session); a
+    // failure to write reaches the awaiter.
+    QCoro::Task<> saveSession(qint64 tableId);
+    // Takes back the table's stored record. A record that cannot be read is removed with a
+    // console line and changes nothing.
+    QCoro::Task<> loadSession(qint64 tableId);
+
+    qint64 getGameCount(qint64 tableId) const;
+    double getTotalCost(qint64 tableId) const;
+    QStringList getGameTypes(qint64 tableId) const;
+    // One map per game: {"type", "mode" ("Single" when missing), "cost" (0 when missing),
+    // "start", "end" (null when missing)}. Empty without a session.
+    QList<QVariantMap> getSessionBreakdown(qint64 tableId) const;
+
+    bool hasSession(qint64 tableId) const { return m_sessions.contains(tableId); }
+    std::optional<TableSession> session(qint64 tableId) const;
+    QList<qint64> tables() const { return m_sessions.keys(); }
+
+private:
+    Preferences &store() const;
+    // Writes the record of a change; a failure is printed, not thrown (nobody waits for it).
+    void persist(qint64 tableId);
+    void write(qint64 tableId);
+
+    std::function<void()> m_notify;
+    std::function<Preferences &()> m_store;
+    QHash<qint64, TableSession> m_sessions;
+};
+
+// A framed block on the console: a rule of 28 "━", "🔥 " + title, "👉 key: value" per entry,
+// the rule again.
+void logBlock(const QString &title, const OrderedMap &values);
+
+} // namespace dk

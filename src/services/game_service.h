@@ -1,0 +1,41 @@
+#pragma once
+// The back-end's game calls: the list of all games, one table's games, the push of one game
+// and the deletion of one. Every failure is an ApiException.
+#include "core/models/game_model.h"
+#include "core/utils/ordered_map.h"
+
+#include <QCoroTask>
+#include <QList>
+
+namespace dk {
+
+class GameService
+{
+public:
+    static GameService &instance();
+
+    // GET /api/all; a reply whose "data" is not a list gives no games.
+    QCoro::Task<QList<GameModel>> fetchAllGames();
+    // GET /api/table-history/{tableId} (the local table id), read like fetchAllGames.
+    QCoro::Task<QList<GameModel>> fetchTableHistory(qint64 tableId);
+    // POST /api/gameend/{tableId} with pushBody(game); returns the stored game, its server id
+    // taken from the reply's "data"."id". A reply without a game object carrying an integer
+    // id fails.
+    QCoro::Task<GameModel> sendGameToServer(GameModel game);
+    // DELETE /api/delete/{serverId}; the reply is not read.
+    QCoro::Task<> deleteGame(qint64 serverId);
+
+    // "start_time", "game_total", "products", "member_ids", "game_type", "player_mode",
+    // "price_per_minute", then "server_id" (only when the game has one), "end_time",
+    // "status", "payment_mode" and "ticket_id": the back-end learns of the end, the ticket
+    // and the payment, and updates the game it already holds instead of adding a second.
+    static OrderedMap pushBody(const GameModel &game);
+
+    // The games of a list reply ("data" as a list of objects).
+    static QList<GameModel> gamesOf(const QVariantMap &reply);
+
+private:
+    GameService() = default;
+};
+
+} // namespace dk

@@ -1,0 +1,455 @@
+#include "shared/widgets/app_phone_field.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/input_frame.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace dk {
+
+namespace {
+
+const QColor kWhite = QColor(0xFF, 0xFF, 0xFF);
+const QColor kDark = QColor::fromRgba(0xFF1E293B);
+const QColor kGrey = QColor::fromRgba(0xFF64748B);
+const QColor kLightGrey = QColor::fromRgba(0xFF94A3B8);
+const QColor kBorderGrey = QColor::fromRgba(0xFFE2E8F0);
+const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kPaleRed = QColor::fromRgba(0xFFFEF2F2);
+const QColor kSearchFill = QColor::fromRgba(0xFFF8FAFC);
+const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
+const QString kHint = QStringLiteral("3XX XXXXXXX");
+constexpr int kIsoRole = Qt::UserRole + 1;
+
+bool haveEmojiFont()
+{
+    static const bool have = QFontDatabase::families().contains(kEmojiFamily);
+    return have;
+}
+
+// The member dialogs' field: white, radius 10, light grey border, green when focused.
+InputFrameStyle fixedPhoneStyle()
+{
+    InputFrameStyle s;
+    s.fill = kWhite;
+    s.errorFill = kPaleRed;
+    s.rest = {kBorderGrey, 1};
+    s.focused = {kGreen, 1.5};
+    s.error = {kRed, 1};
+    s.focusedError = {kRed, 1.5};
+    s.disabled = {withOpacity(kBorderGrey, 0.5), 1};
+    s.radius = 10;
+    s.paddingH = 14;
+    s.height = 48;
+    s.iconFocused = kGreen;
+    s.iconIdle = kGrey;
+    s.text = {interFont(14, 400), kDark};
+    s.hintColor = kLightGrey;
+    return s;
+}
+
+class CountryRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {300, 44}; }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const std::optional<PhoneCountry> c = PhoneCountries::find(index.data(kIsoRole).toString());
+        if (!c)
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = opt.rect;
+        if (opt.state & QStyle::State_MouseOver)
+            p->fillRect(r, kSearchFill);
+        const int cy = r.center().y();
+        paintCountryFlag(*p, QRectF(r.left() + 16, cy - 9, 24, 18), c->isoCode);
+        const QFont codeFont = interFont(14, 600);
+        const QString code = c->dialWithPlus();
+        const int codeW = QFontMetrics(codeFont).horizontalAdvance(code);
+        p->setFont(codeFont);
+        p->setPen(kDark);
+        p->drawText(QRect(r.right() - 16 - codeW, r.top(), codeW, r.height() - 1), Qt::AlignVCenter | Qt::AlignRight, code);
+        const QFont nameFont = interFont(14, 400);
+        p->setFont(nameFont);
+        const QRect nameRect(r.left() + 16 + 24 + 12, r.top(), r.width() - 16 - 24 - 12 - 16 - codeW - 12, r.height() - 1);
+        p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetrics(nameFont).elidedText(c->name, Qt::ElideRight, nameRect.width()));
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBorderGrey);
+        p->restore();
+    }
+};
+
+} // namespace
+
+void paintCountryFlag(QPainter &p, const QRectF &rect, const QString &isoCode)
+{
+    p.save();
+    if (haveEmojiFont()) {
+        QFont f(kEmojiFamily);
+        f.setPixelSize(qRound(rect.height()));
+        p.setFont(f);
+        p.setPen(kDark);
+        p.drawText(rect, Qt::AlignCenter, PhoneCountries::flagEmoji(isoCode));
+    } else {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kBorderGrey, 1));
+        p.setBrush(kSearchFill);
+        p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.setFont(interFont(qMax<qreal>(8, rect.height() * 0.5), 700));
+        p.setPen(kGrey);
+        p.drawText(rect, Qt::AlignCenter, isoCode.toUpper());
+    }
+    p.restore();
+}
+
+// ---- CountryButton
+
+CountryButton::CountryButton(qreal codePx, QWidget *parent)
+    : QWidget(parent), m_country(PhoneCountries::defaultCountry()), m_codePx(codePx), m_textColor(kDark)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
+
+void CountryButton::setCountry(const PhoneCountry &c)
+{
+    m_country = c;
+    updateGeometry();
+    update();
+}
+
+void CountryButton::setTextColor(const QColor &c)
+{
+    m_textColor = c;
+    update();
+}
+
+QSize CountryButton::sizeHint() const
+{
+    const int codeW = QFontMetrics(interFont(m_codePx, 500)).horizontalAdvance(m_country.dialWithPlus());
+    return {12 + 24 + 8 + codeW + 8, 40};
+}
+
+void CountryButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const qreal cy = height() / 2.0;
+    paintCountryFlag(p, QRectF(12, cy - 9, 24, 18), m_country.isoCode);
+    p.setFont(interFont(m_codePx, 500));
+    p.setPen(m_textColor);
+    p.drawText(QRectF(12 + 24 + 8, 0, width() - 44, height()), Qt::AlignVCenter | Qt::AlignLeft, m_country.dialWithPlus());
+}
+
+void CountryButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit tapped();
+}
+
+void CountryButton::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        emit tapped();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// ---- CountryPicker
+
+CountryPicker::CountryPicker(std::function<void(const PhoneCountry &)> onPicked, QWidget *parent)
+    : QWidget(parent), m_onPicked(std::move(onPicked))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(0);
+
+    auto *search = new InputFrame(this);
+    search->setStyleProvider([](const QWidget *) {
+        InputFrameStyle s = fixedPhoneStyle();
+        s.fill = kSearchFill;
+        s.focused = {kGreen, 1};
+        s.radius = 10;
+        return s;
+    });
+    search->setLeadingIcon(QStringLiteral("search"), 20);
+    m_search = search->lineEdit();
+    m_search->setPlaceholderText(QStringLiteral("Search country"));
+    col->addWidget(search);
+    col->addSpacing(20);
+
+    m_list = new QListWidget(this);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setItemDelegate(new CountryRowDelegate(m_list));
+    m_list->setMouseTracking(true);
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: white; border: none; outline: none; }"));
+    col->addWidget(m_list, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &CountryPicker::fill);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pick(item->data(kIsoRole).toString()); });
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { pick(item->data(kIsoRole).toString()); });
+    fill(QString());
+}
+
+void CountryPicker::fill(const QString &query)
+{
+    m_list->clear();
+    for (const PhoneCountry &c : PhoneCountries::search(query)) {
+        auto *item = new QListWidgetItem(c.name, m_list);
+        item->setData(kIsoRole, c.isoCode);
+    }
+}
+
+QStringList CountryPicker::shownIsoCodes() const
+{
+    QStringList out;
+    for (int i = 0; i < m_list->count(); ++i)
+        out << m_list->item(i)->data(kIsoRole).toString();
+    return out;
+}
+
+void CountryPicker::pick(const QString &isoCode)
+{
+    const std::optional<PhoneCountry> c = PhoneCountries::find(isoCode);
+    if (!c)
+        return;
+    auto onPicked = m_onPicked;
+    ModalHost::close(this, c->isoCode);
+    if (onPicked)
+        onPicked(*c);
+}
+
+void CountryPicker::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawRoundedRect(rect(), 16, 16);
+}
+
+void CountryPicker::open(QWidget *context, std::function<void(const PhoneCountry &)> onPicked)
+{
+    ModalOptions o;
+    o.placement = [](const QRect &win, QWidget *) {
+        const int w = win.width() > 460 ? 380 : win.width() - 80;
+        return QRect(win.left() + (win.width() - w) / 2, win.top() + 24, w, qMax(0, win.height() - 48));
+    };
+    ModalHost::show(context, new CountryPicker(std::move(onPicked)), {}, o);
+}
+
+// ---- PhoneInputBase
+
+PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, QWidget *parent)
+    : QWidget(parent)
+{
+    m_frame = new InputFrame(this);
+    m_button = new CountryButton(textPx, m_frame);
+    m_frame->setLeadingWidget(m_button);
+    QLineEdit *edit = m_frame->lineEdit();
+    edit->setPlaceholderText(kHint);
+    edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    edit->setMaxLength(m_button->country().maxLength);
+    edit->setText(initialValue);
+    connect(edit, &QLineEdit::textChanged, this, [this] { numberChanged(); });
+    connect(m_button, &CountryButton::tapped, this, &PhoneInputBase::openPicker);
+}
+
+QLineEdit *PhoneInputBase::lineEdit() const
+{
+    return m_frame->lineEdit();
+}
+
+QString PhoneInputBase::nationalNumber() const
+{
+    return lineEdit()->text();
+}
+
+QString PhoneInputBase::fullNumber() const
+{
+    return country().dialWithPlus() + nationalNumber();
+}
+
+const PhoneCountry &PhoneInputBase::country() const
+{
+    return m_button->country();
+}
+
+int PhoneInputBase::maxLength() const
+{
+    return lineEdit()->maxLength();
+}
+
+void PhoneInputBase::setCountry(const QString &isoCode)
+{
+    const std::optional<PhoneCountry> c = PhoneCountries::find(isoCode);
+    if (!c)
+        return;
+    m_button->setCountry(*c);
+    const QString before = lineEdit()->text();
+    lineEdit()->setMaxLength(c->maxLength); // cuts a longer number, which reports the change
+    // The callers' full number must carry the new code at once, not only after the next key.
+    if (lineEdit()->text() == before)
+        numberChanged();
+}
+
+void PhoneInputBase::openPicker()
+{
+    QPointer<PhoneInputBase> self(this);
+    CountryPicker::open(this, [self](const PhoneCountry &c) {
+        if (self) {
+            self->setCountry(c.isoCode);
+            self->lineEdit()->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void PhoneInputBase::setFrameStyle(std::function<InputFrameStyle(const QWidget *)> provider)
+{
+    m_frame->setStyleProvider(std::move(provider));
+}
+
+// ---- AppPhoneField
+
+AppPhoneField::AppPhoneField(const QString &initialValue, const QString &errorText,
+                             std::function<void(const QString &)> onChanged,
+                             std::function<void(const QString &)> onFullChanged, QWidget *parent)
+    : PhoneInputBase(initialValue, 14, parent), m_onChanged(std::move(onChanged)), m_onFullChanged(std::move(onFullChanged))
+{
+    setFrameStyle([](const QWidget *) { return fixedPhoneStyle(); });
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(frame());
+
+    m_errorRow = new QWidget(this);
+    auto *row = new QHBoxLayout(m_errorRow);
+    row->setContentsMargins(0, 5, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, kRed, m_errorRow), 0, Qt::AlignTop);
+    m_errorLabel = new QLabel(m_errorRow);
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    applyTextStyle(m_errorLabel, {interFont(11, 500), kRed});
+    row->addWidget(m_errorLabel, 1);
+    col->addWidget(m_errorRow);
+    setErrorText(errorText);
+}
+
+void AppPhoneField::setErrorText(const QString &text)
+{
+    m_errorText = text;
+    const bool show = !text.isEmpty();
+    m_errorLabel->setText(text);
+    m_errorRow->setVisible(show);
+    frame()->setError(show);
+}
+
+bool AppPhoneField::showsError() const
+{
+    return !m_errorRow->isHidden();
+}
+
+void AppPhoneField::numberChanged()
+{
+    const QString national = nationalNumber();
+    if (m_onChanged)
+        m_onChanged(national);
+    if (m_onFullChanged)
+        m_onFullChanged(country().dialWithPlus() + national);
+}
+
+// ---- AppPhoneFormField
+
+AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValue, QWidget *parent)
+    : PhoneInputBase(initialValue, 15, parent), m_onSaved(std::move(onSaved))
+{
+    setFrameStyle([](const QWidget *w) { return InputFrameStyle::fromTheme(themeOf(w), 15, 400); });
+    m_lastPk = PhoneRules::validatePk(initialValue);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_caption = new QLabel(QStringLiteral("Phone Number"), this);
+    m_caption->setTextFormat(Qt::PlainText);
+    col->addWidget(m_caption);
+    col->addSpacing(6);
+    col->addWidget(frame());
+    m_error = new QLabel(this);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(14, 6, 0, 0);
+    m_error->hide();
+    col->addWidget(m_error);
+    // Caption and code in the theme's main text colour (0xFF1E293B in the light theme), so the
+    // field stays readable in the dark one.
+    watchTheme(this, [this] {
+        const ThemeData &t = themeOf(this);
+        applyTextStyle(m_caption, {interFont(14, 500), t.colors.textPrimary});
+        applyTextStyle(m_error, t.input.error);
+        countryButton()->setTextColor(t.colors.textPrimary);
+    });
+}
+
+std::optional<QString> AppPhoneFormField::currentError() const
+{
+    return PhoneRules::validateForm(nationalNumber(), country(), m_lastPk);
+}
+
+QString AppPhoneFormField::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+bool AppPhoneFormField::validate()
+{
+    const std::optional<QString> message = currentError();
+    showError(message);
+    return !message;
+}
+
+void AppPhoneFormField::save()
+{
+    if (nationalNumber().isEmpty() || !m_onSaved)
+        return;
+    m_onSaved(country().isoCode, country().dialWithPlus(), nationalNumber());
+}
+
+void AppPhoneFormField::numberChanged()
+{
+    m_lastPk = PhoneRules::validatePk(nationalNumber());
+    if (lineEdit()->isModified()) // typed by the user: validate from the first interaction on
+        m_interacted = true;
+    if (m_interacted || !m_error->isHidden())
+        showError(currentError());
+}
+
+void AppPhoneFormField::showError(const std::optional<QString> &message)
+{
+    m_error->setText(message.value_or(QString()));
+    m_error->setVisible(message.has_value());
+    frame()->setError(message.has_value());
+}
+
+} // namespace dk

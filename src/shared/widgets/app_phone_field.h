@@ -1,0 +1,156 @@
+#pragma once
+// The phone number input: a country button (flag and "+" dial code) in front of the number,
+// starting on Pakistan (+92), limited to the chosen country's longest national number.
+// AppPhoneField reports the national and the full number at each change and shows the
+// caller's error text; AppPhoneFormField validates itself and hands the number over on save.
+#include "core/validators/phone_rules.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace dk {
+
+class InputFrame;
+class IconView;
+struct InputFrameStyle;
+
+// Paints a country's flag: its emoji when an emoji font is installed, else a small tile
+// with the two-letter code.
+void paintCountryFlag(QPainter &p, const QRectF &rect, const QString &isoCode);
+
+// The button in front of the number: flag and dial code; a tap opens the country picker.
+class CountryButton : public QWidget
+{
+    Q_OBJECT
+public:
+    CountryButton(qreal codePx, QWidget *parent = nullptr);
+    void setCountry(const PhoneCountry &c);
+    const PhoneCountry &country() const { return m_country; }
+    void setTextColor(const QColor &c);
+    QSize sizeHint() const override;
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    PhoneCountry m_country;
+    qreal m_codePx;
+    QColor m_textColor;
+};
+
+// The picker: a white dialog with "Search country" and the list of countries.
+class CountryPicker : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CountryPicker(std::function<void(const PhoneCountry &)> onPicked, QWidget *parent = nullptr);
+
+    QLineEdit *searchEdit() const { return m_search; }
+    QListWidget *list() const { return m_list; }
+    QStringList shownIsoCodes() const;
+    void pick(const QString &isoCode);
+
+    // Opens a picker over the window holding `context`.
+    static void open(QWidget *context, std::function<void(const PhoneCountry &)> onPicked);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void fill(const QString &query);
+
+    std::function<void(const PhoneCountry &)> m_onPicked;
+    QLineEdit *m_search;
+    QListWidget *m_list;
+};
+
+// Shared body of both variants: the country button and the number input.
+class PhoneInputBase : public QWidget
+{
+    Q_OBJECT
+public:
+    QString nationalNumber() const;
+    QString fullNumber() const; // "+" dial code and national number
+    const PhoneCountry &country() const;
+    int maxLength() const;
+    void setCountry(const QString &isoCode); // as if chosen in the picker
+    void openPicker();
+
+    QLineEdit *lineEdit() const;
+    InputFrame *frame() const { return m_frame; }
+    CountryButton *countryButton() const { return m_button; }
+
+protected:
+    PhoneInputBase(const QString &initialValue, qreal textPx, QWidget *parent);
+    // Called at each change of the number (typed or after a country change).
+    virtual void numberChanged() = 0;
+    void setFrameStyle(std::function<InputFrameStyle(const QWidget *)> provider);
+
+private:
+    InputFrame *m_frame;
+    CountryButton *m_button;
+};
+
+class AppPhoneField : public PhoneInputBase
+{
+    Q_OBJECT
+public:
+    AppPhoneField(const QString &initialValue, const QString &errorText,
+                  std::function<void(const QString &national)> onChanged,
+                  std::function<void(const QString &full)> onFullChanged, QWidget *parent = nullptr);
+
+    void setErrorText(const QString &text);
+    QString errorText() const { return m_errorText; }
+    bool showsError() const;
+
+protected:
+    void numberChanged() override;
+
+private:
+    std::function<void(const QString &)> m_onChanged;
+    std::function<void(const QString &)> m_onFullChanged;
+    QString m_errorText;
+    QWidget *m_errorRow;
+    QLabel *m_errorLabel;
+};
+
+class AppPhoneFormField : public PhoneInputBase
+{
+    Q_OBJECT
+public:
+    using OnSaved = std::function<void(const QString &isoCode, const QString &dialCode, const QString &national)>;
+
+    explicit AppPhoneFormField(OnSaved onSaved, const QString &initialValue = QString(), QWidget *parent = nullptr);
+
+    // Runs the check, shows its message (or none); true when valid.
+    bool validate();
+    std::optional<QString> currentError() const;
+    QString errorText() const;
+    // Hands the number to onSaved (nothing when the field is empty).
+    void save();
+
+protected:
+    void numberChanged() override;
+
+private:
+    void showError(const std::optional<QString> &message);
+
+    OnSaved m_onSaved;
+    std::optional<QString> m_lastPk;
+    bool m_interacted = false;
+    QLabel *m_caption;
+    QLabel *m_error;
+};
+
+} // namespace dk

@@ -1,0 +1,335 @@
+#include "support/test_registry.h"
+#include "support/wait.h"
+#include "games_fixture.h"
+
+#include "core/utils/log.h"
+#include "database/dao/game_dao.h"
+
+#include <QtTest>
+
+using namespace dk;
+using dk::test::await;
+using dk::test::newGame;
+using dk::test::row;
+using dk::test::rows;
+
+namespace {
+
+// A game as the back-end lists it.
+GameModel serverGame(qint64 serverId, qint64 tableId = 1, const QString &status = QStringLiteral("unpaid"),
+                     std::optional<QString> end = QStringLiteral("2025-03-07 10:00:00"))
+{
+    GameModel g = newGame(tableId);
+    g.serverId = serverId;
+    g.status = status;
+    g.endTime = end;
+    if (end) g.totalPrice = 450;
+    if (status == QLatin1String("paid")) {
+        g.paymentMode = QStringLiteral("cash");
+        g.ticketId = 1000 + serverId;
+    }
+    return g;
+}
+
+} // namespace
+
+class GameDaoTest : public QObject
+{
+    Q_OBJECT
+
+    GameDao dao;
+    QStringList lines;
+
+    qint64 store(GameModel g) { return await(dao.insertOrReplace(std::move(g))); }
+
+private slots:
+    void init()
+    {
+        dk::test::wipeDataFolder();
+        lines.clear();
+        setLogSink([this](const QString &l) { lines << l; });
+    }
+    void cleanup() { setLogSink(nullptr); }
+
+    void storedGameReadsBackAsWritten()
+    {
+        GameModel g = newGame(3);
+        g.memberIdsRaw = QStringLiteral("[4,9]");
+        g.createdAt = QStringLiteral("2025-03-07T09:00:00.123");
+        g.updatedAt = g.createdAt;
+        const qint64 id = store(g);
+        const auto all = await(dao.getAll());
+        QCOMPARE(all.size(), 1);
+        g.id = id;
+        g.productsRaw = QStringLiteral("[]"); // an absent list is stored as "[]"
+        QCOMPARE(all.first(), g);
+    }
+
+    void readsOrderAndFilter()
+    {
+        const qint64 a = store(newGame(1));
+        const qint64 b = store(newGame(2));
+        const qint64 c = store(newGame(1));
+        await(dao.endGame(c, QStringLiteral("2025-03-07 10:00:00"), "[]", "[]", 100));
+        auto ids = [](const QList<GameModel> &games) {
+            QList<qint64> out;
+            for (const auto &g : games) out << *g.id;
+            return out;
+        };
+        QCOMPARE(ids(await(dao.getAll())), (QList<qint64>{c, b, a}));
+        QCOMPARE(ids(await(dao.getByTableId(1))), (QList<qint64>{c, a}));
+        QCOMPARE(ids(await(dao.getPendingSync())), (QList<qint64>{a, b, c}));
+        QCOMPARE(await(dao.getActiveByTableId(1))->id, a);
+        QVERIFY(!await(dao.getActiveByTableId(7)));
+    }
+
+    void activeGameIsTheNewestRunning()
+    {
+        store(newGame(5));
+        const qint64 newer = store(newGame(5));
+        QCOMPARE(await(dao.getActiveByTableId(5))->id, newer);
+    }
+
+    void emptyTableAnswers()
+    {
+        QCOMPARE(await(dao.getPendingSyncCount()), 0);
+        store(newGame(1));
+        QVERIFY(await(dao.getAllServerIds()).isEmpty());
+        QCOMPARE(await(dao.getPendingSyncCount()), 1);
+    }
+
+    // An end writes the bill and makes the game unpaid and pending; it never reopens a game
+    // that has already ended or been paid (that would put a paid bill back to be charged).
+    void endGameOnlyEndsARunningUnpaidGame_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("running with ticket and mode") << "running-ticketed" << true;
+        QTest::newRow("already ended") << "ended" << false;
+        QTest::newRow("paid") << "paid" << false;
+    }
+    void endGameOnlyEndsARunningUnpaidGame()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, ends);
+        GameModel g = newGame(1);
+        g.ticketId = 77;
+        g.paymentMode = QStringLiteral("cash");
+        g.isSynced = 1;
+        if (state == "ended") g.endTime = QStringLiteral("2025-03-07 09:30:00");
+        if (state == "paid") g.status = QStringLiteral("paid");
+        const qint64 id = store(g);
+        const QVariantMap before = row(id);
+
+        const bool ended = await(dao.endGame(id, "2025-03-07 10:00:00", "[3]",
+                                             "[{\"productId\":1,\"name\":\"Tea\",\"quantity\":1,"
+                                             "\"unit_cost\":50.0,\"total_cost\":50.0}]",
+                                             650.5));
+        QCOMPARE(ended, ends);
+        const QVariantMap after = row(id);
+        if (!ends) {
+            QCOMPARE(after, before);
+            return;
+        }
+        QCOMPARE(after["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(after["total_price"].toDouble(), 650.5);
+        QCOMPARE(after["status"].toString(), QStringLiteral("unpaid"));
+        QVERIFY(after["ticket_id"].isNull());
+        QVERIFY(after["payment_mode"].isNull());
+        QCOMPARE(after["member_ids"].toString(), QStringLiteral("[3]"));
+        QCOMPARE(after["is_synced"].toInt(), 0);
+    }
+
+    // Member changes stay local; ticket and payment make the game pending so the back-end
+    // learns of them.
+    void ticketAndPaymentMakeGamesPending()
+    {
+        QList<qint64> ids;
+        for (int i = 0; i < 4; ++i) {
+            GameModel g = newGame(1);
+            g.isSynced = 1;
+            ids << store(g);
+        }
+        await(dao.updateMemberIds(ids[0], {}));
+        await(dao.updateMemberIds(ids[1], {3, 3}));
+        QCOMPARE(row(ids[0])["member_ids"].toString(), QStringLiteral("[]"));
+        QCOMPARE(row(ids[1])["member_ids"].toString(), QStringLiteral("[3,3]"));
+        QCOMPARE(await(dao.getPendingSyncCount()), 0);
+
+        await(dao.assignTicket({}, 5));
+        QCOMPARE(rows("SELECT id FROM games WHERE ticket_id IS NOT NULL").size(), 0);
+        await(dao.assignTicket({ids[0], ids[1], ids[2]}, 1700000000123));
+        const auto ticketed = rows("SELECT id, is_synced FROM games WHERE ticket_id = ?", {1700000000123LL});
+        QCOMPARE(ticketed.size(), 3);
+        for (const auto &r : ticketed) QCOMPARE(r["is_synced"].toInt(), 0);
+
+        await(dao.markTicketPaid("khata", 1700000000123));
+        const auto paid = rows("SELECT id, is_synced, payment_mode FROM games WHERE status = 'paid'");
+        QCOMPARE(paid.size(), 3);
+        for (const auto &r : paid) QCOMPARE(r["payment_mode"].toString(), QStringLiteral("khata"));
+        QCOMPARE(row(ids[3])["is_synced"].toInt(), 1);
+    }
+
+    void migrateMovesAndMakesPending()
+    {
+        GameModel g = newGame(4);
+        g.isSynced = 1;
+        const qint64 a = store(g);
+        const qint64 other = store(newGame(5));
+        await(dao.migrateTableId(4, 9));
+        QCOMPARE(row(a)["table_id"].toLongLong(), 9LL);
+        QCOMPARE(row(a)["is_synced"].toInt(), 0);
+        QCOMPARE(row(other)["table_id"].toLongLong(), 5LL);
+    }
+
+    // A change made while a push was under way keeps the game pending.
+    void markSyncedAfterPushKeepsLaterChangesPending()
+    {
+        const qint64 id = store(newGame(1));
+        const GameModel pushed = *await(dao.getActiveByTableId(1));
+        await(dao.endGame(id, "2025-03-07 10:00:00", "[]", "[]", 300)); // while the push runs
+        await(dao.markSynced(id, 41, pushed));
+        QCOMPARE(row(id)["server_id"].toLongLong(), 41LL);
+        QCOMPARE(row(id)["is_synced"].toInt(), 0);
+
+        const GameModel ended = await(dao.getAll()).first();
+        await(dao.markSynced(id, 41, ended));
+        QCOMPARE(row(id)["is_synced"].toInt(), 1);
+    }
+
+    void unpaidGamesPrintADump()
+    {
+        GameModel g = newGame(2);
+        g.memberIdsRaw = QStringLiteral("[3,5]");
+        g.totalPrice = 450;
+        const qint64 id = store(g);
+        GameModel paid = newGame(2);
+        paid.status = QStringLiteral("paid");
+        store(paid);
+        const auto unpaid = await(dao.getUnpaidGames());
+        QCOMPARE(unpaid.size(), 1);
+        const int raw = lines.indexOf("===== RAW DB ROWS =====");
+        QVERIFY(raw >= 0);
+        QVERIFY(lines.at(raw + 1).startsWith(QStringLiteral("{id: %1, server_id: null, table_id: 2").arg(id)));
+        QCOMPARE(lines.at(raw + 2), QStringLiteral("===== PARSED GAMES ====="));
+        QCOMPARE(lines.at(raw + 3), QStringLiteral("ID: %1, Table: 2, Total: 450.0, Members: [3, 5], Products: 0, "
+                                                   "Start: 2025-03-07 09:00:00, End: null").arg(id));
+    }
+
+    // --- merging the back-end's games ---
+
+    void mergeInsertsOverwritesAndKeepsPending()
+    {
+        GameModel synced = serverGame(10);
+        synced.isSynced = 1;
+        synced.totalPrice = 1;
+        const qint64 syncedId = store(synced);
+        GameModel pending = serverGame(11);
+        pending.totalPrice = 2; // a local change not yet pushed
+        const qint64 pendingId = store(pending);
+        const qint64 unpushed = store(newGame(1));
+
+        const auto result = await(dao.mergeFromServer({serverGame(10), serverGame(11), serverGame(12)}, true));
+        QCOMPARE(result.inserted, 1);
+        QCOMPARE(result.updated, 1);
+        QCOMPARE(result.keptPending, 1);
+        QCOMPARE(row(syncedId)["total_price"].toDouble(), 450.0);
+        QCOMPARE(row(syncedId)["is_synced"].toInt(), 1);
+        QCOMPARE(row(pendingId)["total_price"].toDouble(), 2.0);
+        QCOMPARE(row(pendingId)["is_synced"].toInt(), 0);
+        const auto inserted = rows("SELECT * FROM games WHERE server_id = 12");
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first()["is_synced"].toInt(), 1);
+        QVERIFY(!row(unpushed).isEmpty());
+    }
+
+    void mergeRemovesOnlySyncedGamesMissingFromANonEmptyList()
+    {
+        GameModel gone = serverGame(20);
+        gone.isSynced = 1;
+        const qint64 goneId = store(gone);
+        const qint64 pendingId = store(serverGame(21)); // pending again after its end
+        const qint64 local = store(newGame(1));          // never pushed
+
+        await(dao.mergeFromServer({}, true));
+        QCOMPARE(rows("SELECT id FROM games").size(), 3);
+
+        const auto result = await(dao.mergeFromServer({serverGame(30)}, true));
+        QCOMPARE(result.deleted, 1);
+        QVERIFY(row(goneId).isEmpty());
+        QVERIFY(!row(pendingId).isEmpty());
+        QVERIFY(!row(local).isEmpty());
+
+        await(dao.mergeFromServer({serverGame(31)}, false)); // a table history removes nothing
+        QCOMPARE(rows("SELECT id FROM games").size(), 4);
+    }
+
+    // An older server copy never puts a paid bill back to unpaid nor clears a local end;
+    // the game keeps them and is pushed again.
+    void mergeNeverUndoesPaymentOrEnd_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("paid here, unpaid there") << "paid" << "unpaid";
+        QTest::newRow("ended here, running there") << "ended" << "running";
+    }
+    void mergeNeverUndoesPaymentOrEnd()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, server);
+        GameModel mine = serverGame(40, 1, local == "paid" ? "paid" : "unpaid");
+        mine.isSynced = 1;
+        mine.memberIdsRaw = QStringLiteral("[7]");
+        mine.totalPrice = 999;
+        const qint64 id = store(mine);
+        GameModel theirs = serverGame(40, 1, "unpaid", server == "running" ? std::nullopt
+                                                                          : std::optional<QString>("2025-03-07 10:00:00"));
+        theirs.gameType = QStringLiteral("Frame");
+        await(dao.mergeFromServer({theirs}, true));
+
+        const QVariantMap r = row(id);
+        QCOMPARE(r["game_type"].toString(), QStringLiteral("Frame")); // the rest is the server's
+        QCOMPARE(r["is_synced"].toInt(), 0);
+        if (local == "paid") {
+            QCOMPARE(r["status"].toString(), QStringLiteral("paid"));
+            QCOMPARE(r["payment_mode"].toString(), QStringLiteral("cash"));
+            QCOMPARE(r["ticket_id"].toLongLong(), 1040LL);
+        } else {
+            QCOMPARE(r["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+            QCOMPARE(r["total_price"].toDouble(), 999.0);
+            QCOMPARE(r["member_ids"].toString(), QStringLiteral("[7]"));
+        }
+    }
+
+    // A game without server id stops the merge; what came before it is kept.
+    void mergeStopsAtAGameWithoutServerId()
+    {
+        GameModel broken = serverGame(0);
+        broken.serverId.reset();
+        bool failed = false;
+        try {
+            await(dao.mergeFromServer({serverGame(50), broken, serverGame(51)}, true));
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(rows("SELECT server_id FROM games").size(), 1);
+        QCOMPARE(rows("SELECT server_id FROM games").first()["server_id"].toLongLong(), 50LL);
+        // The database is usable afterwards (the transaction was closed).
+        store(newGame(1));
+        QCOMPARE(rows("SELECT id FROM games").size(), 2);
+    }
+
+    void mergeOfARepeatedServerIdKeepsOneRow()
+    {
+        GameModel second = serverGame(60);
+        second.totalPrice = 500;
+        await(dao.mergeFromServer({serverGame(60), second}, true));
+        const auto r = rows("SELECT total_price FROM games WHERE server_id = 60");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.first()["total_price"].toDouble(), 500.0);
+    }
+};
+
+DK_REGISTER_TEST(GameDaoTest)
+#include "tst_game_dao.moc"

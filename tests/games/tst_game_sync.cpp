@@ -1,0 +1,342 @@
+#include "support/test_registry.h"
+#include "support/wait.h"
+#include "games_fixture.h"
+
+#include "core/constants/api_constants.h"
+#include "core/network/api_client.h"
+#include "core/session/session_manager.h"
+#include "core/utils/log.h"
+#include "database/repositories/game_repository.h"
+#include "provider/game_provider.h"
+#include "services/game_service.h"
+#include "stand_in_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace dk;
+using dk::test::await;
+using dk::test::newGame;
+using dk::test::row;
+using dk::test::rows;
+
+// Games between the store and the stand-in back-end on loopback.
+class GameSyncTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> serverDir;
+    std::unique_ptr<backend::StandInServer> server;
+    backend::Account account;
+    QStringList lines;
+    GameRepository &repo = GameRepository::instance();
+
+    qint64 store(GameModel g) { return *await(repo.createGame(std::move(g))).id; }
+
+    QJsonArray serverGames()
+    {
+        // Read through the service, as the application does, but as raw objects.
+        const QVariantMap reply = await(ApiClient::instance().get(ApiConstants::allGames));
+        return QJsonArray::fromVariantList(reply.value("data").toList());
+    }
+
+    QList<backend::RecordedRequest> pushes() const
+    {
+        QList<backend::RecordedRequest> out;
+        for (const auto &r : server->requests())
+            if (r.method == "POST" && r.path.startsWith("/api/gameend/")) out << r;
+        return out;
+    }
+
+    void setOverride(const QString &method, const QString &path, int status, const QByteArray &body, int times = -1)
+    {
+        backend::Override o;
+        o.status = status;
+        o.body = body;
+        o.times = times;
+        server->setOverride(method, path, o);
+    }
+
+private slots:
+    void init()
+    {
+        SessionManager::resetForTests();
+        dk::test::wipeDataFolder();
+        serverDir = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<backend::StandInServer>(serverDir->path());
+        QVERIFY(server->listen(0));
+        ApiConstants::setServerRootForTests(server->rootUrl());
+        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        account = server->createClub("owner@club.test", "secret-pass", "Owner");
+        await(SessionManager::instance().saveSession(account.email, "owner", account.token, account.userId,
+                                                     account.username));
+        lines.clear();
+        setLogSink([this](const QString &l) { lines << l; });
+    }
+    void cleanup()
+    {
+        setLogSink(nullptr);
+        ApiConstants::setServerRootForTests(std::nullopt);
+        ApiConstants::setConnectivityHostForTests(std::nullopt);
+        server.reset();
+        serverDir.reset();
+        SessionManager::resetForTests();
+    }
+
+    // The push carries the seven keys, then the end, status, payment and ticket; a game
+    // pushed again names its server id, so the back-end keeps one record of it.
+    void pushBodyAndOneServerRecord()
+    {
+        GameModel g = newGame(3);
+        g.memberIdsRaw = QStringLiteral("[4]");
+        const qint64 id = store(g);
+        QCOMPARE(await(repo.syncPending()), 1);
+        const qint64 serverId = row(id)["server_id"].toLongLong();
+        QVERIFY(serverId > 0);
+        QCOMPARE(row(id)["is_synced"].toInt(), 1);
+
+        await(repo.endGame(id, "2025-03-07 10:00:00", "[4]",
+                           "[{\"productId\":2,\"name\":\"Tea\",\"quantity\":2,\"unit_cost\":50.0,\"total_cost\":100.0}]",
+                           400));
+        QCOMPARE(await(repo.syncPending()), 1);
+        QCOMPARE(row(id)["server_id"].toLongLong(), serverId);
+
+        const auto bodies = pushes();
+        QCOMPARE(bodies.size(), 2);
+        QCOMPARE(bodies[0].path, QStringLiteral("/api/gameend/3"));
+        QCOMPARE(bodies[0].body, QByteArray("{\"start_time\":\"2025-03-07 09:00:00\",\"game_total\":0.0,\"products\":[],"
+                                            "\"member_ids\":[4],\"game_type\":\"Century\",\"player_mode\":\"Single\","
+                                            "\"price_per_minute\":300.0,\"end_time\":null,\"status\":\"unpaid\","
+                                            "\"payment_mode\":null,\"ticket_id\":null}"));
+        QCOMPARE(bodies[1].body,
+                 QByteArray("{\"start_time\":\"2025-03-07 09:00:00\",\"game_total\":400.0,\"products\":[{\"productId\":2,"
+                            "\"name\":\"Tea\",\"quantity\":2,\"unit_cost\":50.0,\"total_cost\":100.0}],\"member_ids\":[4],"
+                            "\"game_type\":\"Century\",\"player_mode\":\"Single\",\"price_per_minute\":300.0,"
+                            "\"server_id\":")
+                     + QByteArray::number(serverId)
+                     + "," "\"end_time\":\"2025-03-07 10:00:00\",\"status\":\"unpaid\",\"payment_mode\":null,"
+                       "\"ticket_id\":null}");
+
+        const QJsonArray onServer = serverGames();
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(onServer[0].toObject()["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+    }
+
+    void pushWithARefusedSecondGame()
+    {
+        const qint64 a = store(newGame(1));
+        const qint64 b = store(newGame(2));
+        const qint64 c = store(newGame(3));
+        setOverride("POST", "/api/gameend/2", 422, "{\"message\":\"The table is unknown.\"}");
+        QCOMPARE(await(repo.syncPending()), 2);
+        QCOMPARE(row(a)["is_synced"].toInt(), 1);
+        QCOMPARE(row(b)["is_synced"].toInt(), 0);
+        QVERIFY(row(b)["server_id"].isNull());
+        QCOMPARE(row(c)["is_synced"].toInt(), 1);
+        const QStringList errors = lines.filter("[SYNC ERROR] Game ");
+        QCOMPARE(errors, QStringList{QStringLiteral("[SYNC ERROR] Game %1: The table is unknown.").arg(b)});
+    }
+
+    void pushOfflineSendsNothing()
+    {
+        store(newGame(1));
+        ApiConstants::setConnectivityHostForTests(QString());
+        QCOMPARE(await(repo.syncPending()), 0);
+        QVERIFY(pushes().isEmpty());
+    }
+
+    // A reply without a stored game (or without its id) is no success: the game stays
+    // pending instead of being marked synced without a server id.
+    void pushReplyWithoutGameIdKeepsThePending_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no data") << QByteArray("{\"status\":true}");
+        QTest::newRow("data a list") << QByteArray("{\"data\":[]}");
+        QTest::newRow("data without id") << QByteArray("{\"data\":{\"table_id\":1}}");
+    }
+    void pushReplyWithoutGameIdKeepsThePending()
+    {
+        QFETCH(QByteArray, reply);
+        const qint64 id = store(newGame(1));
+        setOverride("POST", "/api/gameend/1", 200, reply);
+        QCOMPARE(await(repo.syncPending()), 0);
+        QCOMPARE(row(id)["is_synced"].toInt(), 0);
+        QCOMPARE(lines.filter("[SYNC ERROR] Game ").size(), 1);
+    }
+
+    // The whole road: a paid bill stays paid through every later push and pull, and the
+    // back-end holds one record of it, paid.
+    void createEndPushPayPushPullStaysPaid()
+    {
+        GameProvider games;
+        const GameModel g = *await(games.createGame(newGame(2)));
+        await(games.syncPending());                       // pushed while running
+        QVERIFY(await(games.endGame("2025-03-07 10:00:00", *g.id, "[]", "[]", 450)));
+        await(games.syncPending());                       // pushed again after its end
+        await(games.loadUnpaidGames());
+        QCOMPARE(games.unpaidGames().size(), 1);
+
+        const qint64 ticket = await(games.mergeGames({*g.id}));
+        await(games.finalizePayment("cash", ticket));     // reloads, pulls the back-end's copy
+        QCOMPARE(games.games().first().status, QStringLiteral("paid"));
+        QVERIFY(games.hasPendingSync());                  // the payment waits for a push
+        await(games.syncPending());
+        QVERIFY(!games.hasPendingSync());
+        await(games.loadGames());
+        await(games.loadUnpaidGames());
+
+        QVERIFY(games.unpaidGames().isEmpty());
+        const QVariantMap local = row(*g.id);
+        QCOMPARE(local["status"].toString(), QStringLiteral("paid"));
+        QCOMPARE(local["payment_mode"].toString(), QStringLiteral("cash"));
+        QCOMPARE(local["ticket_id"].toLongLong(), ticket);
+        QCOMPARE(local["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(rows("SELECT id FROM games").size(), 1);
+
+        const QJsonArray onServer = serverGames();
+        QCOMPARE(onServer.size(), 1);
+        const QJsonObject stored = onServer[0].toObject();
+        QCOMPARE(stored["server_id"].toInteger(), local["server_id"].toLongLong());
+        QCOMPARE(stored["status"].toString(), QStringLiteral("paid"));
+        QCOMPARE(stored["payment_mode"].toString(), QStringLiteral("cash"));
+        QCOMPARE(stored["ticket_id"].toInteger(), ticket);
+        QCOMPARE(stored["total_price"].toDouble(), 450.0);
+    }
+
+    void pullOfAnEmptyListDeletesNothing()
+    {
+        GameModel synced = newGame(1);
+        const qint64 id = store(synced);
+        QCOMPARE(await(repo.syncPending()), 1);
+        await(ApiClient::instance().del(ApiConstants::deleteGame(row(id)["server_id"].toLongLong())));
+        QCOMPARE(serverGames().size(), 0);
+        await(repo.syncWithServer());
+        QVERIFY(!row(id).isEmpty());
+    }
+
+    // The back-end dropped two pushed games: the synced one goes, the one pending again
+    // after its end stays until its push.
+    void pullRemovesWhatTheBackEndDropped()
+    {
+        const qint64 dropped = store(newGame(1));
+        const qint64 endedSince = store(newGame(1));
+        const qint64 kept = store(newGame(2));
+        QCOMPARE(await(repo.syncPending()), 3);
+        await(repo.endGame(endedSince, "2025-03-07 10:00:00", "[]", "[]", 300));
+        for (qint64 id : {dropped, endedSince})
+            await(ApiClient::instance().del(ApiConstants::deleteGame(row(id)["server_id"].toLongLong())));
+        const qint64 unpushed = store(newGame(3));
+
+        await(repo.syncWithServer());
+        QVERIFY(row(dropped).isEmpty());
+        QVERIFY(!row(endedSince).isEmpty());
+        QVERIFY(!row(kept).isEmpty());
+        QVERIFY(!row(unpushed).isEmpty());
+    }
+
+    // The pull and the table history leave a game with a pending change alone; a synced
+    // game takes the back-end's values.
+    void pendingGamesAreNeverOverwritten()
+    {
+        const qint64 pending = store(newGame(4));
+        const qint64 synced = store(newGame(4));
+        QCOMPARE(await(repo.syncPending()), 2);
+        await(repo.endGame(pending, "2025-03-07 10:00:00", "[]", "[]", 300)); // not pushed yet
+        // Another device changes both games on the back-end.
+        for (qint64 id : {pending, synced}) {
+            await(ApiClient::instance().post(ApiConstants::endGame(4),
+                                             OrderedMap{{"server_id", row(id)["server_id"].toLongLong()},
+                                                        {"game_type", "Frame"},
+                                                        {"player_mode", "Double"},
+                                                        {"start_time", "2025-03-07 09:00:00"}}));
+        }
+        await(repo.syncWithServer());
+        QCOMPARE(row(pending)["game_type"].toString(), QStringLiteral("Century"));
+        QCOMPARE(row(synced)["game_type"].toString(), QStringLiteral("Frame"));
+
+        const auto history = await(repo.getTableHistory(4));
+        QCOMPARE(history.size(), 2);
+        const QVariantMap p = row(pending);
+        QCOMPARE(p["game_type"].toString(), QStringLiteral("Century"));
+        QCOMPARE(p["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(p["is_synced"].toInt(), 0);
+    }
+
+    void tableHistoryBringsInUnknownGamesAndWorksOffline()
+    {
+        const qint64 local = store(newGame(6));
+        await(ApiClient::instance().post(ApiConstants::endGame(6),
+                                         OrderedMap{{"start_time", "2025-03-07 08:00:00"}, {"game_type", "Frame"},
+                                                    {"player_mode", "Single"}, {"price_per_minute", 100.0}}));
+        GameProvider games;
+        await(games.loadTableHistory(6));
+        QCOMPARE(games.tableHistory().size(), 2);
+        QCOMPARE(games.tableHistory().first().gameType, QStringLiteral("Frame")); // newest row first
+        QCOMPARE(games.tableHistory().last().id, local);
+        QVERIFY(!games.isLoading());
+
+        ApiConstants::setConnectivityHostForTests(QString());
+        await(games.loadTableHistory(6));
+        QCOMPARE(games.tableHistory().size(), 2);
+    }
+
+    // List items that carry only "id" cannot be matched: the pull ends at the first one
+    // and changes nothing.
+    void pullOfItemsWithoutServerIdChangesNothing()
+    {
+        const qint64 id = store(newGame(1));
+        QCOMPARE(await(repo.syncPending()), 1);
+        setOverride("GET", "/api/all", 200, "{\"data\":[{\"id\":900,\"table_id\":1},{\"id\":901}]}");
+        await(repo.syncWithServer());
+        QCOMPARE(rows("SELECT id FROM games").size(), 1);
+        QVERIFY(!row(id).isEmpty());
+    }
+
+    void deleteOnlyWhatReachedTheBackEnd()
+    {
+        GameProvider games;
+        const GameModel unpushed = *await(games.createGame(newGame(1)));
+        QVERIFY(!await(repo.deleteGame(unpushed)));
+        QVERIFY(!row(*unpushed.id).isEmpty());
+
+        await(games.syncPending());
+        await(games.loadGames());
+        const GameModel pushed = games.games().first();
+        QVERIFY(pushed.serverId);
+        QVERIFY(await(games.deleteGame(pushed)));
+        QVERIFY(row(*pushed.id).isEmpty());
+        QVERIFY(games.games().isEmpty());
+        QCOMPARE(serverGames().size(), 0);
+
+        // Refused by the back-end: the local row stays.
+        const GameModel other = *await(games.createGame(newGame(1)));
+        await(games.syncPending());
+        await(games.loadGames());
+        setOverride("DELETE", "*", 500, "{\"message\":\"Server error\"}");
+        QVERIFY(!await(games.deleteGame(games.games().first())));
+        QCOMPARE(games.error(), GameProvider::kDeleteFailed);
+        QVERIFY(!row(*other.id).isEmpty());
+    }
+
+    void loadGamesShowsLocalThenPulled()
+    {
+        await(ApiClient::instance().post(ApiConstants::endGame(5),
+                                         OrderedMap{{"start_time", "2025-03-07 08:00:00"}, {"game_type", "Frame"},
+                                                    {"player_mode", "Single"}, {"price_per_minute", 100.0}}));
+        GameProvider games;
+        await(games.createGame(newGame(1)));
+        QList<int> sizes;
+        connect(&games, &GameProvider::changed, this, [&] { sizes << games.games().size(); });
+        await(games.loadGames());
+        QCOMPARE(sizes.first(), 1);  // loading starts with what was shown
+        QCOMPARE(sizes.last(), 2);   // the pulled game has come in
+        QCOMPARE(games.pendingSyncCount(), 1);
+        QVERIFY(!games.isLoading());
+    }
+};
+
+DK_REGISTER_TEST(GameSyncTest)
+#include "tst_game_sync.moc"
