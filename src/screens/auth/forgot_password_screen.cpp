@@ -55,24 +55,8 @@ ForgotPasswordForm::ForgotPasswordForm(const ForgotPasswordArgs &args, bool narr
 {
     setObjectName(QStringLiteral("forgotPasswordForm"));
     QVBoxLayout *col = makeColumn(this);
-    const Qt::Alignment headAlign = narrow ? Qt::AlignHCenter : Qt::AlignLeft;
-
-    col->addWidget(makeLogo(narrow ? 64 : 44, this), 0, headAlign);
-    col->addSpacing(24);
-    if (narrow) {
-        col->addWidget(makeIconCircle(QStringLiteral("lock_reset"), 64, this), 0, Qt::AlignHCenter);
-        col->addSpacing(20);
-    }
-    QLabel *heading = makeThemedLabel(narrow ? QStringLiteral("Reset Password") : QStringLiteral("Forgot Password?"),
-                                &AppTextStyles::headingOf, this);
-    QLabel *sub = makeThemedLabel(kSubtitle, &AppTextStyles::bodySmallOf, this);
-    sub->setWordWrap(true);
-    for (QLabel *l : {heading, sub})
-        l->setAlignment(headAlign);
-    col->addWidget(heading);
-    col->addSpacing(6);
-    col->addWidget(sub);
-    col->addSpacing(28);
+    addFormHeading(col, this, narrow, narrow ? QStringLiteral("Reset Password") : QStringLiteral("Forgot Password?"),
+                   kSubtitle, narrow ? makeIconCircle(QStringLiteral("lock_reset"), 64, this) : nullptr);
 
     if (!narrow) {
         m_success = new StatusBanner(StatusBanner::Kind::Success, args.successText);
@@ -131,11 +115,8 @@ QWidget *makeForgotDesktop(ForgotPasswordForm *form)
 {
     QWidget *panel = makeFormPanel(form, 400, QMargins(40, 40, 40, 40), true);
 
-    auto *brand = new BrandPanel(BrandPanel::Backdrop::Picture);
-    QVBoxLayout *col = makeColumn(brand);
-    col->setContentsMargins(48, 48, 48, 48);
-    col->addStretch(1);
-    col->addWidget(makeBrandHeading(QStringLiteral("Recover Your Account Access"), false, brand));
+    auto *brand = new BrandPanel(BrandPanel::Backdrop::Picture, QStringLiteral("Recover Your Account Access"), false);
+    QVBoxLayout *col = brand->column();
     col->addSpacing(32);
     col->addWidget(makeBrandPill(QStringLiteral("mail_outline"), QStringLiteral("RECOVER YOUR CLUB ACCOUNT WITH EMAIL"),
                                  0.25, brand),
@@ -199,21 +180,13 @@ QWidget *makeForgotMobile(QWidget *body, const std::function<void()> &onBack)
 // ---- the screen
 
 ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
-    : QWidget(parent), m_email(new TextController(this))
+    : ResponsiveScreen(QStringLiteral("forgotPasswordScreen"), parent), m_email(new TextController(this))
 {
-    setObjectName(QStringLiteral("forgotPasswordScreen"));
-    QVBoxLayout *col = makeColumn(this);
-    m_switch = new ResponsiveSwitch([this](bool desktop) { return buildLayout(desktop); }, this);
-    col->addWidget(m_switch);
+    installLayouts();
     connect(&AppProviders::current()->auth(), &AuthProvider::changed, this, &ForgotPasswordScreen::refresh);
 }
 
 ForgotPasswordScreen::~ForgotPasswordScreen() = default;
-
-bool ForgotPasswordScreen::isDesktopLayout() const
-{
-    return m_switch->isDesktopLayout();
-}
 
 QWidget *ForgotPasswordScreen::buildLayout(bool desktop)
 {
@@ -244,7 +217,7 @@ void ForgotPasswordScreen::refresh()
 {
     // The narrow layout trades its form for the success view once a request was accepted.
     if (!isDesktopLayout() && m_success && m_form) {
-        m_switch->rebuild();
+        layoutSwitch()->rebuild();
         return;
     }
     if (!m_form)

@@ -17,7 +17,6 @@ namespace dk {
 class AppTextField;
 class IconButton;
 class PrimaryButton;
-class ResponsiveSwitch;
 class TextController;
 
 struct ForgotPasswordArgs
@@ -61,7 +60,7 @@ private:
     TextLink *m_back;
 };
 
-class ForgotPasswordScreen : public QWidget
+class ForgotPasswordScreen : public ResponsiveScreen
 {
     Q_OBJECT
 public:
@@ -74,15 +73,13 @@ public:
     TextController *emailController() const { return m_email; }
     bool isSuccess() const { return m_success; }
     std::optional<QString> errorText() const { return m_error; }
-    ResponsiveSwitch *layoutSwitch() const { return m_switch; }
-    bool isDesktopLayout() const;
     // The form of the layout in use; null while the narrow success view is shown.
     ForgotPasswordForm *form() const { return m_form; }
     // The narrow layout's success view, or null.
     QWidget *successView() const { return m_successView; }
 
 private:
-    QWidget *buildLayout(bool desktop);
+    QWidget *buildLayout(bool desktop) override;
     void refresh();
     QCoro::Task<> onSubmit();
     void onBackToLogin();
@@ -91,7 +88,6 @@ private:
     FormKey m_formKey;
     bool m_success = false;
     std::optional<QString> m_error;
-    ResponsiveSwitch *m_switch;
     QPointer<ForgotPasswordForm> m_form;
     QPointer<QWidget> m_successView;
 };

@@ -26,18 +26,7 @@ LoginForm::LoginForm(const LoginFormArgs &args, bool narrow, QWidget *parent)
 {
     setObjectName(QStringLiteral("loginForm"));
     QVBoxLayout *col = makeColumn(this);
-    const Qt::Alignment headAlign = narrow ? Qt::AlignHCenter : Qt::AlignLeft;
-
-    col->addWidget(makeLogo(narrow ? 64 : 44, this), 0, headAlign);
-    col->addSpacing(24);
-    QLabel *heading = makeThemedLabel(QStringLiteral("Welcome back"), &AppTextStyles::headingOf, this);
-    QLabel *sub = makeThemedLabel(QStringLiteral("Sign in to your club dashboard"), &AppTextStyles::bodySmallOf, this);
-    for (QLabel *l : {heading, sub})
-        l->setAlignment(headAlign);
-    col->addWidget(heading);
-    col->addSpacing(6);
-    col->addWidget(sub);
-    col->addSpacing(28);
+    addFormHeading(col, this, narrow, QStringLiteral("Welcome back"), QStringLiteral("Sign in to your club dashboard"));
     if (narrow) {
         col->addWidget(makeDividerTitle(QStringLiteral("SIGN IN"), this));
         col->addSpacing(24);
@@ -104,11 +93,8 @@ void LoginForm::setError(const std::optional<QString> &error)
 
 QWidget *makeLoginDesktop(LoginForm *form, QWidget *parent)
 {
-    auto *brand = new BrandPanel(BrandPanel::Backdrop::Picture);
-    QVBoxLayout *col = makeColumn(brand);
-    col->setContentsMargins(48, 48, 48, 48);
-    col->addStretch(1);
-    col->addWidget(makeBrandHeading(QStringLiteral("Management System for Modern Clubs"), true, brand));
+    auto *brand = new BrandPanel(BrandPanel::Backdrop::Picture, QStringLiteral("Management System for Modern Clubs"), true);
+    QVBoxLayout *col = brand->column();
     col->addSpacing(36);
     const std::pair<const char *, const char *> pills[] = {{"table_restaurant", "Live Table Monitoring"},
                                                            {"history", "Full Game History"},
@@ -145,22 +131,14 @@ QCoro::Task<> LoginScreen::openDashboard(QWidget *loginPage)
 }
 
 LoginScreen::LoginScreen(QWidget *parent)
-    : QWidget(parent), m_email(new TextController(this)), m_password(new TextController(this)),
+    : ResponsiveScreen(QStringLiteral("loginScreen"), parent), m_email(new TextController(this)), m_password(new TextController(this)),
       m_rememberMe(new BoolNotifier(false, this))
 {
-    setObjectName(QStringLiteral("loginScreen"));
-    QVBoxLayout *col = makeColumn(this);
-    m_switch = new ResponsiveSwitch([this](bool desktop) { return buildLayout(desktop); }, this);
-    col->addWidget(m_switch);
+    installLayouts();
     connect(&AppProviders::current()->auth(), &AuthProvider::changed, this, &LoginScreen::refresh);
 }
 
 LoginScreen::~LoginScreen() = default;
-
-bool LoginScreen::isDesktopLayout() const
-{
-    return m_switch->isDesktopLayout();
-}
 
 QWidget *LoginScreen::buildLayout(bool desktop)
 {

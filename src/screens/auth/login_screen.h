@@ -19,7 +19,6 @@ class BoolNotifier;
 class PasswordField;
 class PrimaryButton;
 class RememberMeRow;
-class ResponsiveSwitch;
 class TextController;
 
 // What a layout of the login screen is handed: the form key, the controllers, the flags and
@@ -69,7 +68,7 @@ QWidget *makeLoginDesktop(LoginForm *form, QWidget *parent = nullptr);
 // The form alone in one scrolling column.
 QWidget *makeLoginMobile(LoginForm *form, QWidget *parent = nullptr);
 
-class LoginScreen : public QWidget
+class LoginScreen : public ResponsiveScreen
 {
     Q_OBJECT
 public:
@@ -88,13 +87,11 @@ public:
     TextController *emailController() const { return m_email; }
     TextController *passwordController() const { return m_password; }
     BoolNotifier *rememberMe() const { return m_rememberMe; }
-    ResponsiveSwitch *layoutSwitch() const { return m_switch; }
-    bool isDesktopLayout() const;
     // The form of the layout in use.
     LoginForm *form() const { return m_form; }
 
 private:
-    QWidget *buildLayout(bool desktop);
+    QWidget *buildLayout(bool desktop) override;
     void refresh();
     QCoro::Task<> onLogin();
     void onForgotPassword();
@@ -103,7 +100,6 @@ private:
     TextController *m_password;
     BoolNotifier *m_rememberMe;
     FormKey m_formKey;
-    ResponsiveSwitch *m_switch;
     QPointer<LoginForm> m_form;
 };
 

@@ -2,10 +2,12 @@
 
 #include "core/routes/navigator.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QApplication>
@@ -186,13 +188,46 @@ QLabel *makeLogo(int height, QWidget *parent)
     return logo;
 }
 
-BrandPanel::BrandPanel(Backdrop backdrop, QWidget *parent)
+namespace {
+
+// The 72-pixel tile with the white glass icon (when `withTile`), "DORVEL KASPIN" and the line.
+QWidget *makeBrandHeading(const QString &line, bool withTile, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    QVBoxLayout *col = makeColumn(block);
+    if (withTile) {
+        auto *tile = new RoundedBox(withOpacity(Qt::white, 0.15), withOpacity(Qt::white, 0.25), 20, block);
+        tile->setObjectName(QStringLiteral("brandTile"));
+        tile->setFixedSize(72, 72);
+        QVBoxLayout *tl = makeColumn(tile);
+        tl->addWidget(new IconView(QStringLiteral("sports_bar"), 36, Qt::white, tile), 0, Qt::AlignCenter);
+        col->addWidget(tile, 0, Qt::AlignHCenter);
+        col->addSpacing(24);
+    }
+    QLabel *name = makeLabel(QStringLiteral("DORVEL KASPIN"), {interFont(40, 700, 2), Qt::white}, block);
+    name->setAlignment(Qt::AlignCenter);
+    col->addWidget(name);
+    col->addSpacing(10);
+    QLabel *sub = makeLabel(line, {interFont(15, 400), withOpacity(Qt::white, 0.75)}, block);
+    sub->setAlignment(Qt::AlignCenter);
+    sub->setWordWrap(true);
+    col->addWidget(sub);
+    return block;
+}
+
+} // namespace
+
+BrandPanel::BrandPanel(Backdrop backdrop, const QString &line, bool withTile, QWidget *parent)
     : QWidget(parent), m_backdrop(backdrop)
 {
     setObjectName(QStringLiteral("brandPanel"));
     if (backdrop == Backdrop::Picture)
         m_picture = QPixmap(QStringLiteral(":/assets/table.webp"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_column = makeColumn(this);
+    m_column->setContentsMargins(40, 48, 40, 48);
+    m_column->addStretch(1);
+    m_column->addWidget(makeBrandHeading(line, withTile, this));
 }
 
 void BrandPanel::paintEvent(QPaintEvent *)
@@ -223,31 +258,6 @@ void BrandPanel::paintEvent(QPaintEvent *)
     for (qreal y = 0; y <= height(); y += kStep)
         for (qreal x = 0; x <= width(); x += kStep)
             p.drawEllipse(QPointF(x, y), kRadius, kRadius);
-}
-
-QWidget *makeBrandHeading(const QString &line, bool withTile, QWidget *parent)
-{
-    auto *block = new QWidget(parent);
-    QVBoxLayout *col = makeColumn(block);
-    if (withTile) {
-        auto *tile = new RoundedBox(withOpacity(Qt::white, 0.15), withOpacity(Qt::white, 0.25), 20, block);
-        tile->setObjectName(QStringLiteral("brandTile"));
-        tile->setFixedSize(72, 72);
-        auto *tl = new QVBoxLayout(tile);
-        tl->setContentsMargins(0, 0, 0, 0);
-        tl->addWidget(new IconView(QStringLiteral("sports_bar"), 36, Qt::white, tile), 0, Qt::AlignCenter);
-        col->addWidget(tile, 0, Qt::AlignHCenter);
-        col->addSpacing(24);
-    }
-    QLabel *name = makeLabel(QStringLiteral("DORVEL KASPIN"), {interFont(40, 700, 2), Qt::white}, block);
-    name->setAlignment(Qt::AlignCenter);
-    col->addWidget(name);
-    col->addSpacing(10);
-    QLabel *sub = makeLabel(line, {interFont(15, 400), withOpacity(Qt::white, 0.75)}, block);
-    sub->setAlignment(Qt::AlignCenter);
-    sub->setWordWrap(true);
-    col->addWidget(sub);
-    return block;
 }
 
 QWidget *makeBrandPill(const QString &icon, const QString &label, qreal borderOpacity, QWidget *parent)
@@ -348,6 +358,46 @@ QVBoxLayout *makeColumn(QWidget *owner)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     return col;
+}
+
+void addFormHeading(QVBoxLayout *col, QWidget *form, bool narrow, const QString &heading, const QString &line,
+                    QWidget *mark)
+{
+    const Qt::Alignment align = narrow ? Qt::AlignHCenter : Qt::AlignLeft;
+    col->addWidget(makeLogo(narrow ? 64 : 44, form), 0, align);
+    col->addSpacing(24);
+    if (mark) {
+        col->addWidget(mark, 0, Qt::AlignHCenter);
+        col->addSpacing(20);
+    }
+    QLabel *title = makeThemedLabel(heading, &AppTextStyles::headingOf, form);
+    QLabel *sub = makeThemedLabel(line, &AppTextStyles::bodySmallOf, form);
+    sub->setWordWrap(true);
+    for (QLabel *l : {title, sub})
+        l->setAlignment(align);
+    col->addWidget(title);
+    col->addSpacing(6);
+    col->addWidget(sub);
+    col->addSpacing(28);
+}
+
+// ---- screens with two layouts
+
+ResponsiveScreen::ResponsiveScreen(const QString &name, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(name);
+    makeColumn(this);
+}
+
+void ResponsiveScreen::installLayouts()
+{
+    m_switch = new ResponsiveSwitch([this](bool desktop) { return buildLayout(desktop); }, this);
+    layout()->addWidget(m_switch);
+}
+
+bool ResponsiveScreen::isDesktopLayout() const
+{
+    return m_switch && m_switch->isDesktopLayout();
 }
 
 // ---- wrapping rows

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace dk {
 
 class IconView;
+class ResponsiveSwitch;
 
 inline const QColor kBrandGreen = QColor::fromRgba(0xFF10B981);
 inline const QColor kErrorRed = QColor::fromRgba(0xFFEF4444);
@@ -111,27 +112,28 @@ QLabel *makeLogo(int height, QWidget *parent = nullptr);
 
 // The brand panel behind the name and the features: the table picture scaled to cover under the
 // brand green at 88 %, or solid brand green with a dot grid (white dots of radius 1.2 at 8 %
-// wherever both coordinates are multiples of 28 from the top-left corner).
+// wherever both coordinates are multiples of 28 from the top-left corner). Its column starts
+// with free space and the brand heading (the tile when `withTile`, "DORVEL KASPIN" and `line`);
+// the caller adds what follows.
 class BrandPanel : public QWidget
 {
     Q_OBJECT
 public:
     enum class Backdrop { Picture, DotGrid };
-    explicit BrandPanel(Backdrop backdrop, QWidget *parent = nullptr);
+    BrandPanel(Backdrop backdrop, const QString &line, bool withTile, QWidget *parent = nullptr);
     Backdrop backdrop() const { return m_backdrop; }
+    QVBoxLayout *column() const { return m_column; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     Backdrop m_backdrop;
+    QVBoxLayout *m_column;
     QPixmap m_picture;
     QPixmap m_scaled;
 };
 
-// Centred on a brand panel: the 72-pixel tile with the white glass icon (when `withTile`),
-// "DORVEL KASPIN" and the line under it.
-QWidget *makeBrandHeading(const QString &line, bool withTile = true, QWidget *parent = nullptr);
 // A fully rounded pill on a brand panel: white at 12 % with a white border at
 // `borderOpacity`, a white 16-pixel icon and the label.
 QWidget *makeBrandPill(const QString &icon, const QString &label, qreal borderOpacity, QWidget *parent = nullptr);
@@ -150,6 +152,30 @@ QWidget *makeDividerTitle(const QString &text, QWidget *parent = nullptr);
 
 // A vertical layout on `owner` with no margins and no spacing.
 QVBoxLayout *makeColumn(QWidget *owner);
+
+// The head of a sign-in form: the logo (44 pixels high at the left on the desktop, 64 and
+// centred on the narrow layout), an optional mark under it, the heading and the line under it.
+void addFormHeading(QVBoxLayout *col, QWidget *form, bool narrow, const QString &heading, const QString &line,
+                    QWidget *mark = nullptr);
+
+// A screen that hands its state to a desktop or a narrow layout, built again whenever the
+// window crosses 1200 logical pixels.
+class ResponsiveScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    ResponsiveSwitch *layoutSwitch() const { return m_switch; }
+    bool isDesktopLayout() const;
+
+protected:
+    ResponsiveScreen(const QString &name, QWidget *parent);
+    // Builds the first layout; the subclass calls it once its state exists.
+    void installLayouts();
+    virtual QWidget *buildLayout(bool desktop) = 0;
+
+private:
+    ResponsiveSwitch *m_switch = nullptr;
+};
 
 // Lays its items out in rows, each row centred, wrapping to a further row when the width is
 // short; `spacing` between items and between rows.

@@ -42,20 +42,8 @@ SignUpForm::SignUpForm(const SignUpArgs &args, bool narrow, QWidget *parent)
 {
     setObjectName(QStringLiteral("signUpForm"));
     QVBoxLayout *col = makeColumn(this);
-    const Qt::Alignment headAlign = narrow ? Qt::AlignHCenter : Qt::AlignLeft;
-
-    col->addWidget(makeLogo(narrow ? 64 : 44, this), 0, headAlign);
-    col->addSpacing(24);
-    QLabel *heading = makeThemedLabel(QStringLiteral("Join Dorvel Kaspin"), &AppTextStyles::headingOf, this);
-    QLabel *sub = makeThemedLabel(narrow ? QStringLiteral("Create your club account")
-                                   : QStringLiteral("Create your club account to get started"),
-                            &AppTextStyles::bodySmallOf, this);
-    for (QLabel *l : {heading, sub})
-        l->setAlignment(headAlign);
-    col->addWidget(heading);
-    col->addSpacing(6);
-    col->addWidget(sub);
-    col->addSpacing(28);
+    addFormHeading(col, this, narrow, QStringLiteral("Join Dorvel Kaspin"),
+                   narrow ? QStringLiteral("Create your club account") : QStringLiteral("Create your club account to get started"));
 
     auto *username = new AppTextField(args.username, QStringLiteral("Username"), QStringLiteral("rkhalden"),
                                       QStringLiteral("person_outline"), &Validators::required, KeyboardType::Text,
@@ -143,12 +131,8 @@ namespace {
 
 QWidget *makeSignUpDesktop(SignUpForm *form)
 {
-    auto *brand = new BrandPanel(BrandPanel::Backdrop::Picture);
-    QVBoxLayout *col = makeColumn(brand);
-    col->setContentsMargins(48, 48, 48, 48);
-    col->addStretch(1);
-    col->addWidget(makeBrandHeading(QStringLiteral("Start Your Digital Club Journey Today"), true, brand));
-    col->addStretch(1);
+    auto *brand = new BrandPanel(BrandPanel::Backdrop::Picture, QStringLiteral("Start Your Digital Club Journey Today"), true);
+    brand->column()->addStretch(1);
     QWidget *panel = makeFormPanel(form, 480, QMargins(40, 40, 40, 40), true);
     return makeSplit(brand, 1, panel, 1);
 }
@@ -158,23 +142,15 @@ QWidget *makeSignUpDesktop(SignUpForm *form)
 // ---- the screen
 
 SignUpScreen::SignUpScreen(QWidget *parent)
-    : QWidget(parent)
+    : ResponsiveScreen(QStringLiteral("signUpScreen"), parent)
 {
-    setObjectName(QStringLiteral("signUpScreen"));
     for (TextController **c : {&m_username, &m_phone, &m_email, &m_password, &m_confirm, &m_clubName, &m_clubAddress,
                                &m_phoneDraft})
         *c = new TextController(this);
-    QVBoxLayout *col = makeColumn(this);
-    m_switch = new ResponsiveSwitch([this](bool desktop) { return buildLayout(desktop); }, this);
-    col->addWidget(m_switch);
+    installLayouts();
 }
 
 SignUpScreen::~SignUpScreen() = default;
-
-bool SignUpScreen::isDesktopLayout() const
-{
-    return m_switch->isDesktopLayout();
-}
 
 QWidget *SignUpScreen::buildLayout(bool desktop)
 {

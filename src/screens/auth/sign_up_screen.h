@@ -17,7 +17,6 @@ class AppPhoneFormField;
 class AppTextField;
 class LabeledTextField;
 class PrimaryButton;
-class ResponsiveSwitch;
 class TextController;
 
 struct SignUpArgs
@@ -56,7 +55,7 @@ private:
     PrimaryButton *m_button;
 };
 
-class SignUpScreen : public QWidget
+class SignUpScreen : public ResponsiveScreen
 {
     Q_OBJECT
 public:
@@ -66,13 +65,11 @@ public:
     ~SignUpScreen() override;
 
     bool isBusy() const { return m_busy; }
-    ResponsiveSwitch *layoutSwitch() const { return m_switch; }
-    bool isDesktopLayout() const;
     SignUpForm *form() const { return m_form; }
     TextController *phoneController() const { return m_phone; }
 
 private:
-    QWidget *buildLayout(bool desktop);
+    QWidget *buildLayout(bool desktop) override;
     QCoro::Task<> signup();
     void setBusy(bool busy);
 
@@ -80,7 +77,6 @@ private:
     TextController *m_phoneDraft;
     FormKey m_formKey;
     bool m_busy = false;
-    ResponsiveSwitch *m_switch;
     QPointer<SignUpForm> m_form;
 };
 

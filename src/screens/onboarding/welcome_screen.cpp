@@ -46,11 +46,8 @@ QWidget *makeFeatureCard(const QString &icon, const QString &title, const QStrin
 
 QWidget *makeWelcomeBrand()
 {
-    auto *brand = new BrandPanel(BrandPanel::Backdrop::DotGrid);
-    QVBoxLayout *col = makeColumn(brand);
-    col->setContentsMargins(40, 48, 40, 48);
-    col->addStretch(1);
-    col->addWidget(makeBrandHeading(QStringLiteral("Management System for Modern Clubs"), true, brand));
+    auto *brand = new BrandPanel(BrandPanel::Backdrop::DotGrid, QStringLiteral("Management System for Modern Clubs"), true);
+    QVBoxLayout *col = brand->column();
     col->addStretch(1);
     auto *cards = new QHBoxLayout;
     cards->setContentsMargins(0, 0, 0, 0);
@@ -72,24 +69,17 @@ QLabel *makeName(const QColor &color, QWidget *parent)
 } // namespace
 
 WelcomeScreen::WelcomeScreen(QWidget *parent)
-    : QWidget(parent)
+    : ResponsiveScreen(QStringLiteral("welcomeScreen"), parent)
 {
-    setObjectName(QStringLiteral("welcomeScreen"));
-    QVBoxLayout *col = makeColumn(this);
-    m_switch = new ResponsiveSwitch([this](bool desktop) { return buildLayout(desktop); }, this);
-    col->addWidget(m_switch);
+    installLayouts();
 }
 
 WelcomeScreen::~WelcomeScreen() = default;
 
-bool WelcomeScreen::isDesktopLayout() const
-{
-    return m_switch->isDesktopLayout();
-}
-
 PrimaryButton *WelcomeScreen::loginButton() const
 {
-    return m_switch->current() ? m_switch->current()->findChild<PrimaryButton *>() : nullptr;
+    QWidget *current = layoutSwitch() ? layoutSwitch()->current() : nullptr;
+    return current ? current->findChild<PrimaryButton *>() : nullptr;
 }
 
 void WelcomeScreen::openLogin(bool desktop)

@@ -5,29 +5,26 @@
 // logo and the button, which puts the login screen in this screen's place. Narrow (following
 // the system's theme): one column with the feature pills; the button opens the login screen
 // on top of this one.
+#include "screens/auth/sign_in_parts.h"
+
 #include <QWidget>
 
 namespace dk {
 
 class PrimaryButton;
-class ResponsiveSwitch;
 
-class WelcomeScreen : public QWidget
+class WelcomeScreen : public ResponsiveScreen
 {
     Q_OBJECT
 public:
     explicit WelcomeScreen(QWidget *parent = nullptr);
     ~WelcomeScreen() override;
 
-    ResponsiveSwitch *layoutSwitch() const { return m_switch; }
-    bool isDesktopLayout() const;
     PrimaryButton *loginButton() const;
 
 private:
-    QWidget *buildLayout(bool desktop);
+    QWidget *buildLayout(bool desktop) override;
     void openLogin(bool desktop);
-
-    ResponsiveSwitch *m_switch;
 };
 
 } // namespace dk
