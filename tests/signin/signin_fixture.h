@@ -43,7 +43,8 @@ public:
         });
         stack.resize(size);
         stack.show();
-        if (!QTest::qWaitForWindowExposed(&stack))
+        stack.activateWindow();
+        if (!QTest::qWaitForWindowActive(&stack))
             qWarning("the sign-in host was not shown");
     }
 

@@ -105,6 +105,16 @@ private slots:
         QCOMPARE(host->topRoute(), QStringLiteral("/login"));
     }
 
+    // Enter in the e-mail field moves on to the password field.
+    void enterMovesFromEmailToPassword()
+    {
+        LoginScreen *screen = openLogin();
+        typeInto(screen->form()->emailField(), QStringLiteral("owner@club.test"));
+        pressEnter(screen->form()->emailField());
+        QVERIFY(screen->form()->passwordField()->lineEdit()->hasFocus());
+        QCOMPARE(requestCount(*fx, "/api/login"), 0);
+    }
+
     // From the narrow welcome screen (which stays beneath) to the dashboard with the demo
     // sign-in; the session is stored and the post-login road opens "/dashboard" in place of
     // the login route.

@@ -104,6 +104,22 @@ private slots:
         QVERIFY(!screen->isBusy());
     }
 
+    // Enter walks the fields in their order, the phone field included.
+    void enterWalksTheFields()
+    {
+        SignUpScreen *screen = open(kNarrowSize);
+        SignUpForm *form = screen->form();
+        const auto &f = form->textFields();
+        const QList<QLineEdit *> order{f[0]->lineEdit(), form->phoneField()->lineEdit(), f[1]->lineEdit(),
+                                       f[2]->lineEdit(), f[3]->lineEdit(), f[4]->lineEdit(), f[5]->lineEdit()};
+        order.first()->setFocus();
+        for (int i = 0; i + 1 < order.size(); ++i) {
+            QVERIFY2(order[i]->hasFocus(), qPrintable(QString::number(i)));
+            QTest::keyClick(order[i], Qt::Key_Return);
+        }
+        QVERIFY(order.last()->hasFocus());
+    }
+
     // A valid form is busy for two seconds and then the same form again; nothing is sent and
     // nothing kept beyond the typed text (also across a layout switch).
     void validFormIsBusyThenUnchanged()
