@@ -3,6 +3,7 @@
 #include "signin_fixture.h"
 
 #include "core/theme/theme_controller.h"
+#include "provider/settings_provider.h"
 #include "shared/widgets/checkbox_custom.h"
 #include "shared/widgets/notifiers.h"
 
@@ -116,8 +117,8 @@ private slots:
     }
 
     // From the narrow welcome screen (which stays beneath) to the dashboard with the demo
-    // sign-in; the session is stored and the post-login road opens "/dashboard" in place of
-    // the login route.
+    // sign-in: the session is stored, the user data fetched, and the post-login road opens
+    // "/dashboard" in place of the login route.
     void demoSignInReachesTheDashboard()
     {
         const backend::Account demo = fx->standIn.server->prepareDemoClub();
@@ -137,11 +138,25 @@ private slots:
         QCOMPARE(host->nav.pages().first(), welcome);
         QCOMPARE(syncCalls, 1);
         QCOMPARE(requestCount(*fx, "/api/login"), 1);
+        // The user data were fetched before the road to the dashboard.
+        QCOMPARE(requestCount(*fx, "/api/user-data"), 1);
+        QVERIFY(host->providers.settings().clubSettings().has_value());
 
         SessionManager &session = restartSession();
         QVERIFY(session.isLoggedIn());
         QCOMPARE(session.email(), std::optional<QString>(demo.email));
         QVERIFY(session.token() && !session.token()->isEmpty());
+    }
+
+    void failedProfileFetchDoesNotStopTheSignIn()
+    {
+        const backend::Account owner = fx->owner();
+        fx->answer("GET", "/api/user-data", 500, jsonText(QJsonObject{{"message", "Server error"}}));
+        LoginScreen *screen = openLogin();
+        signIn(screen, owner.email, AuthFixture::kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(host->topRoute(), QStringLiteral("/dashboard"), 15000);
+        QCOMPARE(requestCount(*fx, "/api/user-data"), 1);
+        QVERIFY(host->providers.settings().message().has_value());
     }
 
     void enterWhileSigningInDoesNothing()

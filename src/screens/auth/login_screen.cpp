@@ -120,14 +120,9 @@ LoginScreen::AfterLogin LoginScreen::onLoggedIn = &LoginScreen::openDashboard;
 
 QCoro::Task<> LoginScreen::openDashboard(QWidget *loginPage)
 {
-    QPointer<QWidget> page(loginPage);
-    // Loads the user and club profile and keeps the owner's PIN; its failures stay in the
-    // settings holder and do not stop the sign-in.
-    if (AppProviders *providers = AppProviders::current())
-        co_await providers->settings().fetchUserData();
-    if (!isStillShown(page))
-        co_return;
-    Navigator::of(page)->replaceNamed(QStringLiteral("/dashboard"));
+    if (isStillShown(loginPage))
+        Navigator::of(loginPage)->replaceNamed(QStringLiteral("/dashboard"));
+    co_return;
 }
 
 LoginScreen::LoginScreen(QWidget *parent)
@@ -181,6 +176,11 @@ QCoro::Task<> LoginScreen::onLogin()
     Credentials credentials{m_email->text().trimmed(), m_password->text()};
     const bool ok = co_await auth.login(std::move(credentials));
     if (!ok || !isStillShown(self))
+        co_return;
+    // The user and club profile, with the owner's PIN kept here for the gate; a failure stays
+    // in the settings holder and does not stop the sign-in.
+    co_await AppProviders::current()->settings().fetchUserData();
+    if (!isStillShown(self))
         co_return;
     try {
         co_await onLoggedIn(self.data());

@@ -76,10 +76,10 @@ public:
     ~LoginScreen() override;
 
     // ---- The road after a successful sign-in (a seam) ----
-    // Run once AuthProvider::login succeeded (its synchronisation included) while this screen
-    // is still shown; it loads the user data, passes the owner PIN gate and opens the shell in
-    // place of the login route. The application root points it at its own road; the default,
-    // openDashboard, loads the user data and replaces the login route with "/dashboard".
+    // Run once AuthProvider::login succeeded (its synchronisation included) and the user data
+    // were fetched, while this screen is still shown: the owner PIN gate, then the main shell
+    // in place of the login route. The application root points it at its own road; the
+    // default, openDashboard, replaces the login route with "/dashboard".
     using AfterLogin = std::function<QCoro::Task<>(QWidget *loginPage)>;
     static AfterLogin onLoggedIn;
     static QCoro::Task<> openDashboard(QWidget *loginPage);
