@@ -38,6 +38,7 @@ using bench::check;
 using bench::ms;
 using bench::print;
 using bench::wait;
+using bench::wipeStore;
 
 namespace {
 
@@ -55,15 +56,6 @@ backend::Account seededClub(backend::StandInServer &server, const QString &email
 void signIn(const backend::Account &a)
 {
     wait(SessionManager::instance().saveSession(a.email, "owner", a.token, a.userId, a.username));
-}
-
-void wipeStore()
-{
-    DatabaseHelper::instance().resetForTests();
-    QFile::remove(DatabaseHelper::databasePath());
-    QFile::remove(DatabaseHelper::databasePath() + "-wal");
-    QFile::remove(DatabaseHelper::databasePath() + "-shm");
-    wait(DatabaseHelper::instance().database());
 }
 
 qint64 storedGames()
@@ -132,10 +124,7 @@ int floorPull(const QString &token, const QString &path)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("run").toUtf8());
-    QDir().mkpath(home.filePath("run"));
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bench::useTemporaryHome(home);
     QCoreApplication app(argc, argv);
     app.setOrganizationName("DorvelKaspinBench");
     app.setApplicationName("bench-games");
@@ -143,9 +132,7 @@ int main(int argc, char **argv)
 
     try {
         backend::StandInServer server(home.filePath("server"));
-        if (!server.listen(0)) throw std::runtime_error("the stand-in cannot listen");
-        ApiConstants::setServerRootForTests(server.rootUrl());
-        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        bench::useStandIn(server);
         const backend::Account big = seededClub(server, "big@club.test", kGames);
         const backend::Account small = seededClub(server, "small@club.test", kSmallGames);
         server.setRecording(false);

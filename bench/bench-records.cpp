@@ -26,6 +26,7 @@ using bench::check;
 using bench::ms;
 using bench::print;
 using bench::wait;
+using bench::wipeStore;
 
 namespace {
 
@@ -155,13 +156,6 @@ backend::Account seededClub(backend::StandInServer &server)
     return a;
 }
 
-void wipeStore()
-{
-    DatabaseHelper::instance().resetForTests();
-    for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(DatabaseHelper::databasePath() + suffix);
-    wait(DatabaseHelper::instance().database());
-}
-
 // The local rows of each kind, in floorKinds() order.
 QList<qint64> storedCounts()
 {
@@ -191,10 +185,7 @@ void expectAllStored(const char *when)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("run").toUtf8());
-    QDir().mkpath(home.filePath("run"));
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bench::useTemporaryHome(home);
     QCoreApplication app(argc, argv);
     app.setOrganizationName("DorvelKaspinBench");
     app.setApplicationName("bench-records");
@@ -202,9 +193,7 @@ int main(int argc, char **argv)
 
     try {
         backend::StandInServer server(home.filePath("server"));
-        if (!server.listen(0)) throw std::runtime_error("the stand-in cannot listen");
-        ApiConstants::setServerRootForTests(server.rootUrl());
-        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        bench::useStandIn(server);
         const backend::Account club = seededClub(server);
         server.setRecording(false);
         wait(SessionManager::instance().init());

@@ -4,8 +4,12 @@
 #include "stand_in_server.h"
 
 #include "core/constants/api_constants.h"
+#include "database/database_helper.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -84,6 +88,32 @@ inline void print(const char *name, double value) { std::fprintf(results(), "%s:
 inline void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
 {
     if (rc != expected) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// Before the application object is made: the data and runtime folders inside `home`.
+inline void useTemporaryHome(const QTemporaryDir &home)
+{
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath("run").toUtf8());
+    QDir().mkpath(home.filePath("run"));
+    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Starts the stand-in on a free port and points the REST client and the connectivity
+// test at it.
+inline void useStandIn(backend::StandInServer &server)
+{
+    if (!server.listen(0)) throw std::runtime_error("the stand-in cannot listen");
+    ApiConstants::setServerRootForTests(server.rootUrl());
+    ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+}
+
+// An empty local database, opened.
+inline void wipeStore()
+{
+    DatabaseHelper::instance().resetForTests();
+    for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(DatabaseHelper::databasePath() + suffix);
+    wait(DatabaseHelper::instance().database());
 }
 
 // The raw body of a GET of a root-relative path, with the club's token.
