@@ -151,7 +151,7 @@ private slots:
     }
 
     // An update from a copy taken before the row was pushed keeps the stored server id.
-    void updateKeepsTheStoredServerId()
+    void updateKeepsTheStoredServerIdAndDeletion()
     {
         TableDao dao;
         TableModel created = table("T1");
@@ -164,6 +164,18 @@ private slots:
         const auto row = await(dao.getRow(*created.id));
         QCOMPARE(row->record.serverId, std::optional<qint64>(55));
         QCOMPARE(row->record.tableName, QStringLiteral("T1 edited"));
+
+        // Nor does an edit from an older copy bring a deleted member back.
+        MemberDao members;
+        MemberModel m = member("Ali");
+        m.id = await(members.insert(m));
+        await(members.markSynced(*m.id, 8));
+        await(members.softDelete(*m.id));
+        await(members.update(m.copyWith({.currentBalance = 90.0})));
+        const auto stored = await(members.getRow(*m.id));
+        QVERIFY(stored->isDeleted);
+        QCOMPARE(stored->record.serverId, std::optional<qint64>(8));
+        QCOMPARE(await(members.getPendingDeletes()).size(), 1);
     }
 
     // A row is marked synced only while it still holds what was pushed.

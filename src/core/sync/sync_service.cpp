@@ -1,21 +1,11 @@
 #include "core/sync/sync_service.h"
 
+#include "database/repositories/game_repository.h"
 #include "database/repositories/record_repositories.h"
 
 #include <exception>
 
 namespace dk {
-
-namespace {
-
-// The pull of all games.
-// TODO(games): GameRepository::instance().syncWithServer() once the game repository is in.
-SyncService::Step gamePullStep()
-{
-    return []() -> QCoro::Task<> { co_return; };
-}
-
-} // namespace
 
 SyncService &SyncService::instance()
 {
@@ -33,7 +23,7 @@ std::vector<SyncService::Step> SyncService::defaultSteps()
         [] { return ExpenseRepository::instance().syncWithServer(); },
         [] { return MemberRepository::instance().syncWithServer(); },
         [] { return ProductRepository::instance().syncWithServer(); },
-        gamePullStep(),
+        [] { return GameRepository::instance().syncWithServer(); },
     };
 }
 

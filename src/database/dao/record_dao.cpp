@@ -77,13 +77,16 @@ QString insertStatement(const StoreShape &s, const OrderedMap &row)
         .arg(s.table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-// UPDATE of every column of the row but the id; a null server id keeps the stored one.
-QString updateStatement(const StoreShape &s, const OrderedMap &row)
+// UPDATE of every column of the row but the id; a null server id keeps the stored one, and
+// (unless `mayRestore`) a row's pending deletion is kept whatever deletion flag the record
+// carries, so that an edit made from an older copy does not bring a deleted member back.
+QString updateStatement(const StoreShape &s, const OrderedMap &row, bool mayRestore = false)
 {
     QStringList sets;
     for (const QString &k : row.keys()) {
-        sets << (k == QLatin1String("server_id") ? QStringLiteral("server_id = COALESCE(?, server_id)")
-                                                 : QStringLiteral("%1 = ?").arg(k));
+        if (k == QLatin1String("server_id")) sets << QStringLiteral("server_id = COALESCE(?, server_id)");
+        else if (k == QLatin1String("is_deleted") && !mayRestore) sets << QStringLiteral("is_deleted = MAX(?, is_deleted)");
+        else sets << QStringLiteral("%1 = ?").arg(k);
     }
     return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(s.table, sets.join(QStringLiteral(", ")));
 }
@@ -97,10 +100,10 @@ OrderedMap updateRowOf(const M &record)
 }
 
 template <typename M>
-void writeUpdate(QSqlDatabase &db, const StoreShape &s, const M &record, qint64 localId)
+void writeUpdate(QSqlDatabase &db, const StoreShape &s, const M &record, qint64 localId, bool mayRestore = false)
 {
     const OrderedMap row = updateRowOf(record);
-    sql::exec(db, updateStatement(s, row), valuesOf(row) << localId);
+    sql::exec(db, updateStatement(s, row, mayRestore), valuesOf(row) << localId);
 }
 
 template <typename M>
@@ -199,7 +202,7 @@ QCoro::Task<qint64> RecordDao<M>::insert(M record) const
                 const qint64 id = found.first().value(QStringLiteral("id")).toLongLong();
                 record.id = id;
                 if constexpr (kCarriesDeleted<M>) record.isDeleted = 0;
-                writeUpdate(db, s, record, id);
+                writeUpdate(db, s, record, id, true);
                 return id;
             }
         }

@@ -79,7 +79,8 @@ public:
     QCoro::Task<qint64> insert(M record) const;
     // Writes the record's whole row by its local id. A record without a server id keeps the
     // server id the row already holds (a copy taken before the row was pushed must not
-    // make the back-end's record unknown again).
+    // make the back-end's record unknown again); a member's pending deletion is kept (only
+    // insert of a back-end copy restores a deleted member).
     QCoro::Task<> update(M record) const;
     QCoro::Task<> markSynced(qint64 localId, qint64 serverId) const;
     QCoro::Task<> softDelete(qint64 localId) const;
