@@ -13,43 +13,14 @@
 namespace dk {
 
 MemberProvider::MemberProvider(QObject *parent)
-    : StateHolder(parent), m_repository(MemberRepository::instance())
+    : RecordListHolder(MemberRepository::instance(), Rules{}, parent), m_repository(MemberRepository::instance())
 {
-}
-
-int MemberProvider::unsyncedCount() const { return record_list::countUnsynced(m_members); }
-
-std::optional<MemberModel> MemberProvider::getById(qint64 localId) const
-{
-    return record_list::findByLocalId(m_members, localId);
-}
-
-void MemberProvider::setLoading(bool value)
-{
-    m_isLoading = value;
-    notify();
-}
-
-QCoro::Task<> MemberProvider::takeList()
-{
-    QPointer<MemberProvider> self(this);
-    try {
-        QList<MemberModel> fresh = co_await m_repository.getMembers();
-        if (!self) co_return;
-        m_members = std::move(fresh);
-        m_loaded = true;
-    } catch (...) {
-        // The list and the loaded flag keep their values.
-    }
 }
 
 QCoro::Task<> MemberProvider::loadMembers(MemberLoad options)
 {
     if (m_loaded && !options.force) co_return;
-    QPointer<MemberProvider> self(this);
-    setLoading(true);
-    co_await takeList();
-    if (self) setLoading(false);
+    co_await loadRecords();
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberProvider::addMember(NewMember member)
@@ -61,7 +32,7 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::addMember(NewMember memb
     } catch (...) {
     }
     if (!self) co_return stored;
-    if (stored) m_members.append(*stored);
+    if (stored) records().append(*stored);
     notify();
     co_return stored;
 }
@@ -75,7 +46,7 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::editMember(MemberModel m
     } catch (...) {
     }
     if (!self) co_return stored;
-    if (stored) record_list::replaceAll(m_members, *stored);
+    if (stored) record_list::replaceAll(records(), *stored);
     notify();
     co_return stored;
 }
@@ -83,7 +54,7 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::editMember(MemberModel m
 QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
 {
     QPointer<MemberProvider> self(this);
-    record_list::removeMatching(m_members, member, record_list::Removal::LocalOrServerId);
+    record_list::removeMatching(records(), member, record_list::Removal::LocalOrServerId);
     notify();
     bool stored = false;
     try {
@@ -103,23 +74,6 @@ QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
     co_return true;
 }
 
-QCoro::Task<> MemberProvider::syncNow()
-{
-    if (m_isSyncing) co_return;
-    QPointer<MemberProvider> self(this);
-    m_isSyncing = true;
-    notify();
-    try {
-        co_await m_repository.syncWithServer();
-    } catch (...) {
-    }
-    if (!self) co_return;
-    co_await takeList();
-    if (!self) co_return;
-    m_isSyncing = false;
-    notify();
-}
-
 QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberModel member, double amount)
 {
     QPointer<MemberProvider> self(this);
@@ -131,19 +85,20 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberMod
         co_return std::nullopt;
     }
     if (!refreshed || !self) co_return refreshed;
-    record_list::replaceAll(m_members, *refreshed);
+    record_list::replaceAll(records(), *refreshed);
     notify();
     co_return refreshed;
 }
 
 qsizetype MemberProvider::positionOf(const MemberModel &member) const
 {
+    const QList<MemberModel> &list = records();
     if (member.serverId) {
-        for (qsizetype i = 0; i < m_members.size(); ++i)
-            if (m_members[i].serverId == member.serverId) return i;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].serverId == member.serverId) return i;
     }
-    for (qsizetype i = 0; i < m_members.size(); ++i)
-        if (record_list::sameLocalId(m_members[i], member)) return i;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (record_list::sameLocalId(list[i], member)) return i;
     return -1;
 }
 
@@ -151,7 +106,7 @@ QCoro::Task<bool> MemberProvider::addKhataDebt(MemberModel member, double amount
 {
     QPointer<MemberProvider> self(this);
     const qsizetype position = positionOf(member);
-    const MemberModel base = position >= 0 ? m_members[position] : member;
+    const MemberModel base = position >= 0 ? records().at(position) : member;
 
     // Shown at once; the stored balance, which may be newer than this copy, follows.
     MemberModel::Changes debt;
@@ -160,7 +115,7 @@ QCoro::Task<bool> MemberProvider::addKhataDebt(MemberModel member, double amount
     debt.isSynced = 0;
     const MemberModel shown = base.copyWith(debt);
     if (position >= 0) {
-        m_members[position] = shown;
+        records()[position] = shown;
         notify();
     }
 
@@ -172,17 +127,18 @@ QCoro::Task<bool> MemberProvider::addKhataDebt(MemberModel member, double amount
     if (!self) co_return stored.has_value();
 
     // The entry of this member now (a load may have replaced the list meanwhile).
-    const auto entry = std::find_if(m_members.begin(), m_members.end(),
+    QList<MemberModel> &list = records();
+    const auto entry = std::find_if(list.begin(), list.end(),
                                     [&](const MemberModel &m) { return record_list::sameLocalId(m, base); });
     if (!stored) {
         if (position >= 0) {
-            if (entry != m_members.end() && *entry == shown) *entry = base;
+            if (entry != list.end() && *entry == shown) *entry = base;
             notify();
         }
         notify();
         co_return false;
     }
-    if (entry != m_members.end() && *entry != *stored) {
+    if (entry != list.end() && *entry != *stored) {
         *entry = *stored;
         notify();
     }

@@ -5,11 +5,7 @@
 // khata debt, which is added to the stored balance and waits for the next member
 // synchronisation, and a cash payment, which goes to the back-end at once.
 #include "core/models/member_model.h"
-#include "provider/state_holder.h"
-
-#include <QCoroTask>
-#include <QList>
-#include <optional>
+#include "provider/record_list_holder.h"
 
 namespace dk {
 
@@ -26,7 +22,7 @@ struct MemberLoad
     bool force = false; // reload even when the list has been read once
 };
 
-class MemberProvider : public StateHolder
+class MemberProvider : public RecordListHolder<MemberModel>
 {
     Q_OBJECT
 public:
@@ -35,13 +31,9 @@ public:
     explicit MemberProvider(QObject *parent = nullptr);
 
     // Store order (local id) as loaded, a member added since at the end.
-    QList<MemberModel> members() const { return m_members; }
-    bool isLoading() const { return m_isLoading; }
-    bool isSyncing() const { return m_isSyncing; }
+    QList<MemberModel> members() const { return records(); }
     // The list has been filled by a load or a sync.
     bool loaded() const { return m_loaded; }
-    int unsyncedCount() const;
-    std::optional<MemberModel> getById(qint64 localId) const;
 
     // Does nothing once loaded, unless forced.
     QCoro::Task<> loadMembers(MemberLoad options = {});
@@ -52,7 +44,7 @@ public:
     // was stored, false (after reloading the list) when not.
     QCoro::Task<bool> removeMember(MemberModel member);
     // Does nothing while a synchronisation of members runs.
-    QCoro::Task<> syncNow();
+    QCoro::Task<> syncNow() { return syncRecords(); }
     // The member as the back-end has it after the payment; nothing when offline, when the
     // member never reached the back-end (no notification) or when the payment failed
     // (notifies). A pending change of the member is pushed first.
@@ -62,15 +54,13 @@ public:
     // member as before.
     QCoro::Task<bool> addKhataDebt(MemberModel member, double amount);
 
+protected:
+    void listTaken() override { m_loaded = true; }
+
 private:
-    QCoro::Task<> takeList();
     qsizetype positionOf(const MemberModel &member) const;
-    void setLoading(bool value);
 
     MemberRepository &m_repository;
-    QList<MemberModel> m_members;
-    bool m_isLoading = false;
-    bool m_isSyncing = false;
     bool m_loaded = false;
 };
 

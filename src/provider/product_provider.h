@@ -4,11 +4,7 @@
 // tab. Keeps the text of its last failure for the screens to show and clear.
 #include "core/models/product_model.h"
 #include "core/utils/async_lock.h"
-#include "provider/state_holder.h"
-
-#include <QCoroTask>
-#include <QList>
-#include <optional>
+#include "provider/record_list_holder.h"
 
 namespace dk {
 
@@ -29,7 +25,7 @@ struct StockChange
     qint64 delta = 0;
 };
 
-class ProductProvider : public StateHolder
+class ProductProvider : public RecordListHolder<ProductModel>
 {
     Q_OBJECT
 public:
@@ -38,13 +34,9 @@ public:
     explicit ProductProvider(QObject *parent = nullptr);
 
     // A copy: local id order as loaded, an item added since at the end.
-    QList<ProductModel> products() const { return m_products; }
-    bool isLoading() const { return m_isLoading; }
-    bool isSyncing() const { return m_isSyncing; }
+    QList<ProductModel> products() const { return records(); }
     // The text of the last failure; cleared by loadProducts and clearError.
     std::optional<QString> error() const { return m_error; }
-    int unsyncedCount() const;
-    std::optional<ProductModel> getById(qint64 localId) const;
 
     QCoro::Task<> loadProducts();
     // The stored item (appended), or nothing (error set) when it could not be stored.
@@ -61,17 +53,18 @@ public:
     // list reloaded, error set) when not.
     QCoro::Task<bool> removeProduct(ProductModel product);
     // Does nothing while a synchronisation of items runs.
-    QCoro::Task<> syncNow();
+    QCoro::Task<> syncNow() { return syncRecords(); }
     void clearError();
 
+protected:
+    void failed(const QString &text) override { m_error = text; }
+
 private:
-    void setLoading(bool value);
-    QCoro::Task<> takeList();
+    // Runs `write` after the edits and stock changes before it, and puts the stored item in
+    // the list (every entry with its local id).
+    QCoro::Task<std::optional<ProductModel>> writeInTurn(std::function<QCoro::Task<ProductModel>()> write);
 
     ProductRepository &m_repository;
-    QList<ProductModel> m_products;
-    bool m_isLoading = false;
-    bool m_isSyncing = false;
     std::optional<QString> m_error;
     // Edits and stock changes write one after the other, so a stock change's second write
     // (which starts the push) never carries an older quantity over a newer one.

@@ -1,6 +1,7 @@
 #include "provider/record_list_holder.h"
 
 #include "database/repositories/record_repositories.h"
+#include "provider/failure_text.h"
 
 #include <QPointer>
 
@@ -23,14 +24,21 @@ template <typename M>
 QCoro::Task<> RecordListHolder<M>::takeList(bool byLoad)
 {
     QPointer<StateHolder> self(this);
+    std::optional<QList<M>> fresh;
+    std::optional<QString> failure;
     try {
-        QList<M> fresh = co_await m_repository.list();
-        if (!self) co_return;
-        m_records = std::move(fresh);
-        if (byLoad && m_rules.notifyAfterLoad) notify();
+        fresh = co_await m_repository.list();
     } catch (...) {
-        // The list keeps what it had.
+        failure = failureText(std::current_exception());
     }
+    if (!self) co_return;
+    if (failure) {
+        failed(*failure); // the list keeps what it had
+        co_return;
+    }
+    m_records = std::move(*fresh);
+    listTaken();
+    if (byLoad && m_rules.notifyAfterLoad) notify();
 }
 
 template <typename M>
@@ -48,15 +56,19 @@ QCoro::Task<std::optional<M>> RecordListHolder<M>::addRecord(std::function<QCoro
     QPointer<StateHolder> self(this);
     setLoading(true);
     std::optional<M> stored;
+    std::optional<QString> failure;
     try {
         stored = co_await create();
     } catch (...) {
+        failure = failureText(std::current_exception());
     }
     if (!self) co_return stored;
     if (stored) {
         if (m_rules.newAtFront) m_records.prepend(*stored);
         else m_records.append(*stored);
         if (m_rules.notifyAfterAdd) notify();
+    } else {
+        failed(*failure);
     }
     setLoading(false);
     co_return stored;
@@ -68,12 +80,18 @@ QCoro::Task<std::optional<M>> RecordListHolder<M>::editRecord(M record)
     QPointer<StateHolder> self(this);
     setLoading(true);
     std::optional<M> stored;
+    std::optional<QString> failure;
     try {
         stored = co_await m_repository.update(std::move(record));
     } catch (...) {
+        failure = failureText(std::current_exception());
     }
     if (!self) co_return stored;
-    if (stored && record_list::replaceFirst(m_records, *stored) && m_rules.notifyAfterReplace) notify();
+    if (stored) {
+        if (record_list::replaceFirst(m_records, *stored) && m_rules.notifyAfterReplace) notify();
+    } else {
+        failed(*failure);
+    }
     setLoading(false);
     co_return stored;
 }
@@ -102,11 +120,14 @@ QCoro::Task<> RecordListHolder<M>::syncRecords()
     QPointer<StateHolder> self(this);
     m_isSyncing = true;
     notify();
+    std::optional<QString> failure;
     try {
         co_await m_repository.syncWithServer();
     } catch (...) {
+        failure = failureText(std::current_exception());
     }
     if (!self) co_return;
+    if (failure) failed(*failure);
     co_await takeList(false);
     if (!self) co_return;
     m_isSyncing = false;
@@ -116,5 +137,7 @@ QCoro::Task<> RecordListHolder<M>::syncRecords()
 template class RecordListHolder<TableModel>;
 template class RecordListHolder<PriceListModel>;
 template class RecordListHolder<ExpenseModel>;
+template class RecordListHolder<MemberModel>;
+template class RecordListHolder<ProductModel>;
 
 } // namespace dk

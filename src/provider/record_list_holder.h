@@ -1,6 +1,7 @@
 #pragma once
-// The common shape of the table, pricing-rule and expense holders: one list of records in
-// memory with a loading and a syncing flag, changed only through the kind's repository.
+// The common shape of the record holders (tables, pricing rules, expenses, members, canteen
+// products): one list of records in memory with a loading and a syncing flag, changed only
+// through the kind's repository.
 //
 // - load: sets the loading flag (notifies), takes the repository's list, clears the flag
 //   (notifies);
@@ -10,8 +11,8 @@
 //   answer tells whether the removal was stored;
 // - sync: refused while one runs; the syncing flag around the repository's synchronisation
 //   and a fresh list.
-// Failures of the repository never leave the holder: the list keeps what it had and the flags
-// are cleared as on success.
+// Failures of the repository never leave the holder: the list keeps what it had, the flags
+// are cleared as on success, and the kind may keep the failure's text (failed()).
 #include "provider/record_list.h"
 #include "provider/state_holder.h"
 
@@ -33,6 +34,8 @@ public:
     bool isSyncing() const { return m_isSyncing; }
     // The records in the list whose change has not reached the back-end.
     int unsyncedCount() const { return record_list::countUnsynced(m_records); }
+    // The first record of the list with that local id.
+    std::optional<M> getById(qint64 localId) const { return record_list::findByLocalId(m_records, localId); }
     // Sets the loading flag and notifies.
     void setLoading(bool value);
 
@@ -50,6 +53,7 @@ protected:
     RecordListHolder(RecordRepository<M> &repository, Rules rules, QObject *parent);
 
     const QList<M> &records() const { return m_records; }
+    QList<M> &records() { return m_records; }
 
     QCoro::Task<> loadRecords();
     // `create` makes the repository's creation call (the kinds take different arguments).
@@ -57,6 +61,11 @@ protected:
     QCoro::Task<std::optional<M>> editRecord(M record);
     QCoro::Task<bool> removeRecord(M record);
     QCoro::Task<> syncRecords();
+
+    // A load or a sync has set the list.
+    virtual void listTaken() {}
+    // The text of a failure the holder dropped.
+    virtual void failed(const QString & /*text*/) {}
 
 private:
     // Replaces the list with the repository's; `byLoad` for a load (not a sync).

@@ -41,12 +41,11 @@ inline void setColumn(const QString &table, qint64 localId, const QString &colum
     await(DatabaseHelper::instance().run(job));
 }
 
-// The position of the first request whose method and path start as given, or -1.
-inline qsizetype requestIndex(const QList<backend::RecordedRequest> &requests, const QString &method,
-                              const QString &pathPrefix)
+// The position of the first request to a path that starts as given, or -1.
+inline qsizetype requestIndex(const QList<backend::RecordedRequest> &requests, const QString &pathPrefix)
 {
     for (qsizetype i = 0; i < requests.size(); ++i)
-        if (requests[i].method == method && requests[i].path.startsWith(pathPrefix)) return i;
+        if (requests[i].path.startsWith(pathPrefix)) return i;
     return -1;
 }
 

@@ -3,7 +3,9 @@
 #include "support/test_registry.h"
 
 #include "provider/expense_provider.h"
+#include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
+#include "provider/product_provider.h"
 #include "provider/table_provider.h"
 
 #include <QtTest>
@@ -109,6 +111,22 @@ ListHolder expenseHolder()
     return h;
 }
 
+// A holder's synchronisation, for the one test all five share.
+struct SyncingHolder
+{
+    std::unique_ptr<StateHolder> object;
+    std::function<QCoro::Task<>()> sync;
+    std::function<bool()> syncing;
+};
+
+template <typename H>
+SyncingHolder syncingHolder()
+{
+    auto holder = std::make_unique<H>();
+    H *p = holder.get();
+    return {std::move(holder), [p] { return p->syncNow(); }, [p] { return p->isSyncing(); }};
+}
+
 ListHolder holderOf(const QString &kind)
 {
     if (kind == QLatin1String("tables")) return tableHolder();
@@ -209,26 +227,48 @@ private slots:
         QCOMPARE(p.expenses().first().name, QStringLiteral("Chalk"));
     }
 
+    void secondSyncWhileOneRunsDoesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("createPath");
+        QTest::addColumn<QString>("listPath");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("tables") << "tables" << "/api/tables" << "/api/tables" << QByteArray("{\"table_name\":\"Table 1\"}");
+        QTest::newRow("pricing rules") << "pricelists" << "/api/pricelists" << "/api/pricelists"
+                                       << QByteArray("{\"game_type\":\"Century\",\"cost\":300}");
+        QTest::newRow("expenses") << "expenses" << "/api/expenses" << "/api/allexpenses"
+                                  << QByteArray("{\"name\":\"Chalk\",\"cost\":200,\"date\":\"2025-03-01\"}");
+        QTest::newRow("members") << "members" << "/api/memcreate" << "/api/allmembers" << QByteArray("{\"name\":\"Asad\"}");
+        QTest::newRow("products") << "products" << "/api/products" << "/api/products"
+                                  << QByteArray("{\"name\":\"Cola\",\"cost\":120}");
+    }
     void secondSyncWhileOneRunsDoesNothing()
     {
-        TableProvider p;
-        await(p.addTable({.tableName = QStringLiteral("Table 1")})); // the store is not empty after the pull
-        f.idle();
-        f.standIn->server->clearRequests();
-        f.slowRoute(QStringLiteral("GET"), QStringLiteral("/api/tables"), 300);
-        QSignalSpy spy(&p, &StateHolder::changed);
-        auto first = p.syncNow();
-        QVERIFY(p.isSyncing());
+        QFETCH(QString, kind);
+        QFETCH(QString, createPath);
+        QFETCH(QString, listPath);
+        QFETCH(QByteArray, record);
+        // One record on the back-end, so the store is not empty after the pull.
+        QCOMPARE(f.standIn->server->seed(f.account.userId, createPath, {QJsonDocument::fromJson(record).object()}), 1);
+        SyncingHolder h = kind == "tables"       ? syncingHolder<TableProvider>()
+                          : kind == "pricelists" ? syncingHolder<PricelistProvider>()
+                          : kind == "expenses"   ? syncingHolder<ExpenseProvider>()
+                          : kind == "members"    ? syncingHolder<MemberProvider>()
+                                                 : syncingHolder<ProductProvider>();
+        f.slowRoute(QStringLiteral("GET"), listPath, 300);
+        QSignalSpy spy(h.object.get(), &StateHolder::changed);
+        auto first = h.sync();
+        QVERIFY(h.syncing());
         QCOMPARE(spy.count(), 1);
 
-        auto second = p.syncNow();
+        auto second = h.sync();
         QVERIFY(second.isReady());
         QCOMPARE(spy.count(), 1);
 
         await(first);
-        QVERIFY(!p.isSyncing());
+        QVERIFY(!h.syncing());
         QCOMPARE(spy.count(), 2);
-        QCOMPARE(f.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/tables")).size(), 1);
+        QCOMPARE(f.requestsTo(QStringLiteral("GET"), listPath).size(), 1);
     }
 
     void removingAnUnpushedTableLeavesOtherUnpushedTables()
