@@ -8,8 +8,14 @@
 namespace dk {
 
 class AuthProvider;
+class DashboardProvider;
+class ExpenseProvider;
 class GameProvider;
+class MemberProvider;
+class PricelistProvider;
+class ProductProvider;
 class SettingsProvider;
+class TableProvider;
 
 class AppProviders : public QObject
 {
@@ -26,8 +32,14 @@ public:
     // Each getter creates its holder on first use, after every holder before it in the
     // creation order: Auth, Table, Pricelist, Expense, Member, Product, Game, Settings, Dashboard.
     AuthProvider &auth();
+    TableProvider &tables();
+    PricelistProvider &pricelists();
+    ExpenseProvider &expenses();
+    MemberProvider &members();
+    ProductProvider &products();
     GameProvider &games();
     SettingsProvider &settings();
+    DashboardProvider &dashboard();
 
     // Creates every holder now (in order).
     void createAll();
@@ -36,8 +48,14 @@ private:
     void ensureUpTo(int index);
 
     std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<TableProvider> m_tables;
+    std::unique_ptr<PricelistProvider> m_pricelists;
+    std::unique_ptr<ExpenseProvider> m_expenses;
+    std::unique_ptr<MemberProvider> m_members;
+    std::unique_ptr<ProductProvider> m_products;
     std::unique_ptr<GameProvider> m_games;
     std::unique_ptr<SettingsProvider> m_settings;
+    std::unique_ptr<DashboardProvider> m_dashboard;
 };
 
 } // namespace dk

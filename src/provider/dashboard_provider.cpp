@@ -1,0 +1,93 @@
+#include "provider/dashboard_provider.h"
+
+#include "core/sync/sync_service.h"
+#include "provider/failure_text.h"
+#include "provider/pricelist_provider.h"
+#include "provider/settings_provider.h"
+#include "provider/table_provider.h"
+
+#include <QPointer>
+
+namespace dk {
+
+DashboardProvider::DashboardProvider(PricelistProvider &pricelists, SettingsProvider &settings, TableProvider &tables,
+                                     QObject *parent)
+    : StateHolder(parent), m_pricelists(pricelists), m_settings(settings), m_tables(tables)
+{
+    m_relays[0] = connect(&m_pricelists, &PricelistProvider::changed, this, &DashboardProvider::changed);
+    m_relays[1] = connect(&m_settings, &SettingsProvider::changed, this, &DashboardProvider::changed);
+    m_relays[2] = connect(&m_tables, &TableProvider::changed, this, &DashboardProvider::changed);
+}
+
+void DashboardProvider::dispose()
+{
+    for (QMetaObject::Connection &relay : m_relays) disconnect(relay);
+}
+
+int DashboardProvider::totalTables() const { return int(m_tables.tables().size()); }
+int DashboardProvider::totalPricelists() const { return int(m_pricelists.pricelists().size()); }
+int DashboardProvider::unsyncedTables() const { return m_tables.unsyncedCount(); }
+int DashboardProvider::unsyncedPricelists() const { return m_pricelists.unsyncedCount(); }
+
+QCoro::Task<std::optional<QString>> DashboardProvider::loadAll()
+{
+    std::array<QCoro::Task<>, 3> running{m_settings.fetchUserData(), m_tables.loadTables(),
+                                         m_pricelists.loadPricelists()};
+    std::optional<QString> firstFailure;
+    for (QCoro::Task<> &task : running) {
+        try {
+            co_await task;
+        } catch (...) {
+            if (!firstFailure) firstFailure = failureText(std::current_exception());
+        }
+    }
+    co_return firstFailure;
+}
+
+QCoro::Task<> DashboardProvider::load(QString failurePrefix)
+{
+    QPointer<DashboardProvider> self(this);
+    m_isLoading = true;
+    m_error.reset();
+    notify();
+    const std::optional<QString> failure = co_await loadAll();
+    if (!self) co_return;
+    if (failure) m_error = failurePrefix + *failure;
+    m_isLoading = false;
+    notify();
+}
+
+QCoro::Task<> DashboardProvider::initializeDashboard()
+{
+    return load(QStringLiteral("Failed to load dashboard: "));
+}
+
+QCoro::Task<> DashboardProvider::refreshDashboard()
+{
+    return load(QStringLiteral("Failed to refresh dashboard: "));
+}
+
+QCoro::Task<> DashboardProvider::syncAllData()
+{
+    if (m_isSyncing) co_return;
+    QPointer<DashboardProvider> self(this);
+    m_isSyncing = true;
+    m_error.reset();
+    notify();
+    std::optional<QString> failure;
+    try {
+        co_await SyncService::instance().syncAll();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self) co_return;
+    if (!failure) {
+        failure = co_await loadAll();
+        if (!self) co_return;
+    }
+    if (failure) m_error = QStringLiteral("Sync failed: ") + *failure;
+    m_isSyncing = false;
+    notify();
+}
+
+} // namespace dk

@@ -1,0 +1,148 @@
+#include "provider/member_provider.h"
+
+#include "core/utils/time_utils.h"
+#include "database/dao/member_balance.h"
+#include "database/repositories/member_payment.h"
+#include "database/repositories/record_repositories.h"
+#include "provider/record_list.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <chrono>
+
+namespace dk {
+
+MemberProvider::MemberProvider(QObject *parent)
+    : RecordListHolder(MemberRepository::instance(), Rules{}, parent), m_repository(MemberRepository::instance())
+{
+}
+
+QCoro::Task<> MemberProvider::loadMembers(MemberLoad options)
+{
+    if (m_loaded && !options.force) co_return;
+    co_await loadRecords();
+}
+
+QCoro::Task<std::optional<MemberModel>> MemberProvider::addMember(NewMember member)
+{
+    QPointer<MemberProvider> self(this);
+    std::optional<MemberModel> stored;
+    try {
+        stored = co_await m_repository.createMember(member.name, member.number);
+    } catch (...) {
+    }
+    if (!self) co_return stored;
+    if (stored) records().append(*stored);
+    notify();
+    co_return stored;
+}
+
+QCoro::Task<std::optional<MemberModel>> MemberProvider::editMember(MemberModel member)
+{
+    QPointer<MemberProvider> self(this);
+    std::optional<MemberModel> stored;
+    try {
+        stored = co_await m_repository.updateMember(std::move(member));
+    } catch (...) {
+    }
+    if (!self) co_return stored;
+    if (stored) record_list::replaceAll(records(), *stored);
+    notify();
+    co_return stored;
+}
+
+QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
+{
+    QPointer<MemberProvider> self(this);
+    record_list::removeMatching(records(), member, record_list::Removal::LocalOrServerId);
+    notify();
+    bool stored = false;
+    try {
+        co_await m_repository.deleteMember(member);
+        stored = true;
+    } catch (...) {
+    }
+    if (!stored) {
+        if (!self) co_return false;
+        const MemberLoad reload{.force = true};
+        co_await loadMembers(reload);
+        if (self) notify();
+        co_return false;
+    }
+    const std::chrono::milliseconds pause(kRemovalPauseMs);
+    co_await QCoro::sleepFor(pause);
+    co_return true;
+}
+
+QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberModel member, double amount)
+{
+    QPointer<MemberProvider> self(this);
+    std::optional<MemberModel> refreshed;
+    try {
+        refreshed = co_await recordMemberPayment(std::move(member), amount);
+    } catch (...) {
+        if (self) notify();
+        co_return std::nullopt;
+    }
+    if (!refreshed || !self) co_return refreshed;
+    record_list::replaceAll(records(), *refreshed);
+    notify();
+    co_return refreshed;
+}
+
+qsizetype MemberProvider::positionOf(const MemberModel &member) const
+{
+    const QList<MemberModel> &list = records();
+    if (member.serverId) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].serverId == member.serverId) return i;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (record_list::sameLocalId(list[i], member)) return i;
+    return -1;
+}
+
+QCoro::Task<bool> MemberProvider::addKhataDebt(MemberModel member, double amount)
+{
+    QPointer<MemberProvider> self(this);
+    const qsizetype position = positionOf(member);
+    const MemberModel base = position >= 0 ? records().at(position) : member;
+
+    // Shown at once; the stored balance, which may be newer than this copy, follows.
+    MemberModel::Changes debt;
+    debt.currentBalance = base.currentBalance + amount;
+    debt.updatedAt = isoNow();
+    debt.isSynced = 0;
+    const MemberModel shown = base.copyWith(debt);
+    if (position >= 0) {
+        records()[position] = shown;
+        notify();
+    }
+
+    std::optional<MemberModel> stored;
+    try {
+        if (base.id) stored = co_await member_balance::addDebt(*base.id, amount, *debt.updatedAt);
+    } catch (...) {
+    }
+    if (!self) co_return stored.has_value();
+
+    // The entry of this member now (a load may have replaced the list meanwhile).
+    QList<MemberModel> &list = records();
+    const auto entry = std::find_if(list.begin(), list.end(),
+                                    [&](const MemberModel &m) { return record_list::sameLocalId(m, base); });
+    if (!stored) {
+        if (position >= 0) {
+            if (entry != list.end() && *entry == shown) *entry = base;
+            notify();
+        }
+        notify();
+        co_return false;
+    }
+    if (entry != list.end() && *entry != *stored) {
+        *entry = *stored;
+        notify();
+    }
+    co_return true;
+}
+
+} // namespace dk

@@ -1,0 +1,143 @@
+#include "provider/record_list_holder.h"
+
+#include "database/repositories/record_repositories.h"
+#include "provider/failure_text.h"
+
+#include <QPointer>
+
+namespace dk {
+
+template <typename M>
+RecordListHolder<M>::RecordListHolder(RecordRepository<M> &repository, Rules rules, QObject *parent)
+    : StateHolder(parent), m_repository(repository), m_rules(rules)
+{
+}
+
+template <typename M>
+void RecordListHolder<M>::setLoading(bool value)
+{
+    m_isLoading = value;
+    notify();
+}
+
+template <typename M>
+QCoro::Task<> RecordListHolder<M>::takeList(bool byLoad)
+{
+    QPointer<StateHolder> self(this);
+    std::optional<QList<M>> fresh;
+    std::optional<QString> failure;
+    try {
+        fresh = co_await m_repository.list();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self) co_return;
+    if (failure) {
+        failed(*failure); // the list keeps what it had
+        co_return;
+    }
+    m_records = std::move(*fresh);
+    listTaken();
+    if (byLoad && m_rules.notifyAfterLoad) notify();
+}
+
+template <typename M>
+QCoro::Task<> RecordListHolder<M>::loadRecords()
+{
+    QPointer<StateHolder> self(this);
+    setLoading(true);
+    co_await takeList(true);
+    if (self) setLoading(false);
+}
+
+template <typename M>
+QCoro::Task<std::optional<M>> RecordListHolder<M>::addRecord(std::function<QCoro::Task<M>()> create)
+{
+    QPointer<StateHolder> self(this);
+    setLoading(true);
+    std::optional<M> stored;
+    std::optional<QString> failure;
+    try {
+        stored = co_await create();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self) co_return stored;
+    if (stored) {
+        if (m_rules.newAtFront) m_records.prepend(*stored);
+        else m_records.append(*stored);
+        if (m_rules.notifyAfterAdd) notify();
+    } else {
+        failed(*failure);
+    }
+    setLoading(false);
+    co_return stored;
+}
+
+template <typename M>
+QCoro::Task<std::optional<M>> RecordListHolder<M>::editRecord(M record)
+{
+    QPointer<StateHolder> self(this);
+    setLoading(true);
+    std::optional<M> stored;
+    std::optional<QString> failure;
+    try {
+        stored = co_await m_repository.update(std::move(record));
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self) co_return stored;
+    if (stored) {
+        if (record_list::replaceFirst(m_records, *stored) && m_rules.notifyAfterReplace) notify();
+    } else {
+        failed(*failure);
+    }
+    setLoading(false);
+    co_return stored;
+}
+
+template <typename M>
+QCoro::Task<bool> RecordListHolder<M>::removeRecord(M record)
+{
+    QPointer<StateHolder> self(this);
+    bool removed = false;
+    try {
+        co_await m_repository.remove(record);
+        removed = true;
+    } catch (...) {
+        // The record stays in the list.
+    }
+    if (!self) co_return removed;
+    if (removed) record_list::removeMatching(m_records, record, m_rules.removal);
+    notify();
+    co_return removed;
+}
+
+template <typename M>
+QCoro::Task<> RecordListHolder<M>::syncRecords()
+{
+    if (m_isSyncing) co_return;
+    QPointer<StateHolder> self(this);
+    m_isSyncing = true;
+    notify();
+    std::optional<QString> failure;
+    try {
+        co_await m_repository.syncWithServer();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self) co_return;
+    if (failure) failed(*failure);
+    co_await takeList(false);
+    if (!self) co_return;
+    m_isSyncing = false;
+    notify();
+}
+
+template class RecordListHolder<TableModel>;
+template class RecordListHolder<PriceListModel>;
+template class RecordListHolder<ExpenseModel>;
+template class RecordListHolder<MemberModel>;
+template class RecordListHolder<ProductModel>;
+
+} // namespace dk

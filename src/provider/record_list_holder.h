@@ -1,0 +1,81 @@
+#pragma once
+// The common shape of the record holders (tables, pricing rules, expenses, members, canteen
+// products): one list of records in memory with a loading and a syncing flag, changed only
+// through the kind's repository.
+//
+// - load: sets the loading flag (notifies), takes the repository's list, clears the flag
+//   (notifies);
+// - add / edit: the same flag around the repository call; the stored record is put into the
+//   list; the answer is the stored record, or nothing when it could not be stored;
+// - remove: no flag; the repository call, then the record leaves the list; notifies; the
+//   answer tells whether the removal was stored;
+// - sync: refused while one runs; the syncing flag around the repository's synchronisation
+//   and a fresh list.
+// Failures of the repository never leave the holder: the list keeps what it had, the flags
+// are cleared as on success, and the kind may keep the failure's text (failed()).
+#include "provider/record_list.h"
+#include "provider/state_holder.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <functional>
+#include <optional>
+
+namespace dk {
+
+template <typename M>
+class RecordRepository;
+
+template <typename M>
+class RecordListHolder : public StateHolder
+{
+public:
+    bool isLoading() const { return m_isLoading; }
+    bool isSyncing() const { return m_isSyncing; }
+    // The records in the list whose change has not reached the back-end.
+    int unsyncedCount() const { return record_list::countUnsynced(m_records); }
+    // The first record of the list with that local id.
+    std::optional<M> getById(qint64 localId) const { return record_list::findByLocalId(m_records, localId); }
+    // Sets the loading flag and notifies.
+    void setLoading(bool value);
+
+protected:
+    // Where the kinds differ.
+    struct Rules
+    {
+        bool newAtFront = false;         // a new record goes first (else last)
+        bool notifyAfterLoad = false;    // once more as soon as a load has set the list
+        bool notifyAfterAdd = false;     // once more after a new record was put in the list
+        bool notifyAfterReplace = false; // once more after an edit replaced a record
+        record_list::Removal removal = record_list::Removal::LocalOrServerId;
+    };
+
+    RecordListHolder(RecordRepository<M> &repository, Rules rules, QObject *parent);
+
+    const QList<M> &records() const { return m_records; }
+    QList<M> &records() { return m_records; }
+
+    QCoro::Task<> loadRecords();
+    // `create` makes the repository's creation call (the kinds take different arguments).
+    QCoro::Task<std::optional<M>> addRecord(std::function<QCoro::Task<M>()> create);
+    QCoro::Task<std::optional<M>> editRecord(M record);
+    QCoro::Task<bool> removeRecord(M record);
+    QCoro::Task<> syncRecords();
+
+    // A load or a sync has set the list.
+    virtual void listTaken() {}
+    // The text of a failure the holder dropped.
+    virtual void failed(const QString & /*text*/) {}
+
+private:
+    // Replaces the list with the repository's; `byLoad` for a load (not a sync).
+    QCoro::Task<> takeList(bool byLoad);
+
+    RecordRepository<M> &m_repository;
+    Rules m_rules;
+    QList<M> m_records;
+    bool m_isLoading = false;
+    bool m_isSyncing = false;
+};
+
+} // namespace dk

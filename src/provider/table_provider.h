@@ -1,0 +1,34 @@
+#pragma once
+// The club's tables for the monitoring grid, the dashboard and its Table Control tab.
+#include "core/models/table_model.h"
+#include "provider/record_list_holder.h"
+
+namespace dk {
+
+struct NewTable
+{
+    QString tableName;
+    std::optional<qint64> defaultMinutes; // none: no time limit
+};
+
+class TableProvider : public RecordListHolder<TableModel>
+{
+    Q_OBJECT
+public:
+    explicit TableProvider(QObject *parent = nullptr);
+
+    // A copy: local id order as loaded, a table added since at the end.
+    QList<TableModel> tables() const { return records(); }
+
+    QCoro::Task<> loadTables() { return loadRecords(); }
+    // The stored table (appended to the list), or nothing when it could not be stored.
+    QCoro::Task<std::optional<TableModel>> addTable(NewTable table);
+    // The stored copy (put in place of the list's table with its local id), or nothing.
+    QCoro::Task<std::optional<TableModel>> editTable(TableModel table) { return editRecord(std::move(table)); }
+    // Whether the deletion was stored; on true the table left the list.
+    QCoro::Task<bool> removeTable(TableModel table) { return removeRecord(std::move(table)); }
+    // Does nothing while a synchronisation of tables runs.
+    QCoro::Task<> syncNow() { return syncRecords(); }
+};
+
+} // namespace dk

@@ -1,0 +1,285 @@
+// The member holder: khata debts, cash payments, and the answers of its changes.
+#include "holders_fixture.h"
+#include "support/test_registry.h"
+
+#include "provider/member_provider.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace dk;
+using test::await;
+
+class MemberProviderTest : public QObject
+{
+    Q_OBJECT
+
+    test::RecordsFixture f;
+
+    static QVariantMap row(qint64 localId) { return test::localRow(QStringLiteral("members"), localId); }
+    static double storedBalance(qint64 localId) { return row(localId).value("current_balance").toDouble(); }
+
+    // A member stored on this computer only (offline), not in any holder's list.
+    MemberModel localMember(double balance)
+    {
+        f.setOnline(false);
+        MemberProvider adder;
+        const auto m = await(adder.addMember({.name = QStringLiteral("Asad"), .number = QStringLiteral("+923001234567")}));
+        test::setColumn(QStringLiteral("members"), *m->id, QStringLiteral("current_balance"), balance);
+        f.setOnline(true);
+        MemberModel copy = *m;
+        copy.currentBalance = balance;
+        return copy;
+    }
+
+    // A member that reached the back-end with the given balance; `p` has loaded it (synced).
+    MemberModel pushedMember(MemberProvider &p, double balance)
+    {
+        const auto m = await(p.addMember({.name = QStringLiteral("Bilal"), .number = std::nullopt}));
+        f.idle();
+        await(p.loadMembers({.force = true}));
+        MemberModel::Changes c;
+        c.currentBalance = balance;
+        await(p.editMember(p.getById(*m->id)->copyWith(c)));
+        f.idle();
+        await(p.syncNow()); // brings the back-end's ledger
+        const MemberModel loaded = *p.getById(*m->id);
+        if (!loaded.serverId || loaded.isSynced != 1) qFatal("the member did not reach the back-end");
+        return loaded;
+    }
+
+    double serverBalance(qint64 serverId)
+    {
+        const auto reply = f.standIn->get(QStringLiteral("/api/singlemember/%1").arg(serverId), f.account.token);
+        return reply.data().value("current_balance").toDouble();
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void khataDebtRaisesTheStoredBalance()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1200);
+        QVERIFY(!m.history.isEmpty());
+        QSignalSpy spy(&p, &StateHolder::changed);
+
+        QVERIFY(await(p.addKhataDebt(m, 500)));
+        QCOMPARE(spy.count(), 1);
+        const MemberModel shown = *p.getById(*m.id);
+        QCOMPARE(shown.currentBalance, 1700.0);
+        QCOMPARE(shown.isSynced, 0);
+        QCOMPARE(shown.history, m.history);
+        QCOMPARE(storedBalance(*m.id), 1700.0);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 0);
+        QCOMPARE(row(*m.id).value("history_log").toString(), m.historyLogText());
+        QCOMPARE(row(*m.id).value("server_id").toLongLong(), *m.serverId);
+    }
+
+    // Two bills put on the khata from one copy of the member (a picker's) both count.
+    void twoDebtsFromOneCopyBothCount()
+    {
+        const MemberModel copy = localMember(1200);
+        MemberProvider p; // never loaded: the member is not in its list
+        QSignalSpy spy(&p, &StateHolder::changed);
+        auto first = p.addKhataDebt(copy, 500);
+        auto second = p.addKhataDebt(copy, 300);
+        QVERIFY(await(first));
+        QVERIFY(await(second));
+        QCOMPARE(storedBalance(*copy.id), 2000.0);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    // The list's copy is older than the row: the debt goes onto the stored balance, and the
+    // list then shows the stored one.
+    void debtOnAnOlderCopyAddsToTheStoredBalance()
+    {
+        const MemberModel copy = localMember(1200);
+        MemberProvider p;
+        await(p.loadMembers());
+        test::setColumn(QStringLiteral("members"), *copy.id, QStringLiteral("current_balance"), 1500.0);
+        QSignalSpy spy(&p, &StateHolder::changed);
+
+        QVERIFY(await(p.addKhataDebt(*p.getById(*copy.id), 100)));
+        QCOMPARE(storedBalance(*copy.id), 1600.0);
+        QCOMPARE(p.getById(*copy.id)->currentBalance, 1600.0);
+        QCOMPARE(spy.count(), 2); // the debt at once, then the stored balance
+    }
+
+    void debtThatCannotBeStoredIsAnsweredFalse()
+    {
+        const MemberModel copy = localMember(1200);
+        MemberProvider p;
+        await(p.loadMembers());
+        test::refuse(QStringLiteral("members"), QStringLiteral("UPDATE"));
+        QSignalSpy spy(&p, &StateHolder::changed);
+
+        QVERIFY(!await(p.addKhataDebt(*p.getById(*copy.id), 500)));
+        QCOMPARE(spy.count(), 3); // shown, restored, and once more
+        QCOMPARE(p.getById(*copy.id)->currentBalance, 1200.0);
+        QCOMPARE(p.getById(*copy.id)->isSynced, copy.isSynced);
+        QCOMPARE(storedBalance(*copy.id), 1200.0);
+    }
+
+    void debtOnARemovedMemberIsAnsweredFalse()
+    {
+        MemberProvider p;
+        const MemberModel m = localMember(1200);
+        test::setColumn(QStringLiteral("members"), *m.id, QStringLiteral("is_deleted"), 1);
+        QVERIFY(!await(p.addKhataDebt(m, 500)));
+        QCOMPARE(storedBalance(*m.id), 1200.0);
+    }
+
+    // An unpushed debt reaches the back-end before the payment, so the back-end's copy that
+    // comes back includes it.
+    void paymentPushesThePendingDebtFirst()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1200);
+        QVERIFY(await(p.addKhataDebt(m, 500)));
+        f.standIn->server->clearRequests();
+        QSignalSpy spy(&p, &StateHolder::changed);
+
+        const auto paid = await(p.receivePayment(*p.getById(*m.id), 700));
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance, 1000.0);
+        QCOMPARE(spy.count(), 1);
+        const auto requests = f.standIn->server->requests();
+        const qsizetype push = test::requestIndex(requests, QStringLiteral("/api/updatemem/"));
+        const qsizetype payment = test::requestIndex(requests, QStringLiteral("/api/paymentmem/"));
+        QVERIFY(push >= 0);
+        QVERIFY(push < payment);
+        QCOMPARE(serverBalance(*m.serverId), 1000.0);
+        QCOMPARE(storedBalance(*m.id), 1000.0);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 1000.0);
+        QCOMPARE(p.getById(*m.id)->history.last().type, QStringLiteral("payment"));
+    }
+
+    void refusedPushOfThePendingDebtFailsThePayment()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1200);
+        QVERIFY(await(p.addKhataDebt(m, 500)));
+        f.overrideRoute(QStringLiteral("PUT"), QStringLiteral("/api/updatemem/%1").arg(*m.serverId), 500);
+        f.standIn->server->clearRequests();
+        QSignalSpy spy(&p, &StateHolder::changed);
+
+        QVERIFY(!await(p.receivePayment(*p.getById(*m.id), 700)));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(test::requestIndex(f.standIn->server->requests(), QStringLiteral("/api/paymentmem/")), -1);
+        QCOMPARE(storedBalance(*m.id), 1700.0);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 0);
+        QCOMPARE(serverBalance(*m.serverId), 1200.0);
+    }
+
+    // The back-end took the payment; reading the member back failed: still a success, with
+    // the balance the payment's reply gave.
+    void paymentStandsWhenReadingTheMemberBackFails()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1200);
+        f.overrideRoute(QStringLiteral("GET"), QStringLiteral("/api/singlemember/%1").arg(*m.serverId), 500);
+        QSignalSpy spy(&p, &StateHolder::changed);
+
+        const auto paid = await(p.receivePayment(m, 200));
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance, 1000.0);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 1000.0);
+        QCOMPARE(storedBalance(*m.id), 1000.0);
+        f.standIn->server->clearOverrides();
+        QCOMPARE(serverBalance(*m.serverId), 1000.0);
+    }
+
+    // A bill put on the khata while the payment is on its way stays on top of the back-end's
+    // new balance and waits for its push.
+    void debtDuringThePaymentStaysOnTop()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1200);
+        f.slowRoute(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/%1").arg(*m.serverId), 300);
+        auto payment = p.receivePayment(m, 200);
+        QTest::qWait(100);
+        QVERIFY(await(p.addKhataDebt(m, 100)));
+        QVERIFY(await(payment));
+        QCOMPARE(storedBalance(*m.id), 1100.0);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 0);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 1100.0);
+    }
+
+    void offlinePaymentAnswersNothingAndChangesNothing()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1200);
+        f.setOnline(false);
+        QSignalSpy spy(&p, &StateHolder::changed);
+        QVERIFY(!await(p.receivePayment(m, 200)));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(storedBalance(*m.id), 1200.0);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 1200.0);
+    }
+
+    void loadsOnceUnlessForced()
+    {
+        const MemberModel m = localMember(0);
+        MemberProvider p;
+        QSignalSpy spy(&p, &StateHolder::changed);
+        await(p.loadMembers());
+        QVERIFY(p.loaded());
+        QCOMPARE(spy.count(), 2);
+        test::setColumn(QStringLiteral("members"), *m.id, QStringLiteral("name"), QStringLiteral("Asad Ali"));
+        await(p.loadMembers());
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(p.members().first().name, QStringLiteral("Asad"));
+        await(p.loadMembers({.force = true}));
+        QCOMPARE(spy.count(), 4);
+        QCOMPARE(p.members().first().name, QStringLiteral("Asad Ali"));
+        QVERIFY(!p.getById(*m.id + 100));
+    }
+
+    void removalAnswersAfterThePauseOrReloadsWhenRefused()
+    {
+        f.setOnline(false);
+        MemberProvider p;
+        const auto a = await(p.addMember({.name = QStringLiteral("Asad")}));
+        const auto b = await(p.addMember({.name = QStringLiteral("Bilal")}));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(await(p.removeMember(*a)));
+        // (A coarse timer may end up to 5 % early.)
+        QVERIFY(clock.elapsed() >= MemberProvider::kRemovalPauseMs * 95 / 100);
+        QCOMPARE(p.members().size(), 1); // the other unpushed member stays
+
+        test::refuse(QStringLiteral("members"), QStringLiteral("UPDATE"));
+        QSignalSpy spy(&p, &StateHolder::changed);
+        QVERIFY(!await(p.removeMember(*b)));
+        QCOMPARE(p.members().size(), 1);
+        QCOMPARE(p.members().first().name, QStringLiteral("Bilal"));
+        QCOMPARE(spy.count(), 4); // out at once, the reload's two, and the answer
+    }
+
+    void refusedAddAndEditAnswerNothing()
+    {
+        f.setOnline(false);
+        MemberProvider p;
+        const auto kept = await(p.addMember({.name = QStringLiteral("Asad")}));
+        QSignalSpy spy(&p, &StateHolder::changed);
+
+        test::refuse(QStringLiteral("members"), QStringLiteral("INSERT"));
+        QVERIFY(!await(p.addMember({.name = QStringLiteral("Bilal")})));
+        QCOMPARE(spy.count(), 1);
+
+        test::refuse(QStringLiteral("members"), QStringLiteral("UPDATE"));
+        MemberModel::Changes c;
+        c.name = QStringLiteral("Asad Ali");
+        QVERIFY(!await(p.editMember(kept->copyWith(c))));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(p.members().size(), 1);
+        QCOMPARE(p.members().first().name, QStringLiteral("Asad"));
+    }
+};
+
+DK_REGISTER_TEST(MemberProviderTest)
+#include "tst_member_provider.moc"
