@@ -163,7 +163,7 @@ void Navigator::removeEntry(size_t index, const QVariant &result)
     Entry entry = std::move(m_entries[index]);
     m_entries.erase(m_entries.begin() + qsizetype(index));
     if (entry.page) {
-        m_stack->removeWidget(entry.page);
+        if (m_stack) m_stack->removeWidget(entry.page);
         entry.page->hide();
         entry.page->deleteLater();
     }

@@ -92,7 +92,7 @@ private:
     void removeEntry(size_t index, const QVariant &result);
     void showTop();
 
-    QStackedWidget *m_stack;
+    QPointer<QStackedWidget> m_stack; // may go before the navigator (a sibling)
     QHash<QString, PageFactory> m_routes;
     std::vector<Entry> m_entries;
 };

@@ -102,6 +102,12 @@ void QtWindowManager::destroy()
     });
 }
 
+void QtWindowManager::post(const QString &eventName)
+{
+    // Listeners act on the window (show it, restore it): never from inside its own event.
+    QMetaObject::invokeMethod(this, [this, eventName] { emitEvent(eventName); }, Qt::QueuedConnection);
+}
+
 void QtWindowManager::reportBlurIfAppInactive()
 {
     // Activation moves between the application's own windows in two steps; decide once the
@@ -119,32 +125,32 @@ bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
         if (m_destroying) break;
         if (isPreventClose()) {
             event->ignore();
-            emitEvent(kClose);
+            post(kClose);
             return true;
         }
-        emitEvent(kClose);
+        post(kClose);
         break;
     case QEvent::WindowStateChange: {
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
         const Qt::WindowStates now = m_window->windowState();
-        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) emitEvent(kMinimize);
-        else if (!(now & Qt::WindowMinimized) && (before & Qt::WindowMinimized)) emitEvent(kRestore);
-        if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized)) emitEvent(kMaximize);
+        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) post(kMinimize);
+        else if (!(now & Qt::WindowMinimized) && (before & Qt::WindowMinimized)) post(kRestore);
+        if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized)) post(kMaximize);
         else if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized)) && (before & Qt::WindowMaximized))
-            emitEvent(kUnmaximize);
+            post(kUnmaximize);
         break;
     }
     case QEvent::WindowActivate:
-        emitEvent(kFocus);
+        post(kFocus);
         break;
     case QEvent::WindowDeactivate:
         reportBlurIfAppInactive();
         break;
     case QEvent::Show:
-        emitEvent(kShow);
+        post(kShow);
         break;
     case QEvent::Hide:
-        if (!m_destroying) emitEvent(kHide);
+        if (!m_destroying) post(kHide);
         break;
     default:
         break;

@@ -40,6 +40,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void post(const QString &eventName);
     void reportBlurIfAppInactive();
 
     QPointer<QWidget> m_window;
