@@ -9,6 +9,7 @@
 #include "database/repositories/game_repository.h"
 #include "database/sql.h"
 #include "provider/game_provider.h"
+#include "bench_support.h"
 #include "stand_in_server.h"
 
 #include <QCoreApplication>
@@ -32,87 +33,29 @@
 #include <unistd.h>
 
 using namespace dk;
+using bench::best;
+using bench::check;
+using bench::ms;
+using bench::print;
+using bench::wait;
+using bench::wipeStore;
 
 namespace {
 
 constexpr int kGames = 10000;
 constexpr int kSmallGames = 2500;
 constexpr int kLocalGames = 100000;
-constexpr int kRounds = 3;
-
-// Runs a task to its end on this thread's event loop.
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) { co_await task; result = true; }
-            else result = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto r = runner();
-    if (!result && !error) loop.exec();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-template <typename F>
-double ms(F fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// The results go to the real standard output; console lines of the system go to stderr.
-FILE *results = stdout;
-
-void print(const char *name, double value) { std::fprintf(results, "%s: %.1f\n", name, value); }
-
-// A finished game as the back-end would have it: several canteen lines, members, paid.
-QJsonObject gameBody(int i)
-{
-    QJsonArray products;
-    for (int p = 0; p < 2; ++p)
-        products.append(QJsonObject{{"productId", p + 1}, {"name", p ? "Tea" : "Water"}, {"quantity", 2},
-                                    {"unit_cost", 50.0}, {"total_cost", 100.0}});
-    return QJsonObject{{"start_time", "2025-03-07 09:00:00"}, {"game_total", 450.0 + i % 7},
-                       {"products", products}, {"member_ids", QJsonArray{3, 5}},
-                       {"game_type", "Century"}, {"player_mode", i % 2 ? "Single" : "Double"},
-                       {"price_per_minute", 15.0}, {"end_time", "2025-03-07 10:00:00"},
-                       {"status", "paid"}, {"payment_mode", "cash"}, {"ticket_id", 1741338000000LL + i}};
-}
 
 backend::Account seededClub(backend::StandInServer &server, const QString &email, int games)
 {
     const backend::Account a = server.createClub(email, "secret-pass", "Owner");
-    for (int table = 1; table <= 10; ++table) {
-        QList<QJsonObject> bodies;
-        for (int i = table - 1; i < games; i += 10) bodies << gameBody(i);
-        server.seed(a.userId, QStringLiteral("/api/gameend/%1").arg(table), bodies);
-    }
+    bench::seedGames(server, a.userId, games);
     return a;
 }
 
 void signIn(const backend::Account &a)
 {
     wait(SessionManager::instance().saveSession(a.email, "owner", a.token, a.userId, a.username));
-}
-
-void wipeStore()
-{
-    DatabaseHelper::instance().resetForTests();
-    QFile::remove(DatabaseHelper::databasePath());
-    QFile::remove(DatabaseHelper::databasePath() + "-wal");
-    QFile::remove(DatabaseHelper::databasePath() + "-shm");
-    wait(DatabaseHelper::instance().database());
 }
 
 qint64 storedGames()
@@ -124,31 +67,11 @@ qint64 storedGames()
     }());
 }
 
-QByteArray fetch(const QString &token)
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest request(QUrl(ApiConstants::serverRoot() + ApiConstants::allGames));
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-    QNetworkReply *reply = nam.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
-{
-    if (rc != expected) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 // The floor: fetch, parse with QJsonDocument, write every row with the C API in one
 // transaction. Returns the number of rows written.
 int floorPull(const QString &token, const QString &path)
 {
-    const QByteArray body = fetch(token);
+    const QByteArray body = bench::fetch(ApiConstants::allGames, token);
     const QJsonArray items = QJsonDocument::fromJson(body).object().value("data").toArray();
 
     sqlite3 *db = nullptr;
@@ -196,34 +119,20 @@ int floorPull(const QString &token, const QString &path)
     return int(items.size());
 }
 
-double best(const std::function<double()> &round)
-{
-    double b = 1e300;
-    for (int i = 0; i < kRounds; ++i) b = std::min(b, round());
-    return b;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("run").toUtf8());
-    QDir().mkpath(home.filePath("run"));
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bench::useTemporaryHome(home);
     QCoreApplication app(argc, argv);
     app.setOrganizationName("DorvelKaspinBench");
     app.setApplicationName("bench-games");
-    results = fdopen(dup(STDOUT_FILENO), "w");
-    setvbuf(results, nullptr, _IOLBF, 0);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    bench::redirectConsoleToStderr();
 
     try {
         backend::StandInServer server(home.filePath("server"));
-        if (!server.listen(0)) throw std::runtime_error("the stand-in cannot listen");
-        ApiConstants::setServerRootForTests(server.rootUrl());
-        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        bench::useStandIn(server);
         const backend::Account big = seededClub(server, "big@club.test", kGames);
         const backend::Account small = seededClub(server, "small@club.test", kSmallGames);
         server.setRecording(false);
@@ -292,15 +201,15 @@ int main(int argc, char **argv)
             return double(t.nsecsElapsed()) / 1e6;
         });
 
-        std::fprintf(results, "games: %d\n", kGames);
+        std::fprintf(bench::results(), "games: %d\n", kGames);
         print("floor_fetch_parse_write_ms", floor);
         print("pull_into_empty_store_ms", pullEmpty);
         print("pull_into_full_store_ms", pullFull);
         print("pull_2500_into_empty_store_ms", pullSmall);
-        std::fprintf(results, "growth_for_4x_games: %.2f\n", pullEmpty / pullSmall);
+        std::fprintf(bench::results(), "growth_for_4x_games: %.2f\n", pullEmpty / pullSmall);
         print("load_games_local_100000_ms", loadLocal);
         print("load_games_with_pull_100000_ms", loadTotal);
-        std::fprintf(results, "ratio: %.2f\n", pullEmpty / floor);
+        std::fprintf(bench::results(), "ratio: %.2f\n", pullEmpty / floor);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench-games failed: %s\n", e.what());
         return 1;

@@ -15,16 +15,33 @@ static void checkIdentifier(const QString &name)
         throw DbError(QStringLiteral("Invalid SQL identifier: %1").arg(name));
 }
 
+static QVariant bindable(const QVariant &v)
+{
+    // JSON nulls arrive as std::nullptr_t, which the driver cannot bind.
+    if (!v.isValid() || v.typeId() == QMetaType::Nullptr) return QVariant(QMetaType::fromType<QString>());
+    return v;
+}
+
 QSqlQuery exec(QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw DbError(q.lastError().text());
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
+    Prepared p(db, statement);
+    p.run(values);
+    return p.take();
+}
+
+Prepared::Prepared(QSqlDatabase &db, const QString &statement) : m_query(db)
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(statement))
+        throw DbError(m_query.lastError().text());
+}
+
+QSqlQuery &Prepared::run(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) m_query.bindValue(i, bindable(values[i]));
+    if (!m_query.exec())
+        throw DbError(m_query.lastError().text());
+    return m_query;
 }
 
 QVariantMap rowToMap(const QSqlQuery &q)
@@ -41,13 +58,6 @@ QList<QVariantMap> select(QSqlDatabase &db, const QString &statement, const QVar
     QList<QVariantMap> rows;
     while (q.next()) rows.append(rowToMap(q));
     return rows;
-}
-
-static QVariant bindable(const QVariant &v)
-{
-    // JSON nulls arrive as std::nullptr_t, which the driver cannot bind.
-    if (!v.isValid() || v.typeId() == QMetaType::Nullptr) return QVariant(QMetaType::fromType<QString>());
-    return v;
 }
 
 qint64 insert(QSqlDatabase &db, const QString &table, const OrderedMap &row, bool replace)

@@ -23,6 +23,19 @@ qint64 insert(QSqlDatabase &db, const QString &table, const OrderedMap &row, boo
 int update(QSqlDatabase &db, const QString &table, const OrderedMap &row,
            const QString &where, const QVariantList &whereValues);
 
+// A statement prepared once and run many times with new values (bulk writes inside one
+// transaction). Values are bound as exec() binds them; throws DbError on failure.
+class Prepared
+{
+public:
+    Prepared(QSqlDatabase &db, const QString &statement);
+    QSqlQuery &run(const QVariantList &values);
+    QSqlQuery take() { return std::move(m_query); }
+
+private:
+    QSqlQuery m_query;
+};
+
 // Runs fn inside one transaction; commits when fn returns, rolls back when it throws.
 template <typename F>
 auto transaction(QSqlDatabase &db, F fn) -> decltype(fn())

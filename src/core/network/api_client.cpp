@@ -192,9 +192,9 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
     if (code >= 200 && code < 300) co_return *map;
     if (code == 401 && carriesToken) {
         expireSession(generation);
-        throw ApiException(kSessionExpired);
+        throw ApiException(kSessionExpired, code);
     }
-    throw ApiException(serverMessage(*map));
+    throw ApiException(serverMessage(*map), code);
 }
 
 } // namespace dk

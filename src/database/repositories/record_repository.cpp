@@ -1,0 +1,281 @@
+#include "database/repositories/record_repository.h"
+
+#include "core/models/conversion_error.h"
+#include "core/network/api_exception.h"
+#include "core/network/connectivity_service.h"
+#include "core/session/session_manager.h"
+#include "core/utils/json_value.h"
+#include "core/utils/time_utils.h"
+#include "database/db_error.h"
+
+#include <QSet>
+
+namespace dk {
+
+namespace server_item {
+
+QVariantMap objectOf(const QVariant &element)
+{
+    if (element.typeId() != QMetaType::QVariantMap)
+        throw ConversionError(QStringLiteral("A list item from the server is not an object"));
+    return element.toMap();
+}
+
+std::optional<qint64> integerOf(const QVariant &value)
+{
+    if (isIntegerVariant(value)) return value.toLongLong();
+    if (!isTextVariant(value)) return std::nullopt;
+    bool ok = false;
+    const qint64 n = value.toString().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+} // namespace server_item
+
+namespace {
+
+// A DELETE the back-end answers with "not found": the record is gone there already.
+bool isAlreadyGone(const ApiException &e) { return e.status == 404; }
+
+} // namespace
+
+template <typename M>
+RecordRepository<M>::RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service)
+    : m_dao(std::move(dao)), m_service(service), m_connectivity(ConnectivityService::instance())
+{
+}
+
+template <typename M>
+qint64 RecordRepository<M>::clubId()
+{
+    return SessionManager::instance().userId().value_or(0);
+}
+
+template <typename M>
+QCoro::Task<QList<M>> RecordRepository<M>::list()
+{
+    const qint64 club = clubId();
+    QList<M> rows = co_await m_dao->getAll(club);
+    if (!rows.isEmpty()) co_return rows;
+    // Rows that all wait for their deletion to be pushed do not make an empty store.
+    const bool pendingDeletions = co_await m_dao->hasRows(club);
+    if (pendingDeletions) co_return rows;
+    co_await sharedFill(club);
+    co_return co_await m_dao->getAll(club);
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::sharedFill(qint64 club)
+{
+    std::shared_ptr<PendingFetch> run = _pendingFetch;
+    if (run && run->club == club) {
+        co_await run->done.wait();
+    } else {
+        run = std::make_shared<PendingFetch>();
+        run->club = club;
+        _pendingFetch = run;
+        try {
+            co_await _fetchFromServerAndSave(club);
+        } catch (...) {
+            run->error = std::current_exception();
+        }
+        if (_pendingFetch == run) _pendingFetch.reset();
+        run->done.set();
+    }
+    if (run->error) std::rethrow_exception(run->error);
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::_fetchFromServerAndSave(qint64 club)
+{
+    const auto turn = co_await m_pushLock.acquire();
+    // A synchronisation that ran while this fill waited may have filled the store.
+    if (co_await m_dao->hasRows(club)) co_return;
+    const QVariantList items = co_await m_service.fetchList();
+    QList<M> records;
+    std::exception_ptr failure;
+    for (const QVariant &item : items) {
+        try {
+            records.append(fromServer(server_item::objectOf(item), club, ServerReading::FirstFill));
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    // The items read before a bad one stay stored.
+    if (!records.isEmpty()) co_await m_dao->mergeFromServer(std::move(records), club);
+    if (failure) std::rethrow_exception(failure);
+}
+
+template <typename M>
+QCoro::Task<M> RecordRepository<M>::create(M record)
+{
+    const qint64 localId = co_await m_dao->insert(record);
+    record.id = localId;
+    _bgCreate(localId);
+    co_return record;
+}
+
+template <typename M>
+QCoro::Task<M> RecordRepository<M>::update(M record)
+{
+    typename M::Changes changes;
+    changes.updatedAt = isoNow();
+    changes.isSynced = 0;
+    M copy = record.copyWith(changes);
+    co_await m_dao->update(copy);
+    if (!copy.id) co_return copy;
+    const qint64 localId = *copy.id;
+    _bgUpdate(localId);
+    // The stored row, with the server id it may hold although the copy had none.
+    const auto stored = co_await m_dao->getRow(localId);
+    if (stored) co_return stored->record;
+    co_return copy;
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::remove(M record)
+{
+    if (!record.id) throw DbError(QStringLiteral("The record has no local id"));
+    co_await m_dao->softDelete(*record.id);
+    _bgDelete(*record.id);
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::whenIdle()
+{
+    const auto turn = co_await m_pushLock.acquire();
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
+{
+    const qint64 serverId = co_await m_service.create(createBody(row));
+    co_await m_dao->markPushed(row, serverId);
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushChange(const M &row)
+{
+    co_await m_service.update(*row.serverId, updateBody(row));
+    co_await m_dao->markPushed(row, *row.serverId);
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushDeletion(const M &row)
+{
+    try {
+        co_await m_service.remove(*row.serverId);
+    } catch (const ApiException &e) {
+        if (!isAlreadyGone(e)) throw;
+    }
+    co_await m_dao->hardDelete(*row.id);
+}
+
+// Each background push takes its turn, then works on the row as it is now: the push or
+// synchronisation before it may already have carried the change.
+template <typename M>
+QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId)
+{
+    try {
+        const auto turn = co_await m_pushLock.acquire();
+        const auto row = co_await m_dao->getRow(localId);
+        if (!row || row->isDeleted || row->record.serverId || row->record.isSynced == 1) co_return;
+        if (!co_await m_connectivity.isConnected()) co_return;
+        co_await pushCreation(row->record);
+    } catch (...) {
+        // Left for the next synchronisation.
+    }
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId)
+{
+    try {
+        const auto turn = co_await m_pushLock.acquire();
+        const auto row = co_await m_dao->getRow(localId);
+        // A row without server id is created by the next synchronisation.
+        if (!row || row->isDeleted || !row->record.serverId || row->record.isSynced == 1) co_return;
+        if (!co_await m_connectivity.isConnected()) co_return;
+        co_await pushChange(row->record);
+    } catch (...) {
+    }
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
+{
+    try {
+        const auto turn = co_await m_pushLock.acquire();
+        const auto row = co_await m_dao->getRow(localId);
+        if (!row || !row->isDeleted) co_return;
+        // The back-end never knew a row without server id.
+        if (!row->record.serverId) {
+            co_await m_dao->hardDelete(localId);
+            co_return;
+        }
+        if (!co_await m_connectivity.isConnected()) co_return;
+        co_await pushDeletion(row->record);
+    } catch (...) {
+    }
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::syncWithServer()
+{
+    const auto turn = co_await m_pushLock.acquire();
+    try {
+        if (!co_await m_connectivity.isConnected()) co_return;
+        const qint64 club = clubId();
+
+        co_await m_dao->purgeUnpushedDeletes(club);
+        for (const M &row : co_await m_dao->getPendingDeletes(club)) {
+            try {
+                co_await pushDeletion(row);
+            } catch (...) {
+                // Stays pending.
+            }
+        }
+        for (const M &row : co_await m_dao->getUnsynced(club)) {
+            try {
+                if (row.serverId) co_await pushChange(row);
+                else co_await pushCreation(row);
+            } catch (...) {
+                // Stays unsynced.
+            }
+        }
+
+        const QVariantList items = co_await m_service.fetchList();
+        QSet<qint64> listed;
+        QList<M> records;
+        records.reserve(items.size());
+        bool complete = true;
+        for (const QVariant &item : items) {
+            try {
+                const QVariantMap object = server_item::objectOf(item);
+                listed.insert(server_item::integerOf(object.value(QStringLiteral("id"))).value_or(0));
+                records.append(fromServer(object, club, ServerReading::Pull));
+            } catch (...) {
+                // The pull ends at a bad item; what came before it is stored.
+                complete = false;
+                break;
+            }
+        }
+        // (Named, not built inside the co_await expression: GCC 12 destroys such a
+        // temporary twice.)
+        std::optional<QSet<qint64>> vanishedCheck;
+        if (complete) vanishedCheck = std::move(listed);
+        const MergeResult merged = co_await m_dao->mergeFromServer(std::move(records), club, std::move(vanishedCheck));
+        for (const qint64 localId : merged.keptPending) keptLocalChange(localId);
+    } catch (...) {
+        // Ends quietly; what was done so far stays done.
+    }
+}
+
+template class RecordRepository<TableModel>;
+template class RecordRepository<PriceListModel>;
+template class RecordRepository<ExpenseModel>;
+template class RecordRepository<MemberModel>;
+template class RecordRepository<ProductModel>;
+
+} // namespace dk

@@ -1,0 +1,123 @@
+#pragma once
+// Offline-first repositories of the club's synchronised records. Every change is written to
+// the local store first and returned at once; a background push that nobody awaits then
+// carries it to the back-end. A list is read from the local store, and fetched from the
+// back-end only while the store holds nothing of that kind. syncWithServer brings a kind
+// into line with the back-end in both directions.
+//
+// One generic repository does the work; each kind gives it its store, its service, how a
+// back-end object becomes a record and which fields its requests carry.
+//
+// Guarantees beyond a plain write-then-push:
+// - one push at a time per kind: background pushes, a tab's synchronisation and the full
+//   synchronisation take turns, and each re-reads the row before sending it, so a record
+//   reaches the back-end once;
+// - a row is marked synced only while it still holds what was pushed;
+// - a pull never overwrites a row whose own change or deletion is still unpushed;
+// - the server id stored in a row survives updates and deletions made from older copies;
+// - only the signed-in club's rows are listed and pushed.
+#include "core/utils/async_lock.h"
+#include "core/utils/ordered_map.h"
+#include "database/dao/record_dao.h"
+#include "services/record_service.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QVariantMap>
+#include <exception>
+#include <memory>
+
+namespace dk {
+
+class ConnectivityService;
+
+// Which reading rules turn a back-end object into a record: those of the first fill of an
+// empty store, or those of a synchronisation's pull.
+enum class ServerReading { FirstFill, Pull };
+
+template <typename M>
+class RecordRepository
+{
+public:
+    virtual ~RecordRepository() = default;
+
+    // The club's rows; when the store holds none of this kind (not even a deletion waiting
+    // to be pushed), first the back-end's list, fetched once for all callers waiting on it.
+    QCoro::Task<QList<M>> list();
+    // Stores a new record (isSynced 0) and starts its background creation.
+    QCoro::Task<M> create(M record);
+    // Stores the record (update time now, isSynced 0) and starts its background push.
+    // Returns the stored row.
+    QCoro::Task<M> update(M record);
+    // Marks the record's row deleted and starts the background deletion. Fails when the
+    // record has no local id.
+    QCoro::Task<> remove(M record);
+    // Pushes the pending deletions and changes, then pulls the back-end's list. Never fails.
+    QCoro::Task<> syncWithServer();
+
+    // Test seam: completes once every push of this kind started so far has finished.
+    QCoro::Task<> whenIdle();
+
+    // The club id written into new rows and used to scope every read: the signed-in user's
+    // id, 0 when none is stored.
+    static qint64 clubId();
+
+protected:
+    RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service);
+
+    // The kind's own rules.
+    virtual M fromServer(const QVariantMap &item, qint64 club, ServerReading reading) const = 0;
+    virtual OrderedMap createBody(const M &record) const = 0;
+    virtual OrderedMap updateBody(const M &record) const = 0;
+    // A pulled record was not written because the local row's change is unpushed.
+    virtual void keptLocalChange(qint64 /*localId*/) const {}
+
+    RecordDao<M> &dao() const { return *m_dao; }
+    const RecordService &service() const { return m_service; }
+    ConnectivityService &connectivity() const { return m_connectivity; }
+    // Held by every step that talks to the back-end about this kind.
+    AsyncLock &pushLock() { return m_pushLock; }
+
+    // The background pushes (each started and forgotten; failures are dropped).
+    QCoro::Task<> _bgCreate(qint64 localId);
+    QCoro::Task<> _bgUpdate(qint64 localId);
+    QCoro::Task<> _bgDelete(qint64 localId);
+    // The first fill of an empty store.
+    QCoro::Task<> _fetchFromServerAndSave(qint64 club);
+
+    // Sends the update of a row that has a server id and marks it synced when unchanged.
+    QCoro::Task<> pushChange(const M &row);
+
+private:
+    struct PendingFetch {
+        qint64 club = 0;
+        AsyncEvent done;
+        std::exception_ptr error;
+    };
+
+    QCoro::Task<> sharedFill(qint64 club);
+    QCoro::Task<> pushDeletion(const M &row);
+    QCoro::Task<> pushCreation(const M &row);
+
+    std::unique_ptr<RecordDao<M>> m_dao;
+    const RecordService &m_service;
+    ConnectivityService &m_connectivity;
+    AsyncLock m_pushLock;
+    std::shared_ptr<PendingFetch> _pendingFetch;
+};
+
+// Reading helpers for the kinds' fromServer.
+namespace server_item {
+// An element of a list reply as an object; any other value fails (ConversionError).
+QVariantMap objectOf(const QVariant &element);
+// The value's text read as an integer (a JSON integer, or a text of digits); none otherwise.
+std::optional<qint64> integerOf(const QVariant &value);
+} // namespace server_item
+
+extern template class RecordRepository<TableModel>;
+extern template class RecordRepository<PriceListModel>;
+extern template class RecordRepository<ExpenseModel>;
+extern template class RecordRepository<MemberModel>;
+extern template class RecordRepository<ProductModel>;
+
+} // namespace dk

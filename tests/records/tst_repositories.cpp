@@ -1,0 +1,449 @@
+// The offline-first repositories against the stand-in back-end.
+#include "records_fixture.h"
+#include "support/test_registry.h"
+
+#include "core/sync/sync_service.h"
+#include "database/dao/record_dao.h"
+
+#include <QtTest>
+#include <functional>
+
+using namespace dk;
+using test::await;
+
+using Action = std::function<QCoro::Task<>()>;
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+
+// What the kind-independent tests need of each kind.
+struct Kind {
+    QString table;       // local table
+    QString listPath;    // back-end list
+    QString createPath;  // back-end creation
+    std::function<QCoro::Task<qint64>()> createOne;  // a new record; answers its local id
+    std::function<QCoro::Task<>()> sync;
+};
+
+QCoro::Task<qint64> idOf(QCoro::Task<TableModel> t) { co_return *(co_await std::move(t)).id; }
+QCoro::Task<qint64> idOf(QCoro::Task<PriceListModel> t) { co_return *(co_await std::move(t)).id; }
+QCoro::Task<qint64> idOf(QCoro::Task<ExpenseModel> t) { co_return *(co_await std::move(t)).id; }
+QCoro::Task<qint64> idOf(QCoro::Task<MemberModel> t) { co_return *(co_await std::move(t)).id; }
+QCoro::Task<qint64> idOf(QCoro::Task<ProductModel> t) { co_return *(co_await std::move(t)).id; }
+
+const QMap<QString, Kind> &kinds()
+{
+    static const QMap<QString, Kind> all{
+        {"tables", {"tables", "/api/tables", "/api/tables",
+                    [] { return idOf(TableRepository::instance().createTable("Table 1", 30)); },
+                    [] { return TableRepository::instance().syncWithServer(); }}},
+        {"pricelists", {"pricelists", "/api/pricelists", "/api/pricelists",
+                        [] { return idOf(PricelistRepository::instance().createPricelist("Century", 150, "fixed")); },
+                        [] { return PricelistRepository::instance().syncWithServer(); }}},
+        {"expenses", {"expenses", "/api/allexpenses", "/api/expenses",
+                      [] { return idOf(ExpenseRepository::instance().createExpense("Chalk", 200, "2025-03-01")); },
+                      [] { return ExpenseRepository::instance().syncWithServer(); }}},
+        {"members", {"members", "/api/allmembers", "/api/memcreate",
+                     [] { return idOf(MemberRepository::instance().createMember("Ali", QString("+923001234567"))); },
+                     [] { return MemberRepository::instance().syncWithServer(); }}},
+        {"products", {"products", "/api/products", "/api/products",
+                      [] { return idOf(ProductRepository::instance().createProduct("Tea", 50, "Drinks", 12)); },
+                      [] { return ProductRepository::instance().syncWithServer(); }}},
+    };
+    return all;
+}
+
+void addKindRows()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &k : kinds().keys()) QTest::newRow(qPrintable(k)) << k;
+}
+
+QVariantMap onlyRow(const QString &table)
+{
+    const auto rows = test::RecordsFixture::localRows(table);
+    if (rows.size() != 1) qWarning() << "rows of" << table << rows;
+    return rows.size() == 1 ? rows.first() : QVariantMap();
+}
+
+} // namespace
+
+class RepositoryTest : public QObject
+{
+    Q_OBJECT
+
+    test::RecordsFixture f;
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    // A record created offline reaches the back-end once at the next synchronisation.
+    void createdOfflineIsCreatedOnceBySync_data() { addKindRows(); }
+    void createdOfflineIsCreatedOnceBySync()
+    {
+        QFETCH(QString, kind);
+        const Kind &k = kinds()[kind];
+        f.setOnline(false);
+        const qint64 localId = await(k.createOne());
+        f.idle();
+        QVERIFY(f.standIn->server->requests().isEmpty());
+        QCOMPARE(onlyRow(k.table).value("is_synced").toInt(), 0);
+
+        f.setOnline(true);
+        await(k.sync());
+        QCOMPARE(f.requestsTo("POST", k.createPath).size(), 1);
+        const QJsonArray onServer = f.serverList(k.listPath);
+        QCOMPARE(onServer.size(), 1);
+        const QVariantMap row = onlyRow(k.table);
+        QCOMPARE(row.value("id").toLongLong(), localId);
+        QCOMPARE(row.value("server_id").toLongLong(), onServer.first().toObject().value("id").toInteger());
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+    }
+
+    // A slow back-end: the background creation is still in flight when a tab's
+    // synchronisation and the full synchronisation start. The record is created once.
+    void overlappingPushesCreateOnce_data() { addKindRows(); }
+    void overlappingPushesCreateOnce()
+    {
+        QFETCH(QString, kind);
+        const Kind &k = kinds()[kind];
+        f.slowRoute("POST", k.createPath, 400);
+        auto created = k.createOne();
+        auto tabSync = k.sync();
+        auto fullSync = SyncService::instance().syncAll();
+        await(created);
+        await(tabSync);
+        QVERIFY(await(fullSync));
+        f.idle();
+        QCOMPARE(f.requestsTo("POST", k.createPath).size(), 1);
+        QCOMPARE(f.serverList(k.listPath).size(), 1);
+        QCOMPARE(onlyRow(k.table).value("is_synced").toInt(), 1);
+    }
+
+    // Request bodies as the back-end receives them, byte for byte.
+    void requestBodiesAreExact_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("table") << Action([]() -> QCoro::Task<> { co_await TableRepository::instance().createTable("T1", 30); })
+                               << "POST" << "/api/tables" << QByteArray("{\"table_name\":\"T1\",\"default_minutes\":30}");
+        QTest::newRow("table without limit")
+            << Action([]() -> QCoro::Task<> { co_await TableRepository::instance().createTable("T2", std::nullopt); })
+            << "POST" << "/api/tables" << QByteArray("{\"table_name\":\"T2\"}");
+        QTest::newRow("pricing rule")
+            << Action([]() -> QCoro::Task<> { co_await PricelistRepository::instance().createPricelist("Century", 150, "per_minute"); })
+            << "POST" << "/api/pricelists"
+            << QByteArray("{\"game_type\":\"Century\",\"cost\":150.0,\"rate_type\":\"per_minute\"}");
+        QTest::newRow("expense")
+            << Action([]() -> QCoro::Task<> { co_await ExpenseRepository::instance().createExpense("Chalk", 200, "2025-03-01"); })
+            << "POST" << "/api/expenses" << QByteArray("{\"name\":\"Chalk\",\"cost\":200.0,\"date\":\"2025-03-01\"}");
+        QTest::newRow("product")
+            << Action([]() -> QCoro::Task<> { co_await ProductRepository::instance().createProduct("Tea", 50.5, "Drinks", 12); })
+            << "POST" << "/api/products"
+            << QByteArray("{\"name\":\"Tea\",\"cost\":50.5,\"category\":\"Drinks\",\"quantity\":12}");
+        QTest::newRow("member")
+            << Action([]() -> QCoro::Task<> { co_await MemberRepository::instance().createMember("Ali", QString("+923001234567")); })
+            << "POST" << "/api/memcreate" << QByteArray("{\"name\":\"Ali\",\"number\":\"+923001234567\"}");
+        QTest::newRow("member without number")
+            << Action([]() -> QCoro::Task<> { co_await MemberRepository::instance().createMember("Ali", QString()); })
+            << "POST" << "/api/memcreate" << QByteArray("{\"name\":\"Ali\"}");
+        QTest::newRow("member update")
+            << Action([]() -> QCoro::Task<> {
+                   MemberModel m = co_await MemberRepository::instance().createMember("Ali", QString());
+                   co_await MemberRepository::instance().whenIdle();
+                   MemberModel::Changes c;
+                   c.currentBalance = 150;
+                   co_await MemberRepository::instance().updateMember(m.copyWith(c));
+               })
+            << "PUT" << "/api/updatemem/" << QByteArray("{\"name\":\"Ali\",\"current_balance\":150.0}");
+        QTest::newRow("expense update")
+            << Action([]() -> QCoro::Task<> {
+                   ExpenseModel e = co_await ExpenseRepository::instance().createExpense("Chalk", 200, "2025-03-01");
+                   co_await ExpenseRepository::instance().whenIdle();
+                   ExpenseModel::Changes c;
+                   c.cost = 250;
+                   co_await ExpenseRepository::instance().updateExpense(e.copyWith(c));
+               })
+            << "PUT" << "/api/updateexpenses/" << QByteArray("{\"name\":\"Chalk\",\"cost\":250.0,\"date\":\"2025-03-01\"}");
+    }
+    void requestBodiesAreExact()
+    {
+        QFETCH(Action, action);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        await(action());
+        f.idle();
+        const auto sent = f.requestsTo(method, path);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().body, body);
+    }
+
+    // A pull never overwrites a local change whose push failed; for members the skip is logged.
+    void pendingChangeSurvivesPull_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::newRow("member balance") << true;
+        QTest::newRow("table name") << false;
+    }
+    void pendingChangeSurvivesPull()
+    {
+        QFETCH(bool, member);
+        qint64 localId = 0;
+        if (member) {
+            MemberModel m = await(MemberRepository::instance().createMember("Ali", QString()));
+            f.idle();
+            MemberModel::Changes c;
+            c.currentBalance = 300;
+            f.setOnline(false);
+            localId = *await(MemberRepository::instance().updateMember(m.copyWith(c))).id;
+            f.overrideRoute("PUT", "/api/updatemem/" + QString::number(*onlyServerId("members")), 500);
+        } else {
+            TableModel t = await(TableRepository::instance().createTable("Table 1", 30));
+            f.idle();
+            TableModel::Changes c;
+            c.tableName = "Renamed";
+            f.setOnline(false);
+            localId = *await(TableRepository::instance().updateTable(t.copyWith(c))).id;
+            f.overrideRoute("PUT", "/api/tables/" + QString::number(*onlyServerId("tables")), 500);
+        }
+        f.idle();
+        f.setOnline(true);
+        await(member ? MemberRepository::instance().syncWithServer() : TableRepository::instance().syncWithServer());
+
+        const QVariantMap row = onlyRow(member ? "members" : "tables");
+        QCOMPARE(row.value("is_synced").toInt(), 0);
+        if (member) {
+            QCOMPARE(row.value("current_balance").toDouble(), 300.0);
+            QVERIFY(f.logged.contains(QString("[SYNC] SKIPPED overwrite for member %1 (unsynced local)").arg(localId)));
+        } else {
+            QCOMPARE(row.value("table_name").toString(), QStringLiteral("Renamed"));
+        }
+        // Once the back-end takes the change, the row is synced with it.
+        f.standIn->server->clearOverrides();
+        await(member ? MemberRepository::instance().syncWithServer() : TableRepository::instance().syncWithServer());
+        QCOMPARE(onlyRow(member ? "members" : "tables").value("is_synced").toInt(), 1);
+        const QJsonObject onServer = f.serverList(member ? "/api/allmembers" : "/api/tables").first().toObject();
+        if (member) QCOMPARE(onServer.value("current_balance").toDouble(), 300.0);
+        else QCOMPARE(onServer.value("table_name").toString(), QStringLiteral("Renamed"));
+    }
+
+    // A pushed record deleted offline: DELETE at the next synchronisation, row gone. A refused
+    // DELETE leaves the row pending deletion (not back as a new row); "not found" counts as done.
+    void deletedOfflineIsDeletedBySync_data()
+    {
+        QTest::addColumn<int>("refusal");  // 0: the back-end takes it
+        QTest::addColumn<bool>("staysPending");
+        QTest::newRow("accepted") << 0 << false;
+        QTest::newRow("refused") << 500 << true;
+        QTest::newRow("already deleted elsewhere") << 404 << false;
+    }
+    void deletedOfflineIsDeletedBySync()
+    {
+        QFETCH(int, refusal);
+        QFETCH(bool, staysPending);
+        ExpenseRepository &repo = ExpenseRepository::instance();
+        const ExpenseModel created = await(repo.createExpense("Chalk", 200, "2025-03-01"));
+        f.idle();
+        const qint64 serverId = *onlyServerId("expenses");
+        f.setOnline(false);
+        // The copy the holder kept has no server id; the row's is used.
+        await(repo.deleteExpense(created));
+        f.idle();
+        QVERIFY(await(repo.getExpenses()).isEmpty());
+        QVERIFY(f.requestsTo("DELETE", "/api/deleteexpenses/").isEmpty());
+
+        const QString path = "/api/deleteexpenses/" + QString::number(serverId);
+        if (refusal == 404) QCOMPARE(f.standIn->del(path, f.account.token).status, 200);  // another device
+        else if (refusal) f.overrideRoute("DELETE", path, refusal);
+        f.standIn->server->clearRequests();
+        f.setOnline(true);
+        await(repo.syncWithServer());
+        QCOMPARE(f.requestsTo("DELETE", path).size(), 1);
+        QVERIFY(await(repo.getExpenses()).isEmpty());
+        const auto rows = f.localRows("expenses");
+        QCOMPARE(rows.size(), staysPending ? 1 : 0);
+        if (staysPending) {
+            QCOMPARE(rows.first().value("is_deleted").toInt(), 1);
+            QCOMPARE(f.serverList("/api/allexpenses").size(), 1);
+        }
+    }
+
+    // A store whose rows all wait for their deletion is not refilled from the back-end.
+    void pendingDeletionsAreNotAnEmptyStore()
+    {
+        TableRepository &repo = TableRepository::instance();
+        const TableModel t = await(repo.createTable("Table 1", 30));
+        f.idle();
+        f.overrideRoute("DELETE", "*", 500);
+        await(repo.deleteTable(t));
+        f.idle();
+        f.standIn->server->clearRequests();
+        QVERIFY(await(repo.getTables()).isEmpty());
+        QVERIFY(f.requestsTo("GET", "/api/tables").isEmpty());
+        QCOMPARE(f.localRows("tables").size(), 1);
+    }
+
+    // Edits and deletions made from the copy a create returned (before its push stored the
+    // server id) keep the record known to the back-end.
+    void staleCopyKeepsTheServerId()
+    {
+        TableRepository &repo = TableRepository::instance();
+        const TableModel created = await(repo.createTable("Table 1", 30));
+        f.idle();
+        QVERIFY(!created.serverId);
+        const qint64 serverId = *onlyServerId("tables");
+
+        TableModel::Changes c;
+        c.tableName = "Renamed";
+        const TableModel stored = await(repo.updateTable(created.copyWith(c)));
+        QCOMPARE(stored.serverId, std::optional<qint64>(serverId));
+        f.idle();
+        QCOMPARE(f.requestsTo("PUT", "/api/tables/" + QString::number(serverId)).size(), 1);
+        await(repo.syncWithServer());
+        QCOMPARE(f.requestsTo("POST", "/api/tables").size(), 1);
+
+        await(repo.deleteTable(created));
+        f.idle();
+        QCOMPARE(f.requestsTo("DELETE", "/api/tables/" + QString::number(serverId)).size(), 1);
+        QVERIFY(f.serverList("/api/tables").isEmpty());
+        QVERIFY(f.localRows("tables").isEmpty());
+    }
+
+    // A change written while the record's push is in flight (as a khata debt is written at
+    // the counter) keeps the row pending; the next synchronisation carries it.
+    void changeDuringPushStaysPending()
+    {
+        f.slowRoute("POST", "/api/memcreate", 300);
+        const MemberModel created = await(MemberRepository::instance().createMember("Ali", QString()));
+        MemberModel::Changes c;
+        c.currentBalance = 700;
+        c.isSynced = 0;
+        await(MemberDao().update(created.copyWith(c)));
+        f.idle();
+        QVariantMap row = onlyRow("members");
+        QVERIFY(!row.value("server_id").isNull());
+        QCOMPARE(row.value("is_synced").toInt(), 0);
+
+        await(MemberRepository::instance().syncWithServer());
+        row = onlyRow("members");
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+        QCOMPARE(row.value("current_balance").toDouble(), 700.0);
+        QCOMPARE(f.serverList("/api/allmembers").first().toObject().value("current_balance").toDouble(), 700.0);
+    }
+
+    // A second club signing in on this computer sees and pushes none of the first club's rows.
+    void anotherClubsRowsStayApart()
+    {
+        f.setOnline(false);
+        await(MemberRepository::instance().createMember("First club's member", QString()));
+        await(ExpenseRepository::instance().createExpense("First club's expense", 100, "2025-03-01"));
+        f.idle();
+
+        const backend::Account second = f.standIn->club(QStringLiteral("second@club.test"));
+        f.signIn(second);
+        f.setOnline(true);
+        QVERIFY(await(MemberRepository::instance().getMembers()).isEmpty());
+        QVERIFY(await(ExpenseRepository::instance().getExpenses()).isEmpty());
+        await(MemberRepository::instance().syncWithServer());
+        await(ExpenseRepository::instance().syncWithServer());
+        QVERIFY(f.serverList("/api/allmembers", &second).isEmpty());
+        QVERIFY(f.serverList("/api/allexpenses", &second).isEmpty());
+        QVERIFY(f.requestsTo("POST", "/api/").isEmpty());
+
+        // The first club's rows are still there for it.
+        f.signIn(f.account);
+        QCOMPARE(await(MemberRepository::instance().getMembers()).size(), 1);
+    }
+
+    // Loads that find the store empty at the same time fill it once, from one fetch.
+    void concurrentFirstLoadsFillOnce()
+    {
+        for (const char *name : {"Chalk", "Cue tips"})
+            f.standIn->post("/api/expenses", QByteArray("{\"name\":\"") + name + "\",\"cost\":10,\"date\":\"2025-03-01\"}",
+                            f.account.token);
+        f.standIn->server->clearRequests();
+        auto a = ExpenseRepository::instance().getExpenses();
+        auto b = ExpenseRepository::instance().getExpenses();
+        QCOMPARE(await(a).size(), 2);
+        QCOMPARE(await(b).size(), 2);
+        QCOMPARE(f.localRows("expenses").size(), 2);
+        QCOMPARE(f.requestsTo("GET", "/api/allexpenses").size(), 1);
+    }
+
+    // The first fill reads the back-end's values leniently; a pull is strict and ends at a
+    // bad item, keeping what came before it and removing nothing.
+    void fillAndPullReadingRules()
+    {
+        const QByteArray list = "{\"status\":true,\"data\":["
+                                "{\"id\":1,\"game_type\":\"Single\",\"cost\":100.0,\"rate_type\":\"fixed\"},"
+                                "{\"id\":2,\"game_type\":\"Century\",\"cost\":\"150.00\"},"
+                                "{\"id\":3,\"game_type\":\"Frame\",\"cost\":20.0,\"rate_type\":\"per_minute\"}]}";
+        f.overrideRoute("GET", "/api/pricelists", 200, list);
+        const auto filled = await(PricelistRepository::instance().getPricelists());
+        QCOMPARE(filled.size(), 3);
+        QCOMPARE(filled[1].cost, 150.0);
+        QCOMPARE(filled[1].rateType, QStringLiteral("fixed"));
+
+        const QByteArray changed = "{\"status\":true,\"data\":["
+                                   "{\"id\":1,\"game_type\":\"Single\",\"cost\":120.0,\"rate_type\":\"fixed\"},"
+                                   "{\"id\":2,\"game_type\":\"Century\",\"cost\":\"160.00\"}]}";
+        f.overrideRoute("GET", "/api/pricelists", 200, changed);
+        await(PricelistRepository::instance().syncWithServer());
+        const auto pulled = await(PricelistRepository::instance().getPricelists());
+        QCOMPARE(pulled.size(), 3);  // rule 3 is not removed: the pull ended early
+        QCOMPARE(pulled[0].cost, 120.0);
+        QCOMPARE(pulled[1].cost, 150.0);
+
+        const QByteArray products = "{\"status\":true,\"data\":["
+                                    "{\"id\":4,\"name\":\"Tea\",\"cost\":\"50\",\"category\":\"Drinks\",\"quantity\":5.5},"
+                                    "{\"id\":5,\"name\":\"Cola\",\"cost\":60,\"category\":\"Drinks\",\"quantity\":\"7\"}]}";
+        f.overrideRoute("GET", "/api/products", 200, products);
+        const auto items = await(ProductRepository::instance().getProducts());
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].quantity, qint64(0));
+        QCOMPARE(items[1].quantity, qint64(7));
+        QCOMPARE(items[0].cost, 50.0);
+        QCOMPARE(items[0].snookerClubId, f.account.userId);
+    }
+
+    // A payment: nothing offline; online, a debt not pushed yet goes first, then the
+    // back-end's copy replaces the row.
+    void memberPayment()
+    {
+        MemberRepository &repo = MemberRepository::instance();
+        const MemberModel created = await(repo.createMember("Ali", QString()));
+        f.idle();
+        f.setOnline(false);
+        QVERIFY(!await(repo.addPayment(created, 100)));
+
+        MemberModel::Changes debt;
+        debt.currentBalance = 500;
+        debt.isSynced = 0;
+        await(MemberDao().update(created.copyWith(debt)));
+        f.setOnline(true);
+        const auto paid = await(repo.addPayment(created, 200));
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance, 300.0);
+        QCOMPARE(paid->history.size(), 2);
+        QCOMPARE(paid->history.last().type, QStringLiteral("payment"));
+        const QVariantMap row = onlyRow("members");
+        QCOMPARE(row.value("current_balance").toDouble(), 300.0);
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+        QCOMPARE(f.requestsTo("POST", "/api/paymentmem/").first().body, QByteArray("{\"amount\":200.0}"));
+    }
+
+private:
+    std::optional<qint64> onlyServerId(const QString &table)
+    {
+        const QVariant id = onlyRow(table).value("server_id");
+        return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    }
+};
+
+DK_REGISTER_TEST(RepositoryTest)
+
+#include "tst_repositories.moc"
