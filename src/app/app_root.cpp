@@ -5,6 +5,7 @@
 #include "core/routes/app_routes.h"
 #include "core/routes/navigator.h"
 #include "core/session/session_manager.h"
+#include "core/sync/sync_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
@@ -28,6 +29,11 @@ QPointer<AppRoot> &rootOfRun()
     return root;
 }
 
+QCoro::Task<> syncAllRecords()
+{
+    co_await SyncService::instance().syncAll();
+}
+
 void followTheme(QWidget *w)
 {
     w->setAutoFillBackground(true);
@@ -48,7 +54,7 @@ AppRoot::AppRoot(QWidget *parent)
     m_providers->makeCurrent();
 
     // After a login the club's records are brought into line with the back-end.
-    // SYNC-AFTER-LOGIN: AuthService::instance().setSyncAfterLogin([] { return SyncService::instance().syncAll(); });
+    AuthService::instance().setSyncAfterLogin(&syncAllRecords);
 
     // Themes: light or dark as the system asks, changes animated; the one locale.
     loadAppFonts();

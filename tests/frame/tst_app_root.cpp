@@ -4,6 +4,7 @@
 
 #include "core/routes/app_routes.h"
 #include "provider/auth_provider.h"
+#include "core/sync/sync_service.h"
 #include "screens/dashboard/tab_place.h"
 #include "screens/monitoring/monitoring_screen.h"
 
@@ -152,6 +153,17 @@ private slots:
         QCOMPARE(fx->wm.listenerCount(), 0);
         QVERIFY(!fx->wm.isPreventClose());
         QVERIFY(!SessionManager::instance().isLoggedIn());
+    }
+
+    void aLoginSynchronisesTheRecords()
+    {
+        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        auto offline = qScopeGuard([] { ApiConstants::setConnectivityHostForTests(std::nullopt); });
+        QVERIFY(fx->startRoot());
+        backend::Account account = fx->auth.owner();
+        QVERIFY(await(fx->root->providers().auth().login({account.email, AuthFixture::kPassword})));
+        QVERIFY(!fx->auth.requestsTo(QStringLiteral("/api/tables")).isEmpty());
+        QVERIFY(!fx->auth.requestsTo(QStringLiteral("/api/all")).isEmpty());
     }
 
     void afterLoginTheGateLeadsToTheShell_data()
