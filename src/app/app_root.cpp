@@ -57,7 +57,7 @@ AppRoot::AppRoot(QWidget *parent)
     AuthService::instance().setSyncAfterLogin(&syncAllRecords);
 
     // Themes: light or dark as the system asks, changes animated; the one locale.
-    loadAppFonts();
+    loadInterfaceFonts();
     ThemeController::instance().attach();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     followTheme(this);
