@@ -28,6 +28,7 @@ PagePlaceholder::PagePlaceholder(const QString &title, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->addStretch();
     m_column = new QWidget;
+    m_column->setMinimumWidth(360);
     m_column->setMaximumWidth(420);
     auto *col = new QVBoxLayout(m_column);
     col->setSpacing(14);
