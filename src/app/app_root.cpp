@@ -123,11 +123,11 @@ QCoro::Task<> AppRoot::runStartupStep(QPointer<AppRoot> self)
     if (!self) co_return;
     QWidget *waiting = self->m_waitingPage;
     // The waiting page is gone only when something replaced every page meanwhile.
-    if (waiting && self->m_navigator->isTop(waiting))
-        MainShell::open(waiting, toDashboard ? MainShell::kDashboardIndex : MainShell::kMonitoringIndex, {},
-                        MainShell::Placement::ReplaceTop);
+    const bool shown = waiting && self->m_navigator->isTop(waiting)
+                       && MainShell::open(waiting, toDashboard ? MainShell::kDashboardIndex : MainShell::kMonitoringIndex,
+                                          {}, MainShell::Placement::ReplaceTop);
     self->m_waitingPage = nullptr;
-    if (settings) settings->fetchUserData(); // never fails; a failure only sets its message
+    if (shown && settings) settings->fetchUserData(); // never fails; a failure only sets its message
     emit self->startupStepFinished();
 }
 

@@ -42,9 +42,14 @@ public:
 class FrameFixture
 {
 public:
-    FrameFixture() { MainShell::resetUpdateCheckForTests(); }
+    FrameFixture()
+    {
+        MainShell::resetUpdateCheckForTests();
+        ApiConstants::setConnectivityHostForTests(QString()); // offline unless a test says otherwise
+    }
     ~FrameFixture()
     {
+        ApiConstants::setConnectivityHostForTests(std::nullopt);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ApiClient::onUnauthorized = nullptr;

@@ -158,7 +158,6 @@ private slots:
     void aLoginSynchronisesTheRecords()
     {
         ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
-        auto offline = qScopeGuard([] { ApiConstants::setConnectivityHostForTests(std::nullopt); });
         QVERIFY(fx->startRoot());
         backend::Account account = fx->auth.owner();
         QVERIFY(await(fx->root->providers().auth().login({account.email, AuthFixture::kPassword})));

@@ -25,17 +25,16 @@ class FrameShots : public QObject
     std::unique_ptr<FrameFixture> fx;
 
 private slots:
-    void initTestCase()
-    {
-        dir = qEnvironmentVariable("DK_LOOK_SHOTS");
-        if (dir.isEmpty()) QSKIP("DK_LOOK_SHOTS is not set");
-        QDir().mkpath(dir);
-    }
+    // (Skipped inside the test, not in initTestCase: a skip there stops every later test
+    // class of this executable from running.)
     void init() { fx = std::make_unique<FrameFixture>(); }
     void cleanup() { fx.reset(); }
 
     void pages()
     {
+        dir = qEnvironmentVariable("DK_LOOK_SHOTS");
+        if (dir.isEmpty()) QSKIP("DK_LOOK_SHOTS is not set");
+        QDir().mkpath(dir);
         fx->signedIn(QStringLiteral("1234"), true);
         QVERIFY(fx->startRoot(1440, 900));
         QTRY_VERIFY(fx->pinScreen());

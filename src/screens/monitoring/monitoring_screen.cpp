@@ -1,6 +1,8 @@
 #include "screens/monitoring/monitoring_screen.h"
 
+#include "app/app_providers.h"
 #include "core/routes/navigator.h"
+#include "provider/game_provider.h"
 #include "core/theme/app_fonts.h"
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/dashboard/tab_place.h"
@@ -9,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dk {
@@ -33,6 +36,11 @@ MonitoringScreen::MonitoringScreen(QWidget *parent)
     bar->addWidget(dashboard);
     l->addLayout(bar);
     l->addWidget(new TabPlace(kTitle), 1);
+
+    // The screen's start-up load: the games the window guard and Sign Out look at.
+    QTimer::singleShot(0, this, [] {
+        if (AppProviders *providers = AppProviders::current()) providers->games().loadGames();
+    });
 }
 
 QCoro::Task<> MonitoringScreen::openDashboard()

@@ -1,6 +1,7 @@
 #pragma once
 // The operator's live screen of the club's tables, child 1 of the main shell. For now it
-// holds its title and the way to the dashboard (through the PIN gate).
+// holds its title, its start-up load of the games and the way to the dashboard (through the
+// PIN gate).
 #include <QCoroTask>
 #include <QWidget>
 
