@@ -15,11 +15,13 @@ namespace dk {
 
 namespace {
 
-QWidget *nextFocusable(QWidget *from)
+// The next control that Tab would reach after `from`, leaving out the controls inside `field`
+// (the password field's show/hide button): "next" moves to the following field.
+QWidget *nextFocusable(QWidget *from, const QWidget *field)
 {
     for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
-            && w->window() == from->window() && !w->focusProxy())
+            && w->window() == from->window() && !w->focusProxy() && !field->isAncestorOf(w))
             return w;
     }
     return nullptr;
@@ -117,7 +119,7 @@ void LabeledTextField::onReturn()
     }
     QLineEdit *edit = m_frame->lineEdit();
     if (m_action == TextInputAction::Next) {
-        if (QWidget *next = nextFocusable(edit))
+        if (QWidget *next = nextFocusable(edit, this))
             next->setFocus(Qt::TabFocusReason);
     } else {
         edit->clearFocus();
