@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
 #include "provider/settings_provider.h"
+#include "screens/auth/login_screen.h"
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/shell/main_shell.h"
 #include "services/auth_service.h"
@@ -55,6 +56,8 @@ AppRoot::AppRoot(QWidget *parent)
 
     // After a login the club's records are brought into line with the back-end.
     AuthService::instance().setSyncAfterLogin(&syncAllRecords);
+    // The login screen's road after a sign-in: the PIN gate, then the shell.
+    LoginScreen::onLoggedIn = &AppRoot::openDashboardAfterLogin;
 
     // Themes: light or dark as the system asks, changes animated; the one locale.
     loadInterfaceFonts();

@@ -4,6 +4,9 @@
 
 #include "core/routes/app_routes.h"
 #include "provider/auth_provider.h"
+#include "screens/auth/login_screen.h"
+#include "shared/widgets/notifiers.h"
+#include "shared/widgets/primary_button.h"
 #include "core/sync/sync_service.h"
 #include "screens/dashboard/tab_place.h"
 #include "screens/monitoring/monitoring_screen.h"
@@ -174,18 +177,23 @@ private slots:
     void afterLoginTheGateLeadsToTheShell()
     {
         QFETCH(bool, back);
-        fx->signedIn(QStringLiteral("2468"), true);
+        backend::Account account = fx->signedIn(QStringLiteral("2468"), true);
         await(SessionManager::instance().clearSession()); // signed out; the PIN and lock stay
         QVERIFY(fx->startRoot());
-        QWidget *login = fx->nav()->pushNamed(AppRoutes::kLogin);
+        auto *login = qobject_cast<LoginScreen *>(fx->nav()->pushNamed(AppRoutes::kLogin));
         QVERIFY(login);
-        backend::Account account = fx->auth.owner();
-        signIn(account);
-        AppRoot::openDashboardAfterLogin(login);
-        QTRY_VERIFY(fx->pinScreen());
+        login->emailController()->setText(account.email);
+        login->passwordController()->setText(AuthFixture::kPassword);
+        PrimaryButton *go = nullptr;
+        for (PrimaryButton *b : login->findChildren<PrimaryButton *>())
+            if (b->label() == QStringLiteral("CONTINUE TO DASHBOARD")) go = b;
+        QVERIFY(go);
+        QTest::mouseClick(go, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx->pinScreen(), 10000);
         if (back) QTest::mouseClick(fx->pinScreen()->backButton(), Qt::LeftButton);
         else fx->enterPin(QStringLiteral("2468"));
         MainShell *shell = fx->waitForShell();
+        QVERIFY(shell);
         QCOMPARE(shell->index(), back ? MainShell::kMonitoringIndex : MainShell::kDashboardIndex);
         // The login page was replaced; the welcome page beneath stays.
         QCOMPARE(fx->nav()->depth(), 2);

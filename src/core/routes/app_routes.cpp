@@ -2,18 +2,20 @@
 
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/shell/main_shell.h"
-#include "screens/shell/placeholder_pages.h"
+#include "screens/auth/forgot_password_screen.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth/sign_up_screen.h"
+#include "screens/onboarding/welcome_screen.h"
 
 namespace dk::AppRoutes {
 
 QList<std::pair<QString, Navigator::PageFactory>> routes()
 {
-    // Until the sign-in screens exist their places stand here; each is one line to swap.
     return {
-        {kWelcome, [](const QVariant &) -> QWidget * { return new WelcomePlaceholder; }},
-        {kLogin, [](const QVariant &) -> QWidget * { return new LoginPlaceholder; }},
-        {kSignup, [](const QVariant &) -> QWidget * { return new PagePlaceholder(QStringLiteral("Sign Up")); }},
-        {kForgotPassword, [](const QVariant &) -> QWidget * { return new PagePlaceholder(QStringLiteral("Forgot Password")); }},
+        {kWelcome, [](const QVariant &) -> QWidget * { return new WelcomeScreen; }},
+        {kLogin, [](const QVariant &) -> QWidget * { return new LoginScreen; }},
+        {kSignup, [](const QVariant &) -> QWidget * { return new SignUpScreen; }},
+        {kForgotPassword, [](const QVariant &) -> QWidget * { return new ForgotPasswordScreen; }},
         {kPinVerification, [](const QVariant &) -> QWidget * { return new PinVerificationScreen; }},
     };
 }

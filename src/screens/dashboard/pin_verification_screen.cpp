@@ -5,9 +5,9 @@
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "provider/settings_provider.h"
+#include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/rounded_box.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_button.h"
 
@@ -231,7 +231,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     col->addWidget(m_display, 0, Qt::AlignHCenter);
     col->addSpacing(20);
 
-    m_errorBox = new RoundedBox(QColor::fromRgba(0xFFFEF2F2), 8, withOpacity(kRed, 0.3));
+    m_errorBox = new RoundedBox(QColor::fromRgba(0xFFFEF2F2), withOpacity(kRed, 0.3), 8);
     m_errorBox->setMinimumHeight(46);
     auto *eb = new QHBoxLayout(m_errorBox);
     eb->setContentsMargins(12, 8, 12, 8);

@@ -3,11 +3,11 @@
 #include "core/platform/url_opener.h"
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
+#include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
-#include "shared/widgets/rounded_box.h"
 #include "shared/widgets/text_button.h"
 
 #include <QAbstractButton>
@@ -88,7 +88,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    auto *badge = new RoundedBox(withOpacity(kGreen, 0.12), 12);
+    auto *badge = new RoundedBox(withOpacity(kGreen, 0.12), Qt::transparent, 12);
     badge->setFixedSize(44, 44);
     auto *bl = new QVBoxLayout(badge);
     bl->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +104,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     col->addSpacing(18);
 
     // Versions and notes.
-    auto *box = new RoundedBox(QColor::fromRgba(0xFFF8FAFC), 12, kLightBorder);
+    auto *box = new RoundedBox(QColor::fromRgba(0xFFF8FAFC), kLightBorder, 12);
     auto *vb = new QVBoxLayout(box);
     vb->setContentsMargins(14, 14, 14, 14);
     vb->setSpacing(0);
@@ -152,7 +152,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
 
     if (forced) {
         col->addSpacing(12);
-        auto *warn = new RoundedBox(QColor::fromRgba(0xFFFEF2F2), 10, withOpacity(kRed, 0.3));
+        auto *warn = new RoundedBox(QColor::fromRgba(0xFFFEF2F2), withOpacity(kRed, 0.3), 10);
         auto *wl = new QHBoxLayout(warn);
         wl->setContentsMargins(12, 10, 12, 10);
         wl->setSpacing(8);
