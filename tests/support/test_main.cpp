@@ -14,6 +14,14 @@ int main(int argc, char **argv)
 {
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    // QStandardPaths' test mode keeps data under $HOME/.qttest: a home of this run's own keeps
+    // test runs from different checkouts (or two runs at once) out of each other's files.
+    // A child process started by a test shares its parent's home.
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("DK_TEST_HOME")) {
+        qputenv("DK_TEST_HOME", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
