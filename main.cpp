@@ -1,44 +1,90 @@
-#include "database/database_helper.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/theme_controller.h"
-#include "core/utils/log.h"
+#include "app/app_root.h"
+#include "app/app_startup.h"
+#include "core/routes/navigator.h"
+#include "core/window/qt_window_manager.h"
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <cstdio>
 
 namespace {
 
-QCoro::Task<> start(QMainWindow *window)
+// With DORVEL_QUIT_AFTER_FIRST_PAINT set, the program prints one line once its first page
+// has been painted and quits (for the start-up benchmark).
+class FirstPaintProbe : public QObject
 {
-    try {
-        co_await dk::DatabaseHelper::instance().database();
-    } catch (const dk::DbError &e) {
-        dk::logLine(QStringLiteral("[MAIN] DB init failed: ") + e.message());
-        QCoreApplication::exit(1);
+public:
+    using QObject::QObject;
+    void watch(QWidget *page)
+    {
+        m_page = page;
+        if (page) page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_page && event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            // Once the whole frame (the page's children too) has been painted.
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("first-paint\n");
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_page;
+    bool m_done = false;
+};
+
+void showStartFailure(const QString &reason)
+{
+    // The window never shows; a short notice tells why the program ends.
+    qApp->setQuitOnLastWindowClosed(false);
+    auto *box = new QMessageBox(QMessageBox::Critical, dk::AppRoot::kTitle,
+                                QStringLiteral("Dorvel Kaspin cannot start: its local database could not be opened."),
+                                QMessageBox::Ok);
+    box->setInformativeText(reason);
+    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    box->open();
+}
+
+QCoro::Task<> start(QWidget *window, FirstPaintProbe *probe)
+{
+    const dk::StartupOutcome outcome = co_await dk::AppStartup::run(window);
+    if (!outcome.root) {
+        showStartFailure(outcome.failure.value_or(QString()));
         co_return;
     }
-    window->setWindowTitle(QStringLiteral("Dorvel Kaspin"));
-    window->setMinimumSize(800, 600);
-    window->showMaximized();
+    if (probe) probe->watch(outcome.root->navigator()->top());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The UI bindings, before any platform call.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("dorvel_kaspin"));
-    app.setApplicationDisplayName(QStringLiteral("Dorvel Kaspin"));
+    app.setApplicationDisplayName(dk::AppRoot::kTitle);
 
-    dk::logLine(QStringLiteral("[MAIN] Starting DB init..."));
-    dk::DatabaseHelper::initForPlatform();
+    QWidget window;
+    dk::QtWindowManager windowManager(&window);
+    dk::WindowManager::setInstance(&windowManager);
 
-    dk::loadAppFonts();
-    dk::ThemeController::instance().attach();
+    std::unique_ptr<FirstPaintProbe> probe;
+    if (qEnvironmentVariableIsSet("DORVEL_QUIT_AFTER_FIRST_PAINT")) probe = std::make_unique<FirstPaintProbe>();
 
-    QMainWindow window;
-    QTimer::singleShot(0, &window, [&window] { start(&window); });
-    return app.exec();
+    QTimer::singleShot(0, &window, [&window, &probe] { start(&window, probe.get()); });
+    const int code = app.exec();
+    dk::WindowManager::setInstance(nullptr);
+    return code;
 }

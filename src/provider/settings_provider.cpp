@@ -201,6 +201,11 @@ QCoro::Task<bool> SettingsProvider::hasPin()
     co_return (co_await LocalPinStore::storedValue()).has_value();
 }
 
+QCoro::Task<LocalPinStore::State> SettingsProvider::pinState()
+{
+    co_return co_await LocalPinStore::state();
+}
+
 QCoro::Task<bool> SettingsProvider::verifyPin(QString entry)
 {
     co_return co_await LocalPinStore::verify(std::move(entry));

@@ -5,6 +5,7 @@
 //
 // Notifies through changed(). No operation throws: a failure becomes `message`.
 #include "core/models/club_settings_model.h"
+#include "core/security/local_pin_store.h"
 #include "services/settings_service.h"
 
 #include <QCoroTask>
@@ -39,6 +40,9 @@ public:
 
     // Local only, never throw.
     QCoro::Task<bool> hasPin();
+    // Like hasPin, but tells a PIN that cannot be read from none stored (for a gate that
+    // stays shut when it cannot read the PIN).
+    QCoro::Task<LocalPinStore::State> pinState();
     QCoro::Task<bool> verifyPin(QString entry);
 
     // Sets the switch and notifies at once, then stores it. Yields whether it was stored (when

@@ -29,6 +29,22 @@ Navigator *Navigator::of(const QWidget *widget)
     return nullptr;
 }
 
+QWidget *Navigator::pageOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        if (parent && parent->property(kNavigatorProperty).isValid()) return const_cast<QWidget *>(w);
+    }
+    return nullptr;
+}
+
+bool Navigator::isMounted(const QWidget *widget)
+{
+    QWidget *page = pageOf(widget);
+    Navigator *nav = page ? of(page) : nullptr;
+    return nav && nav->contains(page);
+}
+
 void Navigator::registerRoute(const QString &name, PageFactory factory) { m_routes.insert(name, std::move(factory)); }
 
 bool Navigator::hasRoute(const QString &name) const { return m_routes.contains(name); }
@@ -66,6 +82,35 @@ QWidget *Navigator::replaceAllNamed(const QString &route, const QVariant &argume
     while (!m_entries.empty()) removeEntry(m_entries.size() - 1, {});
     pushEntry({page, route, arguments, true, {}});
     return page;
+}
+
+QWidget *Navigator::pushNamedForResult(const QString &route, std::function<void(const QVariant &)> onResult,
+                                       const QVariant &arguments)
+{
+    QWidget *page = build(route, arguments);
+    if (page) pushEntry({page, route, arguments, true, std::move(onResult)});
+    return page;
+}
+
+void Navigator::replace(QWidget *page, const QVariant &arguments, bool keepAlive)
+{
+    if (!m_entries.empty()) removeEntry(m_entries.size() - 1, {});
+    pushEntry({page, {}, arguments, keepAlive, {}});
+}
+
+bool Navigator::popUntil(const QWidget *page)
+{
+    if (!contains(page)) return false;
+    bool removed = false;
+    while (!m_entries.empty() && m_entries.back().page.data() != page) {
+        removeEntry(m_entries.size() - 1, {});
+        removed = true;
+    }
+    if (removed) {
+        showTop();
+        emit changed();
+    }
+    return true;
 }
 
 void Navigator::push(QWidget *page, const QVariant &arguments, bool keepAlive)
@@ -118,7 +163,7 @@ void Navigator::removeEntry(size_t index, const QVariant &result)
     Entry entry = std::move(m_entries[index]);
     m_entries.erase(m_entries.begin() + qsizetype(index));
     if (entry.page) {
-        m_stack->removeWidget(entry.page);
+        if (m_stack) m_stack->removeWidget(entry.page);
         entry.page->hide();
         entry.page->deleteLater();
     }
@@ -177,6 +222,12 @@ QVariant Navigator::argumentsOf(const QWidget *page) const
 {
     for (const auto &e : m_entries) if (e.page == page) return e.arguments;
     return {};
+}
+
+void Navigator::setArguments(const QWidget *page, const QVariant &arguments)
+{
+    for (auto &e : m_entries)
+        if (e.page.data() == page) e.arguments = arguments;
 }
 
 QList<QWidget *> Navigator::pages() const

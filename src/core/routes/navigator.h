@@ -27,6 +27,10 @@ public:
     ~Navigator() override;
 
     static Navigator *of(const QWidget *widget);
+    // The page (a direct page of a navigator) that holds `widget`, or null.
+    static QWidget *pageOf(const QWidget *widget);
+    // True while the page holding `widget` is on its navigator's stack (covered or not).
+    static bool isMounted(const QWidget *widget);
 
     void registerRoute(const QString &name, PageFactory factory);
     bool hasRoute(const QString &name) const;
@@ -37,6 +41,10 @@ public:
     // Removes every page and shows the route alone.
     QWidget *replaceAllNamed(const QString &route, const QVariant &arguments = {});
 
+    // Pushes the route and hands the page's result to onResult (see pushForResult).
+    QWidget *pushNamedForResult(const QString &route, std::function<void(const QVariant &)> onResult,
+                                const QVariant &arguments = {});
+
     // Unnamed pages (the navigator takes ownership).
     void push(QWidget *page, const QVariant &arguments = {}, bool keepAlive = true);
     // Pushes a page and hands its result (the value given to pop) to onResult; an invalid
@@ -44,6 +52,11 @@ public:
     void pushForResult(QWidget *page, std::function<void(const QVariant &)> onResult,
                        bool keepAlive = true);
     QCoro::Task<QVariant> pushForResultAsync(QWidget *page, bool keepAlive = true);
+
+    // Puts `page` in place of the top page (which is removed without a result).
+    void replace(QWidget *page, const QVariant &arguments = {}, bool keepAlive = true);
+    // Removes every page above `page` (without results); false when it is not on the stack.
+    bool popUntil(const QWidget *page);
 
     // Closes the top page with a result. Does nothing when only one page is shown.
     void pop(const QVariant &result = {});
@@ -57,6 +70,8 @@ public:
     bool contains(const QWidget *page) const;
     QString routeOf(const QWidget *page) const;
     QVariant argumentsOf(const QWidget *page) const;
+    // Hands the page new arguments (e.g. a route asked for again while its page is shown).
+    void setArguments(const QWidget *page, const QVariant &arguments);
     QList<QWidget *> pages() const;
 
 signals:
@@ -77,7 +92,7 @@ private:
     void removeEntry(size_t index, const QVariant &result);
     void showTop();
 
-    QStackedWidget *m_stack;
+    QPointer<QStackedWidget> m_stack; // may go before the navigator (a sibling)
     QHash<QString, PageFactory> m_routes;
     std::vector<Entry> m_entries;
 };

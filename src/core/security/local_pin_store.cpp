@@ -11,22 +11,33 @@ namespace dk {
 
 namespace {
 
+// The stored value, none when there is none; throws when the database cannot be read.
+QCoro::Task<std::optional<QString>> readOrThrow(qint64 userId)
+{
+    // (The job is named before it is awaited: GCC 12 destroys a lambda temporary inside a
+    // co_await expression twice.)
+    auto read = [userId](QSqlDatabase &db) {
+        const auto rows = sql::select(db, QStringLiteral("SELECT pin FROM users WHERE server_id = ? "
+                                                         "ORDER BY id LIMIT 1"),
+                                      {userId});
+        return rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("pin"));
+    };
+    const QVariant pin = co_await DatabaseHelper::instance().run(std::move(read));
+    if (pin.isNull() || pin.toString().trimmed().isEmpty()) co_return std::nullopt;
+    co_return pin.toString();
+}
+
+void logUnreadable(const std::exception &e)
+{
+    logLine(QStringLiteral("[PIN] The stored PIN could not be read: ") + QString::fromUtf8(e.what()));
+}
+
 QCoro::Task<std::optional<QString>> readValue(qint64 userId)
 {
     try {
-        // (The jobs are named before they are awaited: GCC 12 destroys a lambda temporary
-        // inside a co_await expression twice.)
-        auto read = [userId](QSqlDatabase &db) {
-            const auto rows = sql::select(db, QStringLiteral("SELECT pin FROM users WHERE server_id = ? "
-                                                             "ORDER BY id LIMIT 1"),
-                                          {userId});
-            return rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("pin"));
-        };
-        const QVariant pin = co_await DatabaseHelper::instance().run(std::move(read));
-        if (pin.isNull() || pin.toString().trimmed().isEmpty()) co_return std::nullopt;
-        co_return pin.toString();
+        co_return co_await readOrThrow(userId);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("[PIN] The stored PIN could not be read: ") + QString::fromUtf8(e.what()));
+        logUnreadable(e);
         co_return std::nullopt;
     }
 }
@@ -38,6 +49,19 @@ QCoro::Task<std::optional<QString>> LocalPinStore::storedValue()
     const std::optional<qint64> userId = SessionManager::instance().userId();
     if (!userId) co_return std::nullopt;
     co_return co_await readValue(*userId);
+}
+
+QCoro::Task<LocalPinStore::State> LocalPinStore::state()
+{
+    const std::optional<qint64> userId = SessionManager::instance().userId();
+    if (!userId) co_return State::None;
+    try {
+        const std::optional<QString> value = co_await readOrThrow(*userId);
+        co_return value ? State::Stored : State::None;
+    } catch (const std::exception &e) {
+        logUnreadable(e);
+        co_return State::Unreadable;
+    }
 }
 
 QCoro::Task<bool> LocalPinStore::save(QString pin)

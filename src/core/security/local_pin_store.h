@@ -15,6 +15,10 @@ public:
     // The stored value for the session's user: none without a user id, without a row, or
     // when it is null or blank.
     static QCoro::Task<std::optional<QString>> storedValue();
+    // Whether a PIN is stored for the session's user, telling "none" (no user id, no row, a
+    // null or blank value) from "the database could not be read".
+    enum class State { None, Stored, Unreadable };
+    static QCoro::Task<State> state();
 
     // Stores the hashed form of `pin` for the session's user (updating the row, or creating
     // it from the session's name, e-mail and role). False when nothing was stored: no user

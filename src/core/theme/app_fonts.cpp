@@ -4,19 +4,30 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QSet>
 
 namespace dk {
 
-int loadAppFonts()
+namespace {
+
+// The files of the interface (Inter and the icons) come first: the receipt typefaces are
+// registered only when one of them is asked for.
+bool isInterfaceFont(const QString &file)
 {
-    static int loaded = -1;
-    if (loaded >= 0)
-        return loaded;
-    loaded = 0;
+    return file.startsWith(QStringLiteral("Inter-")) || file.startsWith(QStringLiteral("MaterialIcons"));
+}
+
+int registerFonts(bool interfaceOnly)
+{
+    static QSet<QString> done;
+    static int loaded = 0;
     const QDir dir(QStringLiteral(":/fonts"));
     const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
                                             QDir::Files, QDir::Name);
     for (const QString &file : files) {
+        if (done.contains(file) || (interfaceOnly && !isInterfaceFont(file)))
+            continue;
+        done.insert(file);
         if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
             ++loaded;
         else
@@ -25,9 +36,30 @@ int loadAppFonts()
     return loaded;
 }
 
+} // namespace
+
+int loadAppFonts()
+{
+    static int loaded = -1;
+    if (loaded < 0)
+        loaded = registerFonts(false);
+    return loaded;
+}
+
+int loadInterfaceFonts()
+{
+    static int loaded = -1;
+    if (loaded < 0)
+        loaded = registerFonts(true);
+    return loaded;
+}
+
 QFont appFont(const QString &family, qreal pixelSize, int weight, qreal letterSpacing)
 {
-    loadAppFonts();
+    if (family == kInterFamily || family == kMaterialIconsFamily)
+        loadInterfaceFonts();
+    else
+        loadAppFonts();
     QFont f(family);
     f.setStyleStrategy(QFont::PreferAntialias);
     if (qFuzzyCompare(pixelSize, qreal(qRound(pixelSize))))

@@ -14,6 +14,9 @@ inline const QString kMaterialIconsFamily = QStringLiteral("Material Icons");
 // Registers every font file under ":/fonts/" with QFontDatabase. Call once at start-up
 // (later calls do nothing). Returns the number of font files registered in total.
 int loadAppFonts();
+// Registers only the interface fonts (Inter and Material Icons), for a quick start; the
+// others follow on first use through appFont. Returns the number registered so far.
+int loadInterfaceFonts();
 
 // A font of `family` at `pixelSize` logical pixels with a CSS weight (100..900) and an
 // absolute letter spacing in pixels. Loads the bundled fonts first when needed.

@@ -86,7 +86,7 @@ void ThemeController::attach()
 {
     if (m_attached || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    loadAppFonts();
+    loadInterfaceFonts();
     m_systemPalette = QGuiApplication::palette();
     m_attached = true;
     qApp->installEventFilter(this);

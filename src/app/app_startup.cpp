@@ -1,0 +1,115 @@
+#include "app/app_startup.h"
+
+#include "app/app_root.h"
+#include "core/session/preferences.h"
+#include "core/session/session_manager.h"
+#include "core/utils/log.h"
+#include "core/utils/stack_trace.h"
+#include "core/window/window_manager.h"
+#include "database/database_helper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <exception>
+
+namespace dk {
+
+namespace {
+
+QString describe(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e)) return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The first run leaves the (still empty) preferences file in the data folder.
+void ensurePreferencesFile()
+{
+    const QString path = Preferences::defaultFilePath();
+    if (QFileInfo::exists(path)) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        logLine(QStringLiteral("[MAIN] The preferences file could not be created: ") + file.errorString());
+}
+
+void prepareWindow()
+{
+    WindowManager &wm = WindowManager::instance();
+    wm.ensureInitialized();
+    WindowOptions options; // title bar, centred on the pointer's display, black, in the taskbar
+    wm.waitUntilReadyToShow(options, [] {
+        WindowManager &m = WindowManager::instance();
+        m.show();
+        m.maximize();
+        m.focus();
+        m.setMinimumSize(AppStartup::kMinimumWindowSize);
+    });
+    logLine(QStringLiteral("[MAIN] Window ready and shown"));
+}
+
+} // namespace
+
+QCoro::Task<StartupOutcome> AppStartup::run(QWidget *window)
+{
+    QPointer<QWidget> target(window);
+    StartupOutcome outcome;
+
+    // The database factory and the database: a failure of either stops the start.
+    std::optional<QString> dbFailure;
+    try {
+        DatabaseHelper::initForPlatform();
+    } catch (const std::exception &e) {
+        dbFailure = describe(e);
+    }
+
+    if (!dbFailure) {
+        try {
+            co_await SessionManager::instance().init();
+        } catch (const std::exception &e) {
+            // Without a readable session the program starts signed out.
+            logLine(QStringLiteral("[MAIN] Session init ERROR: ") + describe(e));
+        }
+        ensurePreferencesFile();
+
+        logLine(QStringLiteral("[MAIN] Starting DB init..."));
+        try {
+            co_await DatabaseHelper::instance().database();
+            logLine(QStringLiteral("[MAIN] DB initialized successfully"));
+        } catch (const std::exception &e) {
+            dbFailure = describe(e);
+        }
+    }
+    if (dbFailure) {
+        logLine(QStringLiteral("[MAIN] DB init ERROR: ") + *dbFailure);
+        logLine(currentStackTrace());
+        outcome.failure = *dbFailure;
+        co_return outcome;
+    }
+
+    try {
+        prepareWindow();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[MAIN] Window manager ERROR: ") + describe(e));
+        logLine(currentStackTrace());
+    }
+
+    if (!target) {
+        outcome.failure = QStringLiteral("The window has gone");
+        co_return outcome;
+    }
+    if (!target->layout()) {
+        auto *l = new QVBoxLayout(target);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    auto *root = new AppRoot(target);
+    target->layout()->addWidget(root);
+    root->show();
+    outcome.root = root;
+    co_return outcome;
+}
+
+} // namespace dk

@@ -1,0 +1,36 @@
+#pragma once
+// The start of the program after the UI bindings exist, in this order: SQLite becomes the
+// database factory; the session is loaded; the database is opened (created on a first run,
+// like the preferences file); the window is prepared through the window manager and shown
+// maximised; then the application root is placed in it.
+//
+// A database that cannot be opened stops the start: the failure is logged, no root is built,
+// and the caller is told (it shows a short message and ends with a non-zero exit code).
+#include <QCoroTask>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace dk {
+
+class AppRoot;
+
+struct StartupOutcome
+{
+    QPointer<AppRoot> root;          // null when the start stopped
+    std::optional<QString> failure;  // why, in a few words
+};
+
+class AppStartup
+{
+public:
+    static inline const QSize kMinimumWindowSize{800, 600};
+
+    // `window` is the program's top-level widget, managed by WindowManager::instance().
+    static QCoro::Task<StartupOutcome> run(QWidget *window);
+};
+
+} // namespace dk

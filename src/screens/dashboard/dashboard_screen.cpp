@@ -1,0 +1,603 @@
+#include "screens/dashboard/dashboard_screen.h"
+
+#include "app/app_providers.h"
+#include "core/routes/app_routes.h"
+#include "core/routes/navigator.h"
+#include "core/theme/app_color_scheme.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/json_value.h"
+#include "provider/auth_provider.h"
+#include "provider/game_provider.h"
+#include "screens/shell/main_shell.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/responsive_switch.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace dk {
+
+namespace {
+
+const QColor kAccent = QColor::fromRgba(0xFF10B981);
+const QColor kAccentDark = QColor::fromRgba(0xFF0EA572);
+const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kBorder = QColor::fromRgba(0xFFE2E8F0);
+const QColor kText = QColor::fromRgba(0xFF1E293B);
+const QColor kMuted = QColor::fromRgba(0xFF64748B);
+const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
+const QColor kEntryText = QColor::fromRgba(0xFF374151);
+const QColor kPage = QColor::fromRgba(0xFFF8FAFC);
+
+void fillBackground(QWidget *w, const QColor &c)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+}
+
+QWidget *rule(bool vertical = false)
+{
+    auto *r = new QWidget;
+    fillBackground(r, kBorder);
+    if (vertical) r->setFixedWidth(1);
+    else r->setFixedHeight(1);
+    return r;
+}
+
+QLabel *brandTitle(int pixelSize)
+{
+    // Fixed text of our own: the one place with markup.
+    auto *l = new QLabel(QStringLiteral("<span style=\"color:#1E293B\">Dorvel </span>"
+                                        "<span style=\"color:#10B981\">Kaspin</span>"));
+    l->setTextFormat(Qt::RichText);
+    l->setFont(interFont(pixelSize, 800));
+    return l;
+}
+
+// One entry of the sidebar or the drawer: icon and label in a dense rounded row.
+class NavEntry : public QAbstractButton
+{
+public:
+    NavEntry(const QString &label, const QString &icon, bool danger = false, QWidget *parent = nullptr)
+        : QAbstractButton(parent), m_icon(icon), m_danger(danger)
+    {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedHeight(40);
+        setAccessibleName(label);
+    }
+    void setSelected(bool on)
+    {
+        m_selected = on;
+        update();
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void enterEvent(QEnterEvent *) override { m_hover = true; update(); }
+    void leaveEvent(QEvent *) override { m_hover = false; update(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = m_danger ? kRed : (m_selected ? kAccent : kMuted);
+        if (m_selected || m_hover || isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_selected ? withOpacity(kAccent, 0.08)
+                                  : withOpacity(m_danger ? kRed : kMuted, isDown() ? 0.10 : 0.05));
+            p.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        AppIcon::paint(p, QRectF(12, (height() - 18) / 2.0, 18, 18), m_icon, colour, 18);
+        p.setPen(m_danger ? kRed : (m_selected ? kAccent : kEntryText));
+        p.setFont(interFont(13, m_selected || m_danger ? 600 : 500));
+        p.drawText(QRect(42, 0, width() - 48, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString m_icon;
+    bool m_danger;
+    bool m_selected = false;
+    bool m_hover = false;
+};
+
+// The list of getNavItems() with their section headers; one entry selected.
+class NavList : public QWidget
+{
+public:
+    explicit NavList(std::function<void(int)> onChoose, QWidget *parent = nullptr) : QWidget(parent)
+    {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(12, 4, 12, 8);
+        l->setSpacing(2);
+        for (const NavItem &item : DashboardScreen::getNavItems()) {
+            if (!item.section.isEmpty()) {
+                l->addSpacing(14);
+                auto *header = makeLabel(item.section, {interFont(10, 700, 0.8), kFaint});
+                header->setContentsMargins(12, 0, 0, 4);
+                l->addWidget(header);
+            }
+            auto *entry = new NavEntry(item.label, item.icon);
+            QObject::connect(entry, &QAbstractButton::clicked, this, [onChoose, i = item.index] { onChoose(i); });
+            m_entries << std::pair{item.index, entry};
+            l->addWidget(entry);
+        }
+        l->addStretch();
+    }
+    void select(int index)
+    {
+        for (auto &[i, entry] : m_entries) entry->setSelected(i == index);
+    }
+
+private:
+    QList<std::pair<int, NavEntry *>> m_entries;
+};
+
+QScrollArea *scrolling(QWidget *content)
+{
+    auto *s = new QScrollArea;
+    s->setFrameShape(QFrame::NoFrame);
+    s->setWidgetResizable(true);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setWidget(content);
+    return s;
+}
+
+// "Monitoring Grid": white on the accent green, darker while the pointer is over it.
+class TopButton : public QAbstractButton
+{
+public:
+    TopButton(const QString &label, const QString &icon, QWidget *parent = nullptr)
+        : QAbstractButton(parent), m_icon(icon), m_fill(kAccent)
+    {
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        m_anim.setDuration(150);
+        QObject::connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_fill = v.value<QColor>();
+            update();
+        });
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(interFont(13, 600));
+        return {fm.horizontalAdvance(text()) + 18 + 8 + 28, 36};
+    }
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    void enterEvent(QEnterEvent *) override { hoverTo(true); }
+    void leaveEvent(QEvent *) override { hoverTo(false); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? m_fill.darker(108) : m_fill);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        AppIcon::paint(p, QRectF(14, (height() - 18) / 2.0, 18, 18), m_icon, Qt::white, 18);
+        p.setPen(Qt::white);
+        p.setFont(interFont(13, 600));
+        p.drawText(QRect(40, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    void hoverTo(bool on)
+    {
+        m_hovered = on;
+        m_anim.stop();
+        m_anim.setStartValue(m_fill);
+        m_anim.setEndValue(on ? kAccentDark : kAccent);
+        m_anim.start();
+    }
+    QString m_icon;
+    QColor m_fill;
+    QVariantAnimation m_anim;
+    bool m_hovered = false;
+};
+
+// ---------------------------------------------------------------------------------------
+
+class DashboardDesktop : public DashboardLayout
+{
+public:
+    explicit DashboardDesktop(DashboardScreen *screen) : DashboardLayout(screen, false)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+
+        auto *sidebar = new QWidget;
+        sidebar->setObjectName(QStringLiteral("dashboardSidebar"));
+        sidebar->setFixedWidth(220);
+        fillBackground(sidebar, Qt::white);
+        auto *side = new QVBoxLayout(sidebar);
+        side->setContentsMargins(0, 0, 0, 0);
+        side->setSpacing(0);
+        auto *brand = brandTitle(20);
+        brand->setContentsMargins(24, 22, 16, 10);
+        side->addWidget(brand);
+        m_nav = new NavList([this](int i) { setCurrentIndex(i); });
+        fillBackground(m_nav, Qt::white);
+        side->addWidget(scrolling(m_nav), 1);
+        side->addWidget(rule());
+        auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
+        connect(signOut, &QAbstractButton::clicked, this, [this] { m_screen->signOut(); });
+        auto *signOutBox = new QWidget;
+        auto *sb = new QVBoxLayout(signOutBox);
+        sb->setContentsMargins(12, 8, 12, 12);
+        sb->addWidget(signOut);
+        side->addWidget(signOutBox);
+        row->addWidget(sidebar);
+        row->addWidget(rule(true));
+
+        auto *main = new QWidget;
+        auto *col = new QVBoxLayout(main);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        auto *top = new QWidget;
+        top->setFixedHeight(56);
+        fillBackground(top, Qt::white);
+        auto *tl = new QHBoxLayout(top);
+        tl->setContentsMargins(24, 0, 20, 0);
+        m_title = makeLabel(QString(), {interFont(15, 600), kText});
+        tl->addWidget(m_title);
+        tl->addStretch();
+        auto *monitoring = new TopButton(QStringLiteral("Monitoring Grid"), QStringLiteral("grid_view"));
+        connect(monitoring, &QAbstractButton::clicked, this, [this] { m_screen->openMonitoring(); });
+        tl->addWidget(monitoring);
+        col->addWidget(top);
+        col->addWidget(rule());
+        col->addWidget(m_tabs, 1);
+        row->addWidget(main, 1);
+        indexChanged();
+    }
+    QString topBarTitle() const override { return m_title->text(); }
+
+protected:
+    void indexChanged() override
+    {
+        m_nav->select(m_current);
+        m_title->setText(DashboardScreen::tabTitle(m_current));
+    }
+
+private:
+    NavList *m_nav;
+    QLabel *m_title;
+};
+
+// The narrow layout's drawer: a panel over a dimmed page; a tap beside it closes it.
+class Drawer : public QWidget
+{
+public:
+    Drawer(DashboardLayout *owner, DashboardScreen *screen, std::function<void(int)> onChoose)
+        : QWidget(owner)
+    {
+        setObjectName(QStringLiteral("dashboardDrawer"));
+        m_panel = new QWidget(this);
+        m_panel->setFixedWidth(260);
+        fillBackground(m_panel, Qt::white);
+        auto *col = new QVBoxLayout(m_panel);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        auto *brand = brandTitle(20);
+        brand->setContentsMargins(24, 24, 16, 16);
+        col->addWidget(brand);
+        col->addWidget(rule());
+        m_nav = new NavList([this, onChoose](int i) {
+            close();
+            onChoose(i);
+        });
+        fillBackground(m_nav, Qt::white);
+        col->addWidget(scrolling(m_nav), 1);
+        col->addWidget(rule());
+        auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
+        connect(signOut, &QAbstractButton::clicked, this, [screen] { screen->signOut(); });
+        auto *box = new QWidget;
+        auto *bl = new QVBoxLayout(box);
+        bl->setContentsMargins(12, 8, 12, 12);
+        bl->addWidget(signOut);
+        col->addWidget(box);
+        hide();
+    }
+    void open(int current)
+    {
+        m_nav->select(current);
+        setGeometry(parentWidget()->rect());
+        m_panel->setGeometry(0, 0, 260, height());
+        show();
+        raise();
+    }
+    void close() { hide(); }
+    void select(int index) { m_nav->select(index); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (!m_panel->geometry().contains(e->position().toPoint())) close();
+    }
+    void resizeEvent(QResizeEvent *) override { m_panel->setGeometry(0, 0, 260, height()); }
+
+private:
+    QWidget *m_panel;
+    NavList *m_nav;
+};
+
+// One entry of the narrow bottom bar: icon above label.
+class BottomEntry : public QAbstractButton
+{
+public:
+    BottomEntry(const NavItem &item, QWidget *parent = nullptr) : QAbstractButton(parent), m_item(item)
+    {
+        setText(item.label);
+        setAccessibleName(item.label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    int tabIndex() const { return m_item.index; }
+    void setSelected(bool on)
+    {
+        m_selected = on;
+        update();
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = m_selected ? kAccent : kFaint;
+        AppIcon::paint(p, QRectF((width() - 20) / 2.0, 10, 20, 20), m_item.icon, c, 20);
+        p.setPen(c);
+        p.setFont(interFont(10, m_selected ? 600 : 500));
+        p.drawText(QRect(0, 34, width(), 16), Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    NavItem m_item;
+    bool m_selected = false;
+};
+
+class DashboardMobile : public DashboardLayout
+{
+public:
+    explicit DashboardMobile(DashboardScreen *screen) : DashboardLayout(screen, true)
+    {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+
+        auto *bar = new QWidget;
+        bar->setFixedHeight(56);
+        fillBackground(bar, Qt::white);
+        auto *bl = new QHBoxLayout(bar);
+        bl->setContentsMargins(8, 0, 16, 0);
+        bl->setSpacing(8);
+        m_menu = new IconButton(QStringLiteral("menu"), 24, kText);
+        m_menu->setAccessibleName(QStringLiteral("Menu"));
+        connect(m_menu, &QAbstractButton::clicked, this, [this] { changeTab(-1); });
+        bl->addWidget(m_menu);
+        bl->addWidget(brandTitle(18));
+        bl->addStretch();
+        col->addWidget(bar);
+        col->addWidget(rule());
+        col->addWidget(m_tabs, 1);
+        col->addWidget(rule());
+
+        auto *bottom = new QWidget;
+        bottom->setFixedHeight(60);
+        fillBackground(bottom, Qt::white);
+        auto *bottomRow = new QHBoxLayout(bottom);
+        bottomRow->setContentsMargins(0, 0, 0, 0);
+        bottomRow->setSpacing(0);
+        for (const NavItem &item : DashboardScreen::bottomNavItems()) {
+            auto *entry = new BottomEntry(item);
+            connect(entry, &QAbstractButton::clicked, this, [this, i = item.index] { changeTab(i); });
+            m_bottom << entry;
+            bottomRow->addWidget(entry, 1);
+        }
+        col->addWidget(bottom);
+
+        m_drawer = new Drawer(this, screen, [this](int i) { changeTab(i); });
+        indexChanged();
+    }
+
+    // -1 opens the drawer; 0 to 7 shows that tab; anything else is ignored.
+    void changeTab(int index)
+    {
+        if (index == -1) {
+            m_drawer->open(m_current);
+            return;
+        }
+        if (index < 0 || index >= DashboardScreen::kTabCount) return;
+        setCurrentIndex(index);
+    }
+
+protected:
+    void indexChanged() override
+    {
+        for (BottomEntry *e : m_bottom) e->setSelected(e->tabIndex() == m_current);
+        m_drawer->select(m_current);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        DashboardLayout::resizeEvent(e);
+        if (m_drawer->isVisible()) m_drawer->setGeometry(rect());
+    }
+
+private:
+    IconButton *m_menu;
+    Drawer *m_drawer;
+    QList<BottomEntry *> m_bottom;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+DashboardLayout::DashboardLayout(DashboardScreen *screen, bool clampInitialTab)
+    : QWidget(), m_screen(screen), m_tabs(new QStackedWidget), m_clamp(clampInitialTab)
+{
+    fillBackground(this, kPage);
+    for (int i = 0; i < DashboardScreen::kTabCount; ++i) m_tabs->addWidget(DashboardScreen::createTab(i));
+    m_tabs->setCurrentIndex(0);
+}
+
+void DashboardLayout::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= DashboardScreen::kTabCount || index == m_current) return;
+    m_current = index;
+    m_tabs->setCurrentIndex(index);
+    indexChanged();
+    emit currentIndexChanged(index);
+}
+
+void DashboardLayout::applyRouteArguments(const QVariant &arguments)
+{
+    const int type = arguments.typeId();
+    if (type != QMetaType::QVariantMap && type != QMetaType::QVariantHash) return;
+    const QVariantMap map = arguments.toMap();
+    if (!map.contains(QStringLiteral("initialTab"))) return;
+    const QVariant value = map.value(QStringLiteral("initialTab"));
+    if (!isIntegerVariant(value)) return;
+    qint64 tab = value.toLongLong();
+    if (m_clamp) tab = std::clamp<qint64>(tab, 0, DashboardScreen::kTabCount - 1);
+    if (tab < 0 || tab >= DashboardScreen::kTabCount) return;
+    setCurrentIndex(int(tab));
+}
+
+// ---------------------------------------------------------------------------------------
+
+DashboardScreen::DashboardScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_switch = new ResponsiveSwitch([this](bool desktop) -> QWidget * {
+        DashboardLayout *layout = desktop ? static_cast<DashboardLayout *>(new DashboardDesktop(this))
+                                          : static_cast<DashboardLayout *>(new DashboardMobile(this));
+        layout->applyRouteArguments(m_arguments);
+        connect(layout, &DashboardLayout::currentIndexChanged, this, &DashboardScreen::currentIndexChanged);
+        return layout;
+    }, this);
+    l->addWidget(m_switch);
+}
+
+QList<NavItem> DashboardScreen::getNavItems()
+{
+    return {
+        {QStringLiteral("Overview"), QStringLiteral("home"), 0, QStringLiteral("MAIN MANAGEMENT")},
+        {QStringLiteral("Table Control"), QStringLiteral("table_restaurant"), 1, {}},
+        {QStringLiteral("Members & Khata"), QStringLiteral("group"), 2, QStringLiteral("OPERATIONS")},
+        {QStringLiteral("Canteen Inventory"), QStringLiteral("inventory_2"), 3, {}},
+        {QStringLiteral("Expense Tracker"), QStringLiteral("receipt_long"), 4, {}},
+        {QStringLiteral("Game History"), QStringLiteral("history"), 5, QStringLiteral("DATA & LOGS")},
+        {QStringLiteral("Pricing Rules"), QStringLiteral("monetization_on"), 6, {}},
+        {QStringLiteral("Club Settings"), QStringLiteral("settings"), 7, QStringLiteral("ACCOUNT")},
+    };
+}
+
+QList<NavItem> DashboardScreen::bottomNavItems()
+{
+    return {
+        {QStringLiteral("Overview"), QStringLiteral("home"), 0, {}},
+        {QStringLiteral("Tables"), QStringLiteral("table_restaurant"), 1, {}},
+        {QStringLiteral("Members"), QStringLiteral("group"), 2, {}},
+        {QStringLiteral("History"), QStringLiteral("history"), 5, {}},
+        {QStringLiteral("More"), QStringLiteral("menu"), -1, {}},
+    };
+}
+
+QString DashboardScreen::tabTitle(int index)
+{
+    static const QStringList titles{
+        QStringLiteral("Overview"),          QStringLiteral("Table Control"),   QStringLiteral("Members & Khata"),
+        QStringLiteral("Canteen Inventory"), QStringLiteral("Expense Tracker"), QStringLiteral("Game History"),
+        QStringLiteral("Pricing Rules"),     QStringLiteral("Club Settings")};
+    return titles.value(index);
+}
+
+static DashboardLayout *layoutOf(const ResponsiveSwitch *s)
+{
+    return s ? qobject_cast<DashboardLayout *>(s->current()) : nullptr;
+}
+
+void DashboardScreen::setRouteArguments(const QVariant &arguments)
+{
+    m_arguments = arguments;
+    if (DashboardLayout *layout = layoutOf(m_switch)) layout->applyRouteArguments(arguments);
+}
+
+bool DashboardScreen::isDesktopLayout() const { return m_switch->isDesktopLayout(); }
+
+int DashboardScreen::currentIndex() const
+{
+    DashboardLayout *layout = layoutOf(m_switch);
+    return layout ? layout->currentIndex() : 0;
+}
+
+void DashboardScreen::setCurrentIndex(int index)
+{
+    if (DashboardLayout *layout = layoutOf(m_switch)) layout->setCurrentIndex(index);
+}
+
+QWidget *DashboardScreen::currentTab() const
+{
+    DashboardLayout *layout = layoutOf(m_switch);
+    return layout ? layout->tabs()->currentWidget() : nullptr;
+}
+
+QString DashboardScreen::topBarTitle() const
+{
+    DashboardLayout *layout = layoutOf(m_switch);
+    return layout ? layout->topBarTitle() : QString();
+}
+
+QWidget *DashboardScreen::layoutWidget() const { return m_switch->current(); }
+
+QCoro::Task<> DashboardScreen::signOut()
+{
+    AppProviders *providers = AppProviders::current();
+    if (!providers) co_return;
+    if (providers->games().hasActiveGames()) {
+        MessageBarOptions options = MessageBarOptions::error(3000);
+        options.margin = 16;
+        MessageBarHost::show(this, kSignOutRefused, options);
+        co_return;
+    }
+    QPointer<DashboardScreen> self(this);
+    co_await providers->auth().logout();
+    if (!self || !Navigator::isMounted(self)) co_return;
+    if (Navigator *nav = Navigator::of(self)) nav->replaceAllNamed(AppRoutes::kWelcome);
+}
+
+void DashboardScreen::openMonitoring()
+{
+    if (MainShell *shell = MainShell::of(this)) shell->switchTo(MainShell::kMonitoringIndex);
+}
+
+} // namespace dk

@@ -1,0 +1,299 @@
+#include "support/test_registry.h"
+
+#include "frame_fixture.h"
+
+#include "core/routes/app_routes.h"
+#include "provider/auth_provider.h"
+#include "screens/auth/login_screen.h"
+#include "shared/widgets/notifiers.h"
+#include "shared/widgets/primary_button.h"
+#include "core/sync/sync_service.h"
+#include "screens/dashboard/tab_place.h"
+#include "screens/monitoring/monitoring_screen.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+
+using namespace dk;
+using namespace dk::test;
+
+// The root's first page, the start-up PIN gate, the one main shell and the redirect on an
+// expired session.
+class AppRootTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<FrameFixture> fx;
+
+    int userDataRequests() const { return int(fx->auth.requestsTo(QStringLiteral("/api/user-data")).size()); }
+
+private slots:
+    void init() { fx = std::make_unique<FrameFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void withoutSessionTheWelcomeScreenComesFirst()
+    {
+        QVERIFY(fx->startRoot());
+        QCOMPARE(fx->nav()->depth(), 1);
+        QCOMPARE(fx->nav()->routeOf(fx->top()), AppRoutes::kWelcome);
+        QTest::qWait(100);
+        QCOMPARE(fx->nav()->depth(), 1);
+        QCOMPARE(userDataRequests(), 0);
+        QVERIFY(!fx->shell());
+        QCOMPARE(fx->window->windowTitle(), QStringLiteral("Dorvel Kaspin"));
+    }
+
+    void noPinScreenWhenTheGateIsOpen_data()
+    {
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<bool>("withPin");
+        QTest::newRow("lock off, PIN stored") << false << true;
+        QTest::newRow("lock on, no PIN") << true << false;
+    }
+    void noPinScreenWhenTheGateIsOpen()
+    {
+        QFETCH(bool, lock);
+        QFETCH(bool, withPin);
+        fx->signedIn(withPin ? std::optional<QString>(QStringLiteral("1234")) : std::nullopt, lock);
+        QVERIFY(fx->startRoot());
+        MainShell *shell = fx->waitForShell();
+        QCOMPARE(shell->index(), MainShell::kDashboardIndex);
+        QCOMPARE(fx->nav()->depth(), 1);
+        QTRY_COMPARE(userDataRequests(), 1);
+    }
+
+    void theLockedDashboardWaitsForTheRightPin()
+    {
+        fx->signedIn(QStringLiteral("4821"), true);
+        QVERIFY(fx->startRoot());
+        QTRY_VERIFY(fx->pinScreen());
+        // Nothing of the dashboard exists behind the PIN screen.
+        QCOMPARE(fx->nav()->depth(), 2);
+        QVERIFY(fx->root->findChildren<DashboardScreen *>().isEmpty());
+        QVERIFY(fx->root->findChildren<MainShell *>().isEmpty());
+        QCOMPARE(userDataRequests(), 0);
+
+        fx->enterPin(QStringLiteral("1111"));
+        QTRY_COMPARE(fx->pinScreen()->errorText(), std::optional<QString>(PinVerificationScreen::kIncorrectPin));
+        QVERIFY(fx->root->findChildren<DashboardScreen *>().isEmpty());
+
+        fx->enterPin(QStringLiteral("4821"));
+        MainShell *shell = fx->waitForShell();
+        QCOMPARE(shell->index(), MainShell::kDashboardIndex);
+        QCOMPARE(fx->nav()->depth(), 1);
+        QVERIFY(shell->dashboard()->isVisible());
+        QTRY_COMPARE(userDataRequests(), 1);
+    }
+
+    void backToMonitoringShowsTheMonitoringScreen()
+    {
+        fx->signedIn(QStringLiteral("4821"), true);
+        QVERIFY(fx->startRoot());
+        QTRY_VERIFY(fx->pinScreen());
+        QTest::mouseClick(fx->pinScreen()->backButton(), Qt::LeftButton);
+        MainShell *shell = fx->waitForShell();
+        QCOMPARE(shell->index(), MainShell::kMonitoringIndex);
+        QCOMPARE(fx->nav()->depth(), 1);
+        QVERIFY(shell->monitoring()->isVisible());
+        // Built underneath, but hidden.
+        QVERIFY(shell->dashboard());
+        QVERIFY(!shell->dashboard()->isVisible());
+    }
+
+    void aPinThatCannotBeReadKeepsTheGateShut()
+    {
+        fx->signedIn(QStringLiteral("4821"), true);
+        auto drop = [](QSqlDatabase &db) { sql::exec(db, QStringLiteral("DROP TABLE users")); };
+        await(DatabaseHelper::instance().run(drop));
+        QVERIFY(fx->startRoot());
+        QTRY_VERIFY(fx->pinScreen());
+        QVERIFY(!fx->shell());
+    }
+
+    void oneShellAtATime()
+    {
+        fx->signedIn();
+        QVERIFY(fx->startRoot());
+        MainShell *shell = fx->waitForShell();
+        QVERIFY(shell->dashboard()->isDesktopLayout());
+
+        // "Monitoring Grid" shows the same shell's monitoring screen.
+        QAbstractButton *monitoringGrid = nullptr;
+        for (auto *b : shell->dashboard()->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("Monitoring Grid")) monitoringGrid = b;
+        QVERIFY(monitoringGrid);
+        QTest::mouseClick(monitoringGrid, Qt::LeftButton);
+        QCOMPARE(shell->index(), MainShell::kMonitoringIndex);
+        QCOMPARE(fx->nav()->depth(), 1);
+
+        // The monitoring screen's way back goes through the gate to the same shell.
+        QTest::mouseClick(shell->monitoring()->dashboardButton(), Qt::LeftButton);
+        QTRY_COMPARE(shell->index(), MainShell::kDashboardIndex);
+        QCOMPARE(fx->nav()->depth(), 1);
+
+        // Asking for "/dashboard" again hands the existing shell its arguments.
+        shell->switchTo(MainShell::kMonitoringIndex);
+        QCOMPARE(fx->nav()->pushNamed(AppRoutes::kDashboard, QVariantMap{{"initialTab", 5}}), nullptr);
+        QCOMPARE(MainShell::existing(fx->nav()), shell);
+        QCOMPARE(shell->index(), MainShell::kDashboardIndex);
+        QCOMPARE(shell->dashboard()->currentIndex(), 5);
+        QCOMPARE(fx->nav()->depth(), 1);
+        QCOMPARE(fx->wm.listenerCount(), 1);
+    }
+
+    void anExpiredSessionLeavesOneLoginPage()
+    {
+        fx->signedIn();
+        QVERIFY(fx->startRoot());
+        fx->waitForShell();
+        QVERIFY(fx->wm.isPreventClose());
+        fx->auth.answer(QStringLiteral("GET"), QStringLiteral("/api/tables"), 401,
+                        QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}"));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(ApiClient::instance().get(QStringLiteral("/api/tables"))));
+        QCOMPARE(fx->nav()->depth(), 1);
+        QCOMPARE(fx->nav()->routeOf(fx->top()), AppRoutes::kLogin);
+        QVERIFY(!fx->shell());
+        // With no shell left the window closes normally again.
+        QCOMPARE(fx->wm.listenerCount(), 0);
+        QVERIFY(!fx->wm.isPreventClose());
+        QVERIFY(!SessionManager::instance().isLoggedIn());
+    }
+
+    void aLoginSynchronisesTheRecords()
+    {
+        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        QVERIFY(fx->startRoot());
+        backend::Account account = fx->auth.owner();
+        QVERIFY(await(fx->root->providers().auth().login({account.email, AuthFixture::kPassword})));
+        QVERIFY(!fx->auth.requestsTo(QStringLiteral("/api/tables")).isEmpty());
+        QVERIFY(!fx->auth.requestsTo(QStringLiteral("/api/all")).isEmpty());
+    }
+
+    void afterLoginTheGateLeadsToTheShell_data()
+    {
+        QTest::addColumn<bool>("back");
+        QTest::newRow("right PIN") << false;
+        QTest::newRow("Back to Monitoring") << true;
+    }
+    void afterLoginTheGateLeadsToTheShell()
+    {
+        QFETCH(bool, back);
+        backend::Account account = fx->signedIn(QStringLiteral("2468"), true);
+        await(SessionManager::instance().clearSession()); // signed out; the PIN and lock stay
+        QVERIFY(fx->startRoot());
+        auto *login = qobject_cast<LoginScreen *>(fx->nav()->pushNamed(AppRoutes::kLogin));
+        QVERIFY(login);
+        login->emailController()->setText(account.email);
+        login->passwordController()->setText(AuthFixture::kPassword);
+        PrimaryButton *go = nullptr;
+        for (PrimaryButton *b : login->findChildren<PrimaryButton *>())
+            if (b->label() == QStringLiteral("CONTINUE TO DASHBOARD")) go = b;
+        QVERIFY(go);
+        QTest::mouseClick(go, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx->pinScreen(), 10000);
+        if (back) QTest::mouseClick(fx->pinScreen()->backButton(), Qt::LeftButton);
+        else fx->enterPin(QStringLiteral("2468"));
+        MainShell *shell = fx->waitForShell();
+        QVERIFY(shell);
+        QCOMPARE(shell->index(), back ? MainShell::kMonitoringIndex : MainShell::kDashboardIndex);
+        // The login page was replaced; the welcome page beneath stays.
+        QCOMPARE(fx->nav()->depth(), 2);
+        QCOMPARE(fx->nav()->routeOf(fx->nav()->pages().first()), AppRoutes::kWelcome);
+    }
+};
+
+// The dashboard frame: its tabs, the route argument and Sign Out.
+class DashboardFrameTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<FrameFixture> fx;
+
+    DashboardScreen *openDashboard(int width, const QVariant &arguments)
+    {
+        if (!fx->startRoot(width, 800)) return nullptr;
+        auto *shell = qobject_cast<MainShell *>(fx->nav()->pushNamed(AppRoutes::kDashboard, arguments));
+        if (!shell) return nullptr;
+        QTest::qWait(20);
+        return shell->dashboard();
+    }
+
+private slots:
+    void init() { fx = std::make_unique<FrameFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void initialTab_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QVariant>("arguments");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("desktop, none") << 1400 << QVariant() << 0;
+        QTest::newRow("narrow, none") << 900 << QVariant() << 0;
+        QTest::newRow("desktop, 5") << 1400 << QVariant(QVariantMap{{"initialTab", 5}}) << 5;
+        QTest::newRow("narrow, 5") << 900 << QVariant(QVariantMap{{"initialTab", 5}}) << 5;
+        QTest::newRow("narrow, 12") << 900 << QVariant(QVariantMap{{"initialTab", 12}}) << 7;
+        QTest::newRow("narrow, -3") << 900 << QVariant(QVariantMap{{"initialTab", -3}}) << 0;
+        QTest::newRow("desktop, 12") << 1400 << QVariant(QVariantMap{{"initialTab", 12}}) << 0;
+        QTest::newRow("text") << 1400 << QVariant(QVariantMap{{"initialTab", "5"}}) << 0;
+        QTest::newRow("not a map") << 1400 << QVariant(5) << 0;
+    }
+    void initialTab()
+    {
+        QFETCH(int, width);
+        QFETCH(QVariant, arguments);
+        QFETCH(int, tab);
+        DashboardScreen *dashboard = openDashboard(width, arguments);
+        QVERIFY(dashboard);
+        QCOMPARE(dashboard->isDesktopLayout(), width >= 1200);
+        QCOMPARE(dashboard->currentIndex(), tab);
+        auto *place = qobject_cast<TabPlace *>(dashboard->currentTab());
+        QVERIFY(place);
+        QCOMPARE(place->title(), DashboardScreen::tabTitle(tab));
+        if (width >= 1200) QCOMPARE(dashboard->topBarTitle(), DashboardScreen::tabTitle(tab));
+    }
+
+    void crossingTheWidthBuildsTheOtherLayout()
+    {
+        DashboardScreen *dashboard = openDashboard(900, QVariant());
+        QVERIFY(dashboard && !dashboard->isDesktopLayout());
+        dashboard->setCurrentIndex(6);
+        QPointer<QWidget> narrowTab = dashboard->currentTab();
+        fx->window->resize(1300, 800);
+        QTRY_VERIFY(dashboard->isDesktopLayout());
+        QCOMPARE(dashboard->currentIndex(), 0);
+        QTRY_VERIFY(!narrowTab);
+    }
+
+    void signOutIsRefusedWhileAGameRuns()
+    {
+        fx->signedIn();
+        QVERIFY(fx->startRoot());
+        MainShell *shell = fx->waitForShell();
+        fx->startGame();
+        await(shell->dashboard()->signOut());
+        QCOMPARE(fx->messageText(), DashboardScreen::kSignOutRefused);
+        QVERIFY(SessionManager::instance().isLoggedIn());
+        QCOMPARE(fx->shell(), shell);
+        QVERIFY(fx->auth.requestsTo(QStringLiteral("/api/logout")).isEmpty());
+    }
+
+    void signOutLeavesOnlyTheWelcomeScreen()
+    {
+        fx->signedIn(QStringLiteral("1357"), false);
+        QVERIFY(fx->startRoot());
+        MainShell *shell = fx->waitForShell();
+        shell->switchTo(MainShell::kMonitoringIndex);
+        // The back-end cannot be reached: the sign-out goes on.
+        fx->auth.answer(QStringLiteral("POST"), QStringLiteral("/api/logout"), 500, QByteArrayLiteral("{}"));
+        await(shell->dashboard()->signOut());
+        QCOMPARE(fx->nav()->depth(), 1);
+        QCOMPARE(fx->nav()->routeOf(fx->top()), AppRoutes::kWelcome);
+        QVERIFY(!SessionManager::instance().isLoggedIn());
+        QVERIFY(!fx->wm.isPreventClose());
+        QCOMPARE(fx->wm.listenerCount(), 0);
+        // The PIN stays stored.
+        QCOMPARE(userRows().size(), 1);
+    }
+};
+
+DK_REGISTER_TEST(AppRootTest)
+DK_REGISTER_TEST(DashboardFrameTest)
+#include "tst_app_root.moc"

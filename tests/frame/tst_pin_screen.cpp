@@ -1,0 +1,143 @@
+#include "support/test_registry.h"
+
+#include "frame_fixture.h"
+
+#include "core/routes/app_routes.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+
+using namespace dk;
+using namespace dk::test;
+
+// The PIN screen's keypad and check, and the gate in front of the dashboard.
+class PinScreenTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<FrameFixture> fx;
+
+    // The root on the welcome page, signed in with the PIN and the lock given.
+    QWidget *welcome(const std::optional<QString> &pin, bool lock)
+    {
+        fx->signedIn(pin, lock);
+        SessionManager::instance().preferences().setBool(QStringLiteral("is_logged_in"), false);
+        restartSession();
+        if (!fx->startRoot()) return nullptr;
+        return fx->top();
+    }
+
+    PinVerificationScreen *pushScreen()
+    {
+        auto *screen = new PinVerificationScreen;
+        fx->nav()->push(screen, {}, false);
+        return screen;
+    }
+
+    void press(PinVerificationScreen *s, const QString &keys)
+    {
+        for (const QChar c : keys) QTest::mouseClick(s->keyButton(QString(c)), Qt::LeftButton);
+    }
+
+private slots:
+    void init() { fx = std::make_unique<FrameFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void deleteAndTheKeyboard()
+    {
+        QVERIFY(welcome(QStringLiteral("1234"), true));
+        PinVerificationScreen *s = pushScreen();
+        press(s, QStringLiteral("123"));
+        QCOMPARE(s->enteredCount(), 3);
+        for (int i = 0; i < 4; ++i) QTest::mouseClick(s->keyButton(PinVerificationScreen::kDelete), Qt::LeftButton);
+        QCOMPARE(s->enteredCount(), 0);
+        // The computer's keyboard enters nothing.
+        QTest::keyClicks(fx->window.get(), QStringLiteral("1234"));
+        QTest::keyClick(fx->window.get(), Qt::Key_Space);
+        QTest::keyClick(fx->window.get(), Qt::Key_Escape);
+        QCOMPARE(s->enteredCount(), 0);
+        QCOMPARE(fx->top(), s);
+    }
+
+    void wrongThenRightPin()
+    {
+        QVERIFY(welcome(QStringLiteral("1234"), true));
+        PinVerificationScreen *s = pushScreen();
+        QSignalSpy answered(s, &PinVerificationScreen::answered);
+        press(s, QStringLiteral("9999"));
+        // The fourth digit starts the check at once; keys are ignored meanwhile.
+        QVERIFY(s->isVerifying());
+        QVERIFY(s->display()->showsSpinners());
+        press(s, QStringLiteral("5"));
+        QTest::mouseClick(s->keyButton(PinVerificationScreen::kDelete), Qt::LeftButton);
+        QCOMPARE(s->enteredCount(), 4);
+        QTRY_VERIFY(!s->isVerifying());
+        QCOMPARE(s->errorText(), std::optional<QString>(PinVerificationScreen::kIncorrectPin));
+        QCOMPARE(s->enteredCount(), 0);
+        QTest::qWait(50);
+        QVERIFY(s->errorText().has_value());
+        press(s, QStringLiteral("1"));
+        QCOMPARE(s->errorText(), std::nullopt);
+        press(s, QStringLiteral("234"));
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(answered.first().first().toBool(), true);
+        QTRY_VERIFY(!fx->nav()->contains(s));
+    }
+
+    void gate_data()
+    {
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QString>("pin"); // "-" for none
+        QTest::addColumn<bool>("showsScreen");
+        QTest::newRow("lock off") << false << "1234" << false;
+        QTest::newRow("lock on, no PIN") << true << "-" << false;
+        QTest::newRow("lock on, PIN stored") << true << "1234" << true;
+    }
+    void gate()
+    {
+        QFETCH(bool, lock);
+        QFETCH(QString, pin);
+        QFETCH(bool, showsScreen);
+        QWidget *caller = welcome(pin == "-" ? std::nullopt : std::optional<QString>(pin), lock);
+        QVERIFY(caller);
+        bool answered = false, answer = false;
+        auto run = [&]() -> QCoro::Task<> {
+            answer = co_await PinVerificationScreen::checkAndShow(caller);
+            answered = true;
+        };
+        auto task = run();
+        if (showsScreen) {
+            QTRY_VERIFY(fx->pinScreen());
+            QVERIFY(!answered);
+            QTest::mouseClick(fx->pinScreen()->backButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(answered);
+        QCOMPARE(answer, !showsScreen);
+        QCOMPARE(fx->top(), caller);
+    }
+
+    void aBlankStoredPinOpensTheGate()
+    {
+        QWidget *caller = welcome(std::nullopt, true);
+        QVERIFY(caller);
+        auto store = [](QSqlDatabase &db) {
+            sql::insert(db, QStringLiteral("users"), OrderedMap{{"server_id", SessionManager::instance().userId().value()},
+                                                               {"pin", "   "}, {"is_synced", 1}});
+        };
+        await(DatabaseHelper::instance().run(store));
+        QVERIFY(await(PinVerificationScreen::checkAndShow(caller)));
+        QCOMPARE(fx->top(), caller);
+    }
+
+    void theNamedRouteAnswersToWhoeverPushedIt()
+    {
+        QVERIFY(welcome(QStringLiteral("1234"), true));
+        QVariant result;
+        fx->nav()->pushNamedForResult(AppRoutes::kPinVerification, [&](const QVariant &r) { result = r; });
+        QVERIFY(fx->pinScreen());
+        press(fx->pinScreen(), QStringLiteral("1234"));
+        QTRY_COMPARE(result, QVariant(true));
+    }
+};
+
+DK_REGISTER_TEST(PinScreenTest)
+#include "tst_pin_screen.moc"
