@@ -158,6 +158,7 @@ QCoro::Task<> GameProvider::loadGames()
         notify();
 
         co_await m_repository.syncWithServer();
+        if (!self) co_return;
         QList<GameModel> pulled = co_await m_repository.getLocalGames();
         if (!self) co_return;
         m_games = std::move(pulled);
