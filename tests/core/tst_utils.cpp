@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "core/utils/json_value.h"
+#include "core/utils/money.h"
 #include "core/utils/ordered_map.h"
 #include "core/utils/time_utils.h"
 
@@ -14,6 +15,34 @@ class UtilsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void moneyTexts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("shortest");
+        QTest::addColumn<QString>("twoDecimals");
+        QTest::newRow("whole number") << 450.0 << "450" << "450.0" << "450.00";
+        QTest::newRow("half up") << 449.5 << "450" << "449.5" << "449.50";
+        QTest::newRow("half of a negative") << -12.5 << "-13" << "-12.5" << "-12.50";
+        QTest::newRow("below half") << 99.4 << "99" << "99.4" << "99.40";
+        QTest::newRow("exact tie in cents") << 0.125 << "0" << "0.125" << "0.13";
+        QTest::newRow("thousands, no separator") << 1250.0 << "1250" << "1250.0" << "1250.00";
+        QTest::newRow("negative") << -50.0 << "-50" << "-50.0" << "-50.00";
+        QTest::newRow("small negative is no sign") << -0.4 << "0" << "-0.4" << "-0.40";
+        QTest::newRow("large") << 1234567.5 << "1234568" << "1234567.5" << "1234567.50";
+        QTest::newRow("zero") << 0.0 << "0" << "0.0" << "0.00";
+    }
+    void moneyTexts()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, whole);
+        QFETCH(QString, shortest);
+        QFETCH(QString, twoDecimals);
+        QCOMPARE(money::whole(amount), whole);
+        QCOMPARE(money::shortest(amount), shortest);
+        QCOMPARE(money::twoDecimals(amount), twoDecimals);
+    }
+
     void parseIntCases_data()
     {
         QTest::addColumn<QVariant>("in");
