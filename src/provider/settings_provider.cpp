@@ -145,7 +145,10 @@ QCoro::Task<> SettingsProvider::fetchUserData()
     startOperation();
     const FetchOutcome outcome = co_await loadUserData(m_service);
     if (!self) co_return;
-    if (outcome.settings) m_clubSettings = outcome.settings;
+    if (outcome.settings) {
+        m_clubSettings = outcome.settings;
+        ++m_profileGeneration;
+    }
     if (outcome.message) m_message = outcome.message;
     finishOperation();
 }
@@ -191,9 +194,13 @@ QCoro::Task<bool> SettingsProvider::updatePin(PinChange change)
     const bool accepted = co_await runUpdate(m_service.updatePin(std::move(change)), QStringLiteral("PIN update failed"));
     // The back-end has the new PIN: keep it here too (also when the holder has gone), for the
     // user it was changed for.
-    if (accepted && SessionManager::instance().generation() == session) co_await LocalPinStore::save(newPin);
+    bool kept = accepted;
+    if (accepted && SessionManager::instance().generation() == session) kept = co_await LocalPinStore::save(newPin);
+    // Taken by the back-end but not kept here: the gate on this computer still asks for the
+    // old PIN, which is no success to report.
+    if (accepted && !kept && self) m_message = kPinNotKept;
     if (self) finishOperation();
-    co_return accepted;
+    co_return kept;
 }
 
 QCoro::Task<bool> SettingsProvider::hasPin()

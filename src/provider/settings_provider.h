@@ -19,6 +19,8 @@ class SettingsProvider : public QObject
     Q_OBJECT
 public:
     static inline const QString kPinLockKey = QStringLiteral("pin_lock_enabled");
+    static inline const QString kPinNotKept = QStringLiteral(
+        "The server accepted the new PIN, but this computer could not save it. The old PIN still opens the dashboard here.");
 
     // Starts loadPinLockSetting, so the switch holds the stored value from the start.
     explicit SettingsProvider(QObject *parent = nullptr);
@@ -28,12 +30,15 @@ public:
     std::optional<QString> message() const { return m_message; }
     // Of the last successful user-data load; none before the first.
     std::optional<ClubSettingsModel> clubSettings() const { return m_clubSettings; }
+    // Counts the user-data replies that delivered a profile: a new reply is a new profile even
+    // when its values are the same.
+    quint64 profileGeneration() const { return m_profileGeneration; }
     bool pinLockEnabled() const { return m_pinLockEnabled; }
 
     SettingsService &service() { return m_service; }
 
     QCoro::Task<> fetchUserData();
-    // Each yields true when the back-end accepted the change.
+    // Each yields true when the back-end accepted the change (a PIN: and this computer kept it).
     QCoro::Task<bool> updateClub(ClubUpdate update);
     QCoro::Task<bool> updatePassword(PasswordChange change);
     QCoro::Task<bool> updatePin(PinChange change);
@@ -62,6 +67,7 @@ private:
     bool m_loading = false;
     std::optional<QString> m_message;
     std::optional<ClubSettingsModel> m_clubSettings;
+    quint64 m_profileGeneration = 0;
     bool m_pinLockEnabled = false;
 };
 

@@ -12,6 +12,7 @@
 #include "shared/widgets/primary_button.h"
 #include "core/sync/sync_service.h"
 #include "screens/dashboard/tab_place.h"
+#include "screens/dashboard/tabs/club_settings_tab/club_settings_tab.h"
 #include "screens/monitoring/monitoring_screen.h"
 
 #include <QAbstractButton>
@@ -284,9 +285,10 @@ private slots:
         QVERIFY(dashboard);
         QCOMPARE(dashboard->isDesktopLayout(), width >= 1200);
         QCOMPARE(dashboard->currentIndex(), tab);
-        auto *place = qobject_cast<TabPlace *>(dashboard->currentTab());
-        QVERIFY(place);
-        QCOMPARE(place->title(), DashboardScreen::tabTitle(tab));
+        QWidget *shown = dashboard->currentTab();
+        QVERIFY(shown);
+        if (auto *place = qobject_cast<TabPlace *>(shown)) QCOMPARE(place->title(), DashboardScreen::tabTitle(tab));
+        else QVERIFY(tab == 7 && qobject_cast<club_settings::ClubSettingsTab *>(shown));
         if (width >= 1200) QCOMPARE(dashboard->topBarTitle(), DashboardScreen::tabTitle(tab));
     }
 

@@ -3,6 +3,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "screens/dashboard/tab_place.h"
+#include "screens/dashboard/tabs/club_settings_tab/club_settings_tab.h"
 
 namespace dk {
 
@@ -16,7 +17,7 @@ QWidget *DashboardScreen::createTab(int index)
     case 4: return new TabPlace(tabTitle(4)); // Expense Tracker
     case 5: return new TabPlace(tabTitle(5)); // Game History
     case 6: return new TabPlace(tabTitle(6)); // Pricing Rules
-    case 7: return new TabPlace(tabTitle(7)); // Club Settings
+    case 7: return new club_settings::ClubSettingsTab;
     default: return new TabPlace(QString());
     }
 }

@@ -1,0 +1,236 @@
+#include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
+
+#include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
+#include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace dk::club_settings {
+
+namespace {
+const QColor kGrey = QColor::fromRgba(0xFF64748B);
+const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
+const QColor kSoft = QColor::fromRgba(0xFFF1F5F9);
+constexpr int kPad = 24;
+
+QString digitsOf(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
+    return out;
+}
+} // namespace
+
+IconButton *makeCloseBtn(std::function<void()> onTap)
+{
+    auto *b = new IconButton(QStringLiteral("close"), 16, kGrey);
+    b->setSquare(32, 8, kSoft);
+    b->setAccessibleName(QStringLiteral("Close"));
+    QObject::connect(b, &QAbstractButton::clicked, b, [onTap] {
+        if (onTap) onTap();
+    });
+    return b;
+}
+
+class SecretField::Box : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool focused = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppColorScheme &c = themeOf(this).colors;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal w = focused ? 2.0 : 1.0;
+        p.setPen(QPen(focused ? kGreen : c.border, w));
+        p.setBrush(c.card);
+        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
+    }
+};
+
+SecretField::SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
+    m_box = new Box;
+    m_box->setFixedHeight(46);
+    auto *row = new QHBoxLayout(m_box);
+    row->setContentsMargins(12, 0, 6, 0);
+    row->setSpacing(10);
+    auto *iconView = new IconView(icon, 16, kGrey);
+    row->addWidget(iconView, 0, Qt::AlignVCenter);
+    m_edit = new QLineEdit;
+    m_edit->setObjectName(label);
+    m_edit->setFrame(false);
+    m_edit->setFont(interFont(14));
+    m_edit->setPlaceholderText(hint);
+    m_edit->setAttribute(Qt::WA_TranslucentBackground);
+    m_edit->installEventFilter(this);
+    watchTheme(m_edit, [this] {
+        const AppColorScheme &c = themeOf(m_edit).colors;
+        QPalette pal = m_edit->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, c.textPrimary);
+        pal.setColor(QPalette::PlaceholderText, kFaint);
+        m_edit->setPalette(pal);
+    });
+    row->addWidget(m_edit, 1);
+    m_eye = new IconButton(QStringLiteral("visibility_off"), 16, kFaint);
+    m_eye->setAccessibleName(QStringLiteral("Show or hide ") + label);
+    row->addWidget(m_eye, 0, Qt::AlignVCenter);
+    col->addWidget(m_box);
+    setFocusProxy(m_edit);
+    setObscured(true);
+}
+
+QString SecretField::text() const { return m_edit->text(); }
+
+void SecretField::setObscured(bool obscured)
+{
+    m_obscured = obscured;
+    m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    m_eye->setIconName(obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
+}
+
+bool SecretField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        m_box->focused = event->type() == QEvent::FocusIn;
+        m_box->update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+PwField::PwField(const QString &label, std::function<void()> onToggle, QWidget *parent)
+    : SecretField(label, QStringLiteral("lock_outline"), QString(), parent)
+{
+    connect(eyeButton(), &QAbstractButton::clicked, this, [onToggle] {
+        if (onToggle) onToggle();
+    });
+}
+
+PinField::PinField(const QString &label, const QString &hint, const QString &icon, QWidget *parent)
+    : SecretField(label, icon, hint, parent)
+{
+    lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(eyeButton(), &QAbstractButton::clicked, this, [this] { setObscured(!isObscured()); });
+    // Only digits stay, typed or pasted; a fifth is refused.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        QString digits = digitsOf(text);
+        if (digits.size() > 4) digits = m_accepted.size() == 4 ? m_accepted : digits.left(4);
+        m_accepted = digits;
+        if (digits != text) lineEdit()->setText(digits);
+    });
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (digitsOf(text) == text && text.size() <= 4) m_accepted = text;
+    });
+}
+
+DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onCancel, std::function<void()> onSave,
+                             QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), std::move(onCancel));
+    cancel->setMinimumHeight(46);
+    cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_cancel = cancel;
+    m_save = new DialogPrimaryButton(saveLabel, std::move(onSave));
+    m_save->setMinimumHeight(46);
+    m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row->addWidget(cancel, 1);
+    row->addWidget(m_save, 1);
+}
+
+void DialogButtons::setLoading(bool loading)
+{
+    m_save->setLoading(loading);
+    m_save->setEnabled(!loading);
+}
+
+bool DialogButtons::isLoading() const { return m_save->isLoading(); }
+
+SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setMaximumWidth(kMaxWidth);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 51));
+    shadow->setOffset(0, 12);
+    shadow->setBlurRadius(36);
+    setGraphicsEffect(shadow);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(kPad, kPad, kPad, kPad);
+    col->setSpacing(20);
+    auto *head = new QHBoxLayout;
+    head->addWidget(themedLabel(title, interFont(16, 700), &AppColorScheme::textPrimary), 1);
+    m_close = makeCloseBtn([this] { ModalHost::close(this); });
+    head->addWidget(m_close, 0, Qt::AlignVCenter);
+    col->addLayout(head);
+
+    m_inner = new QWidget;
+    m_inner->setAutoFillBackground(false);
+    auto *body = new QVBoxLayout(m_inner);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(m_inner);
+    col->addWidget(scroll, 1);
+    watchTheme(this, [this] { update(); });
+}
+
+void SettingsDialogCard::setBody(QList<QWidget *> fields, DialogButtons *buttons)
+{
+    auto *body = static_cast<QVBoxLayout *>(m_inner->layout());
+    for (QWidget *f : fields) body->addWidget(f);
+    body->addSpacing(12);
+    body->addWidget(buttons);
+}
+
+int SettingsDialogCard::heightForWidth(int w) const
+{
+    const int inner = m_inner->layout()->totalHeightForWidth(w - 2 * kPad);
+    const int head = std::max(32, m_close->sizeHint().height());
+    return kPad + head + 20 + (inner > 0 ? inner : m_inner->sizeHint().height()) + kPad;
+}
+
+QSize SettingsDialogCard::sizeHint() const { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
+
+void SettingsDialogCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(themeOf(this).colors.card);
+    p.drawRoundedRect(QRectF(rect()), 20, 20);
+}
+
+} // namespace dk::club_settings

@@ -1,0 +1,108 @@
+#pragma once
+// The controls the password and PIN dialogs share: the dialog card (title, close button,
+// fields, buttons), the password field, the PIN field, the "Cancel" / save row and the close
+// button.
+#include <QAbstractButton>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace dk {
+class DialogPrimaryButton;
+class IconButton;
+}
+
+namespace dk::club_settings {
+
+// A small light grey square (radius 8) with a grey close cross; a tap calls onTap.
+IconButton *makeCloseBtn(std::function<void()> onTap);
+
+// A text field in a white box with a leading icon and a trailing eye that shows or hides the
+// text ("•" while hidden). The outline turns green and thicker while focused.
+class SecretField : public QWidget
+{
+    Q_OBJECT
+public:
+    SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent = nullptr);
+    QLineEdit *lineEdit() const { return m_edit; }
+    IconButton *eyeButton() const { return m_eye; }
+    QString text() const;
+    bool isObscured() const { return m_obscured; }
+    void setObscured(bool obscured);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Box;
+    Box *m_box;
+    QLineEdit *m_edit;
+    IconButton *m_eye;
+    bool m_obscured = true;
+};
+
+// The password field: its hidden flag is the dialog's (onToggle turns it over).
+class PwField : public SecretField
+{
+    Q_OBJECT
+public:
+    PwField(const QString &label, std::function<void()> onToggle, QWidget *parent = nullptr);
+};
+
+// The PIN field: digits only (others are dropped, also when pasted), at most four; its own
+// hidden flag.
+class PinField : public SecretField
+{
+    Q_OBJECT
+public:
+    PinField(const QString &label, const QString &hint, const QString &icon, QWidget *parent = nullptr);
+
+private:
+    QString m_accepted;
+};
+
+// "Cancel" (outlined) and the green save button, equal widths, 12 px apart, 46 px high; while
+// loading the save button is disabled and shows a spinner.
+class DialogButtons : public QWidget
+{
+    Q_OBJECT
+public:
+    DialogButtons(const QString &saveLabel, std::function<void()> onCancel, std::function<void()> onSave,
+                  QWidget *parent = nullptr);
+    void setLoading(bool loading);
+    bool isLoading() const;
+    QAbstractButton *cancelButton() const { return m_cancel; }
+    DialogPrimaryButton *saveButton() const { return m_save; }
+
+private:
+    QAbstractButton *m_cancel;
+    DialogPrimaryButton *m_save;
+};
+
+// The card of both dialogs: at most 400 px wide, radius 20, a soft shadow; the title and the
+// close button (closes the dialog), 20 px, the fields 12 px apart, 24 px, the buttons; scrolls
+// when the window is too low.
+class SettingsDialogCard : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 400;
+    IconButton *closeButton() const { return m_close; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+
+protected:
+    explicit SettingsDialogCard(const QString &title, QWidget *parent = nullptr);
+    void setBody(QList<QWidget *> fields, DialogButtons *buttons);
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    IconButton *m_close;
+    QWidget *m_inner;
+};
+
+} // namespace dk::club_settings

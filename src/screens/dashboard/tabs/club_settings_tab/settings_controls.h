@@ -1,0 +1,132 @@
+#pragma once
+// The pieces of the Club Settings form: a labelled field with its icon, a section caption, a
+// section card with its header, a security row with its button, and the PIN-lock switch.
+// Neutrals follow the theme's palette; the accent green stays in both themes.
+#include <QAbstractButton>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace dk {
+class IconView;
+}
+
+namespace dk::club_settings {
+
+inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
+
+// Caption above a white field with a leading icon; one line (QLineEdit) or several
+// (QPlainTextEdit, `maxLines` high). The outline turns green and thicker while focused.
+class SettingsField : public QWidget
+{
+    Q_OBJECT
+public:
+    SettingsField(const QString &label, const QString &icon, int maxLines = 1, QWidget *parent = nullptr);
+
+    QString label() const { return m_label; }
+    QString text() const;
+    void setText(const QString &text);
+    // The editor (a QLineEdit or a QPlainTextEdit).
+    QWidget *editor() const;
+    QLineEdit *lineEdit() const { return m_line; }
+    QPlainTextEdit *textEdit() const { return m_multi; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Box;
+    QString m_label;
+    Box *m_box;
+    QLineEdit *m_line = nullptr;
+    QPlainTextEdit *m_multi = nullptr;
+};
+
+// "GENERAL INFORMATION": 11 px bold grey capitals.
+class SectionHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SectionHeader(const QString &title, QWidget *parent = nullptr);
+};
+
+// A card (radius 12) with a header row (green icon, title), a rule and its content.
+class SettingsSection : public QWidget
+{
+    Q_OBJECT
+public:
+    SettingsSection(const QString &icon, const QString &title, QWidget *child, QWidget *parent = nullptr);
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_title;
+};
+
+// A green button with a white label (13 px semi-bold), a focus ring for the keyboard.
+class GreenButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit GreenButton(const QString &label, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+};
+
+// Title and subtitle with a green button: one row on a desktop window; stacked above a
+// full-width button on a narrow one.
+class SecurityItem : public QWidget
+{
+    Q_OBJECT
+public:
+    SecurityItem(const QString &title, const QString &subtitle, const QString &buttonLabel, bool isMobile,
+                 std::function<void()> onTap, QWidget *parent = nullptr);
+    QAbstractButton *button() const { return m_button; }
+    bool isMobile() const { return m_mobile; }
+    void setMobile(bool mobile);
+
+private:
+    QBoxLayout *m_layout;
+    GreenButton *m_button;
+    bool m_mobile = false;
+};
+
+// The PIN-lock switch: a knob on a track; on: green knob on green at 30 %, off: white knob
+// on light grey. A tap asks for the other position (onToggle); it moves when told (setOn).
+class PinLockSwitch : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit PinLockSwitch(QWidget *parent = nullptr);
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+    QSize sizeHint() const override { return {46, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    bool m_on = false;
+    qreal m_position = 0;
+    QVariantAnimation m_anim;
+};
+
+// A one-pixel rule in the theme's border colour.
+QWidget *makeRule(QWidget *parent = nullptr);
+
+} // namespace dk::club_settings
