@@ -127,10 +127,15 @@ class BillingShots : public QObject
             auto *sl = new QVBoxLayout(&screenWindow);
             sl->setContentsMargins(0, 0, 0, 0);
             sl->addWidget(new MonitoringScreen);
-            screenWindow.show();
+            // Maximised, as the application shows it (under a window manager the grab
+            // follows the real window); then at the smallest window.
+            screenWindow.showMaximized();
             QVERIFY(QTest::qWaitForWindowExposed(&screenWindow));
+            QTest::qWait(qEnvironmentVariableIntValue("DK_LOOK_HOLD_MS"));
             save(&screenWindow, "monitoring-desktop", mode);
+            screenWindow.showNormal();
             screenWindow.resize(800, 600);
+            QTest::qWait(qEnvironmentVariableIntValue("DK_LOOK_HOLD_MS"));
             save(&screenWindow, "monitoring-narrow", mode);
         }
         fx.stop();
