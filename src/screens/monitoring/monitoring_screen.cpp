@@ -3,6 +3,10 @@
 #include "app/app_providers.h"
 #include "core/routes/navigator.h"
 #include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/pricelist_provider.h"
+#include "provider/product_provider.h"
+#include "provider/table_provider.h"
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/dashboard/tab_place.h"
 #include "screens/monitoring/monitoring_bars.h"
@@ -14,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace dk {
 
@@ -53,9 +58,22 @@ MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
     m_layouts = new ResponsiveSwitch([this](bool isDesktop) { return build(isDesktop); }, this);
     l->addWidget(m_layouts);
 
-    // The screen's start-up load: the games the window guard and Sign Out look at.
-    QTimer::singleShot(0, this, [] {
-        if (AppProviders *providers = AppProviders::current()) providers->games().loadGames();
+    // The start-up loads, side by side and not awaited: once when the screen is made (the
+    // window guard and Sign Out look at the games, also while the dashboard is shown), and
+    // again for each new layout.
+    auto loads = [] {
+        AppProviders *p = AppProviders::current();
+        if (!p) return;
+        p->tables().loadTables();
+        p->pricelists().loadPricelists();
+        p->members().loadMembers();
+        p->products().loadProducts();
+        p->games().loadGames();
+    };
+    QTimer::singleShot(0, this, loads);
+    auto layoutsMade = std::make_shared<int>(0);
+    connect(m_layouts, &ResponsiveSwitch::layoutReplaced, this, [this, loads, layoutsMade] {
+        if ((*layoutsMade)++ > 0) QTimer::singleShot(0, this, loads); // the first one had them already
     });
 }
 
