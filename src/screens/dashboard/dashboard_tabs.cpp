@@ -3,6 +3,8 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "screens/dashboard/tab_place.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
 
 namespace dk {
 
@@ -12,8 +14,8 @@ QWidget *DashboardScreen::createTab(int index)
     case 0: return new TabPlace(tabTitle(0)); // Overview
     case 1: return new TabPlace(tabTitle(1)); // Table Control
     case 2: return new TabPlace(tabTitle(2)); // Members & Khata
-    case 3: return new TabPlace(tabTitle(3)); // Canteen Inventory
-    case 4: return new TabPlace(tabTitle(4)); // Expense Tracker
+    case 3: return new canteen::CanteenInventoryTab; // Canteen Inventory
+    case 4: return new expenses::ExpenseTrackerTab; // Expense Tracker
     case 5: return new TabPlace(tabTitle(5)); // Game History
     case 6: return new TabPlace(tabTitle(6)); // Pricing Rules
     case 7: return new TabPlace(tabTitle(7)); // Club Settings
