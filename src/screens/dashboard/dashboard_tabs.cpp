@@ -3,6 +3,8 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "screens/dashboard/tab_place.h"
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
+#include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
 
 namespace dk {
 
@@ -10,12 +12,12 @@ QWidget *DashboardScreen::createTab(int index)
 {
     switch (index) {
     case 0: return new TabPlace(tabTitle(0)); // Overview
-    case 1: return new TabPlace(tabTitle(1)); // Table Control
+    case 1: return new TableControlTab;
     case 2: return new TabPlace(tabTitle(2)); // Members & Khata
     case 3: return new TabPlace(tabTitle(3)); // Canteen Inventory
     case 4: return new TabPlace(tabTitle(4)); // Expense Tracker
     case 5: return new TabPlace(tabTitle(5)); // Game History
-    case 6: return new TabPlace(tabTitle(6)); // Pricing Rules
+    case 6: return new PricingRulesTab;
     case 7: return new TabPlace(tabTitle(7)); // Club Settings
     default: return new TabPlace(QString());
     }
