@@ -3,44 +3,96 @@
 #include "app/app_providers.h"
 #include "core/routes/navigator.h"
 #include "provider/game_provider.h"
-#include "core/theme/app_fonts.h"
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/dashboard/tab_place.h"
+#include "screens/monitoring/monitoring_bars.h"
+#include "screens/monitoring/monitoring_frame.h"
 #include "screens/shell/main_shell.h"
-#include "shared/widgets/text_button.h"
+#include "shared/widgets/responsive_switch.h"
 
-#include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace dk {
 
-MonitoringScreen::MonitoringScreen(QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+// The narrow layout: the app bar over the list of tables.
+class MonitoringMobile : public QWidget
+{
+public:
+    MonitoringMobile(MonitoringBarActions actions, QWidget *list)
+    {
+        setObjectName(QStringLiteral("monitoringMobile"));
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        bar = new MonitoringBar(true, std::move(actions), this);
+        col->addWidget(bar);
+        col->addWidget(list, 1);
+    }
+    MonitoringBar *bar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), monitoring::kBackground);
+    }
+};
+
+} // namespace
+
+MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("monitoringScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF8FAFC));
-    setPalette(pal);
-
     auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(16, 12, 16, 12);
-    auto *bar = new QHBoxLayout;
-    bar->addStretch();
-    auto *dashboard = new TextButton(QStringLiteral("Dashboard"), QColor::fromRgba(0xFF10B981), interFont(14, 600),
-                                     QStringLiteral("dashboard"));
-    connect(dashboard, &QAbstractButton::clicked, this, [this] { openDashboard(); });
-    m_dashboardButton = dashboard;
-    bar->addWidget(dashboard);
-    l->addLayout(bar);
-    l->addWidget(new TabPlace(kTitle), 1);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_layouts = new ResponsiveSwitch([this](bool isDesktop) { return build(isDesktop); }, this);
+    l->addWidget(m_layouts);
 
     // The screen's start-up load: the games the window guard and Sign Out look at.
     QTimer::singleShot(0, this, [] {
         if (AppProviders *providers = AppProviders::current()) providers->games().loadGames();
     });
+}
+
+MonitoringKeyActions::Screen MonitoringScreen::screenActions()
+{
+    QPointer<MonitoringScreen> self(this);
+    MonitoringKeyActions::Screen s;
+    s.openDashboard = [self] {
+        if (self) self->openDashboard();
+    };
+    return s;
+}
+
+QWidget *MonitoringScreen::build(bool isDesktop)
+{
+    const MonitoringKeyActions::Screen actions = screenActions();
+    auto *tables = new TabPlace(kTitle);
+    if (isDesktop) return new MonitoringDesktopFrame(tables, actions);
+    return new MonitoringMobile({actions.openDashboard, actions.newTable}, tables);
+}
+
+MonitoringDesktopFrame *MonitoringScreen::desktop() const
+{
+    return qobject_cast<MonitoringDesktopFrame *>(m_layouts->current());
+}
+
+MonitoringBar *MonitoringScreen::bar() const
+{
+    if (MonitoringDesktopFrame *d = desktop()) return d->bar();
+    if (auto *m = dynamic_cast<MonitoringMobile *>(m_layouts->current())) return m->bar;
+    return nullptr;
+}
+
+QAbstractButton *MonitoringScreen::dashboardButton() const
+{
+    MonitoringBar *b = bar();
+    return b ? b->dashboardButton() : nullptr;
 }
 
 QCoro::Task<> MonitoringScreen::openDashboard()

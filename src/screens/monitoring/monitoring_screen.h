@@ -1,13 +1,20 @@
 #pragma once
-// The operator's live screen of the club's tables, child 1 of the main shell. For now it
-// holds its title, its start-up load of the games and the way to the dashboard (through the
-// PIN gate).
+// The operator's live screen of the club's tables, child 1 of the main shell: on a desktop
+// window the top bar, the table grid, the unpaid panel and the keyboard shortcuts; on a
+// narrow window an app bar over the list of tables. The layout is chosen afresh whenever the
+// window crosses 1200 logical pixels.
+#include "screens/monitoring/monitoring_key_actions.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
 class QAbstractButton;
 
 namespace dk {
+
+class MonitoringBar;
+class MonitoringDesktopFrame;
+class ResponsiveSwitch;
 
 class MonitoringScreen : public QWidget
 {
@@ -19,10 +26,17 @@ public:
 
     // The way to the dashboard: the PIN gate, then the shell's dashboard.
     QCoro::Task<> openDashboard();
-    QAbstractButton *dashboardButton() const { return m_dashboardButton; }
+    QAbstractButton *dashboardButton() const;
+    MonitoringBar *bar() const;
+    // The desktop layout, or null while the narrow one is shown.
+    MonitoringDesktopFrame *desktop() const;
+    ResponsiveSwitch *layouts() const { return m_layouts; }
 
 private:
-    QAbstractButton *m_dashboardButton;
+    QWidget *build(bool isDesktop);
+    MonitoringKeyActions::Screen screenActions();
+
+    ResponsiveSwitch *m_layouts;
 };
 
 } // namespace dk
