@@ -20,6 +20,16 @@ QCoro::Task<ProductModel> storeStockChange(StockChange change)
     co_return co_await ProductRepository::instance().updateProduct(*stored);
 }
 
+QCoro::Task<ProductModel> storeKeepingStock(ProductModel product)
+{
+    if (!product.id) throw DbError(ProductProvider::kNotStored);
+    // A change of nothing reads the row as stored now, in one job with the write lock held.
+    const std::optional<ProductModel> stored = co_await product_stock::addToStock(*product.id, 0, isoNow());
+    if (!stored) throw DbError(ProductProvider::kNotStored);
+    product.quantity = stored->quantity;
+    co_return co_await ProductRepository::instance().updateProduct(product);
+}
+
 } // namespace
 
 ProductProvider::ProductProvider(QObject *parent)
@@ -71,6 +81,12 @@ QCoro::Task<std::optional<ProductModel>> ProductProvider::writeInTurn(std::funct
 QCoro::Task<std::optional<ProductModel>> ProductProvider::editProduct(ProductModel product)
 {
     auto write = [product] { return ProductRepository::instance().updateProduct(product); };
+    return writeInTurn(std::move(write));
+}
+
+QCoro::Task<std::optional<ProductModel>> ProductProvider::editKeepingStock(ProductModel product)
+{
+    auto write = [product] { return storeKeepingStock(product); };
     return writeInTurn(std::move(write));
 }
 

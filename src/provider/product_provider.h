@@ -45,6 +45,10 @@ public:
     // nothing (error set). Stock sold or returned goes through adjustStock instead, so that
     // changes made from older copies of the item are not lost.
     QCoro::Task<std::optional<ProductModel>> editProduct(ProductModel product);
+    // Stores the item's other values as given and its quantity as it is stored when the write
+    // runs (after the edits and stock changes before it), so that stock sold while the owner
+    // edited the item stays sold. Answers the stored copy, or nothing (error set).
+    QCoro::Task<std::optional<ProductModel>> editKeepingStock(ProductModel product);
     // Adds the change to the stock as stored (not to a copy) and starts its push; answers the
     // stored item, or nothing (error set) when the item is not stored any more or the store
     // failed.

@@ -3,6 +3,8 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "screens/dashboard/tab_place.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
 
@@ -14,8 +16,8 @@ QWidget *DashboardScreen::createTab(int index)
     case 0: return new TabPlace(tabTitle(0)); // Overview
     case 1: return new TableControlTab;
     case 2: return new TabPlace(tabTitle(2)); // Members & Khata
-    case 3: return new TabPlace(tabTitle(3)); // Canteen Inventory
-    case 4: return new TabPlace(tabTitle(4)); // Expense Tracker
+    case 3: return new canteen::CanteenInventoryTab; // Canteen Inventory
+    case 4: return new expenses::ExpenseTrackerTab; // Expense Tracker
     case 5: return new TabPlace(tabTitle(5)); // Game History
     case 6: return new PricingRulesTab;
     case 7: return new TabPlace(tabTitle(7)); // Club Settings

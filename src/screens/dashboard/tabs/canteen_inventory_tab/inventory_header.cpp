@@ -1,0 +1,145 @@
+#include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/input_frame.h"
+#include "shared/widgets/notifiers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace dk::canteen {
+
+using namespace colours;
+
+SearchBox::SearchBox(TextController *controller, const QString &hint, int height, std::function<void()> onSubmit,
+                     QWidget *parent)
+    : QWidget(parent), m_frame(new InputFrame)
+{
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(m_frame);
+    m_frame->setStyleProvider([height](const QWidget *w) {
+        const ThemeData &t = themeOf(w);
+        InputFrameStyle s = InputFrameStyle::fromTheme(t, 13);
+        const bool dark = t.brightness == Brightness::Dark;
+        s.fill = dark ? t.colors.inputFill : t.colors.background;
+        s.errorFill = s.fill;
+        s.radius = 10;
+        s.height = height;
+        s.paddingH = 10;
+        s.rest = {t.colors.border, 1};
+        s.focused = {kGreen, 1.5};
+        s.iconIdle = kFaint;
+        s.iconFocused = kGreen;
+        s.hintColor = dark ? t.colors.textSecondary : kFaint;
+        return s;
+    });
+    m_frame->setLeadingIcon(QStringLiteral("search"), 18);
+    QLineEdit *edit = m_frame->lineEdit();
+    edit->setPlaceholderText(hint);
+    edit->setAccessibleName(hint);
+    if (controller) {
+        edit->setText(controller->text());
+        connect(edit, &QLineEdit::textEdited, controller, &TextController::setText);
+        connect(controller, &TextController::textChanged, edit, [edit](const QString &t) {
+            if (edit->text() != t) edit->setText(t);
+        });
+    }
+    connect(edit, &QLineEdit::returnPressed, this, [onSubmit] {
+        if (onSubmit) onSubmit();
+    });
+}
+
+QLineEdit *SearchBox::lineEdit() const { return m_frame->lineEdit(); }
+
+QWidget *syncButtonPlace(int, bool, std::function<void()>)
+{
+    // SYNC BUTTON: the shared control with its three states goes here.
+    auto *place = new QWidget;
+    place->setObjectName(QStringLiteral("syncButtonPlace"));
+    place->setFixedSize(0, 0);
+    return place;
+}
+
+namespace {
+
+QWidget *breadcrumb(const QString &last)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    l->addWidget(themedLabel(QStringLiteral("Home"), 12, 500, [](const AppColorScheme &c) { return c.textSecondary; }));
+    l->addWidget(new IconView(QStringLiteral("chevron_right"), 14, kFaint));
+    l->addWidget(textLabel(last, 12, 600, kGreen));
+    l->addStretch(1);
+    return w;
+}
+
+} // namespace
+
+InventoryHeader::InventoryHeader(Args args, QWidget *parent)
+    : QWidget(parent), m_args(std::move(args))
+{
+    setObjectName(QStringLiteral("inventoryHeader"));
+    themedBackground(this, [](const AppColorScheme &c) { return c.card; });
+    const bool mobile = m_args.isMobile;
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(mobile ? 16 : 24, mobile ? 14 : 20, mobile ? 16 : 24, mobile ? 14 : 18);
+    v->setSpacing(mobile ? 12 : 16);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *title = themedLabel(QStringLiteral("Canteen Inventory"), mobile ? 20 : 22, 700,
+                              [](const AppColorScheme &c) { return c.textPrimary; });
+    title->setObjectName(QStringLiteral("tabTitle"));
+    titles->addWidget(title);
+    titles->addWidget(breadcrumb(QStringLiteral("All Products")));
+    top->addLayout(titles, 1);
+    auto onAdd = [this] {
+        if (m_args.onAdd) m_args.onAdd();
+    };
+    if (mobile) {
+        top->addWidget(new SolidButton(QStringLiteral("Add Item"), QStringLiteral("add"), kGreen, 38, onAdd), 0,
+                       Qt::AlignVCenter);
+    } else {
+        m_syncSlot = syncButtonPlace(m_args.unsyncedCount, m_args.isSyncing, m_args.onSync);
+        top->addWidget(m_syncSlot, 0, Qt::AlignVCenter);
+        top->addWidget(new SolidButton(QStringLiteral("ADD NEW PRODUCT"), QStringLiteral("add_circle_outline"), kGreen, 42,
+                                       onAdd),
+                       0, Qt::AlignVCenter);
+    }
+    v->addLayout(top);
+
+    auto onSearch = [this] {
+        if (m_args.onSearch) m_args.onSearch();
+    };
+    m_search = new SearchBox(m_args.controller, mobile ? QStringLiteral("Search products...") : QStringLiteral("Search anything..."),
+                             mobile ? 38 : 40, onSearch);
+    if (mobile) {
+        v->addWidget(m_search);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(m_search, 1);
+        auto *go = new SolidButton(QStringLiteral("SEARCH"), QString(), kGreen, 40, onSearch);
+        go->setMinimumWidth(110);
+        row->addWidget(go);
+        v->addLayout(row);
+    }
+}
+
+void InventoryHeader::setSyncState(int unsyncedCount, bool isSyncing)
+{
+    m_args.unsyncedCount = unsyncedCount;
+    m_args.isSyncing = isSyncing;
+}
+
+} // namespace dk::canteen

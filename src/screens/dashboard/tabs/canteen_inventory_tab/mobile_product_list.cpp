@@ -1,0 +1,135 @@
+#include "screens/dashboard/tabs/canteen_inventory_tab/mobile_product_list.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace dk::canteen {
+
+using namespace colours;
+
+namespace {
+
+QRect cardOf(const QRect &row) { return QRect(row.left() + 16, row.top(), row.width() - 32, MobileProductList::kCardHeight); }
+
+QRect buttonOf(const QRect &row, IBtn::Kind kind)
+{
+    const QRect card = cardOf(row);
+    const int right = card.right() - 14 + 1;
+    const int x = kind == IBtn::Delete ? right - IBtn::kSide : right - 2 * IBtn::kSide - IBtn::kGap;
+    return QRect(x, card.top() + 14 + (36 - IBtn::kSide) / 2, IBtn::kSide, IBtn::kSide);
+}
+
+void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel *model, const QWidget *view)
+{
+    const ProductModel &item = model->at(index);
+    const AppColorScheme &c = paletteAt(view);
+    const bool low = isLowStock(item.quantity);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect card = cardOf(row);
+    p.setPen(QPen(c.border, 1));
+    p.setBrush(c.card);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    const int x0 = card.left() + 14;
+    const int y0 = card.top() + 14;
+    const QRectF square(x0, y0, 36, 36);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tintAt(view, kGreen));
+    p.drawRoundedRect(square, 9, 9);
+    AppIcon::paint(p, square, QStringLiteral("shopping_cart"), kGreen, 18);
+
+    int right = buttonOf(row, IBtn::Edit).left() - 8;
+    if (low) {
+        const QFont chipFont = interFont(9, 700, 0.3);
+        const int w = QFontMetrics(chipFont).horizontalAdvance(QStringLiteral("LOW STOCK")) + 12;
+        const QRect chip(right - w, y0 + 9, w, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tintAt(view, kRed, 0.12));
+        p.drawRoundedRect(QRectF(chip), 5, 5);
+        p.setFont(chipFont);
+        p.setPen(kRed);
+        p.drawText(chip, Qt::AlignCenter, QStringLiteral("LOW STOCK"));
+        right = chip.left() - 8;
+    }
+    const int textX = x0 + 36 + 10;
+    const int textW = qMax(0, right - textX);
+    const QFont nameFont = interFont(14, 600);
+    const QFontMetrics nfm(nameFont);
+    p.setFont(nameFont);
+    p.setPen(c.textPrimary);
+    p.drawText(QRect(textX, y0, textW, 19), Qt::AlignLeft | Qt::AlignVCenter, nfm.elidedText(item.name, Qt::ElideRight, textW));
+    p.setFont(interFont(11));
+    p.setPen(c.textSecondary);
+    p.drawText(QRect(textX, y0 + 20, textW, 15), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("SKU: #PRD-") + QString::number(index + 1));
+    IBtn::paint(p, buttonOf(row, IBtn::Edit), IBtn::Edit);
+    IBtn::paint(p, buttonOf(row, IBtn::Delete), IBtn::Delete);
+
+    // Second line: category, price, stock.
+    const int y1 = y0 + 36 + 10;
+    const int lineH = 20;
+    const QFont valueFont = interFont(12, 600);
+    const QFontMetrics vfm(valueFont);
+    const QString qty = QString::number(item.quantity) + QStringLiteral(" pcs");
+    const QString price = QStringLiteral("PKR ") + money::twoDecimals(item.cost);
+    const int qtyW = 16 + 4 + vfm.horizontalAdvance(qty);
+    const int priceW = 16 + 4 + vfm.horizontalAdvance(price);
+    const int end = card.right() - 14 + 1;
+    const int qtyX = end - qtyW;
+    const int priceX = qtyX - 14 - priceW;
+    AppIcon::paint(p, QRectF(x0, y1 + 2, 16, 16), QStringLiteral("sell"), kFaint, 14);
+    p.save();
+    p.setClipRect(QRect(x0 + 20, y1 - 2, qMax(0, priceX - 8 - x0 - 20), lineH + 4));
+    const QSize badge = CategoryBadge::sizeFor(item.category);
+    CategoryBadge::paint(p, QPoint(x0 + 20, y1 + (lineH - badge.height()) / 2), item.category);
+    p.restore();
+    AppIcon::paint(p, QRectF(priceX, y1 + 2, 16, 16), QStringLiteral("monetization_on"), kFaint, 14);
+    p.setFont(valueFont);
+    p.setPen(c.textPrimary);
+    p.drawText(QRect(priceX + 20, y1, priceW, lineH), Qt::AlignLeft | Qt::AlignVCenter, price);
+    AppIcon::paint(p, QRectF(qtyX, y1 + 2, 16, 16), QStringLiteral("inventory_2"), kFaint, 14);
+    p.setPen(low ? kRed : c.textPrimary);
+    p.drawText(QRect(qtyX + 20, y1, qtyW, lineH), Qt::AlignLeft | Qt::AlignVCenter, qty);
+}
+
+} // namespace
+
+MobileProductList::MobileProductList(ProductListModel *model, ProductAction onEdit, ProductAction onDelete,
+                                     QWidget *parent)
+    : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("mobileProductList"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget;
+    auto painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) { paintCard(p, r, row, model, view); };
+    auto tap = [model, onEdit, onDelete](int row, IBtn::Kind kind) {
+        if (row < 0 || row >= model->rowCount()) return;
+        const ProductModel item = model->at(row);
+        if (kind == IBtn::Edit) {
+            if (onEdit) onEdit(item);
+        } else if (onDelete) {
+            onDelete(item);
+        }
+    };
+    m_view = new RowView(kCardHeight + kCardGap, painter, &buttonOf, tap);
+    m_view->setObjectName(QStringLiteral("productCards"));
+    m_view->setEdgeMargins(14, 14);
+    m_view->setModel(model);
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(new EmptyState);
+    l->addWidget(m_stack);
+    refresh();
+}
+
+bool MobileProductList::showsEmptyState() const { return m_stack->currentIndex() == 1; }
+
+void MobileProductList::refresh() { m_stack->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0); }
+
+} // namespace dk::canteen

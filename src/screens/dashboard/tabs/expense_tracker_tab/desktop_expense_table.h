@@ -1,0 +1,81 @@
+#pragma once
+// The desktop list of expenses: one card with "Expense Logs" and the total, the column
+// headings, 400 px of rows that scroll by themselves (or the placeholder), and the footer.
+#include "core/models/expense_model.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/record_list_model.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/row_view.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace dk::expenses {
+
+using ExpenseListModel = canteen::RecordListModel<ExpenseModel>;
+using ExpenseAction = std::function<void(const ExpenseModel &)>;
+
+// The placeholder of an empty expense list.
+class NoExpenses : public canteen::Placeholder
+{
+    Q_OBJECT
+public:
+    explicit NoExpenses(QWidget *parent = nullptr)
+        : canteen::Placeholder(QStringLiteral("receipt_long"), QStringLiteral("No expenses found"), parent)
+    {
+    }
+};
+
+// "TOTAL: PKR " and the total with two decimals.
+QString totalText(double total);
+
+class DesktopExpenseTable : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 60;
+    static constexpr int kBodyHeight = 400;
+
+    DesktopExpenseTable(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete, QWidget *parent = nullptr);
+
+    canteen::RowView *view() const { return m_view; }
+    QString totalBadgeText() const;
+    QString footerText() const;
+    bool showsEmptyState() const;
+    void refresh(double total);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    ExpenseListModel *m_model;
+    canteen::RowView *m_view;
+    QStackedWidget *m_body;
+    QLabel *m_total;
+    QLabel *m_footer;
+    QWidget *m_labels;
+};
+
+class MobileExpenseList : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 86;
+    static constexpr int kCardGap = 10;
+
+    MobileExpenseList(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete, QWidget *parent = nullptr);
+
+    canteen::RowView *view() const { return m_view; }
+    QString totalText() const;
+    bool showsEmptyState() const;
+    void refresh(double total);
+
+private:
+    ExpenseListModel *m_model;
+    canteen::RowView *m_view;
+    QStackedWidget *m_stack;
+    QLabel *m_total;
+};
+
+} // namespace dk::expenses
