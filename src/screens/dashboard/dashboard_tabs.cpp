@@ -3,6 +3,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "screens/dashboard/tab_place.h"
+#include "screens/dashboard/tabs/members_tab/members_tab.h"
 
 namespace dk {
 
@@ -11,7 +12,7 @@ QWidget *DashboardScreen::createTab(int index)
     switch (index) {
     case 0: return new TabPlace(tabTitle(0)); // Overview
     case 1: return new TabPlace(tabTitle(1)); // Table Control
-    case 2: return new TabPlace(tabTitle(2)); // Members & Khata
+    case 2: return new MembersTab; // Members & Khata
     case 3: return new TabPlace(tabTitle(3)); // Canteen Inventory
     case 4: return new TabPlace(tabTitle(4)); // Expense Tracker
     case 5: return new TabPlace(tabTitle(5)); // Game History
