@@ -29,9 +29,11 @@ namespace dk::test {
 class MembersFixture
 {
 public:
-    void start(int width = 1400, int height = 900)
+    // `beforeTab` runs once the club is signed in, before the tab is built.
+    void start(int width = 1400, int height = 900, const std::function<void()> &beforeTab = {})
     {
         records.start();
+        if (beforeTab) beforeTab();
         provider = std::make_unique<MemberProvider>();
         window = std::make_unique<QWidget>();
         window->resize(width, height);

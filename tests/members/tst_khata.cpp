@@ -192,9 +192,6 @@ private slots:
         f.records.idle();
         QCOMPARE(f.records.requestsTo("POST", "/api/paymentmem/").size(), 1);
         QCOMPARE(f.serverMember(*m.serverId).value("current_balance").toDouble(), 600.0);
-        // The pull that ran during the payment already brought the new balance; the payment's
-        // answer then takes that pulled row for a local change and subtracts the payment again.
-        QEXPECT_FAIL("", "the payment's answer is applied outside the members' push lock", Abort);
         QCOMPARE(d->balanceLabel()->text(), QStringLiteral("PKR 600"));
         await(f.provider->syncNow());
         QTRY_COMPARE(f.model()->members().first().currentBalance, 600.0);

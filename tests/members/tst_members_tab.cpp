@@ -3,6 +3,8 @@
 #include "members_fixture.h"
 #include "support/test_registry.h"
 
+#include "shared/widgets/pull_to_refresh.h"
+
 #include <QScrollBar>
 
 using namespace dk;
@@ -175,6 +177,24 @@ private slots:
         QCOMPARE(inserted.size() + removed.size(), 0);
         QVERIFY(repainted.size() >= 1);
         QCOMPARE(view->verticalScrollBar()->value(), scroll);
+    }
+
+    // The first load failed (the back-end refused the list); the pull repeats it.
+    void pullToRefreshRepeatsAFailedFirstLoad()
+    {
+        f.start(1400, 900, [this] {
+            const auto reply = f.records.standIn->send("POST", "/api/memcreate", R"({"name":"Rafi"})",
+                                                       f.records.account.token);
+            QCOMPARE(reply.status / 100, 2);
+            f.records.overrideRoute("GET", "/api/allmembers", 500, {}, 1);
+        });
+        QVERIFY(!f.provider->loaded());
+        QVERIFY(f.shownNames().isEmpty());
+        PullToRefresh *pull = f.tab->pullToRefreshControl();
+        QVERIFY(pull && pull->isAncestorOf(f.tab->list()));
+        QVERIFY(pull->refresh());
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownNames(), QStringList{"Rafi"}, 10000);
+        QTRY_VERIFY(!pull->isRefreshing());
     }
 
     void loadingShowsTheProgressSign()

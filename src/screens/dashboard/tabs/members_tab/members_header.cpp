@@ -6,7 +6,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
-#include "shared/widgets/spinner.h"
+#include "shared/widgets/sync_button.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QAbstractButton>
@@ -16,62 +16,6 @@
 #include <QVBoxLayout>
 
 namespace dk::members {
-
-// PLACE OF THE SHARED SYNC BUTTON. The dashboard tabs' three-state sync button is being
-// built in shared/widgets; until it is there, this plain button shows the same three states
-// ("SYNCING..." grey with a spinner and deaf to taps, "SYNCED" green, "SYNC (n)" amber).
-// Replace it with the shared one when it lands.
-class SyncButtonPlace : public QAbstractButton
-{
-public:
-    SyncButtonPlace(std::function<void()> onSync, QWidget *parent)
-        : QAbstractButton(parent), m_onSync(std::move(onSync))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(38);
-        m_spinner = new Spinner(14, 2, Qt::white, this);
-        m_spinner->hide();
-        connect(this, &QAbstractButton::clicked, this, [this] {
-            if (!m_syncing && m_onSync) m_onSync();
-        });
-    }
-    void setState(int unsynced, bool syncing)
-    {
-        m_syncing = syncing;
-        m_unsynced = unsynced;
-        setText(syncing ? QStringLiteral("SYNCING...")
-                        : unsynced <= 0 ? QStringLiteral("SYNCED") : QStringLiteral("SYNC (%1)").arg(unsynced));
-        m_spinner->setVisible(syncing);
-        setFixedWidth(QFontMetrics(interFont(12, 700, 0.4)).horizontalAdvance(text()) + 56);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QColor fill = m_syncing ? kLightGrey : m_unsynced <= 0 ? kSyncGreen : kAmber;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        const QRect icon(16, (height() - 16) / 2, 16, 16);
-        if (m_syncing)
-            m_spinner->setGeometry(icon.adjusted(1, 1, -1, -1));
-        else
-            AppIcon::paint(p, QRectF(icon), m_unsynced <= 0 ? QStringLiteral("cloud_done") : QStringLiteral("sync"),
-                           Qt::white, 16);
-        p.setFont(interFont(12, 700, 0.4));
-        p.setPen(Qt::white);
-        p.drawText(rect().adjusted(40, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    std::function<void()> m_onSync;
-    Spinner *m_spinner;
-    bool m_syncing = false;
-    int m_unsynced = 0;
-};
 
 namespace {
 
@@ -177,7 +121,7 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
         row->addWidget(titleBlock, 1);
         searchFrame->setFixedWidth(240);
         row->addWidget(searchFrame);
-        m_sync = new SyncButtonPlace(m_inputs.onSync, this);
+        m_sync = new SyncButton(m_inputs.unsyncedCount, m_inputs.isSyncing, m_inputs.onSync, this);
         row->addWidget(m_sync);
         row->addWidget(m_add);
     }

@@ -7,9 +7,11 @@
 class QAbstractButton;
 class QLineEdit;
 
-namespace dk::members {
+namespace dk {
+class SyncButton;
+}
 
-class SyncButtonPlace;
+namespace dk::members {
 
 class MembersHeader : public QWidget
 {
@@ -43,7 +45,7 @@ private:
     Inputs m_inputs;
     QLineEdit *m_search;
     QAbstractButton *m_add;
-    SyncButtonPlace *m_sync = nullptr;
+    SyncButton *m_sync = nullptr;
 };
 
 } // namespace dk::members

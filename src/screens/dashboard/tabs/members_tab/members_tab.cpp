@@ -14,6 +14,7 @@
 #include "screens/dashboard/tabs/members_tab/pending_khata_dialog.h"
 #include "screens/dashboard/tabs/members_tab/register_member_dialog.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
@@ -37,6 +38,12 @@ QCoro::Task<bool> registerMember(QPointer<MemberProvider> provider, QString name
     if (!phone.isEmpty()) member.number = phone;
     const std::optional<MemberModel> stored = co_await provider->addMember(member);
     co_return stored.has_value();
+}
+
+// The pull-to-refresh gesture's reload, while the tab exists.
+QCoro::Task<> refreshTab(QPointer<MembersTab> tab)
+{
+    if (tab) co_await tab->pullToRefresh();
 }
 
 // The page behind the tab's header and list.
@@ -85,6 +92,11 @@ MembersListCard *MembersTab::list() const
     return m_list.data();
 }
 
+PullToRefresh *MembersTab::pullToRefreshControl() const
+{
+    return m_pull.data();
+}
+
 bool MembersTab::isDesktopLayout() const
 {
     return m_switch->isDesktopLayout();
@@ -123,9 +135,7 @@ QWidget *MembersTab::buildLayout(bool desktop)
     actions.onEdit = [this](const MemberModel &m) { edit(m); };
     actions.onLedger = [this](const MemberModel &m) { openLedger(m); };
     actions.onDelete = [this](const MemberModel &m) { confirmDelete(m); };
-    // PLACE OF THE PULL-TO-REFRESH CONTROL (shared/widgets, being built): it wraps this list
-    // and runs pullToRefresh() when pulled.
-    auto *listPlace = new QWidget(m_area);
+    auto *listPlace = new QWidget;
     auto *pl = new QVBoxLayout(listPlace);
     if (desktop) {
         pl->setContentsMargins(24, 20, 24, 24);
@@ -135,7 +145,9 @@ QWidget *MembersTab::buildLayout(bool desktop)
         m_list = new MobileList(m_model, actions, listPlace);
     }
     pl->addWidget(m_list);
-    m_area->addWidget(listPlace);
+    QPointer<MembersTab> self(this);
+    m_pull = new PullToRefresh([self] { return refreshTab(self); }, listPlace, m_area);
+    m_area->addWidget(m_pull);
     col->addWidget(m_area, 1);
     m_area->setCurrentIndex(m_provider.isLoading() ? 0 : 1);
     return page;

@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace dk {
 
 class MemberProvider;
+class PullToRefresh;
 class ResponsiveSwitch;
 
 namespace members {
@@ -38,6 +39,7 @@ public:
     members::MembersListCard *list() const;
     members::MembersListModel *model() const { return m_model; }
     bool showsLoading() const;
+    PullToRefresh *pullToRefreshControl() const;
 
     // The tab's operations (also run by its controls).
     void search(const QString &text);
@@ -65,6 +67,7 @@ private:
     QPointer<members::MembersHeader> m_header;
     QPointer<members::MembersListCard> m_list;
     QPointer<QStackedWidget> m_area;
+    QPointer<PullToRefresh> m_pull;
     bool m_refreshQueued = false;
 };
 
