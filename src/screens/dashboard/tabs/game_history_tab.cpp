@@ -1079,9 +1079,10 @@ void GameHistoryTab::refreshNow()
         m_options = m_index.tableOptions();
     }
     m_indexed = true;
-    if (!m_options.contains(m_selectedTable)) m_selectedTable = kAllTables;
+    const bool fellBack = !m_options.contains(m_selectedTable);
+    if (fellBack) m_selectedTable = kAllTables;
     // A change of names alone keeps the rows when no table is chosen.
-    if (gamesChanged || m_selectedTable != kAllTables || m_selectedPeriod != kAllTime) refilter();
+    if (gamesChanged || fellBack || m_selectedTable != kAllTables || m_selectedPeriod != kAllTime) refilter();
     else if (tablesChanged) m_model->relabel();
 
     if (HistoryLayout *l = layoutOf(m_switch)) {
