@@ -61,7 +61,8 @@ private slots:
         MainShell *shell = fx->waitForShell();
         QCOMPARE(shell->index(), MainShell::kDashboardIndex);
         QCOMPARE(fx->nav()->depth(), 1);
-        QTRY_COMPARE(userDataRequests(), 1);
+        // The root's fetch once a shell is shown, and the Overview tab's first load.
+        QTRY_COMPARE(userDataRequests(), 2);
     }
 
     void theLockedDashboardWaitsForTheRightPin()
@@ -84,7 +85,8 @@ private slots:
         QCOMPARE(shell->index(), MainShell::kDashboardIndex);
         QCOMPARE(fx->nav()->depth(), 1);
         QVERIFY(shell->dashboard()->isVisible());
-        QTRY_COMPARE(userDataRequests(), 1);
+        // The root's fetch once a shell is shown, and the Overview tab's first load.
+        QTRY_COMPARE(userDataRequests(), 2);
     }
 
     void backToMonitoringShowsTheMonitoringScreen()
@@ -284,9 +286,10 @@ private slots:
         QVERIFY(dashboard);
         QCOMPARE(dashboard->isDesktopLayout(), width >= 1200);
         QCOMPARE(dashboard->currentIndex(), tab);
-        auto *place = qobject_cast<TabPlace *>(dashboard->currentTab());
-        QVERIFY(place);
-        QCOMPARE(place->title(), DashboardScreen::tabTitle(tab));
+        QVERIFY(dashboard->currentTab());
+        // A tab whose screen is not built yet shows its title in its place.
+        if (auto *place = qobject_cast<TabPlace *>(dashboard->currentTab()))
+            QCOMPARE(place->title(), DashboardScreen::tabTitle(tab));
         if (width >= 1200) QCOMPARE(dashboard->topBarTitle(), DashboardScreen::tabTitle(tab));
     }
 

@@ -5,7 +5,9 @@
 #include "screens/dashboard/tab_place.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
+#include "screens/dashboard/tabs/game_history_tab.h"
 #include "screens/dashboard/tabs/members_tab/members_tab.h"
+#include "screens/dashboard/tabs/overview_tab/overview_tab.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
 
@@ -14,12 +16,12 @@ namespace dk {
 QWidget *DashboardScreen::createTab(int index)
 {
     switch (index) {
-    case 0: return new TabPlace(tabTitle(0)); // Overview
+    case 0: return new OverviewTab;
     case 1: return new TableControlTab;
     case 2: return new MembersTab; // Members & Khata
     case 3: return new canteen::CanteenInventoryTab; // Canteen Inventory
     case 4: return new expenses::ExpenseTrackerTab; // Expense Tracker
-    case 5: return new TabPlace(tabTitle(5)); // Game History
+    case 5: return new GameHistoryTab;
     case 6: return new PricingRulesTab;
     case 7: return new TabPlace(tabTitle(7)); // Club Settings
     default: return new TabPlace(QString());
