@@ -36,22 +36,26 @@ void ensurePreferencesFile()
         logLine(QStringLiteral("[MAIN] The preferences file could not be created: ") + file.errorString());
 }
 
-void prepareWindow()
+} // namespace
+
+void AppStartup::prepareWindow()
 {
     WindowManager &wm = WindowManager::instance();
     wm.ensureInitialized();
     WindowOptions options; // title bar, centred on the pointer's display, black, in the taskbar
     wm.waitUntilReadyToShow(options, [] {
         WindowManager &m = WindowManager::instance();
-        m.show();
+        // The minimum first: growing a maximised window to it would undo the maximised state
+        // under a window manager. Then centred at that size, which is where a restore puts
+        // it, and shown maximised on that display.
+        m.setMinimumSize(kMinimumWindowSize);
+        m.center();
         m.maximize();
+        m.show();
         m.focus();
-        m.setMinimumSize(AppStartup::kMinimumWindowSize);
     });
     logLine(QStringLiteral("[MAIN] Window ready and shown"));
 }
-
-} // namespace
 
 QCoro::Task<StartupOutcome> AppStartup::run(QWidget *window)
 {

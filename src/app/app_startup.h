@@ -31,6 +31,11 @@ public:
 
     // `window` is the program's top-level widget, managed by WindowManager::instance().
     static QCoro::Task<StartupOutcome> run(QWidget *window);
+
+    // The window step of the start: through WindowManager::instance(), the window opens
+    // maximised on the display holding the pointer, at least 800 x 600, and a restore gives
+    // the minimum size centred on that display. Throws what the window manager throws.
+    static void prepareWindow();
 };
 
 } // namespace dk

@@ -223,6 +223,9 @@ QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
     }
     const qint64 ticketId = nextTicketId();
     co_await m_repository.assignTicket(gameIds, ticketId);
+    if (!self) co_return ticketId;
+    // The games are pending now; the count is shown with the unpaid list's notification.
+    co_await refreshPendingCount();
     if (self) co_await loadUnpaidGames();
     co_return ticketId;
 }

@@ -2,7 +2,6 @@
 
 #include "core/utils/time_utils.h"
 #include "database/dao/member_balance.h"
-#include "database/repositories/member_payment.h"
 #include "database/repositories/record_repositories.h"
 #include "provider/record_list.h"
 
@@ -79,7 +78,7 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberMod
     QPointer<MemberProvider> self(this);
     std::optional<MemberModel> refreshed;
     try {
-        refreshed = co_await recordMemberPayment(std::move(member), amount);
+        refreshed = co_await m_repository.addPayment(std::move(member), amount);
     } catch (...) {
         if (self) notify();
         co_return std::nullopt;

@@ -1,6 +1,9 @@
 #include "support/test_registry.h"
 
 #include "frame_fixture.h"
+#include "shared/widgets/checkbox_custom.h"
+#include "shared/widgets/modal_host.h"
+#include "screens/shell/app_update_dialog.h"
 
 #include "core/routes/app_routes.h"
 #include "provider/auth_provider.h"
@@ -158,6 +161,43 @@ private slots:
         QVERIFY(!SessionManager::instance().isLoggedIn());
     }
 
+    // Dialogs and message bars live on the window: an expired session takes them with the
+    // pages, every dialog's callback told "dismissed", no queued bar shown over the login.
+    void anExpiredSessionClosesDialogsAndMessageBars()
+    {
+        fx->signedIn();
+        QVERIFY(fx->startRoot());
+        MainShell *shell = fx->waitForShell();
+        AppUpdateInfo forced;
+        forced.hasUpdate = true;
+        forced.latestVersion = QStringLiteral("9.0.0");
+        forced.forceUpdate = true;
+        int updateClosed = 0;
+        AppUpdateDialog::show(shell, forced, [&updateClosed] { ++updateClosed; });
+        QList<QVariant> answers;
+        auto *inner = new QWidget;
+        inner->setFixedSize(200, 100);
+        ModalHost::show(shell, inner, [&answers](const QVariant &v) { answers << v; });
+        QCOMPARE(ModalHost::routes(fx->root).size(), 2);
+        MessageBarHost::show(shell, QStringLiteral("first"));
+        MessageBarHost::show(shell, QStringLiteral("second"));
+        QVERIFY(MessageBarHost::of(fx->root)->isShowing());
+        QCOMPARE(MessageBarHost::of(fx->root)->queuedCount(), 1);
+
+        fx->auth.answer(QStringLiteral("GET"), QStringLiteral("/api/tables"), 401,
+                        QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}"));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(ApiClient::instance().get(QStringLiteral("/api/tables"))));
+        QCOMPARE(fx->nav()->routeOf(fx->top()), AppRoutes::kLogin);
+        QVERIFY(ModalHost::routes(fx->root).isEmpty());
+        QCOMPARE(updateClosed, 1);
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(!answers.first().isValid());
+        QTest::qWait(ModalRoute::kFadeMs + 50);
+        QVERIFY(fx->root->window()->findChildren<ModalRoute *>().isEmpty());
+        QVERIFY(!MessageBarHost::of(fx->root)->isShowing());
+        QCOMPARE(MessageBarHost::of(fx->root)->queuedCount(), 0);
+    }
+
     void aLoginSynchronisesTheRecords()
     {
         ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
@@ -260,6 +300,64 @@ private slots:
         QTRY_VERIFY(dashboard->isDesktopLayout());
         QCOMPARE(dashboard->currentIndex(), 0);
         QTRY_VERIFY(!narrowTab);
+    }
+
+    // Controls used from the keyboard draw where the focus is.
+    void keyboardFocusIsVisible_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sidebar entry") << "sidebar" << "Members & Khata";
+        QTest::newRow("sidebar sign out") << "sidebar" << "Sign Out";
+        QTest::newRow("Monitoring Grid") << "sidebar" << "Monitoring Grid";
+        QTest::newRow("drawer entry") << "drawer" << "Members & Khata";
+        QTest::newRow("check box") << "checkbox" << "";
+    }
+    void keyboardFocusIsVisible()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, name);
+        QWidget *target = nullptr;
+        std::unique_ptr<QWidget> own;
+        if (where == QStringLiteral("checkbox")) {
+            own = std::make_unique<QWidget>();
+            auto *l = new QVBoxLayout(own.get());
+            target = new CheckboxCustom(false, [](bool) {});
+            l->addWidget(target);
+            own->show();
+            QVERIFY(QTest::qWaitForWindowExposed(own.get()));
+        } else {
+            DashboardScreen *dashboard = openDashboard(where == QStringLiteral("sidebar") ? 1400 : 800, {});
+            QVERIFY(dashboard);
+            if (where == QStringLiteral("drawer")) {
+                QAbstractButton *menu = nullptr;
+                for (auto *b : dashboard->findChildren<QAbstractButton *>())
+                    if (b->accessibleName() == QStringLiteral("Menu") && b->isVisible()) menu = b;
+                QVERIFY(menu);
+                QTest::mouseClick(menu, Qt::LeftButton);
+            }
+            QWidget *within = where == QStringLiteral("drawer")
+                                  ? dashboard->findChild<QWidget *>(QStringLiteral("dashboardDrawer"))
+                                  : dashboard;
+            QVERIFY(within);
+            for (auto *b : within->findChildren<QAbstractButton *>())
+                if (b->accessibleName() == name && b->isVisible()) target = b;
+        }
+        QVERIFY(target);
+        QVERIFY(target->focusPolicy() & Qt::TabFocus);
+        target->window()->activateWindow();
+        QTest::qWait(10);
+        // A window's only focusable control takes the focus when it opens.
+        target->clearFocus();
+        QTRY_VERIFY(!target->hasFocus());
+        const QImage before = target->grab().toImage();
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        const QImage focused = target->grab().toImage();
+        QVERIFY2(focused != before, "no focus drawn");
+        target->clearFocus();
+        QTRY_VERIFY(!target->hasFocus());
+        QCOMPARE(target->grab().toImage(), before);
     }
 
     void signOutIsRefusedWhileAGameRuns()

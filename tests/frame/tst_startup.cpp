@@ -60,12 +60,25 @@ private slots:
         QVERIFY(QFileInfo::exists(Preferences::defaultFilePath()));
         QCOMPARE(mainLines(), (QStringList{"[MAIN] Starting DB init...", "[MAIN] DB initialized successfully",
                                            "[MAIN] Window ready and shown"}));
-        QCOMPARE(fx->wm.calls, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "show", "maximize", "focus",
-                                            "setMinimumSize 800x600"}));
+        QCOMPARE(fx->wm.calls, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "setMinimumSize 800x600",
+                                            "center", "maximize", "show", "focus"}));
         QCOMPARE(fx->wm.lastOptions.background, QColor(Qt::black));
         QVERIFY(fx->wm.lastOptions.normalTitleBar && fx->wm.lastOptions.centreOnPointerScreen);
         QCOMPARE(outcome.root->parentWidget(), fx->window.get());
         QCOMPARE(outcome.root->navigator()->routeOf(outcome.root->navigator()->top()), AppRoutes::kWelcome);
+    }
+
+    // Maximised once started (the minimum size must not undo it), and a restore gives the
+    // minimum size centred, not the toolkit's default size.
+    void theWindowStartsMaximisedAndRestoresCentred()
+    {
+        QVERIFY(start().root);
+        QVERIFY(fx->wm.visible);
+        QVERIFY(fx->wm.maximized);
+        QCOMPARE(fx->wm.minimumSize, QSize(800, 600));
+        QCOMPARE(fx->wm.normalSize, QSize(800, 600));
+        QCOMPARE(fx->wm.centredSize, QSize(800, 600));
+        QVERIFY(fx->wm.lastOptions.centreOnPointerScreen);
     }
 
     void aDatabaseThatCannotBeOpenedStopsTheStart()

@@ -1,5 +1,7 @@
 #include "support/test_registry.h"
 
+#include "core/utils/log.h"
+
 #include "frame_fixture.h"
 #include "network/raw_http_server.h"
 
@@ -239,6 +241,47 @@ private slots:
         QCOMPARE(urls->opened.size(), opens ? 1 : 0);
         QTest::qWait(ModalRoute::kFadeMs + 50);
         QCOMPARE(closed, opens);
+    }
+
+    // A refused link is not a dead button: the dialog says why in one line and the console
+    // has it; the dialog stays open.
+    void aRefusedLinkSaysWhy_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("forced http") << true << "http://dl.example/dk.exe?key=1"
+                                     << "[UPDATE] Download link not opened (not https): http://dl.example/dk.exe";
+        QTest::newRow("optional http") << false << "http://dl.example/dk.exe"
+                                       << "[UPDATE] Download link not opened (not https): http://dl.example/dk.exe";
+        QTest::newRow("file") << false << "file:///tmp/dk.sh"
+                              << "[UPDATE] Download link not opened (not https): file:///tmp/dk.sh";
+    }
+    void aRefusedLinkSaysWhy()
+    {
+        QFETCH(bool, forced);
+        QFETCH(QString, link);
+        QFETCH(QString, logged);
+        QStringList lines;
+        setLogSink([&lines](const QString &line) { lines << line; });
+        bool closed = false;
+        AppUpdateDialog *dialog = open(update(forced, link), &closed);
+        QVERIFY(dialog);
+        auto *notice = dialog->findChild<QLabel *>(QStringLiteral("downloadNotice"));
+        QVERIFY(!notice || !notice->isVisible());
+        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+        setLogSink(nullptr);
+        QVERIFY(urls->opened.isEmpty());
+        notice = dialog->findChild<QLabel *>(QStringLiteral("downloadNotice"));
+        QVERIFY2(notice && notice->isVisible(), "the dialog does not say why");
+        QCOMPARE(notice->text(), QStringLiteral("The download link is not a secure (https) address, so it was not opened."));
+        // One line within the dialog's width.
+        QTRY_VERIFY(notice->width() > 0);
+        QVERIFY(QFontMetrics(notice->font()).horizontalAdvance(notice->text()) <= notice->width());
+        QCOMPARE(lines, QStringList{logged});
+        QTest::qWait(ModalRoute::kFadeMs + 50);
+        QVERIFY(ModalHost::hasOpenModal(win.get()));
+        QVERIFY(!closed);
     }
 
     void laterAndBlankNotes()

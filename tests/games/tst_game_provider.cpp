@@ -6,6 +6,7 @@
 #include "core/session/session_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/log.h"
+#include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
 
 #include <QSignalSpy>
@@ -140,6 +141,25 @@ private slots:
         QVERIFY(fourth > third);
     }
 
+
+    // Merging marks the games pending: the count shown follows at once, not at the next load.
+    void mergeRefreshesThePendingCount()
+    {
+        GameProvider games;
+        const qint64 a = *created(games, newGame(1)).id;
+        const qint64 b = *created(games, newGame(2)).id;
+        await(GameRepository::instance().dao().markSynced(a, 71));
+        await(GameRepository::instance().dao().markSynced(b, 72));
+        await(games.loadGames());
+        QCOMPARE(games.pendingSyncCount(), 0);
+
+        QSignalSpy changed(&games, &GameProvider::changed);
+        await(games.mergeGames({a, b}));
+        QCOMPARE(games.pendingSyncCount(), 2);
+        QCOMPARE(games.pendingSyncCount(), await(GameRepository::instance().getPendingSyncCount()));
+        QVERIFY(games.hasPendingSync());
+        QVERIFY(changed.count() >= 1);
+    }
     void syncWithNothingToPush()
     {
         GameProvider games;

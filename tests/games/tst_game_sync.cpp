@@ -125,6 +125,40 @@ private slots:
         QCOMPARE(onServer[0].toObject()["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
     }
 
+    // A push whose reply is slow while a pull or a table's history comes in: the game keeps
+    // one row, and after its end, push and pull there is still one row and one server record.
+    void pushOverlappingAPullKeepsOneGame_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("pull of all games") << false;
+        QTest::newRow("table history") << true;
+    }
+    void pushOverlappingAPullKeepsOneGame()
+    {
+        QFETCH(bool, history);
+        const qint64 id = store(newGame(3));
+        backend::Override slow;
+        slow.routeReply = true;
+        slow.delayMs = 600;
+        server->setOverride("POST", "/api/gameend/3", slow);
+        auto push = repo.syncPending();
+        QTRY_COMPARE(pushes().size(), 1); // stored on the back-end, its reply still on the way
+        if (history) await(repo.getTableHistory(3));
+        else await(repo.syncWithServer());
+        QCOMPARE(await(push), 1);
+        server->clearOverrides();
+        QCOMPARE(rows("SELECT id FROM games").size(), 1);
+
+        QVERIFY(await(repo.endGame(id, "2025-03-07 10:00:00", "[]", "[]", 400)));
+        QCOMPARE(await(repo.syncPending()), 1);
+        await(repo.syncWithServer());
+        const auto local = rows("SELECT * FROM games");
+        QCOMPARE(local.size(), 1);
+        QCOMPARE(local[0]["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(serverGames().size(), 1);
+        QCOMPARE(local[0]["server_id"].toLongLong(), qint64(serverGames()[0].toObject()["id"].toInteger()));
+    }
+
     void pushWithARefusedSecondGame()
     {
         const qint64 a = store(newGame(1));

@@ -209,6 +209,64 @@ private slots:
         QCOMPARE(p.getById(*m.id)->currentBalance, 1100.0);
     }
 
+    // A member whose first push is a creation (which carries no balance) keeps the balance
+    // it was given before: it reaches the back-end, and the same synchronisation's pull does
+    // not take it away.
+    void balanceBeforeTheFirstPushReachesTheBackEnd_data()
+    {
+        QTest::addColumn<bool>("byEdit");
+        QTest::newRow("khata bill") << false;
+        QTest::newRow("opening balance") << true;
+    }
+    void balanceBeforeTheFirstPushReachesTheBackEnd()
+    {
+        QFETCH(bool, byEdit);
+        MemberProvider p;
+        f.setOnline(false);
+        const auto m = await(p.addMember({.name = QStringLiteral("Kamran"), .number = std::nullopt}));
+        QVERIFY(m);
+        if (byEdit) {
+            MemberModel::Changes opening;
+            opening.currentBalance = 500;
+            QVERIFY(await(p.editMember(m->copyWith(opening))));
+        } else {
+            QVERIFY(await(p.addKhataDebt(*m, 500)));
+        }
+        f.setOnline(true);
+        await(p.syncNow());
+
+        const QVariantMap stored = row(*m->id);
+        QCOMPARE(stored.value("current_balance").toDouble(), 500.0);
+        QCOMPARE(stored.value("is_synced").toInt(), 1);
+        QVERIFY(stored.value("server_id").toLongLong() > 0);
+        QCOMPARE(serverBalance(stored.value("server_id").toLongLong()), 500.0);
+        QCOMPARE(p.getById(*m->id)->currentBalance, 500.0);
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/memcreate")).size(), 1);
+    }
+
+    // A member pull that runs while the payment is on its way already holds the payment;
+    // it is not taken off a second time, and the back-end ends with the right balance.
+    void paymentOverlappingAPullIsTakenOnce()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1000);
+        const QString path = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+        f.slowRoute(QStringLiteral("POST"), path, 600);
+        auto payment = p.receivePayment(m, 300);
+        QTRY_COMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
+        await(MemberRepository::instance().syncWithServer());
+        QVERIFY(await(payment));
+        f.standIn->server->clearOverrides();
+        QCOMPARE(storedBalance(*m.id), 700.0);
+        QCOMPARE(serverBalance(*m.serverId), 700.0);
+
+        QVERIFY(await(p.addKhataDebt(*p.getById(*m.id), 500)));
+        await(p.syncNow());
+        QCOMPARE(serverBalance(*m.serverId), 1200.0);
+        QCOMPARE(storedBalance(*m.id), 1200.0);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 1200.0);
+    }
+
     void offlinePaymentAnswersNothingAndChangesNothing()
     {
         MemberProvider p;

@@ -1,6 +1,8 @@
 #include "core/routes/navigator.h"
 
 #include "core/utils/log.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
 
 #include <QStackedWidget>
 
@@ -79,6 +81,15 @@ QWidget *Navigator::replaceAllNamed(const QString &route, const QVariant &argume
 {
     QWidget *page = build(route, arguments);
     if (!page) return nullptr;
+    // Dialogs and message bars belong to the window, not to the pages: they go with the
+    // pages that opened them, each dialog's callback told "dismissed" (no answer), top first.
+    if (m_stack) {
+        QList<QPointer<ModalRoute>> open;
+        for (ModalRoute *r : ModalHost::routes(m_stack)) open.prepend(r);
+        for (const QPointer<ModalRoute> &r : open)
+            if (r) r->close();
+        if (MessageBarHost *bars = MessageBarHost::of(m_stack)) bars->clear();
+    }
     while (!m_entries.empty()) removeEntry(m_entries.size() - 1, {});
     pushEntry({page, route, arguments, true, {}});
     return page;

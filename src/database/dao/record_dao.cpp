@@ -291,6 +291,14 @@ QCoro::Task<bool> RecordDao<M>::markPushed(M pushed, qint64 serverId) const
 }
 
 template <typename M>
+QCoro::Task<> RecordDao<M>::storeServerId(qint64 localId, qint64 serverId) const
+{
+    return onWorker<void>([s = m_shape, localId, serverId](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ? WHERE id = ?").arg(s.table), {serverId, localId});
+    });
+}
+
+template <typename M>
 QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 club,
                                                        std::optional<QSet<qint64>> listedIds) const
 {

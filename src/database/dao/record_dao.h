@@ -97,6 +97,8 @@ public:
     // After a push of `pushed`: stores the server id, and marks the row synced only when it
     // is not deleted and still holds what was pushed. Answers whether it was marked synced.
     QCoro::Task<bool> markPushed(M pushed, qint64 serverId) const;
+    // Stores the server id of a created row and leaves its pending flag as it is.
+    QCoro::Task<> storeServerId(qint64 localId, qint64 serverId) const;
     // Writes the back-end's records (each with isSynced 1) in one transaction: a record whose
     // server id has no row of the club is added; a synced row is overwritten when it differs;
     // a row with an unpushed change or an unpushed deletion is left alone. When `listedIds`

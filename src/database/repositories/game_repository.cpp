@@ -77,6 +77,7 @@ QCoro::Task<bool> GameRepository::deleteGame(GameModel game)
 {
     const bool connected = co_await online();
     if (!connected || !game.serverId) co_return false;
+    const auto turn = co_await m_lane.acquire();
     try {
         co_await GameService::instance().deleteGame(*game.serverId);
         if (game.id) co_await m_dao.deleteById(*game.id);
@@ -90,6 +91,7 @@ QCoro::Task<int> GameRepository::syncPending()
 {
     const bool connected = co_await online();
     if (!connected) co_return 0;
+    const auto turn = co_await m_lane.acquire();
     QList<GameModel> pending;
     try {
         pending = co_await m_dao.getPendingSync();
@@ -117,6 +119,7 @@ QCoro::Task<> GameRepository::syncWithServer()
     try {
         const bool connected = co_await online();
         if (!connected) co_return;
+        const auto turn = co_await m_lane.acquire();
         QList<GameModel> games = co_await GameService::instance().fetchAllGames();
         co_await m_dao.mergeFromServer(std::move(games), true);
     } catch (const std::exception &) {
@@ -128,6 +131,7 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
 {
     const bool connected = co_await online();
     if (connected) {
+        const auto turn = co_await m_lane.acquire();
         try {
             QList<GameModel> games = co_await GameService::instance().fetchTableHistory(tableId);
             co_await m_dao.mergeFromServer(std::move(games), false);

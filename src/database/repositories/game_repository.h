@@ -3,7 +3,12 @@
 // first; the back-end is reached only by the push of pending games (syncPending), the pull
 // of all games (syncWithServer), the refresh of one table's games (getTableHistory) and the
 // deletion of a game that has reached it (deleteGame). Local changes start no push.
+//
+// The four take turns on one lane: a push and a merge never interleave, so a pull never
+// meets a game whose push reply (and with it the server id) is still on its way, and a
+// deletion is never undone by a list fetched before it.
 #include "core/models/game_model.h"
+#include "core/utils/async_lock.h"
 #include "database/dao/game_dao.h"
 
 #include <QCoroTask>
@@ -57,6 +62,7 @@ private:
     QCoro::Task<bool> online();
 
     GameDao m_dao;
+    AsyncLock m_lane; // held by every step that talks to the back-end about games
 };
 
 } // namespace dk

@@ -5,6 +5,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
+#include "database/dao/member_balance.h"
 #include "services/receipt_service.h"
 
 namespace dk {
@@ -268,38 +269,51 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(MemberModel
 
     // The row as stored now: it may hold the server id an older copy lacks, and a change
     // that has not reached the back-end yet.
-    std::optional<MemberModel> before;
+    std::optional<MemberModel> pushed;
     if (member.id) {
         const auto row = co_await dao().getRow(*member.id);
         if (row && row->isDeleted) co_return std::nullopt;
-        if (row) before = row->record;
+        if (row) pushed = row->record;
     }
-    const std::optional<qint64> serverId = before ? before->serverId : member.serverId;
+    const std::optional<qint64> serverId = pushed && pushed->serverId ? pushed->serverId : member.serverId;
     if (!serverId) co_return std::nullopt;
-    if (before && before->isSynced == 0) {
-        co_await pushChange(*before);
-        before->isSynced = 1;
+    if (pushed && pushed->isSynced == 0) {
+        MemberModel change = *pushed;
+        change.serverId = serverId;
+        co_await pushChange(change);
+        pushed->serverId = serverId;
+        pushed->isSynced = 1;
     }
 
-    const MemberService &members = MemberService::instance();
-    co_await members.addPayment(*serverId, amount);
-    const QVariantMap fetched = co_await members.fetchMember(*serverId);
-    MemberModel fresh = _memberFromServer(fetched, member.id, clubId());
+    const MemberService &service = MemberService::instance();
+    const double serverBalance = co_await service.addPayment(*serverId, amount);
 
-    // A change made while the payment ran (a khata debt at the counter) stays on top of the
-    // back-end's copy and waits for the next push.
-    if (member.id && before) {
-        const auto now = co_await dao().getRow(*member.id);
-        if (now && !now->isDeleted && now->record != *before) {
-            fresh.name = now->record.name;
-            fresh.number = now->record.number;
-            fresh.currentBalance += now->record.currentBalance - before->currentBalance;
-            fresh.updatedAt = now->record.updatedAt;
-            fresh.isSynced = 0;
+    std::optional<MemberModel> fresh;
+    try {
+        const QVariantMap fetched = co_await service.fetchMember(*serverId);
+        fresh = _memberFromServer(fetched, member.id, clubId());
+    } catch (...) {
+        // The payment stands; the ledger arrives with the next pull.
+    }
+
+    if (pushed && member.id) {
+        member_balance::PaymentTaken taken;
+        taken.localId = *member.id;
+        taken.pushed = *pushed;
+        taken.serverBalance = fresh ? fresh->currentBalance : serverBalance;
+        taken.fresh = fresh;
+        std::optional<MemberModel> stored;
+        try {
+            stored = co_await member_balance::applyPayment(std::move(taken));
+        } catch (...) {
+            // The back-end holds the payment; the row catches up at the next pull.
         }
+        if (stored) co_return stored;
     }
-    co_await dao().update(fresh);
-    co_return fresh;
+    if (fresh) co_return fresh;
+    MemberModel reported = pushed ? *pushed : member;
+    reported.currentBalance = serverBalance;
+    co_return reported;
 }
 
 // --- receipts ---

@@ -94,10 +94,18 @@ public:
     QCoro::Task<MemberModel> updateMember(MemberModel member) { return update(std::move(member)); }
     QCoro::Task<> deleteMember(MemberModel member) { return remove(std::move(member)); }
 
-    // Records a cash payment on the back-end and returns the member as the back-end now has
-    // it; nothing when offline or when the member never reached the back-end. A change of
-    // the member still waiting to be pushed (such as a khata debt) is pushed first, so the
-    // back-end's copy that replaces the local row includes it. Failures reach the caller.
+    // Records a cash payment on the back-end (payments are never queued), taking the
+    // members' turn, so no pull or push of members runs meanwhile:
+    // 1. Nothing when offline, when the member's row is marked deleted, or when the member
+    //    never reached the back-end (no server id, neither in the copy nor in the row).
+    // 2. A change of the member still waiting in its row (a khata debt) is pushed first, so
+    //    the back-end's copy that comes back includes it; when that push fails, so does the
+    //    payment (nothing is posted).
+    // 3. The payment is posted; a failure there reaches the caller and changes nothing here.
+    // 4. From then on the back-end holds the payment, and the answer is the member: read back
+    //    from the back-end, or, when that read fails, the stored member with the balance the
+    //    payment's reply reported. The row takes the back-end's balance plus any local change
+    //    made while the payment ran (a khata debt at the counter), which stays pending.
     QCoro::Task<std::optional<MemberModel>> addPayment(MemberModel member, double amount);
 
     // A member from a back-end object (isSynced 1, not deleted, the signed-in club's id).
@@ -109,6 +117,8 @@ protected:
     OrderedMap createBody(const MemberModel &m) const override;
     OrderedMap updateBody(const MemberModel &m) const override;
     void keptLocalChange(qint64 localId) const override;
+    // A creation sends no balance: a member created with one is followed by its update.
+    bool createCarriesAll(const MemberModel &m) const override { return m.currentBalance == 0; }
 
 private:
     MemberRepository();

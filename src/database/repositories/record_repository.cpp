@@ -151,7 +151,16 @@ template <typename M>
 QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
 {
     const qint64 serverId = co_await m_service.create(createBody(row));
-    co_await m_dao->markPushed(row, serverId);
+    if (createCarriesAll(row)) {
+        co_await m_dao->markPushed(row, serverId);
+        co_return;
+    }
+    // The back-end knows the record now but not all of it: keep the server id, stay pending
+    // (a pull leaves the row alone) and send the rest.
+    co_await m_dao->storeServerId(*row.id, serverId);
+    M created = row;
+    created.serverId = serverId;
+    co_await pushChange(created);
 }
 
 template <typename M>

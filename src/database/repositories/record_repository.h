@@ -12,7 +12,9 @@
 // - one push at a time per kind: background pushes, a tab's synchronisation and the full
 //   synchronisation take turns, and each re-reads the row before sending it, so a record
 //   reaches the back-end once;
-// - a row is marked synced only while it still holds what was pushed;
+// - a row is marked synced only while it still holds what was pushed, and only once the
+//   back-end has received all of it (a creation that cannot carry every field is followed
+//   by an update);
 // - a pull never overwrites a row whose own change or deletion is still unpushed;
 // - the server id stored in a row survives updates and deletions made from older copies;
 // - only the signed-in club's rows are listed and pushed.
@@ -71,6 +73,9 @@ protected:
     virtual OrderedMap updateBody(const M &record) const = 0;
     // A pulled record was not written because the local row's change is unpushed.
     virtual void keptLocalChange(qint64 /*localId*/) const {}
+    // Whether the creation request carries everything the record holds; when it does not,
+    // the rest follows at once by an update, and the row stays pending until that is done.
+    virtual bool createCarriesAll(const M & /*record*/) const { return true; }
 
     RecordDao<M> &dao() const { return *m_dao; }
     const RecordService &service() const { return m_service; }

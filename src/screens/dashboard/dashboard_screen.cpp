@@ -1,5 +1,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 
+#include "shared/widgets/focus_ring.h"
+
 #include "app/app_providers.h"
 #include "core/routes/app_routes.h"
 #include "core/routes/navigator.h"
@@ -105,6 +107,7 @@ protected:
         p.setPen(m_danger ? kRed : (m_selected ? kAccent : kEntryText));
         p.setFont(interFont(13, m_selected || m_danger ? 600 : 500));
         p.drawText(QRect(42, 0, width() - 48, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (hasFocus()) FocusRing::paint(p, QRectF(rect()), 8, FocusRing::colour(this));
     }
 
 private:
@@ -195,6 +198,8 @@ protected:
         p.setPen(Qt::white);
         p.setFont(interFont(13, 600));
         p.drawText(QRect(40, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        // On the focus colour's own fill: the ring is told apart by its white inner line.
+        if (hasFocus()) FocusRing::paint(p, QRectF(rect()), 8, FocusRing::colour(this).darker(140), Qt::white);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/platform/url_opener.h"
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/log.h"
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
@@ -163,7 +164,15 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
         col->addWidget(warn);
     }
 
-    col->addSpacing(22);
+    // Why "Download Update" did not open the link (hidden until it happens).
+    m_notice = makeLabel(kInsecureLinkNotice, {interFont(12, 500), kRed});
+    m_notice->setObjectName(QStringLiteral("downloadNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    col->addSpacing(12);
+    col->addWidget(m_notice);
+
+    col->addSpacing(10);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);
     actions->addStretch();
@@ -190,7 +199,14 @@ void AppUpdateDialog::openDownload()
 {
     const QString link = m_info.downloadUrl.value_or(QString());
     if (link.isEmpty()) return;
-    if (!isOpenableLink(link)) return; // only https addresses leave the application
+    if (!isOpenableLink(link)) {
+        // Only https addresses leave the application; say so rather than do nothing.
+        const QUrl url(link);
+        logLine(QStringLiteral("[UPDATE] Download link not opened (not https): ")
+                + url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+        m_notice->show();
+        return;
+    }
     if (!UrlOpener::instance().open(QUrl(link, QUrl::StrictMode))) return;
     if (!m_info.forceUpdate && ModalRoute::of(this)) ModalHost::close(this);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QLabel;
 
 namespace dk {
 
@@ -19,6 +20,8 @@ class AppUpdateDialog : public QWidget
 public:
     static constexpr int kMaxWidth = 460;
     static constexpr qreal kBarrierOpacity = 0.55;
+    static inline const QString kInsecureLinkNotice =
+        QStringLiteral("The download link is not a secure (https) address, so it was not opened.");
 
     explicit AppUpdateDialog(AppUpdateInfo info, QWidget *parent = nullptr);
 
@@ -33,6 +36,8 @@ public:
     QAbstractButton *laterButton() const { return m_later; }       // null when forced
     QAbstractButton *downloadButton() const { return m_download; }
     bool showsReleaseNotes() const { return m_hasNotes; }
+    // The one-line notice shown when "Download Update" refuses a link.
+    QLabel *downloadNotice() const { return m_notice; }
 
     // "Download Update": opens the link (when it may be opened), then closes the dialog
     // unless the update is forced.
@@ -45,6 +50,7 @@ private:
     AppUpdateInfo m_info;
     QAbstractButton *m_later = nullptr;
     QAbstractButton *m_download = nullptr;
+    QLabel *m_notice = nullptr;
     bool m_hasNotes = false;
 };
 

@@ -1,5 +1,7 @@
 #include "shared/widgets/checkbox_custom.h"
 
+#include "shared/widgets/focus_ring.h"
+
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icon.h"
@@ -61,7 +63,10 @@ void CheckboxCustom::paintEvent(QPaintEvent *)
     if (m_progress > 0) {
         p.setOpacity(m_progress);
         AppIcon::paint(p, rect(), QStringLiteral("check"), Qt::white, 14);
+        p.setOpacity(1);
     }
+    if (hasFocus())
+        FocusRing::paint(p, QRectF(rect()), t.checkbox.radius, FocusRing::colour(this), c.surface);
 }
 
 void CheckboxCustom::mousePressEvent(QMouseEvent *e)

@@ -1,0 +1,194 @@
+#include "support/test_registry.h"
+
+#include "app/app_startup.h"
+#include "core/window/qt_window_manager.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+using namespace dk;
+
+namespace {
+
+constexpr const char *kChildVariable = "DK_WINDOW_START_CHILD";
+constexpr const char *kChildClass = "WindowStartChild";
+
+// Reads "@@ key value..." lines of the child's output.
+QStringList reported(const QByteArray &output, const QString &key)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        if (l.startsWith(QStringLiteral("@@ ") + key + QLatin1Char(' ')))
+            return l.mid(4 + key.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
+QRect rectOf(const QStringList &parts)
+{
+    if (parts.size() < 4) return {};
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+}
+
+// Stops a helper process (one this test started) and waits for it.
+void stop(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+}
+
+} // namespace
+
+// The child of the window test: run as `tst_frame WindowStartChild` on a real X display. It
+// opens the program's window the way the start does and reports what the window manager made
+// of it, then restores it and reports again.
+class WindowStartChild : public QObject
+{
+    Q_OBJECT
+private slots:
+    void run()
+    {
+        if (qEnvironmentVariableIsEmpty(kChildVariable)) QSKIP("runs only as the child of the window test");
+        auto window = std::make_unique<QWidget>();
+        QtWindowManager wm(window.get());
+        WindowManager::setInstance(&wm);
+        AppStartup::prepareWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(1500); // the window manager's answers
+        auto say = [](const QString &key, const QRect &r) {
+            std::printf("@@ %s %d %d %d %d\n", qPrintable(key), r.x(), r.y(), r.width(), r.height());
+            std::fflush(stdout);
+        };
+        say(QStringLiteral("screen"), window->screen()->availableGeometry());
+        say(QStringLiteral("maximised"), window->geometry());
+        std::printf("@@ window %llu\n", static_cast<unsigned long long>(window->winId()));
+        std::fflush(stdout);
+        // The parent reads the window manager's state meanwhile, then says "go".
+        char go[16] = {};
+        if (!std::fgets(go, sizeof go, stdin)) QFAIL("the parent went away");
+        window->showNormal();
+        QTest::qWait(1500);
+        say(QStringLiteral("restored"), window->geometry());
+        say(QStringLiteral("minimum"), QRect(QPoint(), window->minimumSize()));
+        WindowManager::setInstance(nullptr);
+    }
+};
+
+// The start's window under Xvfb with a real window manager (openbox): maximised on the
+// display, and a restore gives 800 x 600 centred. Skips when Xvfb or openbox is absent.
+class WindowStartTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensMaximisedUnderARealWindowManager()
+    {
+        const QString xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openboxPath = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (xvfbPath.isEmpty() || openboxPath.isEmpty()) QSKIP("needs Xvfb and openbox");
+
+        QProcess xvfb;
+        xvfb.setStandardErrorFile(QProcess::nullDevice());
+        xvfb.start(xvfbPath, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1600x900x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        QVERIFY(xvfb.waitForStarted(5000));
+        QByteArray number;
+        QElapsedTimer waited;
+        waited.start();
+        while (!number.contains('\n') && waited.elapsed() < 10000) {
+            xvfb.waitForReadyRead(100);
+            number += xvfb.readAllStandardOutput();
+        }
+        QVERIFY2(number.contains('\n'), "Xvfb gave no display");
+        const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess openbox;
+        openbox.setProcessEnvironment(env);
+        openbox.setStandardOutputFile(QProcess::nullDevice());
+        openbox.setStandardErrorFile(QProcess::nullDevice());
+        openbox.start(openboxPath, {QStringLiteral("--sm-disable")});
+        QVERIFY(openbox.waitForStarted(5000));
+        // Managing once it has announced itself on the root window.
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        if (!xprop.isEmpty()) {
+            QVERIFY(QTest::qWaitFor([&] {
+                QProcess q;
+                q.setProcessEnvironment(env);
+                q.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                q.waitForFinished(3000);
+                return q.readAllStandardOutput().contains("window id");
+            }, 10000));
+        } else {
+            QTest::qWait(1500);
+        }
+
+        QProcess child;
+        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(env);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildClass)});
+        QVERIFY(child.waitForStarted(5000));
+        QByteArray output;
+        waited.restart();
+        while (!output.contains("@@ minimum") && waited.elapsed() < 20000) {
+            child.waitForReadyRead(200);
+            output += child.readAllStandardOutput();
+            if (reported(output, QStringLiteral("window")).size() == 1 && !xprop.isEmpty()
+                && !output.contains("@@ state")) {
+                // What the window manager holds, read while the window is maximised.
+                QProcess q;
+                q.setProcessEnvironment(env);
+                q.start(xprop, {QStringLiteral("-id"), reported(output, QStringLiteral("window")).first(),
+                                QStringLiteral("_NET_WM_STATE")});
+                q.waitForFinished(3000);
+                output += "\n@@ state " + q.readAllStandardOutput().simplified() + "\n";
+            }
+            if (reported(output, QStringLiteral("window")).size() == 1 && !output.contains("@@ go")) {
+                child.write("go\n");
+                output += "\n@@ go\n";
+            }
+        }
+        child.waitForFinished(10000);
+        output += child.readAllStandardOutput();
+        stop(child);
+        stop(openbox);
+        stop(xvfb);
+
+        const QRect screen = rectOf(reported(output, QStringLiteral("screen")));
+        const QRect maximised = rectOf(reported(output, QStringLiteral("maximised")));
+        const QRect restored = rectOf(reported(output, QStringLiteral("restored")));
+        QVERIFY2(restored.isValid(), output.constData());
+        if (!xprop.isEmpty()) {
+            const QString state = reported(output, QStringLiteral("state")).join(QLatin1Char(' '));
+            QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                         && state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")),
+                     qPrintable(state));
+        }
+        // Maximised: the display's width and nearly all its height (the title bar aside).
+        QCOMPARE(maximised.width(), screen.width());
+        QVERIFY2(maximised.height() >= screen.height() - 60, output.constData());
+        // Restored: the minimum size, centred (the frame's title bar aside).
+        QCOMPARE(restored.size(), QSize(800, 600));
+        QVERIFY2(qAbs(restored.center().x() - screen.center().x()) <= 10, output.constData());
+        QVERIFY2(qAbs(restored.center().y() - screen.center().y()) <= 40, output.constData());
+    }
+};
+
+DK_REGISTER_TEST(WindowStartChild)
+DK_REGISTER_TEST(WindowStartTest)
+#include "tst_window_start.moc"
