@@ -241,6 +241,30 @@ QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId
     if (self) notify();
 }
 
+QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> gameIds, qint64 ticketId,
+                                                              LocalPaymentMode mode, std::optional<MemberModel> debtor,
+                                                              double amount)
+{
+    QPointer<GameProvider> self(this);
+    BillPayment payment;
+    payment.gameIds = std::move(gameIds);
+    payment.ticketId = ticketId;
+    payment.paymentMode = storedPaymentMode(mode);
+    if (mode == LocalPaymentMode::khata) {
+        if (!debtor || !debtor->id) throw BillNotPaid("a khata payment needs a member");
+        payment.debtorId = *debtor->id;
+        payment.debt = amount;
+        payment.updatedAt = isoNow();
+    }
+    const BillPaid paid = co_await m_repository.payBill(payment);
+    if (!self) co_return paid.debtor;
+    co_await loadUnpaidGames();
+    if (!self) co_return paid.debtor;
+    // The list of all games follows with its pull; the bill does not wait for it.
+    loadGames();
+    co_return paid.debtor;
+}
+
 QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
 {
     QPointer<GameProvider> self(this);

@@ -4,6 +4,8 @@
 // error text of running operations, the one-shot requests of the keyboard shortcuts and the
 // member picker, and the live table sessions. Created once by the application root.
 #include "core/models/game_model.h"
+#include "core/models/member_model.h"
+#include "core/models/payment_mode.h"
 #include "core/utils/ordered_map.h"
 #include "provider/table_session.h"
 
@@ -65,6 +67,13 @@ public:
     // Marks the ticket's games paid ("cash" or "khata") and reloads. A failure of the
     // marking reaches the caller.
     QCoro::Task<> finalizePayment(QString paymentMode, qint64 ticketId);
+    // Pays one bill as it was shown: the khata debt (khata: on `debtor`, by `amount`) and the
+    // paid mark of exactly `gameIds`, all on `ticketId`, in one transaction; only when every
+    // game is still unpaid on that ticket. Afterwards the unpaid games are reloaded (awaited)
+    // and the games (with their pull, not awaited). Throws when nothing was stored; answers
+    // the debtor's stored row after a khata payment.
+    QCoro::Task<std::optional<MemberModel>> payBill(QList<qint64> gameIds, qint64 ticketId, LocalPaymentMode mode,
+                                                    std::optional<MemberModel> debtor, double amount);
     QCoro::Task<> assignMemberToGame(qint64 tableId, qint64 memberId);
     QCoro::Task<bool> deleteGame(GameModel game);
     QCoro::Task<> deleteLocalOnly(GameModel game);

@@ -144,4 +144,12 @@ QCoro::Task<bool> MemberProvider::addKhataDebt(MemberModel member, double amount
     co_return true;
 }
 
+void MemberProvider::takeStored(const MemberModel &stored)
+{
+    const qsizetype position = positionOf(stored);
+    if (position < 0 || records().at(position) == stored) return;
+    records()[position] = stored;
+    notify();
+}
+
 } // namespace dk

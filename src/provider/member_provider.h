@@ -54,6 +54,10 @@ public:
     // member as before.
     QCoro::Task<bool> addKhataDebt(MemberModel member, double amount);
 
+    // Shows the member's stored row (after a change stored elsewhere, such as a bill put on
+    // the khata); notifies when the list changed.
+    void takeStored(const MemberModel &stored);
+
 protected:
     void listTaken() override { m_loaded = true; }
 

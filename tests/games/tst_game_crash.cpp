@@ -200,33 +200,9 @@ private slots:
 
         Expected expected;
         int reportedOps = 0;
-        auto *random = QRandomGenerator::global();
         for (int run = 0; run < kKills; ++run) {
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kChildVariable, folder);
-            child.setProcessEnvironment(env);
-            child.setStandardErrorFile(QProcess::nullDevice());
-            child.start(QCoreApplication::applicationFilePath(), {kChildClass});
-            QVERIFY(child.waitForStarted(10000));
-
-            QByteArray output;
-            QElapsedTimer waited;
-            waited.start();
-            while (!output.contains("@@ ready") && waited.elapsed() < 15000) {
-                child.waitForReadyRead(100);
-                output += child.readAllStandardOutput();
-            }
-            QVERIFY2(output.contains("@@ ready"), output.constData());
-            // Keep reading (a full pipe would hold the child up) until the moment comes.
-            const qint64 killAt = waited.elapsed() + random->bounded(20, 600);
-            while (waited.elapsed() < killAt) {
-                child.waitForReadyRead(int(std::max<qint64>(1, killAt - waited.elapsed())));
-                output += child.readAllStandardOutput();
-            }
-            child.kill(); // SIGKILL
-            QVERIFY(child.waitForFinished(10000));
-            output += child.readAllStandardOutput();
+            const QByteArray output = dk::test::runAndKill(kChildVariable, folder, kChildClass);
+            if (output.isEmpty()) return;
 
             QString path;
             const int before = expected.created.size() + expected.ended.size() + expected.tickets.size()

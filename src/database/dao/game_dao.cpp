@@ -356,7 +356,8 @@ QCoro::Task<> GameDao::assignTicket(QList<qint64> ids, qint64 ticketId)
             values << id;
         }
         sql::update(db, QStringLiteral("games"), OrderedMap{{"ticket_id", ticketId}, {"is_synced", 0}},
-                    QStringLiteral("id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+                    QStringLiteral("status = 'unpaid' AND id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    values);
     });
 }
 
@@ -365,7 +366,7 @@ QCoro::Task<> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
     return onWorker([=](QSqlDatabase &db) {
         sql::update(db, QStringLiteral("games"),
                     OrderedMap{{"status", kPaid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
-                    QStringLiteral("ticket_id = ?"), {ticketId});
+                    QStringLiteral("ticket_id = ? AND status = 'unpaid'"), {ticketId});
     });
 }
 

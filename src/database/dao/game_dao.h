@@ -43,9 +43,10 @@ public:
                               double totalPrice);
     // Sets only member_ids (compact JSON of the list, "[]" when empty).
     QCoro::Task<> updateMemberIds(qint64 id, QList<qint64> memberIds);
-    // Gives the games the ticket and makes them pending; nothing at all for an empty list.
+    // Gives the unpaid ones of the games the ticket and makes them pending (a paid game keeps
+    // its ticket); nothing at all for an empty list.
     QCoro::Task<> assignTicket(QList<qint64> ids, qint64 ticketId);
-    // Marks the ticket's games paid in that mode and makes them pending.
+    // Marks the ticket's unpaid games paid in that mode and makes them pending.
     QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
     // Moves every game of the old table to the new one; they become pending.
     QCoro::Task<> migrateTableId(qint64 oldTableId, qint64 newTableId);

@@ -62,6 +62,8 @@ QCoro::Task<> GameRepository::markTicketPaid(QString paymentMode, qint64 ticketI
     return m_dao.markTicketPaid(std::move(paymentMode), ticketId);
 }
 
+QCoro::Task<BillPaid> GameRepository::payBill(BillPayment payment) { return bill_payment::pay(std::move(payment)); }
+
 QCoro::Task<> GameRepository::deleteLocalGame(qint64 localId) { return m_dao.deleteById(localId); }
 
 QCoro::Task<> GameRepository::migrateGames(qint64 oldTableId, qint64 newTableId)

@@ -9,6 +9,7 @@
 // deletion is never undone by a list fetched before it.
 #include "core/models/game_model.h"
 #include "core/utils/async_lock.h"
+#include "database/dao/bill_payment.h"
 #include "database/dao/game_dao.h"
 
 #include <QCoroTask>
@@ -34,6 +35,8 @@ public:
     QCoro::Task<> updateMemberIds(qint64 gameId, QList<qint64> memberIds);
     QCoro::Task<> assignTicket(QList<qint64> gameIds, qint64 ticketId);
     QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
+    // The bill's khata debt and paid mark in one transaction (BillNotPaid: nothing stored).
+    QCoro::Task<BillPaid> payBill(BillPayment payment);
     QCoro::Task<> deleteLocalGame(qint64 localId);
     // Every game of the old table moves to the new one and becomes pending.
     QCoro::Task<> migrateGames(qint64 oldTableId, qint64 newTableId);

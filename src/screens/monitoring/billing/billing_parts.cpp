@@ -1,0 +1,99 @@
+#include "screens/monitoring/billing/billing_parts.h"
+
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace dk::billing {
+
+QLabel *label(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    applyTextStyle(l, style);
+    return l;
+}
+
+TextStyle inter(qreal size, int weight, QRgb color) { return {interFont(size, weight), QColor::fromRgba(color)}; }
+
+ChoiceTile::ChoiceTile(const QString &text, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(44);
+    setFont(interFont(14, 600));
+}
+
+void ChoiceTile::setColors(const QColor &fill, const QColor &text)
+{
+    m_fill = fill;
+    m_text = text;
+    update();
+}
+
+void ChoiceTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_fill);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    p.setPen(m_text);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+DigitsField::DigitsField(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(12, 14, 12, 14);
+    m_edit = new QLineEdit(text, this);
+    m_edit->setFrame(false);
+    m_edit->setAlignment(Qt::AlignCenter);
+    m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_edit->setFont(interFont(16, 600));
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #1E293B; }"));
+    m_edit->installEventFilter(this);
+    l->addWidget(m_edit);
+    // Whatever is typed or pasted, only its digits stay (no point, no sign).
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &edited) {
+        QString digits;
+        int cursor = 0;
+        const int oldCursor = m_edit->cursorPosition();
+        for (int i = 0; i < edited.size(); ++i) {
+            if (edited[i] >= u'0' && edited[i] <= u'9') {
+                digits += edited[i];
+                if (i < oldCursor) ++cursor;
+            }
+        }
+        if (digits != edited) {
+            m_edit->setText(digits);
+            m_edit->setCursorPosition(cursor);
+        }
+    });
+}
+
+QString DigitsField::text() const { return m_edit->text(); }
+
+bool DigitsField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DigitsField::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = m_edit->hasFocus() ? 2.0 : 1.5;
+    p.setPen(QPen(QColor::fromRgba(0xFF10B981), w));
+    p.setBrush(QColor::fromRgba(0xFFF8FAFC));
+    p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
+}
+
+} // namespace dk::billing

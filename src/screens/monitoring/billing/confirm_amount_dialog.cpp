@@ -1,0 +1,152 @@
+#include "screens/monitoring/billing/confirm_amount_dialog.h"
+
+#include "core/utils/money.h"
+#include "screens/monitoring/billing/billing_parts.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace dk {
+
+using namespace billing;
+
+namespace {
+
+constexpr QRgb kDark = 0xFF1E293B;
+constexpr QRgb kGrey = 0xFF64748B;
+const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kIdleFill = QColor::fromRgba(0xFFF1F5F9);
+const QColor kInertFill = QColor::fromRgba(0xFFE5E7EB);
+const QColor kIdleText = QColor::fromRgba(0xFF64748B);
+
+} // namespace
+
+ConfirmAmountDialog::ConfirmAmountDialog(std::optional<MemberModel> member, OnConfirm onConfirm, double systemBill)
+    : m_member(std::move(member)), m_onConfirm(std::move(onConfirm)), m_systemBill(systemBill)
+{
+    if (m_member) m_mode = LocalPaymentMode::khata;
+}
+
+ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberModel> member, bool hasMember,
+                                      OnConfirm onConfirm, double systemBill)
+{
+    auto *state = new ConfirmAmountDialog(member, std::move(onConfirm), systemBill);
+
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(label(QStringLiteral("System Calculated Bill:"), inter(13, 500, kGrey)));
+    col->addSpacing(6);
+    col->addWidget(label(QStringLiteral("PKR ") + money::whole(systemBill), inter(24, 800, kDark)));
+    col->addSpacing(12);
+    if (member) col->addWidget(label(QStringLiteral("Payment for ") + member->name, inter(14, 700, kDark)));
+    col->addSpacing(20);
+    col->addWidget(label(QStringLiteral("Enter Final Amount to Charge:"), inter(13, 600, kDark)), 0, Qt::AlignLeft);
+    col->addSpacing(8);
+    state->m_field = new DigitsField(money::whole(systemBill), body);
+    col->addWidget(state->m_field);
+    if (hasMember) {
+        col->addSpacing(14);
+        auto *notice = new QWidget(body);
+        notice->setObjectName(QStringLiteral("memberNotice"));
+        notice->setStyleSheet(QStringLiteral("#memberNotice { background: #FEF3C7; border: 1px solid #FCD34D; border-radius: 10px; }"));
+        auto *nl = new QHBoxLayout(notice);
+        nl->setContentsMargins(12, 10, 12, 10);
+        nl->setSpacing(8);
+        auto *icon = new QLabel(notice);
+        icon->setPixmap(AppIcon::pixmap(QStringLiteral("warning_amber"), 18, QColor::fromRgba(0xFFB45309), body->devicePixelRatioF()));
+        nl->addWidget(icon, 0, Qt::AlignTop);
+        state->m_notice = label(QStringLiteral("Member assigned — choose cash or add to their khata."), inter(13, 500, 0xFF92400E), notice);
+        state->m_notice->setWordWrap(true);
+        nl->addWidget(state->m_notice, 1);
+        col->addWidget(notice);
+    }
+    col->addSpacing(16);
+    col->addWidget(label(QStringLiteral("Payment Method:"), inter(13, 600, kDark)), 0, Qt::AlignLeft);
+    col->addSpacing(8);
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(8);
+    state->m_cash = new ChoiceTile(QStringLiteral("Cash"), body);
+    state->m_khata = new ChoiceTile(QStringLiteral("Khata"), body);
+    tiles->addWidget(state->m_cash, 1);
+    tiles->addWidget(state->m_khata, 1);
+    col->addLayout(tiles);
+    QObject::connect(state->m_cash, &QAbstractButton::clicked, state, [state] { state->setMode(LocalPaymentMode::cash); });
+    QObject::connect(state->m_khata, &QAbstractButton::clicked, state, [state] { state->setMode(LocalPaymentMode::khata); });
+    if (!member) state->m_khata->setCursor(Qt::ArrowCursor);
+    state->paintTiles();
+
+    QPointer<ConfirmAmountDialog> guard(state);
+    state->m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [guard] {
+        if (guard) ModalHost::close(guard->m_frame);
+    });
+    state->m_proceed = new DialogPrimaryButton(QStringLiteral("Proceed to Payment"), [guard] {
+        if (guard) guard->proceed();
+    });
+    state->m_frame = new AppDialog(kTitle, QString(), body, {state->m_cancel, state->m_proceed}, {}, 420);
+    state->setParent(state->m_frame);
+    // The dialog itself takes the focus first, so the field is not focused when it opens.
+    state->m_frame->setFocusPolicy(Qt::TabFocus);
+
+    ModalOptions options;
+    options.barrierDismissible = false;
+    options.escapeDismissible = false;
+    return ModalHost::show(context, state->m_frame, {}, options);
+}
+
+ConfirmAmountDialog *ConfirmAmountDialog::of(ModalRoute *route)
+{
+    return route && route->content() ? route->content()->findChild<ConfirmAmountDialog *>() : nullptr;
+}
+
+void ConfirmAmountDialog::setMode(LocalPaymentMode mode)
+{
+    if (mode == LocalPaymentMode::khata && !m_member) return; // inert without a member
+    m_mode = mode;
+    paintTiles();
+}
+
+void ConfirmAmountDialog::paintTiles()
+{
+    const bool cash = m_mode == LocalPaymentMode::cash;
+    m_cash->setColors(cash ? kGreen : kIdleFill, cash ? Qt::white : kIdleText);
+    if (!m_member) m_khata->setColors(kInertFill, kIdleText);
+    else m_khata->setColors(cash ? kIdleFill : kRed, cash ? kIdleText : Qt::white);
+}
+
+std::optional<double> ConfirmAmountDialog::enteredAmount() const
+{
+    const QString text = m_field->text();
+    if (text.isEmpty()) return m_systemBill;
+    bool ok = false;
+    const double amount = text.toDouble(&ok);
+    // Too many digits for a finite number is no amount at all.
+    if (!ok || !std::isfinite(amount)) return std::nullopt;
+    return amount;
+}
+
+void ConfirmAmountDialog::proceed()
+{
+    if (m_confirmed) return;
+    const std::optional<double> amount = enteredAmount();
+    if (!amount || !std::isfinite(*amount) || *amount <= 0) {
+        MessageBarHost::show(m_frame, kRefused, MessageBarOptions::error(3000));
+        return;
+    }
+    m_confirmed = true;
+    OnConfirm onConfirm = m_onConfirm;
+    const LocalPaymentMode mode = m_mode;
+    ModalHost::close(m_frame);
+    if (onConfirm) onConfirm(*amount, mode);
+}
+
+} // namespace dk

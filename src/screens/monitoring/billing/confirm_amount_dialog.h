@@ -1,0 +1,78 @@
+#pragma once
+// The step between billing a group of games and taking the payment: shows the bill the
+// system computed, takes the amount actually charged (digits only) and the way it is paid
+// (cash, or khata when the games have a member). On a valid amount it closes and hands the
+// amount and mode to the caller; it records nothing itself. Neither a tap outside nor Esc
+// closes it.
+#include "core/models/member_model.h"
+#include "core/models/payment_mode.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace dk {
+
+class AppDialog;
+class DialogPrimaryButton;
+class DialogSecondaryButton;
+class ModalRoute;
+namespace billing {
+class ChoiceTile;
+class DigitsField;
+}
+
+class ConfirmAmountDialog : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Confirm Amount");
+    static inline const QString kRefused = QStringLiteral("Amount must be greater than 0 to print receipt.");
+    using OnConfirm = std::function<void(double amount, LocalPaymentMode mode)>;
+
+    // Opens the dialog over the window of `context`; the outcome reaches the caller only
+    // through onConfirm (at most once).
+    static ModalRoute *show(QWidget *context, std::optional<MemberModel> member, bool hasMember,
+                            OnConfirm onConfirm, double systemBill);
+
+    // The dialog shown in `route`, or null.
+    static ConfirmAmountDialog *of(ModalRoute *route);
+
+    LocalPaymentMode mode() const { return m_mode; }
+    AppDialog *frame() const { return m_frame; }
+    billing::DigitsField *field() const { return m_field; }
+    billing::ChoiceTile *cashTile() const { return m_cash; }
+    billing::ChoiceTile *khataTile() const { return m_khata; }
+    DialogPrimaryButton *proceedButton() const { return m_proceed; }
+    DialogSecondaryButton *cancelButton() const { return m_cancel; }
+    QLabel *noticeLabel() const { return m_notice; } // null without a member
+
+    // The amount "Proceed to Payment" would charge now: the field's number, or the system
+    // bill when the field is empty; none when the text is not a finite number.
+    std::optional<double> enteredAmount() const;
+
+    void proceed();
+    void setMode(LocalPaymentMode mode);
+
+private:
+    ConfirmAmountDialog(std::optional<MemberModel> member, OnConfirm onConfirm, double systemBill);
+    void paintTiles();
+
+    std::optional<MemberModel> m_member;
+    OnConfirm m_onConfirm;
+    double m_systemBill;
+    LocalPaymentMode m_mode = LocalPaymentMode::cash;
+    bool m_confirmed = false;
+    AppDialog *m_frame = nullptr;
+    billing::DigitsField *m_field = nullptr;
+    billing::ChoiceTile *m_cash = nullptr;
+    billing::ChoiceTile *m_khata = nullptr;
+    DialogPrimaryButton *m_proceed = nullptr;
+    DialogSecondaryButton *m_cancel = nullptr;
+    QLabel *m_notice = nullptr;
+};
+
+} // namespace dk

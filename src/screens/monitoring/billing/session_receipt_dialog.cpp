@@ -1,0 +1,201 @@
+#include "screens/monitoring/billing/session_receipt_dialog.h"
+
+#include "core/utils/money.h"
+#include "screens/monitoring/billing/billing_parts.h"
+#include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/modal_host.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace dk {
+
+using namespace billing;
+
+namespace {
+
+constexpr QRgb kDark = 0xFF1E293B;
+constexpr QRgb kGrey = 0xFF64748B;
+constexpr QRgb kMuted = 0xFF94A3B8;
+constexpr QRgb kLine = 0xFFE2E8F0;
+
+QString pkr(double amount) { return QStringLiteral("PKR ") + money::whole(amount); }
+
+// 40 equal segments, 1 pixel high, with equal gaps between them.
+class DottedDivider : public QWidget
+{
+public:
+    DottedDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const qreal slot = width() / 40.0;
+        for (int i = 0; i < 40; ++i) p.fillRect(QRectF(i * slot, 0, slot / 2, 1), QColor::fromRgba(kLine));
+    }
+};
+
+QWidget *cell(const QString &caption, const QString &value)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    l->addWidget(label(caption, inter(10, 600, kMuted)));
+    l->addWidget(label(value, inter(14, 600, kDark)));
+    return w;
+}
+
+QHBoxLayout *threeColumns(const QStringList &texts, const TextStyle &style)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    for (int i = 0; i < texts.size(); ++i) {
+        QLabel *l = label(texts[i], style);
+        if (i == texts.size() - 1) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(l, 1);
+    }
+    return row;
+}
+
+QWidget *tableRow(const QStringList &texts, const TextStyle &style, int pad)
+{
+    auto *w = new QWidget;
+    auto *row = threeColumns(texts, style);
+    row->setContentsMargins(0, pad, 0, pad);
+    w->setLayout(row);
+    return w;
+}
+
+QWidget *sumLine(const QString &caption, const QString &value, int pad)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, pad, 0, pad);
+    row->addWidget(label(caption, inter(12, 400, kGrey)), 1);
+    row->addWidget(label(value, inter(13, 600, kDark)));
+    return w;
+}
+
+} // namespace
+
+QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("sessionBill"));
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *icon = new QLabel;
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("sports_bar"), 32, QColor::fromRgba(0xFF10B981), body->devicePixelRatioF()));
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    col->addSpacing(6);
+    col->addWidget(label(QStringLiteral("DORVEL KASPIN"), inter(16, 800, kDark)), 0, Qt::AlignHCenter);
+    col->addWidget(label(QStringLiteral("Snooker Club Management"), inter(12, 400, kGrey)), 0, Qt::AlignHCenter);
+    col->addSpacing(16);
+    col->addWidget(new DottedDivider);
+    col->addSpacing(12);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(cell(QStringLiteral("TABLE NAME"), bill.tableName), 0, 0);
+    grid->addWidget(cell(QStringLiteral("STARTED AT"), clockTime(bill.startTime)), 0, 1);
+    grid->addWidget(cell(QStringLiteral("GAMES PLAYED"), QString::number(bill.gameCount)), 1, 0);
+    grid->addWidget(cell(QStringLiteral("TOTAL GAMES"), QString::number(bill.gameCount)), 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    col->addLayout(grid);
+    col->addSpacing(6);
+    col->addSpacing(10);
+
+    if (!bill.games.isEmpty()) {
+        col->addWidget(tableRow({QStringLiteral("GAME"), QStringLiteral("MODE"), QStringLiteral("COST")}, inter(11, 700, kMuted), 4));
+        for (const QVariantMap &g : bill.games)
+            col->addWidget(tableRow({billGameType(g), billGameMode(g), pkr(billGameCost(g))}, inter(13, 400, kDark), 3));
+        col->addSpacing(6);
+        col->addWidget(sumLine(QStringLiteral("Session Total"), pkr(bill.sessionTotal()), 0));
+    }
+
+    col->addSpacing(12);
+    auto *player = new QWidget;
+    player->setObjectName(QStringLiteral("playerBox"));
+    player->setStyleSheet(QStringLiteral("#playerBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }"));
+    auto *pl = new QHBoxLayout(player);
+    pl->setContentsMargins(12, 10, 12, 10);
+    pl->addWidget(label(QStringLiteral("PLAYER:  ") + bill.customer(), inter(13, 600, kDark)));
+    col->addWidget(player);
+
+    if (!bill.canteenItems.isEmpty()) {
+        col->addSpacing(12);
+        col->addWidget(tableRow({QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")}, inter(11, 700, kMuted), 4));
+        for (const SelectedCanteenItem &item : bill.canteenItems) {
+            col->addWidget(tableRow({item.product.name, QString::number(item.quantity),
+                                     pkr(item.product.cost * double(item.quantity))},
+                                    inter(13, 400, kDark), 3));
+        }
+        col->addWidget(sumLine(QStringLiteral("Canteen Subtotal"), pkr(bill.canteenTotal()), 6));
+    }
+
+    col->addSpacing(8);
+    col->addWidget(new DottedDivider);
+    col->addSpacing(12);
+
+    auto *totals = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(label(QStringLiteral("Total Payable"), inter(14, 700, kDark)));
+    left->addWidget(label(bill.canteenItems.isEmpty() ? QStringLiteral("Session charge only")
+                                                      : QStringLiteral("Session + Canteen charges"),
+                          inter(11, 400, kMuted)));
+    totals->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(4);
+    QLabel *amount = label(pkr(bill.amount), inter(20, 800, kDark));
+    amount->setObjectName(QStringLiteral("billAmount"));
+    amount->setAlignment(Qt::AlignRight);
+    right->addWidget(amount, 0, Qt::AlignRight);
+    const bool khata = bill.paymentMode == ReceiptPaymentMode::khata;
+    QLabel *badge = label(khata ? QStringLiteral("ADDED TO KHATA") : QStringLiteral("CASH RECEIVED"),
+                          inter(10, 700, khata ? 0xFFB45309 : 0xFF059669));
+    badge->setObjectName(QStringLiteral("paymentBadge"));
+    badge->setStyleSheet(QStringLiteral("#paymentBadge { background: %1; border-radius: 6px; padding: 3px 8px; }")
+                             .arg(khata ? QStringLiteral("#FEF3C7") : QStringLiteral("#DCFCE7")));
+    right->addWidget(badge, 0, Qt::AlignRight);
+    totals->addLayout(right);
+    col->addLayout(totals);
+
+    col->addSpacing(12);
+    col->addWidget(new DottedDivider);
+    col->addSpacing(8);
+    col->addWidget(label(QStringLiteral("DORVEL KASPIN - SECURE BILLING SYSTEM"), inter(10, 600, kMuted)), 0, Qt::AlignHCenter);
+    return body;
+}
+
+ModalRoute *SessionReceiptDialog::show(QWidget *context, SessionBill bill)
+{
+    QPointer<QWidget> window = context ? context->window() : nullptr;
+    auto frameHolder = std::make_shared<QPointer<AppDialog>>();
+    auto close = [frameHolder] {
+        if (*frameHolder) ModalHost::close(*frameHolder);
+    };
+    auto *closeButton = new DialogSecondaryButton(QStringLiteral("Close"), close);
+    auto *print = new DialogPrimaryButton(QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
+        if (*frameHolder) ModalHost::close(*frameHolder);
+        if (window) ThermalReceiptPreviewDialog::show(window, bill);
+    });
+    auto *frame = new AppDialog(kTitle, QString(), buildBody(bill), {closeButton, print}, close, 440);
+    frame->setObjectName(QStringLiteral("sessionReceiptDialog"));
+    *frameHolder = frame;
+    return ModalHost::show(context, frame);
+}
+
+} // namespace dk

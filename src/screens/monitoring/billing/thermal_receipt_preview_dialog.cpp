@@ -1,0 +1,387 @@
+#include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+
+#include "app/app_providers.h"
+#include "core/models/club_settings_model.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/clock.h"
+#include "core/utils/money.h"
+#include "provider/settings_provider.h"
+#include "screens/monitoring/billing/billing_parts.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace dk {
+
+using namespace billing;
+
+namespace {
+
+const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
+const QColor kSoftInk = QColor::fromRgba(0xFF555555);
+const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+
+std::optional<ClubSettingsModel> clubProfile()
+{
+    AppProviders *providers = AppProviders::current();
+    if (!providers) return std::nullopt;
+    return providers->settings().clubSettings();
+}
+
+QFont paperFont(qreal size, int weight = 400) { return appFont(kSourceCodeProFamily, size, weight); }
+
+QLabel *paperLabel(const QString &text, qreal size = 11.5, const QColor &color = kInk, int weight = 400)
+{
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    applyTextStyle(l, {paperFont(size, weight), color});
+    l->setProperty("paperText", true);
+    return l;
+}
+
+QLabel *centredLine(const QString &text, qreal size = 11.5, const QColor &color = kInk)
+{
+    QLabel *l = paperLabel(text, size, color);
+    l->setAlignment(Qt::AlignHCenter);
+    return l;
+}
+
+QLabel *divider(QChar c)
+{
+    QLabel *l = paperLabel(QString(36, c));
+    l->setWordWrap(false);
+    l->setAlignment(Qt::AlignHCenter);
+    l->setContentsMargins(0, 4, 0, 4);
+    return l;
+}
+
+// A receipt row: label at the left taking the free width, value at the right.
+QWidget *row(const QString &labelText, const QString &value, bool bold = false)
+{
+    auto *w = new QWidget;
+    w->setProperty("receiptRow", labelText + QStringLiteral(" | ") + value);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 1, 0, 1);
+    l->setSpacing(8);
+    l->addWidget(paperLabel(labelText, 11.5, kInk, bold ? 700 : 400), 1);
+    if (!value.isEmpty()) {
+        QLabel *v = paperLabel(value, 11.5, kInk, bold ? 700 : 400);
+        v->setWordWrap(false);
+        v->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        l->addWidget(v);
+    }
+    return w;
+}
+
+class Paper : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgba(0xFFFAF9F6));
+    }
+};
+
+// The scrolling paper asks for its content's height, up to 500 pixels.
+class PaperScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int h = widget() ? widget()->heightForWidth(viewport()->width() > 0 ? viewport()->width() : 380) : 0;
+        return {380, qMin(500, qMax(h, widget() ? widget()->sizeHint().height() : 0))};
+    }
+};
+
+class PrintButton : public QAbstractButton
+{
+public:
+    explicit PrintButton(QWidget *parent) : QAbstractButton(parent), m_spinner(14, 2, Qt::white, this)
+    {
+        setFixedSize(110, 40);
+        setCursor(Qt::PointingHandCursor);
+        m_spinner.hide();
+    }
+    void setPrinting(bool printing)
+    {
+        m_printing = printing;
+        setEnabled(!printing);
+        m_spinner.setVisible(printing);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QColor fill = kGreen;
+        if (!isEnabled()) fill.setAlphaF(0.5);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        const QString text = m_printing ? QStringLiteral("Printing...") : QStringLiteral("Print");
+        const QFont f = interFont(13, 600);
+        const int textW = QFontMetrics(f).horizontalAdvance(text);
+        const int iconW = 16;
+        const int x = (width() - iconW - 6 - textW) / 2;
+        if (m_printing) {
+            m_spinner.move(x + 1, (height() - 14) / 2);
+        } else {
+            AppIcon::paint(p, QRectF(x, (height() - iconW) / 2.0, iconW, iconW), QStringLiteral("print"), Qt::white, 16);
+        }
+        p.setPen(Qt::white);
+        p.setFont(f);
+        p.drawText(QRect(x + iconW + 6, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+
+private:
+    bool m_printing = false;
+    Spinner m_spinner;
+};
+
+} // namespace
+
+ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_bill(std::move(bill))
+{
+    setObjectName(QStringLiteral("receiptPreview"));
+    setMaximumWidth(380);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setOffset(0, 12);
+    shadow->setBlurRadius(32);
+    setGraphicsEffect(shadow);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#receiptPreview { background: white; border-radius: 14px; }"));
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Header bar.
+    auto *header = new QWidget(this);
+    auto *hl = new QHBoxLayout(header);
+    hl->setContentsMargins(16, 12, 12, 12);
+    hl->setSpacing(0);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 18, QColor::fromRgba(0xFF1E293B), devicePixelRatioF()));
+    hl->addWidget(icon);
+    hl->addSpacing(8);
+    hl->addWidget(label(QStringLiteral("Receipt Preview"), inter(15, 700, 0xFF1E293B)), 1);
+    QLabel *tag = label(QStringLiteral("DEBUG MODE"), {appFont(kRobotoMonoFamily, 9, 700), kAmber}, header);
+    tag->setObjectName(QStringLiteral("debugTag"));
+    tag->setStyleSheet(QStringLiteral("#debugTag { background: rgba(245,158,11,51); border: 1px solid rgba(245,158,11,128); "
+                                      "border-radius: 4px; padding: 3px 8px; }"));
+    hl->addWidget(tag);
+    hl->addSpacing(10);
+    auto *closeIcon = new IconButton(QStringLiteral("close"), 18, QColor::fromRgba(0xFF94A3B8), header);
+    closeIcon->setObjectName(QStringLiteral("previewCloseIcon"));
+    connect(closeIcon, &QAbstractButton::clicked, this, [this] { closePreview(); });
+    hl->addWidget(closeIcon);
+    col->addWidget(header);
+
+    // The paper.
+    const std::optional<ClubSettingsModel> profile = clubProfile();
+    const QString clubName = profile ? profile->clubName : kProduct;
+    const QString phone = profile ? profile->phone : QString();
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+
+    m_paperBody = new Paper;
+    auto *pl = new QVBoxLayout(m_paperBody);
+    pl->setContentsMargins(20, 18, 20, 18);
+    pl->setSpacing(0);
+    pl->addWidget(centredLine(QStringLiteral("We're here to help")));
+    pl->addSpacing(8);
+    pl->addWidget(centredLine(clubName.toUpper()));
+    pl->addWidget(centredLine(clubName));
+    if (!phone.isEmpty()) pl->addWidget(centredLine(QStringLiteral("Phone: ") + phone));
+    pl->addSpacing(4);
+    pl->addWidget(centredLine(QStringLiteral("We proudly support local businesses"), 10, kSoftInk));
+    const QChar full(0x2500);
+    pl->addWidget(divider(full));
+    pl->addSpacing(4);
+    pl->addWidget(centredLine(QStringLiteral("Tax Invoice / Receipt")));
+    pl->addWidget(centredLine(english.toString(Clock::now(), QStringLiteral("d/M/yyyy HH:mm"))));
+    pl->addWidget(centredLine(QStringLiteral("Customer: ") + m_bill.customer()));
+    pl->addWidget(divider(full));
+    pl->addSpacing(4);
+    for (const QVariantMap &g : m_bill.games) {
+        pl->addWidget(row(billGameType(g) + QStringLiteral(" (") + billGameMode(g) + QStringLiteral(")"),
+                          ThermalPrinterService::money(billGameCost(g))));
+    }
+    if (!m_bill.canteenItems.isEmpty()) {
+        pl->addSpacing(6);
+        pl->addWidget(divider(u'-'));
+        pl->addSpacing(2);
+        QLabel *head = paperLabel(QStringLiteral("CANTEEN ITEMS"));
+        pl->addWidget(head);
+        pl->addWidget(divider(u'-'));
+        for (const SelectedCanteenItem &item : m_bill.canteenItems) {
+            pl->addWidget(row(QStringLiteral("  ") + item.product.name + QStringLiteral(" x") + QString::number(item.quantity),
+                              ThermalPrinterService::money(item.product.cost * double(item.quantity))));
+        }
+        pl->addWidget(row(QStringLiteral("Canteen Total"), ThermalPrinterService::money(m_bill.canteenTotal())));
+    }
+    pl->addWidget(divider(full));
+    pl->addSpacing(2);
+    pl->addWidget(row(QStringLiteral("Sub Total"), ThermalPrinterService::money(m_bill.amount)));
+    pl->addWidget(row(QStringLiteral("Total"), ThermalPrinterService::money(m_bill.amount), true));
+    pl->addSpacing(4);
+    pl->addWidget(paperLabel(m_bill.paymentMode == ReceiptPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
+                                                                             : QStringLiteral("ADDED TO KHATA (UDHAAR)")));
+    pl->addWidget(divider(full));
+    pl->addSpacing(2);
+    pl->addWidget(row(QStringLiteral("Started At"), clockTime(m_bill.startTime)));
+    pl->addWidget(row(QStringLiteral("Finished At"), clockTime(m_bill.endTime)));
+    pl->addWidget(row(QStringLiteral("Duration"),
+                      ThermalPrinterService::formatDuration(m_bill.startTime.msecsTo(m_bill.endTime))));
+    pl->addWidget(divider(full));
+    pl->addSpacing(8);
+    pl->addWidget(centredLine(QStringLiteral("A receipt or proof of purchase\nmust accompany returns."), 10, kSoftInk));
+    pl->addSpacing(4);
+    pl->addWidget(centredLine(QStringLiteral("Thank you for shopping with us!")));
+    pl->addSpacing(10);
+    pl->addWidget(divider(full));
+    pl->addSpacing(8);
+    pl->addWidget(centredLine(QStringLiteral("Powered by LUMARIS")));
+    pl->addSpacing(8);
+
+    auto *scroll = new PaperScroll(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_paperBody);
+    m_paper = scroll;
+    col->addWidget(scroll, 1);
+
+    // Bottom bar.
+    auto *bottom = new QWidget(this);
+    auto *bl = new QHBoxLayout(bottom);
+    bl->setContentsMargins(16, 10, 12, 12);
+    bl->setSpacing(0);
+    m_status = label(kIdleStatus, {appFont(kRobotoMonoFamily, 10), QColor::fromRgba(0xFF475569)}, bottom);
+    m_status->setWordWrap(true);
+    bl->addWidget(m_status, 1);
+    auto *closeText = new QPushButton(QStringLiteral("Close"), bottom);
+    closeText->setFlat(true);
+    closeText->setCursor(Qt::PointingHandCursor);
+    closeText->setFont(interFont(13, 600));
+    closeText->setStyleSheet(QStringLiteral("QPushButton { color: #64748B; border: none; padding: 8px 12px; }"));
+    connect(closeText, &QAbstractButton::clicked, this, [this] { closePreview(); });
+    m_closeText = closeText;
+    bl->addWidget(closeText);
+    bl->addSpacing(8);
+    auto *print = new PrintButton(bottom);
+    connect(print, &QAbstractButton::clicked, this, [this] { onPrint(); });
+    m_print = print;
+    bl->addWidget(print);
+    col->addWidget(bottom);
+}
+
+QSize ThermalReceiptPreviewDialog::sizeHint() const { return {380, heightForWidth(380)}; }
+
+int ThermalReceiptPreviewDialog::heightForWidth(int w) const
+{
+    return layout() ? layout()->totalHeightForWidth(w) : QWidget::heightForWidth(w);
+}
+
+ModalRoute *ThermalReceiptPreviewDialog::show(QWidget *context, SessionBill bill)
+{
+    auto *preview = new ThermalReceiptPreviewDialog(std::move(bill));
+    ModalOptions options;
+    options.insets = QMargins(20, 24, 20, 24);
+    return ModalHost::show(context, preview, {}, options);
+}
+
+void ThermalReceiptPreviewDialog::closePreview() { ModalHost::close(this); }
+
+ReceiptJob ThermalReceiptPreviewDialog::printJob() const
+{
+    const std::optional<ClubSettingsModel> profile = clubProfile();
+    ReceiptJob job;
+    job.tableName = m_bill.tableName;
+    job.startTime = m_bill.startTime;
+    job.endTime = m_bill.endTime;
+    job.gameCount = m_bill.gameCount;
+    job.games = m_bill.games;
+    job.amount = m_bill.amount;
+    job.canteenItems = m_bill.canteenItems;
+    job.paymentLabel = m_bill.paymentMode == ReceiptPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
+                                                                      : QStringLiteral("ADDED TO KHATA");
+    job.customerName = m_bill.customer();
+    job.clubName = profile ? profile->clubName : kProduct;
+    job.clubAddress = profile ? profile->address : QString();
+    job.clubPhone = profile ? profile->phone : QString();
+    if (profile) job.logoUrl = profile->logo;
+    return job;
+}
+
+void ThermalReceiptPreviewDialog::updatePrintState()
+{
+    static_cast<PrintButton *>(m_print)->setPrinting(m_isPrinting);
+    QString text = kIdleStatus;
+    QColor color = QColor::fromRgba(0xFF475569);
+    if (m_failed) {
+        text = kFailedStatus;
+        color = QColor::fromRgba(0xFFEF4444);
+    } else if (m_isPrinted) {
+        text = kSentStatus;
+    }
+    m_status->setText(text);
+    applyTextStyle(m_status, {appFont(kRobotoMonoFamily, 10), color});
+}
+
+QCoro::Task<> ThermalReceiptPreviewDialog::onPrint()
+{
+    if (m_isPrinting) co_return;
+    QPointer<ThermalReceiptPreviewDialog> self(this);
+    ReceiptJob job = printJob();
+    m_isPrinting = true;
+    m_failed = false;
+    updatePrintState();
+    const PrintResult result = co_await ThermalPrinterService::printSessionReceipt(std::move(job));
+    if (!self || !ModalRoute::of(self) || ModalRoute::of(self)->isClosing()) co_return; // closed meanwhile
+    m_isPrinting = false;
+    if (!result.success) {
+        // The printer did not take the job: say so and stay open for another try.
+        m_failed = true;
+        updatePrintState();
+        co_return;
+    }
+    m_isPrinted = true;
+    updatePrintState();
+    QTimer::singleShot(1000, this, [this] { closePreview(); });
+}
+
+QStringList ThermalReceiptPreviewDialog::paperTexts() const
+{
+    QStringList out;
+    for (QWidget *w : m_paperBody->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant r = w->property("receiptRow");
+        if (r.isValid()) out << r.toString();
+        else if (auto *l = qobject_cast<QLabel *>(w)) out << l->text();
+    }
+    return out;
+}
+
+} // namespace dk

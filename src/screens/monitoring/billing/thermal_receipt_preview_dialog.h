@@ -1,0 +1,63 @@
+#pragma once
+// The receipt of a paid session shown as a strip of receipt paper, with the club's profile;
+// its Print button hands the receipt to the thermal printer service. A print that fails
+// says so and keeps the preview open.
+#include "core/models/session_bill.h"
+#include "services/thermal_printer_service.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+
+namespace dk {
+
+class ModalRoute;
+
+class ThermalReceiptPreviewDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kProduct = QStringLiteral("Dorvel Kaspin");
+    static inline const QString kIdleStatus = QStringLiteral("Debug: prints to console");
+    static inline const QString kSentStatus = QStringLiteral("✅ Sent to console log");
+    static inline const QString kFailedStatus = QStringLiteral("Print failed");
+
+    // Opens the preview over the window of `context` (a tap outside closes it).
+    static ModalRoute *show(QWidget *context, SessionBill bill);
+
+    bool isPrinting() const { return m_isPrinting; }
+    bool isPrinted() const { return m_isPrinted; }
+    QLabel *statusLabel() const { return m_status; }
+    QAbstractButton *printButton() const { return m_print; }
+    QAbstractButton *closeButton() const { return m_closeText; }
+    QWidget *paper() const { return m_paper; }
+    // The paper's texts, top to bottom (rows as "label | value").
+    QStringList paperTexts() const;
+
+    // The job the Print button sends, from the bill and the club profile as it is now.
+    ReceiptJob printJob() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+
+private:
+    explicit ThermalReceiptPreviewDialog(SessionBill bill);
+    QCoro::Task<> onPrint();
+    void updatePrintState();
+    void closePreview();
+
+    SessionBill m_bill;
+    bool m_isPrinting = false;
+    bool m_isPrinted = false;
+    bool m_failed = false;
+    QLabel *m_status = nullptr;
+    QAbstractButton *m_print = nullptr;
+    QAbstractButton *m_closeText = nullptr;
+    QWidget *m_paper = nullptr;
+    QWidget *m_paperBody = nullptr;
+};
+
+} // namespace dk

@@ -1,0 +1,630 @@
+#include "screens/monitoring/billing/unpaid_games_panel.h"
+
+#include "app/app_providers.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/log.h"
+#include "core/utils/money.h"
+#include "database/dao/bill_payment.h"
+#include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/table_provider.h"
+#include "screens/monitoring/billing/billing_parts.h"
+#include "screens/monitoring/billing/confirm_amount_dialog.h"
+#include "screens/monitoring/billing/session_receipt_dialog.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace dk {
+
+using namespace billing;
+
+namespace {
+
+const QColor kAccent = QColor::fromRgba(0xFF10B981);
+const QColor kSurface = QColor::fromRgba(0xFF0D1321);
+const QColor kDim = QColor(255, 255, 255, 128);
+const QColor kFaint = QColor(255, 255, 255, 20);
+
+TextStyle white(qreal size, int weight = 400) { return {interFont(size, weight), Qt::white}; }
+TextStyle dim(qreal size, int weight = 400) { return {interFont(size, weight), kDim}; }
+TextStyle accent(qreal size, int weight = 600) { return {interFont(size, weight), kAccent}; }
+
+QString pkr(double amount) { return QStringLiteral("PKR ") + money::shortest(amount); }
+
+class CheckMark : public QAbstractButton
+{
+public:
+    explicit CheckMark(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+        QColor edge = isChecked() ? kAccent : QColor(255, 255, 255, 110);
+        if (!isEnabled()) edge.setAlphaF(edge.alphaF() * 0.4);
+        p.setPen(QPen(edge, 1.6));
+        p.setBrush(isChecked() ? kAccent : Qt::transparent);
+        p.drawRoundedRect(r, 4, 4);
+        if (isChecked()) AppIcon::paint(p, r, QStringLiteral("check"), Qt::white, 15);
+    }
+};
+
+class PrintChip : public QAbstractButton
+{
+public:
+    explicit PrintChip(QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(QStringLiteral("Print"));
+        setFixedSize(68, 26);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = kAccent;
+        fill.setAlphaF(isEnabled() ? 0.18 : 0.06);
+        p.setPen(QPen(isEnabled() ? kAccent : kDim, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
+        const QColor ink = isEnabled() ? kAccent : kDim;
+        AppIcon::paint(p, QRectF(9, 5, 16, 16), QStringLiteral("print"), ink, 15);
+        p.setPen(ink);
+        p.setFont(interFont(12, 600));
+        p.drawText(QRect(28, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
+
+class MergeButton : public QAbstractButton
+{
+public:
+    explicit MergeButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(UnpaidGamesPanel::kMerge);
+        setFixedHeight(44);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? kAccent : QColor(255, 255, 255, 30));
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        p.setPen(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 90));
+        p.setFont(interFont(14, 600));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// A scroll area that asks for its content's full height.
+class FittingScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() + QSize(2, 2) : QSize(); }
+};
+
+} // namespace
+
+// --- one bill ---
+
+BillCard::BillCard(QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(12, 12, 12, 12);
+    l->setSpacing(10);
+    m_check = new CheckMark(this);
+    l->addWidget(m_check, 0, Qt::AlignTop);
+    connect(m_check, &QAbstractButton::clicked, this, [this](bool checked) { emit toggled(checked); });
+    m_highlight.setDuration(150);
+    m_highlight.setStartValue(0.0);
+    m_highlight.setEndValue(1.0);
+    connect(&m_highlight, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+bool BillCard::setState(const State &state)
+{
+    if (m_hasState && state == m_state) return false;
+    const bool selectionChanged = !m_hasState || state.selected != m_state.selected;
+    const bool contentChanged = !m_hasState || state.bill != m_state.bill || state.tableName != m_state.tableName;
+    m_state = state;
+    m_hasState = true;
+    m_check->setChecked(state.selected);
+    m_check->setEnabled(!state.inert);
+    if (contentChanged) build();
+    if (m_print) m_print->setEnabled(!state.inert);
+    if (selectionChanged) {
+        m_highlight.setDirection(state.selected ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+        if (isVisible()) m_highlight.start();
+        else m_highlight.setCurrentTime(state.selected ? 150 : 0);
+    }
+    update();
+    return true;
+}
+
+void BillCard::build()
+{
+    ++m_builds;
+    delete m_content;
+    m_print = nullptr;
+    m_content = new QWidget(this);
+    auto *col = new QVBoxLayout(m_content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    const UnpaidBill &bill = m_state.bill;
+    const GameModel &first = bill.first();
+    if (first.ticketId) col->addWidget(label(QStringLiteral("🎫 Ticket #") + QString::number(*first.ticketId), accent(11)));
+    auto *top = new QHBoxLayout;
+    QLabel *name = label(m_state.tableName, white(14, 600));
+    top->addWidget(name, 1);
+    top->addWidget(label(pkr(bill.sum()), accent(14, 700)));
+    col->addLayout(top);
+    if (bill.sum() > 0) {
+        auto *chip = new PrintChip(m_content);
+        connect(chip, &QAbstractButton::clicked, this, [this] { emit printRequested(); });
+        m_print = chip;
+        col->addWidget(chip, 0, Qt::AlignRight);
+    }
+    if (first.hasMembers()) {
+        qsizetype members = 0;
+        for (const GameModel &g : bill.games) members += g.memberIdsList().size();
+        col->addWidget(label(QStringLiteral("👤 ") + QString::number(members) + QStringLiteral(" member(s)"), dim(12)));
+    }
+    if (first.hasProducts()) {
+        qsizetype lines = 0;
+        for (const GameModel &g : bill.games) lines += g.productsList().size();
+        col->addWidget(label(QStringLiteral("🍔 ") + QString::number(lines) + QStringLiteral(" items"), dim(12)));
+    }
+    col->addWidget(label(unpaid_bills::formatTime(first.startTime) + QStringLiteral(" → ") +
+                             unpaid_bills::formatTime(first.endTime),
+                         dim(12)));
+    static_cast<QHBoxLayout *>(layout())->addWidget(m_content, 1);
+}
+
+QStringList BillCard::texts() const
+{
+    QStringList out;
+    if (!m_content) return out;
+    for (QLabel *l : m_content->findChildren<QLabel *>()) out << l->text();
+    return out;
+}
+
+void BillCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_highlight.currentValue().isValid() ? m_highlight.currentValue().toReal() : (m_state.selected ? 1 : 0);
+    const QColor fill = QColor(255, 255, 255, int(10 + t * 14));
+    QColor edge = QColor::fromRgbF(1 + (kAccent.redF() - 1) * t, 1 + (kAccent.greenF() - 1) * t, 1 + (kAccent.blueF() - 1) * t,
+                                   0.08 + t * 0.92);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void BillCard::mousePressEvent(QMouseEvent *e) { e->accept(); }
+
+void BillCard::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos())) emit detailsRequested();
+}
+
+// --- the panel ---
+
+UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_providers(AppProviders::current())
+{
+    setObjectName(QStringLiteral("unpaidGamesPanel"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kSurface);
+    setPalette(pal);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    auto *icon = new QLabel(this);
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 20, kAccent, devicePixelRatioF()));
+    head->addWidget(icon);
+    head->addSpacing(6);
+    head->addWidget(label(kTitle, white(16, 700)), 1);
+    m_selectedCount = label(QString(), accent(12, 600), this);
+    m_selectedCount->hide();
+    head->addWidget(m_selectedCount);
+    col->addLayout(head);
+
+    auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_list = new QWidget;
+    m_list->setAutoFillBackground(false);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(10);
+    m_listLayout->addStretch(1);
+    scroll->setWidget(m_list);
+    scroll->viewport()->setAutoFillBackground(false);
+    col->addWidget(scroll, 1);
+    m_empty = label(kEmpty, dim(14), this);
+    m_empty->setAlignment(Qt::AlignCenter);
+    col->addWidget(m_empty, 1);
+
+    m_merge = new MergeButton(this);
+    connect(m_merge, &QAbstractButton::clicked, this, [this] { merge(); });
+    col->addWidget(m_merge);
+
+    if (m_providers) {
+        connect(&m_providers->games(), &GameProvider::changed, this, &UnpaidGamesPanel::scheduleRebuild);
+        connect(&m_providers->tables(), &TableProvider::changed, this, &UnpaidGamesPanel::scheduleRebuild);
+        m_providers->games().loadUnpaidGames();
+    }
+    rebuild();
+}
+
+QList<BillCard *> UnpaidGamesPanel::cards() const
+{
+    QList<BillCard *> out;
+    for (const UnpaidBill &b : m_bills) out << m_cards.value(b.key);
+    return out;
+}
+
+void UnpaidGamesPanel::scheduleRebuild()
+{
+    if (m_rebuildQueued) return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+}
+
+QString UnpaidGamesPanel::tableName(qint64 tableId) const
+{
+    if (m_providers) {
+        for (const TableModel &t : m_providers->tables().tables()) {
+            if (t.id.value_or(0) == tableId) return t.tableName;
+        }
+    }
+    return QStringLiteral("Table ") + QString::number(tableId);
+}
+
+bool UnpaidGamesPanel::isPaying(const UnpaidBill &bill) const
+{
+    for (const GameModel &g : bill.games) {
+        if (g.id && m_paying.contains(*g.id)) return true;
+    }
+    return false;
+}
+
+void UnpaidGamesPanel::rebuild()
+{
+    m_rebuildQueued = false;
+    m_bills = unpaid_bills::group(m_providers ? m_providers->games().unpaidGames() : QList<GameModel>{});
+
+    // Only listed unpaid games stay selected (a bill paid meanwhile leaves the selection).
+    QSet<qint64> listed;
+    for (const UnpaidBill &b : m_bills) {
+        for (qint64 id : b.gameIds()) listed.insert(id);
+    }
+    m_selectedIds.removeIf([&listed](qint64 id) { return !listed.contains(id); });
+
+    QHash<qint64, BillCard *> kept;
+    int position = 0;
+    for (const UnpaidBill &b : m_bills) {
+        BillCard *card = m_cards.take(b.key);
+        if (!card) {
+            card = new BillCard(m_list);
+            ++m_cardsCreated;
+            const qint64 key = b.key;
+            connect(card, &BillCard::toggled, this, [this, key](bool on) {
+                for (const UnpaidBill &bill : m_bills) {
+                    if (bill.key != key || isPaying(bill)) continue;
+                    for (qint64 id : bill.gameIds()) toggle(id, on);
+                }
+            });
+            connect(card, &BillCard::printRequested, this, [this, key] {
+                for (const UnpaidBill &bill : m_bills) {
+                    if (bill.key == key) printTicket(bill);
+                }
+            });
+            connect(card, &BillCard::detailsRequested, this, [this, key] {
+                for (const UnpaidBill &bill : m_bills) {
+                    if (bill.key == key) showTicketDetails(bill);
+                }
+            });
+        }
+        const bool selected =
+            std::any_of(m_selectedIds.begin(), m_selectedIds.end(), [&b](qint64 id) { return b.hasGame(id); });
+        card->setState({b, tableName(b.first().tableId), selected, isPaying(b)});
+        if (m_listLayout->indexOf(card) != position) {
+            m_listLayout->removeWidget(card);
+            m_listLayout->insertWidget(position, card);
+        }
+        card->show();
+        ++position;
+        kept.insert(b.key, card);
+    }
+    for (BillCard *stale : std::as_const(m_cards)) delete stale;
+    m_cards = std::move(kept);
+
+    m_scroll->setVisible(!m_bills.isEmpty());
+    m_empty->setVisible(m_bills.isEmpty());
+    m_selectedCount->setVisible(!m_selectedIds.isEmpty());
+    m_selectedCount->setText(QString::number(m_selectedIds.size()) + QStringLiteral(" selected"));
+    m_merge->setEnabled(canMerge());
+}
+
+void UnpaidGamesPanel::toggle(qint64 gameId, bool value)
+{
+    if (value) {
+        if (!m_selectedIds.contains(gameId)) m_selectedIds.append(gameId);
+    } else {
+        m_selectedIds.removeAll(gameId);
+    }
+    rebuild();
+}
+
+bool UnpaidGamesPanel::canMerge() const
+{
+    if (m_merging) return false;
+    for (const UnpaidBill &b : m_bills) {
+        const bool selected =
+            std::any_of(m_selectedIds.begin(), m_selectedIds.end(), [&b](qint64 id) { return b.hasGame(id); });
+        if (selected && isPaying(b)) return false;
+    }
+    return unpaid_bills::canMerge(m_bills, m_selectedIds);
+}
+
+QCoro::Task<> UnpaidGamesPanel::merge()
+{
+    if (!canMerge() || !m_providers) co_return;
+    QPointer<UnpaidGamesPanel> self(this);
+    GameProvider &games = m_providers->games();
+    const QList<qint64> ids = m_selectedIds;
+    m_merging = true;
+    m_merge->setEnabled(false);
+    try {
+        const qint64 ticket = co_await games.mergeGames(ids);
+        if (!self) co_return;
+        MessageBarHost::show(this, QStringLiteral("Ticket Created: ") + QString::number(ticket));
+        m_selectedIds.clear();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Merge failed: ") + QString::fromUtf8(e.what()));
+    }
+    if (!self) co_return;
+    m_merging = false;
+    rebuild();
+}
+
+std::optional<UnpaidGamesPanel::Snapshot> UnpaidGamesPanel::snapshotOf(const UnpaidBill &bill) const
+{
+    Snapshot s;
+    s.bill = bill;
+    s.ticketId = bill.first().ticketId;
+    s.amount = bill.sum();
+    s.games = unpaid_bills::breakdown(bill);
+    if (m_providers) {
+        for (qint64 id : unpaid_bills::memberIds(bill)) {
+            if (auto m = m_providers->members().getById(id)) {
+                s.payer = *m;
+                break;
+            }
+        }
+    }
+    s.canteenItems = unpaid_bills::canteenItems(bill);
+    const auto start = unpaid_bills::startTime(bill);
+    const auto end = unpaid_bills::endTime(bill);
+    if (!start || !end) return std::nullopt;
+    s.startTime = *start;
+    s.endTime = *end;
+    s.tableName = tableName(bill.first().tableId);
+    return s;
+}
+
+void UnpaidGamesPanel::printTicket(const UnpaidBill &bill)
+{
+    if (isPaying(bill) || bill.games.isEmpty()) return;
+    const std::optional<Snapshot> snapshot = snapshotOf(bill);
+    if (!snapshot) {
+        logLine(QStringLiteral("❌ PAYMENT ERROR: a stored start or end time of the bill cannot be read"));
+        MessageBarHost::show(this, kPaymentFailed);
+        return;
+    }
+    QPointer<UnpaidGamesPanel> self(this);
+    QPointer<QWidget> window = this->window();
+    const Snapshot s = *snapshot;
+    ConfirmAmountDialog::show(
+        this, s.payer, s.payer.has_value(),
+        [self, window, s](double amount, LocalPaymentMode mode) { confirm(self, window, s, amount, mode); }, s.amount);
+}
+
+void UnpaidGamesPanel::setPaying(const QList<qint64> &ids, bool paying)
+{
+    for (qint64 id : ids) {
+        if (paying) m_paying.insert(id);
+        else m_paying.remove(id);
+    }
+    rebuild();
+}
+
+QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPointer<QWidget> window, Snapshot s,
+                                        double amount, LocalPaymentMode mode)
+{
+    AppProviders *providers = AppProviders::current();
+    const QList<qint64> ids = s.bill.gameIds();
+    if (panel) {
+        if (panel->isPaying(s.bill)) co_return; // this bill's payment runs already
+        panel->setPaying(ids, true);
+    }
+    bool paid = false;
+    try {
+        if (!providers) throw BillNotPaid("no state holders");
+        GameProvider &games = providers->games();
+        qint64 ticket = 0;
+        if (s.ticketId) {
+            ticket = *s.ticketId;
+        } else {
+            logLine(QStringLiteral("⚡ CREATING TICKET ON CONFIRM"));
+            ticket = co_await games.mergeGames(ids);
+            logLine(QStringLiteral("✅ NEW TICKET: ") + QString::number(ticket));
+        }
+        if (mode == LocalPaymentMode::cash) {
+            const std::optional<MemberModel> nobody;
+            co_await games.payBill(ids, ticket, mode, nobody, amount);
+        } else {
+            logLine(QStringLiteral("💰 KHATA MODE START"));
+            if (!s.payer) {
+                logLine(QStringLiteral("❌ NO MEMBER FOUND"));
+                throw BillNotPaid("no member to put the khata on");
+            }
+            logLine(QStringLiteral("👤 Adding khata to: ") + s.payer->name);
+            const std::optional<MemberModel> debtor = co_await games.payBill(ids, ticket, mode, s.payer, amount);
+            if (debtor) providers->members().takeStored(*debtor);
+            logLine(QStringLiteral("✅ KHATA DONE"));
+        }
+        paid = true;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ PAYMENT ERROR: ") + QString::fromUtf8(e.what()));
+    }
+    if (panel) panel->setPaying(ids, false);
+    if (!paid) {
+        if (window) MessageBarHost::show(window, kPaymentFailed);
+        if (panel) emit panel->paymentFinished(false);
+        co_return;
+    }
+    SessionBill bill;
+    bill.tableName = s.tableName;
+    bill.startTime = s.startTime;
+    bill.endTime = s.endTime;
+    bill.gameCount = int(s.bill.games.size());
+    bill.games = s.games;
+    bill.amount = amount;
+    bill.canteenItems = s.canteenItems;
+    bill.member = s.payer;
+    bill.paymentMode = receiptModeOf(mode);
+    if (window) SessionReceiptDialog::show(window, bill);
+    if (panel) emit panel->paymentFinished(true);
+}
+
+// --- details ---
+
+namespace {
+
+QWidget *detailRow(const QString &caption, const QString &value, bool strong = false)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 2, 0, 2);
+    l->addWidget(label(caption + QStringLiteral(":"), strong ? white(14, 700) : dim(13)), 1);
+    QLabel *v = label(value, strong ? accent(14, 700) : white(13, 500));
+    v->setAlignment(Qt::AlignRight);
+    l->addWidget(v);
+    return w;
+}
+
+QWidget *boxed(QWidget *content, int alpha)
+{
+    content->setObjectName(QStringLiteral("detailBox"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#detailBox { background: rgba(255,255,255,%1); border-radius: 10px; }").arg(alpha));
+    return content;
+}
+
+class DetailsPanel : public QWidget
+{
+public:
+    DetailsPanel()
+    {
+        setObjectName(QStringLiteral("ticketDetails"));
+        setFixedWidth(380);
+    }
+    QSize sizeHint() const override
+    {
+        return layout() ? QSize(380, layout()->totalHeightForWidth(380)) : QWidget::sizeHint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kSurface);
+        p.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+};
+
+} // namespace
+
+void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
+{
+    auto *panel = new DetailsPanel;
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new FittingScroll(panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *inner = new QWidget;
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(10);
+    col->addWidget(label(QStringLiteral("Ticket Details"), white(17, 700)));
+    for (const GameModel &g : bill.games) {
+        auto *box = new QWidget;
+        auto *bl = new QVBoxLayout(box);
+        bl->setContentsMargins(12, 10, 12, 10);
+        bl->setSpacing(2);
+        bl->addWidget(detailRow(QStringLiteral("Table"), QString::number(g.tableId)));
+        bl->addWidget(detailRow(QStringLiteral("Amount"), pkr(g.totalPrice.value_or(0))));
+        bl->addWidget(detailRow(QStringLiteral("Start"), g.startTime ? *g.startTime : QStringLiteral("-")));
+        bl->addWidget(detailRow(QStringLiteral("End"), g.endTime ? *g.endTime : QStringLiteral("-")));
+        for (qint64 id : g.memberIdsList()) {
+            std::optional<MemberModel> m = m_providers ? m_providers->members().getById(id) : std::nullopt;
+            bl->addWidget(label(QStringLiteral("• ") + (m ? m->name : QStringLiteral("Unknown")), white(13)));
+        }
+        for (const GameProduct &line : g.productsList()) {
+            auto *lineBox = new QWidget;
+            auto *ll = new QVBoxLayout(lineBox);
+            ll->setContentsMargins(10, 6, 10, 6);
+            ll->setSpacing(1);
+            ll->addWidget(label(line.name, white(13, 600)));
+            ll->addWidget(label(QStringLiteral("Qty: ") + QString::number(line.quantity) + QStringLiteral(" × ") +
+                                    money::shortest(line.unitCost) + QStringLiteral(" = ") + money::shortest(line.totalCost),
+                                dim(12)));
+            bl->addWidget(boxed(lineBox, 10));
+        }
+        col->addWidget(boxed(box, 13));
+    }
+    col->addWidget(detailRow(QStringLiteral("TOTAL"), pkr(bill.sum()), true));
+    scroll->setWidget(inner);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    ModalHost::show(this, panel);
+}
+
+} // namespace dk

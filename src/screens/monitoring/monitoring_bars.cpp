@@ -1,0 +1,133 @@
+#include "screens/monitoring/monitoring_bars.h"
+
+#include "core/theme/app_fonts.h"
+#include "provider/game_provider.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/spinner.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace dk {
+
+using namespace monitoring;
+
+SyncControl::SyncControl(GameProvider &games, bool narrow, QWidget *parent)
+    : QAbstractButton(parent), m_games(games), m_narrow(narrow)
+{
+    setObjectName(QStringLiteral("syncControl"));
+    setFixedHeight(36);
+    setCursor(Qt::PointingHandCursor);
+    m_spin.setStartValue(0.0);
+    m_spin.setEndValue(1.0);
+    m_spin.setDuration(900);
+    m_spin.setLoopCount(-1);
+    connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_games.isSyncing()) m_games.syncPending();
+    });
+    connect(&games, &GameProvider::changed, this, &SyncControl::refresh);
+    refresh();
+}
+
+bool SyncControl::isAmber() const { return m_games.pendingSyncCount() >= 1; }
+
+void SyncControl::refresh()
+{
+    const int n = m_games.pendingSyncCount();
+    QString t;
+    if (m_games.isSyncing()) t = m_narrow ? QStringLiteral("Syncing") : QStringLiteral("Syncing...");
+    else if (n == 0) t = m_narrow ? QStringLiteral("✓") : QStringLiteral("Synced");
+    else t = m_narrow ? QString::number(n) : QStringLiteral("Sync (") + QString::number(n) + QStringLiteral(")");
+    if (t != text()) {
+        setText(t);
+        updateGeometry();
+    }
+    // No taps while a synchronisation runs.
+    setEnabled(!m_games.isSyncing());
+    if (m_games.isSyncing() && m_spin.state() != QAbstractAnimation::Running) m_spin.start();
+    if (!m_games.isSyncing()) m_spin.stop();
+    update();
+}
+
+QSize SyncControl::sizeHint() const
+{
+    const int textW = QFontMetrics(interFont(13, 600)).horizontalAdvance(text());
+    return {12 + 16 + 6 + textW + 14, 36};
+}
+
+void SyncControl::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = isAmber() ? kAmber : QColor(255, 255, 255, 150);
+    const QColor edge = isAmber() ? kAmber : QColor(255, 255, 255, 40);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QRectF mark(12, (height() - 16) / 2.0, 16, 16);
+    if (m_games.isSyncing()) Spinner::paintFrame(p, mark.adjusted(1, 1, -1, -1), 2, kAccent, m_spin.currentValue().toReal());
+    else AppIcon::paint(p, mark, QStringLiteral("sync"), ink, 16);
+    p.setPen(ink);
+    p.setFont(interFont(13, 600));
+    p.drawText(QRectF(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+BarButton::BarButton(const QString &text, const QString &icon, const QColor &color, bool filled, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_color(color), m_filled(filled)
+{
+    setText(text);
+    setFixedHeight(36);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize BarButton::sizeHint() const
+{
+    return {14 + 18 + 6 + QFontMetrics(interFont(13, 600)).horizontalAdvance(text()) + 16, 36};
+}
+
+void BarButton::enterEvent(QEnterEvent *)
+{
+    m_hover = true;
+    update();
+}
+
+void BarButton::leaveEvent(QEvent *)
+{
+    m_hover = false;
+    update();
+}
+
+void BarButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor ink = m_filled ? QColor(Qt::white) : m_color;
+    if (m_filled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_hover ? m_color.lighter(110) : m_color);
+    } else {
+        QColor fill = m_color;
+        fill.setAlphaF(m_hover ? 0.14 : 0.0);
+        p.setPen(QPen(m_color, 1));
+        p.setBrush(fill);
+    }
+    p.drawRoundedRect(r, 10, 10);
+    AppIcon::paint(p, QRectF(14, 9, 18, 18), m_icon, ink, 18);
+    p.setPen(ink);
+    p.setFont(interFont(13, 600));
+    p.drawText(QRectF(38, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+QLabel *monitoringTitle(QWidget *parent)
+{
+    auto *title = new QLabel(parent);
+    title->setObjectName(QStringLiteral("monitoringTitle"));
+    title->setTextFormat(Qt::RichText);
+    title->setFont(interFont(20, 700));
+    title->setText(QStringLiteral("<span style=\"color:#FFFFFF\">Kaspin</span><span style=\"color:#10B981\">Dorvel</span>"));
+    return title;
+}
+
+} // namespace dk

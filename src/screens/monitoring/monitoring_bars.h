@@ -1,0 +1,67 @@
+#pragma once
+// The bars of the monitoring screen: the two-span title, the sync control, and the outlined
+// or filled bar buttons. Both layouts use one dark palette whatever the application's theme.
+#include <QAbstractButton>
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QLabel;
+
+namespace dk {
+
+class GameProvider;
+
+namespace monitoring {
+inline const QColor kBackground = QColor::fromRgba(0xFF0B0F1A);
+inline const QColor kBar = QColor::fromRgba(0xFF0D1321);
+inline const QColor kAccent = QColor::fromRgba(0xFF10B981);
+inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+inline const QColor kIndigo = QColor::fromRgba(0xFF6366F1);
+} // namespace monitoring
+
+// "Syncing..." with a spinner, "Synced", or "Sync (n)" (narrow: "Syncing", "✓", n); amber
+// while games wait for a push. A tap pushes them; none while a push runs.
+class SyncControl : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    SyncControl(GameProvider &games, bool narrow, QWidget *parent = nullptr);
+    QString label() const { return text(); }
+    bool isAmber() const;
+    void refresh();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    GameProvider &m_games;
+    bool m_narrow;
+    QVariantAnimation m_spin;
+};
+
+// An outlined bar button in one colour, or white on a filled one, 36 pixels high.
+class BarButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    BarButton(const QString &text, const QString &icon, const QColor &color, bool filled, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    QString m_icon;
+    QColor m_color;
+    bool m_filled;
+    bool m_hover = false;
+};
+
+// "Kaspin" in white and "Dorvel" in the accent, bold 20, side by side.
+QLabel *monitoringTitle(QWidget *parent = nullptr);
+
+} // namespace dk

@@ -1,0 +1,140 @@
+#include "screens/monitoring/select_table_dialog.h"
+
+#include "app/app_providers.h"
+#include "core/theme/app_fonts.h"
+#include "provider/table_provider.h"
+#include "screens/monitoring/billing/billing_parts.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/modal_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dk {
+
+namespace {
+
+const QColor kAccent = QColor::fromRgba(0xFF10B981);
+const QColor kPanel = QColor::fromRgba(0xFF0D1321);
+
+QString nameOf(qint64 id)
+{
+    if (AppProviders *p = AppProviders::current()) {
+        for (const TableModel &t : p->tables().tables()) {
+            if (t.id.value_or(0) == id) return t.tableName;
+        }
+    }
+    return QStringLiteral("Table ") + QString::number(id);
+}
+
+class ChoicePanel : public QWidget
+{
+public:
+    ChoicePanel() { setFixedWidth(380); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 20), 1));
+        p.setBrush(kPanel);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+};
+
+} // namespace
+
+TableSelectTile::TableSelectTile(const QString &name, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(name);
+    setFixedHeight(44);
+    setCursor(Qt::PointingHandCursor);
+    m_tint.setDuration(150);
+    m_tint.setStartValue(0.0);
+    m_tint.setEndValue(1.0);
+    connect(&m_tint, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void TableSelectTile::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    m_tint.setDirection(QAbstractAnimation::Forward);
+    m_tint.start();
+}
+
+void TableSelectTile::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    m_tint.setDirection(QAbstractAnimation::Backward);
+    m_tint.start();
+}
+
+void TableSelectTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_tint.state() == QAbstractAnimation::Running ? m_tint.currentValue().toReal() : (m_hovered ? 1 : 0);
+    QColor fill = kAccent;
+    fill.setAlphaF(0.04 + 0.11 * t);
+    if (t == 0) fill = QColor(255, 255, 255, 10);
+    QColor edge = t > 0 ? kAccent : QColor(255, 255, 255, 25);
+    if (t > 0) edge.setAlphaF(0.3 + 0.5 * t);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    AppIcon::paint(p, QRectF(12, 12, 20, 20), QStringLiteral("local_bar"), kAccent, 20);
+    p.setPen(Qt::white);
+    p.setFont(interFont(14, 500));
+    p.drawText(QRect(42, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    AppIcon::paint(p, QRectF(width() - 30, 15, 14, 14), QStringLiteral("arrow_forward_ios"), QColor(255, 255, 255, 128), 14);
+}
+
+ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &tableIds, const QString &title,
+                                    const QString &subtitle, std::function<void(qint64)> onSelect)
+{
+    auto *panel = new ChoicePanel;
+    panel->setObjectName(QStringLiteral("selectTableDialog"));
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("table_restaurant"), 22, kAccent, panel->devicePixelRatioF()));
+    head->addWidget(icon);
+    head->addSpacing(8);
+    head->addWidget(billing::label(title, {interFont(17, 700), Qt::white}), 1);
+    col->addLayout(head);
+    col->addWidget(billing::label(subtitle, {interFont(12, 400), QColor(255, 255, 255, 128)}));
+    col->addSpacing(6);
+    QPointer<ChoicePanel> guard(panel);
+    for (qint64 id : tableIds) {
+        auto *tile = new TableSelectTile(nameOf(id));
+        tile->setProperty("tableId", id);
+        QObject::connect(tile, &QAbstractButton::clicked, panel, [guard, id, onSelect] {
+            if (!guard) return;
+            ModalHost::close(guard);
+            if (onSelect) onSelect(id);
+        });
+        col->addWidget(tile);
+    }
+    col->addSpacing(6);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("selectTableCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setFont(interFont(14, 600));
+    cancel->setMinimumHeight(42);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,180); background: rgba(255,255,255,15); "
+                                         "border: 1px solid rgba(255,255,255,30); border-radius: 10px; }"));
+    QObject::connect(cancel, &QAbstractButton::clicked, panel, [guard] {
+        if (guard) ModalHost::close(guard);
+    });
+    col->addWidget(cancel);
+    return ModalHost::show(context, panel);
+}
+
+} // namespace dk

@@ -1,0 +1,364 @@
+#include "billing_test_support.h"
+#include "support/test_registry.h"
+#include "support/wait.h"
+#include "widgets/widget_test_support.h"
+
+#include "screens/monitoring/billing/billing_parts.h"
+#include "screens/monitoring/billing/confirm_amount_dialog.h"
+#include "screens/monitoring/billing/session_receipt_dialog.h"
+#include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QCoroTimer>
+
+using namespace dk;
+using namespace dk::test;
+
+namespace {
+
+MemberModel member(qint64 id, const QString &name, double balance = 0)
+{
+    MemberModel m;
+    m.id = id;
+    m.name = name;
+    m.currentBalance = balance;
+    return m;
+}
+
+SessionBill bill()
+{
+    SessionBill b;
+    b.tableName = "Table 1";
+    b.startTime = at("2025-03-05T13:00:00");
+    b.endTime = at("2025-03-05T14:05:30");
+    b.gameCount = 1;
+    b.games = {{{"type", "Frame"}, {"mode", "Single"}, {"cost", 450.0}}};
+    b.amount = 450;
+    return b;
+}
+
+} // namespace
+
+class ConfirmAmountDialogTest : public QObject
+{
+    Q_OBJECT
+    struct Confirmed
+    {
+        int calls = 0;
+        double amount = 0;
+        LocalPaymentMode mode = LocalPaymentMode::cash;
+    };
+
+    ModalRoute *open(QWidget *win, Confirmed &c, double systemBill, std::optional<MemberModel> m = std::nullopt)
+    {
+        return ConfirmAmountDialog::show(
+            win, m, m.has_value(),
+            [&c](double amount, LocalPaymentMode mode) {
+                ++c.calls;
+                c.amount = amount;
+                c.mode = mode;
+            },
+            systemBill);
+    }
+
+private slots:
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // What the operator does to the field, and the amount charged (or a refusal: -1).
+    void amounts_data()
+    {
+        QTest::addColumn<double>("systemBill");
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("fieldText");
+        QTest::addColumn<double>("charged");
+        QTest::newRow("prefilled 99.6 charges 100") << 99.6 << false << "" << "100" << 100.0;
+        QTest::newRow("a half rounds up: 12.5 charges 13") << 12.5 << false << "" << "13" << 13.0;
+        QTest::newRow("an emptied field charges the bill exactly") << 99.6 << true << "" << "" << 99.6;
+        QTest::newRow("0 is refused") << 450.0 << true << "0" << "0" << -1.0;
+        QTest::newRow("000 is refused") << 450.0 << true << "000" << "000" << -1.0;
+        QTest::newRow("a bill of 0 untouched is refused") << 0.0 << false << "" << "0" << -1.0;
+        QTest::newRow("a bill of 0 emptied is refused") << 0.0 << true << "" << "" << -1.0;
+        QTest::newRow("the point is dropped: 12.5 gives 125") << 450.0 << true << "12.5" << "125" << 125.0;
+        QTest::newRow("separators are dropped: 1,250") << 450.0 << true << "1,250" << "1250" << 1250.0;
+        QTest::newRow("no sign: -50 gives 50") << 450.0 << true << "-50" << "50" << 50.0;
+        QTest::newRow("leading zeros: 0150") << 450.0 << true << "0150" << "0150" << 150.0;
+        QTest::newRow("too many digits for a number are refused") << 450.0 << true << QString(400, u'9') << QString(400, u'9') << -1.0;
+    }
+    void amounts()
+    {
+        QFETCH(double, systemBill);
+        QFETCH(bool, clear);
+        QFETCH(QString, typed);
+        QFETCH(QString, fieldText);
+        QFETCH(double, charged);
+        auto win = dialogWindow();
+        QVERIFY(win);
+        Confirmed c;
+        QPointer<ModalRoute> route = open(win.get(), c, systemBill);
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(route);
+        QVERIFY(d);
+        QLineEdit *edit = d->field()->edit();
+        QVERIFY(!edit->hasFocus()); // not focused when it opens
+        if (clear) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        }
+        if (!typed.isEmpty()) QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), fieldText);
+        QTest::mouseClick(d->proceedButton(), Qt::LeftButton);
+        if (charged < 0) {
+            QCOMPARE(c.calls, 0);
+            QVERIFY(route && !route->isClosing());
+            QCOMPARE(MessageBarHost::of(win.get())->currentText(), ConfirmAmountDialog::kRefused);
+            QCOMPARE(edit->text(), fieldText);
+        } else {
+            QCOMPARE(c.calls, 1);
+            QCOMPARE(c.amount, charged);
+            QVERIFY(!route || route->isClosing());
+        }
+        MessageBarHost::of(win.get())->clear();
+    }
+
+    void pastedTextKeepsOnlyDigits()
+    {
+        auto win = dialogWindow();
+        Confirmed c;
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(open(win.get(), c, 450));
+        QLineEdit *edit = d->field()->edit();
+        edit->selectAll();
+        // A paste reaches the field as one edit.
+        edit->insert("1,2a5.0");
+        emit edit->textEdited(edit->text());
+        QCOMPARE(edit->text(), QString("1250"));
+    }
+
+    void proceedConfirmsOnce()
+    {
+        auto win = dialogWindow();
+        Confirmed c;
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(open(win.get(), c, 450));
+        d->proceed();
+        d->proceed();
+        QCOMPARE(c.calls, 1);
+    }
+
+    void neitherEscNorATapOutsideCloses()
+    {
+        auto win = dialogWindow();
+        Confirmed c;
+        QPointer<ModalRoute> route = open(win.get(), c, 450);
+        QTest::qWait(200);
+        QTest::keyClick(route->content(), Qt::Key_Escape);
+        tapAt(win.get(), QPoint(5, 5));
+        QTest::qWait(50);
+        QVERIFY(route && !route->isClosing());
+        QTest::mouseClick(ConfirmAmountDialog::of(route)->cancelButton(), Qt::LeftButton);
+        QVERIFY(!route || route->isClosing());
+        QCOMPARE(c.calls, 0);
+    }
+
+    void memberOpensOnKhataAndCashCanBeChosen()
+    {
+        auto win = dialogWindow();
+        Confirmed c;
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(open(win.get(), c, 450, member(3, "Ali Khan")));
+        QCOMPARE(d->mode(), LocalPaymentMode::khata);
+        QVERIFY(d->noticeLabel());
+        QCOMPARE(d->noticeLabel()->text(), QString("Member assigned — choose cash or add to their khata."));
+        QVERIFY(labelTexts(d->frame()).contains("Payment for Ali Khan"));
+        QCOMPARE(d->khataTile()->fill(), QColor::fromRgba(0xFFEF4444));
+        QTest::mouseClick(d->cashTile(), Qt::LeftButton);
+        QCOMPARE(d->cashTile()->fill(), QColor::fromRgba(0xFF10B981));
+        QTest::mouseClick(d->proceedButton(), Qt::LeftButton);
+        QCOMPARE(c.calls, 1);
+        QCOMPARE(c.mode, LocalPaymentMode::cash);
+    }
+
+    void withoutMemberKhataIsInert()
+    {
+        auto win = dialogWindow();
+        Confirmed c;
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(open(win.get(), c, 450));
+        QCOMPARE(d->mode(), LocalPaymentMode::cash);
+        QVERIFY(!d->noticeLabel());
+        QTest::mouseClick(d->khataTile(), Qt::LeftButton);
+        QCOMPARE(d->mode(), LocalPaymentMode::cash);
+        QCOMPARE(d->khataTile()->fill(), QColor::fromRgba(0xFFE5E7EB));
+        QVERIFY(labelTexts(d->frame()).contains("PKR 450"));
+        QTest::mouseClick(d->proceedButton(), Qt::LeftButton);
+        QCOMPARE(c.mode, LocalPaymentMode::cash);
+    }
+};
+DK_REGISTER_TEST(ConfirmAmountDialogTest)
+
+class SessionBillTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void texts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        // 0 walk-in cash; 1 khata with canteen; 2 empty games; 3 maps without keys; 4 negative
+        QTest::newRow("walk-in cash") << 0
+            << QStringList{"PLAYER:  Walk-in Customer", "Session charge only", "CASH RECEIVED", "PKR 450", "Table 1",
+                           "01:00 PM", "GAME", "Frame", "Single", "Session Total"}
+            << QStringList{"CANTEEN ITEM", "ADDED TO KHATA"};
+        QTest::newRow("khata with canteen") << 1
+            << QStringList{"PLAYER:  Ali Khan", "Session + Canteen charges", "ADDED TO KHATA", "CANTEEN ITEM", "Tea",
+                           "PKR 101", "Canteen Subtotal", "PKR 349", "PKR 450"}
+            << QStringList{"CASH RECEIVED", "Session charge only"};
+        QTest::newRow("empty games") << 2 << QStringList{"PLAYER:  Walk-in Customer"}
+                                     << QStringList{"GAME", "Session Total"};
+        QTest::newRow("maps without type, mode, cost") << 3 << QStringList{"-", "Single", "PKR 0"} << QStringList{};
+        QTest::newRow("amount below the canteen total") << 4 << QStringList{"PKR -50"} << QStringList{};
+    }
+    void texts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        SessionBill b = bill();
+        if (kind == 1) {
+            b.member = member(3, "Ali Khan");
+            b.paymentMode = ReceiptPaymentMode::khata;
+            b.canteenItems = {item(1, "Tea", 50.5, 2)};
+        }
+        if (kind == 2) b.games.clear();
+        if (kind == 3) b.games = {{{"start", "x"}}};
+        if (kind == 4) {
+            b.amount = 50;
+            b.canteenItems = {item(1, "Tea", 50, 2)};
+        }
+        std::unique_ptr<QWidget> body(SessionReceiptDialog::buildBody(b));
+        const QStringList texts = labelTexts(body.get());
+        for (const QString &t : present) QVERIFY2(texts.contains(t), qPrintable(t + " missing in " + texts.join(" | ")));
+        for (const QString &t : absent) QVERIFY2(!texts.contains(t), qPrintable(t));
+        QCOMPARE(texts.count(QString::number(b.gameCount)), 2); // GAMES PLAYED and TOTAL GAMES
+    }
+
+    void printReceiptReplacesTheBillByThePreview()
+    {
+        auto win = dialogWindow();
+        QPointer<ModalRoute> route = SessionReceiptDialog::show(win.get(), bill());
+        auto *frame = qobject_cast<AppDialog *>(route->content());
+        QVERIFY(frame);
+        QCOMPARE(frame->titleLabel()->text(), QString("Session Completed"));
+        QVERIFY(frame->closeButton());
+        auto buttons = frame->actionRow()->findChildren<DialogPrimaryButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        QVERIFY(!route || route->isClosing());
+        ModalRoute *top = ModalHost::top(win.get());
+        QVERIFY(top && qobject_cast<ThermalReceiptPreviewDialog *>(top->content()));
+    }
+};
+DK_REGISTER_TEST(SessionBillTest)
+
+class ReceiptPreviewTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        ThermalPrinterService::setPrinterForTest(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void paperWithoutProfile()
+    {
+        FixedClock clock(at("2025-03-05T14:07:00"));
+        auto win = dialogWindow();
+        SessionBill b = bill();
+        b.paymentMode = ReceiptPaymentMode::khata;
+        b.member = member(3, "Ali Khan");
+        b.canteenItems = {item(1, "Tea", 50, 2)};
+        ModalRoute *route = ThermalReceiptPreviewDialog::show(win.get(), b);
+        auto *preview = qobject_cast<ThermalReceiptPreviewDialog *>(route->content());
+        const QString full(36, QChar(0x2500));
+        const QString dash(36, u'-');
+        const QStringList expected{"We're here to help", "DORVEL KASPIN", "Dorvel Kaspin",
+                                   "We proudly support local businesses", full, "Tax Invoice / Receipt", "5/3/2025 14:07",
+                                   "Customer: Ali Khan", full, "Frame (Single) | 450.00 PKR", dash, "CANTEEN ITEMS", dash,
+                                   "  Tea x2 | 100.00 PKR", "Canteen Total | 100.00 PKR", full, "Sub Total | 450.00 PKR",
+                                   "Total | 450.00 PKR", "ADDED TO KHATA (UDHAAR)", full, "Started At | 01:00 PM",
+                                   "Finished At | 02:05 PM", "Duration | 1h 5m", full,
+                                   "A receipt or proof of purchase\nmust accompany returns.",
+                                   "Thank you for shopping with us!", full, "Powered by LUMARIS"};
+        QCOMPARE(preview->paperTexts(), expected);
+        const ReceiptJob job = preview->printJob();
+        QCOMPARE(job.paymentLabel, QString("ADDED TO KHATA"));
+        QCOMPARE(job.clubName, QString("Dorvel Kaspin"));
+        QCOMPARE(job.clubAddress, QString());
+        QCOMPARE(job.clubPhone, QString());
+        QVERIFY(!job.logoUrl);
+        QCOMPARE(job.customerName, QString("Ali Khan"));
+    }
+
+    void printSendsThenClosesAfterASecond()
+    {
+        auto win = dialogWindow();
+        LogCapture log;
+        QPointer<ModalRoute> route = ThermalReceiptPreviewDialog::show(win.get(), bill());
+        auto *preview = qobject_cast<ThermalReceiptPreviewDialog *>(route->content());
+        QCOMPARE(preview->statusLabel()->text(), ThermalReceiptPreviewDialog::kIdleStatus);
+        QTest::mouseClick(preview->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(preview->statusLabel()->text(), ThermalReceiptPreviewDialog::kSentStatus);
+        QVERIFY(log.lines.contains("[PRINTER]   printSessionReceipt() called"));
+        QVERIFY(route && !route->isClosing());
+        QTRY_VERIFY_WITH_TIMEOUT(!route || route->isClosing(), 2000);
+    }
+
+    void aFailedPrintSaysSoAndStaysOpen()
+    {
+        auto win = dialogWindow();
+        int jobs = 0;
+        ThermalPrinterService::setPrinterForTest([&jobs](ReceiptJob) -> QCoro::Task<PrintResult> {
+            ++jobs;
+            co_return PrintResult{false};
+        });
+        QPointer<ModalRoute> route = ThermalReceiptPreviewDialog::show(win.get(), bill());
+        auto *preview = qobject_cast<ThermalReceiptPreviewDialog *>(route->content());
+        QTest::mouseClick(preview->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(preview->statusLabel()->text(), ThermalReceiptPreviewDialog::kFailedStatus);
+        QCOMPARE(preview->statusLabel()->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFEF4444));
+        QVERIFY(!preview->isPrinted());
+        QVERIFY(preview->printButton()->isEnabled());
+        QTest::qWait(1300);
+        QVERIFY(route && !route->isClosing());
+        QCOMPARE(jobs, 1);
+    }
+
+    void closedMidPrintIsLeftAlone()
+    {
+        auto win = dialogWindow();
+        QPointer<ModalRoute> route = ThermalReceiptPreviewDialog::show(win.get(), bill());
+        QPointer<ThermalReceiptPreviewDialog> preview = qobject_cast<ThermalReceiptPreviewDialog *>(route->content());
+        bool finished = false;
+        ThermalPrinterService::setPrinterForTest([&finished](ReceiptJob) -> QCoro::Task<PrintResult> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+            finished = true;
+            co_return PrintResult{true};
+        });
+        QTest::mouseClick(preview->printButton(), Qt::LeftButton);
+        QVERIFY(preview->isPrinting());
+        QTest::mouseClick(preview->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(finished);
+        QTest::qWait(50);
+        QVERIFY(ModalHost::top(win.get()) == nullptr);
+    }
+};
+DK_REGISTER_TEST(ReceiptPreviewTest)
+
+#include "tst_billing_dialogs.moc"

@@ -1,0 +1,146 @@
+#include "billing_test_support.h"
+#include "games/games_fixture.h"
+#include "records/records_fixture.h"
+#include "support/test_registry.h"
+#include "support/wait.h"
+
+#include "app/app_providers.h"
+#include "core/theme/theme_controller.h"
+#include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/table_provider.h"
+#include "screens/monitoring/billing/confirm_amount_dialog.h"
+#include "screens/monitoring/billing/session_receipt_dialog.h"
+#include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+#include "screens/monitoring/billing/unpaid_games_panel.h"
+#include "screens/monitoring/select_table_dialog.h"
+#include "screens/monitoring/shortcuts/app_shortcuts.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+
+using namespace dk;
+using namespace dk::test;
+
+// Pictures of the billing dialogs and the unpaid panel in both themes, for people to look
+// at. Runs only when DK_LOOK_SHOTS names a folder.
+class BillingShots : public QObject
+{
+    Q_OBJECT
+    QString dir;
+    RecordsFixture fx;
+
+    void save(QWidget *w, const QString &name, const QString &mode)
+    {
+        QTest::qWait(250);
+        QVERIFY(w->grab().save(dir + "/" + name + "-" + mode + ".png"));
+    }
+
+    void closeAll(QWidget *w)
+    {
+        while (ModalRoute *r = ModalHost::top(w)) r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void shots(Brightness b, const QString &mode)
+    {
+        ThemeController::instance().setBrightness(b, false);
+        fx.start();
+        fx.setOnline(false);
+        {
+            AppProviders providers;
+            providers.makeCurrent();
+            await(providers.tables().addTable({"Table A", std::nullopt}));
+            await(providers.tables().addTable({"Snooker 2", std::nullopt}));
+            const MemberModel ali = *await(providers.members().addMember({"Ali Khan", std::nullopt}));
+            GameProvider &games = providers.games();
+            QList<qint64> ids;
+            for (int i = 0; i < 4; ++i) {
+                const auto g = await(games.createGame(newGame(1 + i % 2)));
+                if (i < 3) {
+                    const QString members = i == 0 ? QStringLiteral("[%1]").arg(*ali.id) : QStringLiteral("[]");
+                    const QString lines = i == 1 ? R"([{"product_id":1,"name":"Tea","quantity":2,"unit_cost":50.0,"total_cost":100.0}])" : "[]";
+                    await(games.endGame("2025-03-07 10:05:00", *g->id, members, lines, 450 + i * 100));
+                }
+                ids << *g->id;
+            }
+            await(games.mergeGames({ids[1], ids[2]}));
+
+            QWidget window;
+            window.resize(1300, 860);
+            window.setAutoFillBackground(true);
+            QPalette pal = window.palette();
+            pal.setColor(QPalette::Window, QColor::fromRgba(0xFF0B0F1A));
+            window.setPalette(pal);
+            auto *row = new QHBoxLayout(&window);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addStretch(1);
+            auto *panel = new UnpaidGamesPanel;
+            panel->setFixedWidth(320);
+            row->addWidget(panel);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::qWait(50);
+            panel->rebuild();
+            panel->toggle(ids[1], true);
+            save(&window, "unpaid-panel", mode);
+
+            panel->showTicketDetails(panel->bills().first());
+            save(&window, "ticket-details", mode);
+            closeAll(&window);
+
+            ConfirmAmountDialog::show(&window, ali, true, [](double, LocalPaymentMode) {}, 1249.6);
+            save(&window, "confirm-amount", mode);
+            closeAll(&window);
+
+            SessionBill bill;
+            bill.tableName = "Snooker 2";
+            bill.startTime = at("2025-03-07T09:00:00");
+            bill.endTime = at("2025-03-07T10:05:00");
+            bill.gameCount = 2;
+            bill.games = {{{"type", "Century"}, {"mode", "Single"}, {"cost", 550.0}}, {{"type", "Century"}, {"mode", "Double"}, {"cost", 650.0}}};
+            bill.amount = 1300;
+            bill.canteenItems = {item(1, "Tea", 50, 2)};
+            bill.member = ali;
+            bill.paymentMode = ReceiptPaymentMode::khata;
+            SessionReceiptDialog::show(&window, bill);
+            save(&window, "session-bill", mode);
+            closeAll(&window);
+
+            ThermalReceiptPreviewDialog::show(&window, bill);
+            save(&window, "receipt-preview", mode);
+            closeAll(&window);
+
+            ShortcutHelpDialog::show(&window);
+            save(&window, "shortcut-help", mode);
+            closeAll(&window);
+
+            SelectTableDialog::show(&window, {1, 2}, "Start Game", "Select table to start game", [](qint64) {});
+            save(&window, "select-table", mode);
+            closeAll(&window);
+        }
+        fx.stop();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        dir = qEnvironmentVariable("DK_LOOK_SHOTS");
+        if (!dir.isEmpty()) QDir().mkpath(dir);
+    }
+    void cleanupTestCase() { ThemeController::instance().resetForTests(); }
+
+    void light()
+    {
+        if (dir.isEmpty()) QSKIP("set DK_LOOK_SHOTS to a folder to write the pictures");
+        shots(Brightness::Light, "light");
+    }
+    void dark()
+    {
+        if (dir.isEmpty()) QSKIP("set DK_LOOK_SHOTS to a folder to write the pictures");
+        shots(Brightness::Dark, "dark");
+    }
+};
+DK_REGISTER_TEST(BillingShots)
+
+#include "tst_billing_shots.moc"
