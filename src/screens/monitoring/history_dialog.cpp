@@ -12,6 +12,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/light_parts.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_button.h"
 
@@ -28,16 +29,7 @@ namespace {
 
 QColor c(QRgb v) { return QColor::fromRgba(v); }
 
-QLabel *text(const QString &t, int px, int weight, QRgb color)
-{
-    auto *l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(interFont(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, c(color));
-    l->setPalette(pal);
-    return l;
-}
+QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
 
 // The four columns: 3 : 1 : 1 and a fixed 70 for the amount.
 QHBoxLayout *columns(QWidget *a, QWidget *b, QWidget *d, QWidget *amount)
@@ -131,13 +123,7 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     auto *d = new QHBoxLayout(details);
     d->setContentsMargins(0, 0, 0, 0);
     d->setSpacing(10);
-    auto *icon = new IconView(QStringLiteral("history"), 16, c(0xFF64748B));
-    icon->setFixedSize(32, 32);
-    icon->setAutoFillBackground(true);
-    QPalette ip = icon->palette();
-    ip.setColor(QPalette::Window, c(0xFFF1F5F9));
-    icon->setPalette(ip);
-    d->addWidget(icon);
+    d->addWidget(light::iconSquare(QStringLiteral("history"), 16, 32));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
     QLabel *first = text(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, 0xFF1E293B);
@@ -195,13 +181,7 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     m_close = close;
     head->addWidget(close, 0, Qt::AlignTop);
     l->addLayout(head);
-    auto *rule = new QFrame;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rp = rule->palette();
-    rp.setColor(QPalette::Window, c(0xFFE2E8F0));
-    rule->setPalette(rp);
-    l->addWidget(rule);
+    l->addWidget(light::divider());
     m_content = new QVBoxLayout;
     m_content->setSpacing(0);
     l->addLayout(m_content, 1);
@@ -281,22 +261,13 @@ void HistoryDialog::rebuild()
         hl->setContentsMargins(0, 0, 0, 8);
         header->setLayout(hl);
         m_content->addWidget(header);
-        auto *rule = new QFrame;
-        rule->setFixedHeight(1);
-        rule->setAutoFillBackground(true);
-        QPalette rp = rule->palette();
-        rp.setColor(QPalette::Window, c(0xFFE2E8F0));
-        rule->setPalette(rp);
-        m_content->addWidget(rule);
+        m_content->addWidget(light::divider());
         auto *area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *list = new QWidget;
-        list->setAutoFillBackground(true);
-        QPalette lp = list->palette();
-        lp.setColor(QPalette::Window, Qt::white);
-        list->setPalette(lp);
+        light::fill(list, 0xFFFFFFFF);
         auto *rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);

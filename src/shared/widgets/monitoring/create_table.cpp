@@ -9,6 +9,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/light_parts.h"
 
 #include <QEnterEvent>
 #include <QIntValidator>
@@ -33,16 +34,7 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
-QLabel *text(const QString &t, int px, int weight, QRgb color)
-{
-    auto *l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(interFont(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, c(color));
-    l->setPalette(pal);
-    return l;
-}
+QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
 
 QString fieldStyle(bool refused)
 {
@@ -197,10 +189,7 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
     m_error->setObjectName(QStringLiteral("createTableError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(12, 10, 12, 10);
-    m_error->setAutoFillBackground(true);
-    QPalette ep = m_error->palette();
-    ep.setColor(QPalette::Window, c(0xFFFEF2F2));
-    m_error->setPalette(ep);
+    light::fill(m_error, 0xFFFEF2F2);
     m_error->hide();
     l->addSpacing(6);
     l->addWidget(m_error);

@@ -11,6 +11,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/light_parts.h"
 #include "shared/widgets/monitoring/pickers.h"
 #include "shared/widgets/spinner.h"
 
@@ -28,16 +29,7 @@ namespace {
 
 QColor c(QRgb v) { return QColor::fromRgba(v); }
 
-QLabel *text(const QString &t, int px, int weight, QRgb color, QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(interFont(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, c(color));
-    l->setPalette(pal);
-    return l;
-}
+QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
 
 QWidget *centredProgress()
 {
@@ -112,13 +104,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 6, 0, 6);
     l->setSpacing(10);
-    auto *icon = new IconView(QStringLiteral("fastfood"), 20, c(0xFF64748B));
-    icon->setFixedSize(38, 38);
-    icon->setAutoFillBackground(true);
-    QPalette pal = icon->palette();
-    pal.setColor(QPalette::Window, c(0xFFF1F5F9));
-    icon->setPalette(pal);
-    l->addWidget(icon);
+    l->addWidget(light::iconSquare(QStringLiteral("fastfood"), 20, 38));
     auto *info = new QVBoxLayout;
     info->setSpacing(2);
     m_name = text(product.name, 14, 600, 0xFF1E293B);
@@ -127,10 +113,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     const bool out = product.quantity < 1;
     if (out) {
         m_stock = text(QStringLiteral("OUT OF STOCK"), 10, 700, 0xFFFFFFFF);
-        m_stock->setAutoFillBackground(true);
-        QPalette sp = m_stock->palette();
-        sp.setColor(QPalette::Window, c(0xFFEF4444));
-        m_stock->setPalette(sp);
+        light::fill(m_stock, 0xFFEF4444);
         m_stock->setContentsMargins(6, 1, 6, 1);
         m_stock->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     } else {
@@ -191,13 +174,7 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     m_totalLine = new QWidget;
     auto *t = new QVBoxLayout(m_totalLine);
     t->setContentsMargins(0, 10, 0, 0);
-    auto *rule = new QFrame;
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rp = rule->palette();
-    rp.setColor(QPalette::Window, c(0xFFE2E8F0));
-    rule->setPalette(rp);
-    t->addWidget(rule);
+    t->addWidget(light::divider());
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 10, 0, 0);
     line->addWidget(text(QStringLiteral("Canteen Total"), 14, 600, 0xFF1E293B), 1);
@@ -396,10 +373,7 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
     m_warningText = text(QString(), 13, 500, 0xFFB45309);
     m_warningText->setWordWrap(true);
     w->addWidget(m_warningText, 1);
-    m_warning->setAutoFillBackground(true);
-    QPalette wp = m_warning->palette();
-    wp.setColor(QPalette::Window, c(0xFFFEF3C7));
-    m_warning->setPalette(wp);
+    light::fill(m_warning, 0xFFFEF3C7);
     l->addWidget(m_warning);
     m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_assign = new DialogPrimaryButton(QStringLiteral("Assign"), [this] {
