@@ -170,15 +170,14 @@ int main(int argc, char **argv)
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 20000) {
-            MonitoringLayout *shown = screen->layoutShown();
             TableRuns &runs = TableRuns::of(providers.games(), providers.pricelists(), providers.members());
-            bool ready = shown && shown->tiles()->cards().size() == kTables;
+            bool ready = screen->tiles() && screen->tiles()->cards().size() == kTables;
             for (TableRun *r : runs.all()) ready = ready && r->isRestored();
             if (ready && runs.all().size() == kTables) break;
             spin(50);
         }
         TableRuns &runs = TableRuns::of(providers.games(), providers.pricelists(), providers.members());
-        const QList<TableCard *> all = screen->layoutShown()->tiles()->cards();
+        const QList<TableCard *> all = screen->tiles()->cards();
         Clock::setFixed(QDateTime::currentDateTime().addSecs(-600));
         for (int i = 0; i < kTimedOut; ++i) all[i]->run()->start();
         Clock::reset();

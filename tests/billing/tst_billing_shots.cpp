@@ -13,11 +13,13 @@
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
+#include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/select_table_dialog.h"
 #include "screens/monitoring/shortcuts/app_shortcuts.h"
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 using namespace dk;
 using namespace dk::test;
@@ -118,6 +120,18 @@ class BillingShots : public QObject
             SelectTableDialog::show(&window, {1, 2}, "Start Game", "Select table to start game", [](qint64) {});
             save(&window, "select-table", mode);
             closeAll(&window);
+
+            // The whole screen, desktop and narrow.
+            QWidget screenWindow;
+            screenWindow.resize(1400, 860);
+            auto *sl = new QVBoxLayout(&screenWindow);
+            sl->setContentsMargins(0, 0, 0, 0);
+            sl->addWidget(new MonitoringScreen);
+            screenWindow.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screenWindow));
+            save(&screenWindow, "monitoring-desktop", mode);
+            screenWindow.resize(800, 600);
+            save(&screenWindow, "monitoring-narrow", mode);
         }
         fx.stop();
     }

@@ -58,8 +58,8 @@ private slots:
         auto *screen = new MonitoringScreen;
         f.window->layout()->addWidget(screen);
         QVERIFY(test::showWindow(f.window.get()));
-        QTRY_VERIFY(screen->layoutShown() && screen->layoutShown()->tiles()->cards().size() == 3);
-        TableTiles *tiles = screen->layoutShown()->tiles();
+        QTRY_VERIFY(screen->tiles() && screen->tiles()->cards().size() == 3);
+        TableTiles *tiles = screen->tiles();
         save("idle-no-rules");
 
         for (const char *type : {"8 Ball", "Century", "Fifty", "15 Ball"}) f.addRule(QString::fromLatin1(type), 300);
@@ -158,7 +158,7 @@ private slots:
         save("inventory-empty");
         closeTop();
         f.window->resize(800, 1000);
-        QTRY_VERIFY(screen->layoutShown() && !screen->layoutShown()->isDesktop());
+        QTRY_VERIFY(screen->tiles() && screen->tiles()->shape() == TableTiles::Shape::List);
         save("narrow-list");
     }
 };

@@ -192,7 +192,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     tag->setObjectName(QStringLiteral("debugTag"));
     tag->setStyleSheet(QStringLiteral("#debugTag { background: rgba(245,158,11,51); border: 1px solid rgba(245,158,11,128); "
                                       "border-radius: 4px; padding: 3px 8px; }"));
-    hl->addWidget(tag);
+    hl->addWidget(tag, 0, Qt::AlignVCenter);
     hl->addSpacing(10);
     auto *closeIcon = new IconButton(QStringLiteral("close"), 18, QColor::fromRgba(0xFF94A3B8), header);
     closeIcon->setObjectName(QStringLiteral("previewCloseIcon"));

@@ -269,6 +269,8 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     m_listLayout->setSpacing(10);
     m_listLayout->addStretch(1);
     scroll->setWidget(m_list);
+    // The scroll area fills its content's background: the panel's own shows through.
+    m_list->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
     m_empty = label(kEmpty, dim(14), this);
@@ -622,6 +624,7 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
     }
     col->addWidget(detailRow(QStringLiteral("TOTAL"), pkr(bill.sum()), true));
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     ModalHost::show(this, panel);

@@ -1,0 +1,203 @@
+#include "billing_test_support.h"
+#include "games/games_fixture.h"
+#include "records/records_fixture.h"
+#include "support/test_registry.h"
+#include "support/wait.h"
+
+#include "app/app_providers.h"
+#include "provider/game_provider.h"
+#include "provider/table_provider.h"
+#include "screens/monitoring/billing/billing_parts.h"
+#include "screens/monitoring/billing/confirm_amount_dialog.h"
+#include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+#include "screens/monitoring/billing/unpaid_games_panel.h"
+#include "screens/monitoring/monitoring_bars.h"
+#include "screens/monitoring/monitoring_frame.h"
+#include "screens/monitoring/monitoring_screen.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/responsive_switch.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace dk;
+using namespace dk::test;
+
+class MonitoringScreenTest : public QObject
+{
+    Q_OBJECT
+    RecordsFixture fx;
+    std::unique_ptr<AppProviders> providers;
+    std::unique_ptr<QWidget> window;
+    MonitoringScreen *screen = nullptr;
+
+    void open(int width)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(width, 860);
+        auto *l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        screen = new MonitoringScreen;
+        l->addWidget(screen);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50);
+    }
+
+    qint64 playedGame(qint64 table, double total)
+    {
+        const auto g = await(providers->games().createGame(newGame(table)));
+        await(providers->games().endGame("2025-03-07 10:00:00", *g->id, "[]", "[]", total));
+        return *g->id;
+    }
+
+    template <typename T>
+    T *top()
+    {
+        ModalRoute *r = ModalHost::top(window.get());
+        return r ? qobject_cast<T *>(r->content()) : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        fx.start();
+        providers = std::make_unique<AppProviders>();
+        providers->makeCurrent();
+        await(providers->tables().addTable({"Table 1", std::nullopt}));
+        await(providers->tables().addTable({"Table 2", std::nullopt}));
+        fx.idle();
+    }
+    void cleanup()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        providers.reset();
+        fx.stop();
+    }
+
+    void layoutsFollowTheWidth()
+    {
+        open(1400);
+        QVERIFY(screen->desktop());
+        QVERIFY(screen->desktop()->panel());
+        QVERIFY(screen->bar()->shortcutsButton());
+        QVERIFY(screen->desktop()->hasFocus());
+        window->resize(900, 860);
+        QTRY_VERIFY(!screen->desktop());
+        QVERIFY(screen->bar());
+        QVERIFY(!screen->bar()->shortcutsButton());
+        QTRY_VERIFY(window->findChildren<UnpaidGamesPanel *>().isEmpty());
+    }
+
+    void keysActOnTheScreen()
+    {
+        open(1400);
+        LogCapture log;
+        QTest::keyClick(screen->desktop(), Qt::Key_5, Qt::ControlModifier);
+        QCOMPARE(log.lines, (QStringList{QString::fromUtf16(u"\u2328\uFE0F [CTRL+5] \u2192 Select Price 4"), "Selected price: 4"}));
+        log.lines.clear();
+        QTest::keyClick(screen->desktop(), Qt::Key_F1);
+        QVERIFY(ModalHost::top(window.get())); // two idle tables: the choice
+        QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+        QCOMPARE(log.lines.size(), 1); // F1's line only: the choice holds the keys
+    }
+
+    void shortcutsButtonOpensTheHelp()
+    {
+        open(1400);
+        QTest::mouseClick(screen->bar()->shortcutsButton(), Qt::LeftButton);
+        QVERIFY(ModalHost::top(window.get()));
+    }
+
+    // Two tables' games merged, printed and paid in cash; the receipt on the console is the
+    // expected one, and after the sync the back-end holds both games paid on one ticket.
+    void mergePrintPayAndSync()
+    {
+        FixedClock clock(at("2025-03-07T10:30:00"));
+        playedGame(1, 450);
+        playedGame(2, 300);
+        open(1400);
+        UnpaidGamesPanel *panel = screen->desktop()->panel();
+        QTRY_COMPARE(panel->bills().size(), 2);
+        for (BillCard *card : panel->cards()) QTest::mouseClick(card->checkBox(), Qt::LeftButton);
+        QVERIFY(panel->mergeButton()->isEnabled());
+        QTest::mouseClick(panel->mergeButton(), Qt::LeftButton);
+        QTRY_COMPARE(panel->bills().size(), 1);
+        const UnpaidBill bill = panel->bills().first();
+        QVERIFY(bill.first().ticketId);
+
+        QTest::mouseClick(panel->cards().first()->printChip(), Qt::LeftButton);
+        ConfirmAmountDialog *amount = ConfirmAmountDialog::of(ModalHost::top(window.get()));
+        QVERIFY(amount);
+        QCOMPARE(amount->field()->edit()->text(), QString("750"));
+        QSignalSpy paid(panel, &UnpaidGamesPanel::paymentFinished);
+        QTest::mouseClick(amount->proceedButton(), Qt::LeftButton);
+        QVERIFY(paid.wait(10000));
+        QCOMPARE(paid.first().first().toBool(), true);
+
+        auto *billDialog = top<AppDialog>();
+        QVERIFY(billDialog);
+        QTest::mouseClick(billDialog->actionRow()->findChild<DialogPrimaryButton *>(), Qt::LeftButton);
+        auto *preview = top<ThermalReceiptPreviewDialog>();
+        QVERIFY(preview);
+        LogCapture log;
+        QTest::mouseClick(preview->printButton(), Qt::LeftButton);
+        QTRY_VERIFY(log.lines.contains("[PRINTER] Step 4/4 → _feedAndCut()"));
+
+        const QString full(48, QChar(0x2500)), dash(48, u'-');
+        const QStringList receipt{
+            spaces(15) + "We're here to help", "", spaces(17) + "DORVEL KASPIN", "",
+            spaces(6) + "We proudly support local businesses", full, spaces(13) + "Tax Invoice / Receipt",
+            spaces(17) + "7/3/2025 10:30", spaces(11) + "Customer: Walk-in Customer", full, "Table 2", dash,
+            "Century (Single)" + spaces(22) + "300.00 PKR", "Century (Single)" + spaces(22) + "450.00 PKR", dash,
+            "Session Total" + spaces(25) + "750.00 PKR", "", "  Games: 2", "", full,
+            "Sub Total" + spaces(29) + "750.00 PKR", "Total" + spaces(33) + "750.00 PKR", "", "CASH RECEIVED" + spaces(35),
+            full, "Started At" + spaces(30) + "09:00 AM", "Finished At" + spaces(29) + "10:00 AM",
+            "Duration" + spaces(35) + "1h 0m", full, "", spaces(9) + "A receipt or proof of purchase",
+            spaces(12) + "must accompany returns.", spaces(8) + "Thank you for shopping with us!", "", full, "",
+            spaces(15) + "Powered by LUMARIS"};
+        const qsizetype from = log.lines.indexOf(QStringLiteral("┌") + QString(50, QChar(0x2500)) + QStringLiteral("┐"));
+        QVERIFY(from >= 0);
+        QStringList framed = log.lines.mid(from + 1, receipt.size());
+        QStringList expected;
+        for (const QString &l : receipt) expected << QStringLiteral("│ ") + l.leftJustified(48) + QStringLiteral(" │");
+        QCOMPARE(framed, expected);
+
+        for (qint64 id : bill.gameIds()) {
+            const QVariantMap row = dk::test::row(id);
+            QCOMPARE(row.value("status").toString(), QString("paid"));
+            QCOMPARE(row.value("payment_mode").toString(), QString("cash"));
+            QCOMPARE(row.value("ticket_id").toLongLong(), *bill.first().ticketId);
+        }
+
+        // The sync control pushes them.
+        SyncControl *sync = screen->bar()->syncControl();
+        QTRY_VERIFY(sync->isAmber());
+        QTest::mouseClick(sync, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!providers->games().isSyncing(), 15000);
+        QCOMPARE(sync->label(), QString("Synced"));
+        QJsonArray games = fx.serverList(ApiConstants::allGames);
+        QCOMPARE(games.size(), 2);
+        for (const QJsonValue &g : games) {
+            QCOMPARE(g.toObject().value("status").toString(), QString("paid"));
+            QCOMPARE(g.toObject().value("payment_mode").toString(), QString("cash"));
+            QCOMPARE(qint64(g.toObject().value("ticket_id").toDouble()), *bill.first().ticketId);
+        }
+
+        // That bill cannot be paid a second time.
+        QTRY_VERIFY(panel->bills().isEmpty());
+        const auto again = panel->snapshotOf(bill);
+        QVERIFY(again);
+        MessageBarHost::of(window.get())->clear();
+        await(UnpaidGamesPanel::confirm(panel, window.get(), *again, 750, LocalPaymentMode::cash));
+        QCOMPARE(MessageBarHost::of(window.get())->currentText(), QString("Payment failed"));
+    }
+};
+DK_REGISTER_TEST(MonitoringScreenTest)
+
+#include "tst_monitoring_screen.moc"
