@@ -14,6 +14,7 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -108,6 +109,8 @@ struct StandInServer::Impl {
     std::unique_ptr<HttpFront> front;
     quint16 port = 0;
     QHash<QString, Override> overrides;   // "METHOD path"
+    std::optional<RandomFaults> randomFaults;
+    QRandomGenerator faultDraw;
     QList<RecordedRequest> recorded;
     bool recording = true;
 
@@ -127,6 +130,16 @@ struct StandInServer::Impl {
         return std::nullopt;
     }
 
+    Override drawFault()
+    {
+        Override o;
+        o.delayMs = int(faultDraw.bounded(randomFaults->maxDelayMs + 1));
+        o.drop = int(faultDraw.bounded(100)) < randomFaults->dropPercent;
+        o.routeReply = !o.drop;
+        o.status = 503;
+        return o;
+    }
+
     void handle(const QHttpServerRequest &request, QTcpSocket *socket)
     {
         Call call;
@@ -138,19 +151,25 @@ struct StandInServer::Impl {
         if (recording) recorded.append({call.method, call.path, headers, call.body});
 
         const bool closeAfter = headerValue(headers, "Connection").compare("close", Qt::CaseInsensitive) == 0;
-        const auto o = takeOverride(call.method, call.path);
+        auto o = takeOverride(call.method, call.path);
+        if (!o && randomFaults) o = drawFault();
+        const bool drop = o && o->drop;
         Reply reply;
         if (o && !o->routeReply) reply = Reply{o->status, o->body};
         else if (router) reply = router->dispatch(call, headerValue(headers, "Authorization"));
         else reply = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
 
+        auto answer = [drop, reply, closeAfter](QTcpSocket *s) {
+            if (drop) s->disconnectFromHost();
+            else writeReply(s, reply, closeAfter);
+        };
         if (!o || o->delayMs <= 0) {
-            writeReply(socket, reply, closeAfter);
+            answer(socket);
             return;
         }
         QPointer<QTcpSocket> alive(socket);
-        QTimer::singleShot(o->delayMs, front.get(), [alive, reply, closeAfter] {
-            if (alive && alive->state() == QAbstractSocket::ConnectedState) writeReply(alive, reply, closeAfter);
+        QTimer::singleShot(o->delayMs, front.get(), [alive, answer] {
+            if (alive && alive->state() == QAbstractSocket::ConnectedState) answer(alive);
         });
     }
 };
@@ -244,6 +263,12 @@ void StandInServer::setOverride(const QString &method, const QString &path, cons
 }
 
 void StandInServer::clearOverrides() { d->overrides.clear(); }
+
+void StandInServer::setRandomFaults(std::optional<RandomFaults> faults)
+{
+    d->randomFaults = faults;
+    if (faults) d->faultDraw.seed(faults->seed);
+}
 
 QList<RecordedRequest> StandInServer::requests() const { return d->recorded; }
 

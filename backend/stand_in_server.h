@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace dk::backend {
 
@@ -21,6 +22,18 @@ struct Override {
     int times = -1;           // how many requests it applies to (-1 = until cleared)
     bool routeReply = false;  // true: the route handles the request at once as usual and only
                               // its reply waits delayMs (status and body are not used)
+    bool drop = false;        // true: after delayMs the connection is closed instead of
+                              // answered; with routeReply the request was handled (only its
+                              // reply is lost), without it the request is not handled at all
+};
+
+// Faults drawn at random for every request that no override names (test seam): each is
+// handled and answered after a delay of 0 to maxDelayMs, or, with dropPercent chance, not
+// handled at all and its connection closed.
+struct RandomFaults {
+    quint32 seed = 1;
+    int maxDelayMs = 0;
+    int dropPercent = 0;
 };
 
 // One request as the server received it (test seam).
@@ -66,6 +79,8 @@ public:
     // method and path may be "*" (any); an exact match wins over a wildcard.
     void setOverride(const QString &method, const QString &path, const Override &o);
     void clearOverrides();
+    // Random faults from now on (none: every request answered at once, as usual).
+    void setRandomFaults(std::optional<RandomFaults> faults);
     QList<RecordedRequest> requests() const;
     void clearRequests();
     void setRecording(bool on);  // on at start; benchmarks turn it off

@@ -424,6 +424,10 @@ void GameProvider::addGame(qint64 tableId, const QString &gameType, double price
     m_sessions.addGame(tableId, gameType, price, mode);
 }
 
+void GameProvider::startSession(qint64 tableId, const SessionGame &game) { m_sessions.startSession(tableId, game); }
+
+void GameProvider::addGame(qint64 tableId, const SessionGame &game) { m_sessions.addGame(tableId, game); }
+
 void GameProvider::finalizeSession(qint64 tableId) { m_sessions.finalizeSession(tableId); }
 
 QCoro::Task<> GameProvider::clearSession(qint64 tableId) { return m_sessions.clearSession(tableId); }

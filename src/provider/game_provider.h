@@ -94,6 +94,9 @@ public:
     // --- live table sessions ---
     void startSession(qint64 tableId, const QString &gameType, double price, const QString &mode);
     void addGame(qint64 tableId, const QString &gameType, double price, const QString &mode = QStringLiteral("Single"));
+    // The same with the game's rate type (and, for a new session, its own start).
+    void startSession(qint64 tableId, const SessionGame &game);
+    void addGame(qint64 tableId, const SessionGame &game);
     void finalizeSession(qint64 tableId);
     QCoro::Task<> clearSession(qint64 tableId);
     QCoro::Task<> saveSession(qint64 tableId);

@@ -8,6 +8,8 @@
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,14 +69,16 @@ QByteArray TableSession::toRecord() const
     QVariantList ends, costs;
     for (const auto &e : endTimes) ends << (e ? QVariant(*e) : QVariant::fromValue(nullptr));
     for (double c : gameCosts) costs << c;
-    return OrderedMap{{"types", gameTypes},
+    OrderedMap record{{"types", gameTypes},
                       {"cost", totalCost},
                       {"count", gameCount},
                       {"startTimes", startTimes},
                       {"endTimes", ends},
                       {"modes", modes},
-                      {"gameCosts", costs}}
-        .toJson();
+                      {"gameCosts", costs}};
+    const bool byMinute = std::any_of(rateTypes.cbegin(), rateTypes.cend(), [](const QString &r) { return r != kFixedRate; });
+    if (byMinute) record.insert(QStringLiteral("rateTypes"), rateTypes);
+    return record.toJson();
 }
 
 TableSession TableSession::fromRecord(const QByteArray &record)
@@ -111,7 +115,28 @@ TableSession TableSession::fromRecord(const QByteArray &record)
         if (e.isString()) return parseDouble(e.toString());
         return parseDouble(jsonToVariant(e));
     });
+    s.rateTypes = readList<QString>(o, "rateTypes", "a list of texts", text);
     return s;
+}
+
+double TableSession::gameCostAt(qsizetype i, const QDateTime &now) const
+{
+    const double price = i < gameCosts.size() ? gameCosts[i] : 0.0;
+    if (rateTypeAt(i) != kPerMinuteRate) return price;
+    const std::optional<QDateTime> start = i < startTimes.size() ? parseStoredTime(startTimes[i]) : std::nullopt;
+    if (!start) return 0;
+    std::optional<QDateTime> end = now;
+    if (i < endTimes.size() && endTimes[i]) end = parseStoredTime(*endTimes[i]);
+    if (!end) return 0;
+    const qint64 seconds = std::max<qint64>(0, start->secsTo(*end));
+    return roundHalfAwayFromZero(price * double(seconds) / 60.0);
+}
+
+double TableSession::costAt(const QDateTime &now) const
+{
+    double sum = 0;
+    for (qsizetype i = 0; i < gameTypes.size(); ++i) sum += gameCostAt(i, now);
+    return sum;
 }
 
 TableSessions::TableSessions(std::function<void()> notify, std::function<Preferences &()> store)
@@ -126,15 +151,21 @@ Preferences &TableSessions::store() const
 
 void TableSessions::startSession(qint64 tableId, const QString &gameType, double price, const QString &mode)
 {
-    const QString start = now();
+    startSession(tableId, SessionGame{gameType, price, mode});
+}
+
+void TableSessions::startSession(qint64 tableId, const SessionGame &game)
+{
+    const QString start = game.start ? formatGameTime(*game.start) : now();
     TableSession s;
-    s.gameTypes = {gameType};
-    s.totalCost = price;
+    s.gameTypes = {game.gameType};
+    s.totalCost = game.price;
     s.gameCount = 1;
     s.startTimes = {start};
     s.endTimes = {std::nullopt};
-    s.modes = {mode};
-    s.gameCosts = {price};
+    s.modes = {game.mode};
+    s.gameCosts = {game.price};
+    if (game.rateType != kFixedRate) s.rateTypes = {game.rateType};
     m_sessions.insert(tableId, s);
     persist(tableId);
     m_notify();
@@ -142,8 +173,20 @@ void TableSessions::startSession(qint64 tableId, const QString &gameType, double
 
 void TableSessions::addGame(qint64 tableId, const QString &gameType, double price, const QString &mode)
 {
+    addGame(tableId, SessionGame{gameType, price, mode});
+}
+
+void TableSessions::addGame(qint64 tableId, const SessionGame &game)
+{
+    const QString &gameType = game.gameType;
+    const double price = game.price;
+    const QString &mode = game.mode;
     const QString at = now();
     TableSession &s = m_sessions[tableId];
+    if (game.rateType != kFixedRate || !s.rateTypes.isEmpty()) {
+        while (s.rateTypes.size() < s.gameTypes.size()) s.rateTypes.append(kFixedRate);
+        s.rateTypes.append(game.rateType);
+    }
     for (int i = s.endTimes.size() - 1; i >= 0; --i) {
         if (!s.endTimes[i]) {
             s.endTimes[i] = at; // the running game ends where the next begins

@@ -7,6 +7,7 @@
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -19,6 +20,21 @@ namespace dk {
 
 class Preferences;
 
+inline const QString kFixedRate = QStringLiteral("fixed");
+inline const QString kPerMinuteRate = QStringLiteral("per_minute");
+
+// One game as it joins a session: its type, price (already doubled for Double), player mode
+// text, how it is billed ("fixed": the price; "per_minute": the price for each minute
+// played) and, when not now, its start.
+struct SessionGame
+{
+    QString gameType;
+    double price = 0;
+    QString mode = QStringLiteral("Single");
+    QString rateType = kFixedRate;
+    std::optional<QDateTime> start;
+};
+
 // One table's session. The lists run in parallel: entry i of each describes game i; at most
 // the last game is running (its end absent).
 struct TableSession
@@ -30,13 +46,24 @@ struct TableSession
     QList<std::optional<QString>> endTimes;
     QStringList modes;
     QList<double> gameCosts;
+    // How each game is billed; a missing entry is "fixed".
+    QStringList rateTypes;
 
     // The stored record: JSON text of {"types", "cost", "count", "startTimes", "endTimes",
-    // "modes", "gameCosts"} in this order.
+    // "modes", "gameCosts"} in this order, and "rateTypes" last when some game is billed by
+    // the minute.
     QByteArray toRecord() const;
     // Reads a stored record as a whole; throws std::runtime_error naming the first key that
     // cannot be read (nothing is half read).
     static TableSession fromRecord(const QByteArray &text);
+
+    QString rateTypeAt(qsizetype i) const { return i < rateTypes.size() ? rateTypes[i] : kFixedRate; }
+    // What game i costs at `now`: a fixed game its price; a per-minute game its price times
+    // the seconds played (up to its end, or up to `now` while it runs) over 60, in whole
+    // rupees.
+    double gameCostAt(qsizetype i, const QDateTime &now) const;
+    // The sum of gameCostAt over the session's games.
+    double costAt(const QDateTime &now) const;
 
     bool operator==(const TableSession &) const = default;
 };
@@ -57,6 +84,9 @@ public:
     // gets a session of this one game.
     void addGame(qint64 tableId, const QString &gameType, double price,
                  const QString &mode = QStringLiteral("Single"));
+    // The same with the game's rate type (and, for a new session, its own start).
+    void startSession(qint64 tableId, const SessionGame &game);
+    void addGame(qint64 tableId, const SessionGame &game);
     // Every running game of the table ends now; no notification. Nothing at all for a table
     // without a session.
     void finalizeSession(qint64 tableId);

@@ -2,6 +2,7 @@
 
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
+#include "core/network/send_once.h"
 #include "core/network/transport_error.h"
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
@@ -139,7 +140,7 @@ QCoro::Task<QVariant> SettingsService::updatePassword(PasswordChange change)
     const OrderedMap body{{"old_password", change.currentPassword},
                           {"password", change.newPassword},
                           {"password_confirmation", change.confirmation}};
-    QNetworkReply *reply = manager()->post(requestFor(ApiConstants::updatePassword, true), body.toJson());
+    QNetworkReply *reply = sendOnce(manager(), requestFor(ApiConstants::updatePassword, true), "POST", body.toJson());
     co_return co_await finish(reply, m_requestDeadline);
 }
 
@@ -149,7 +150,7 @@ QCoro::Task<QVariant> SettingsService::updatePin(PinChange change)
     if (!change.currentPin.isEmpty()) body.insert("current_pin", change.currentPin);
     body.insert("pin", change.newPin);
     body.insert("pin_confirmation", change.confirmation);
-    QNetworkReply *reply = manager()->post(requestFor(ApiConstants::updatePin, true), body.toJson());
+    QNetworkReply *reply = sendOnce(manager(), requestFor(ApiConstants::updatePin, true), "POST", body.toJson());
     co_return co_await finish(reply, m_requestDeadline);
 }
 

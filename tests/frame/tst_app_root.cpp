@@ -12,7 +12,6 @@
 #include "shared/widgets/primary_button.h"
 #include "core/sync/sync_service.h"
 #include "screens/dashboard/tab_place.h"
-#include "screens/dashboard/tabs/club_settings_tab/club_settings_tab.h"
 #include "screens/monitoring/monitoring_screen.h"
 
 #include <QAbstractButton>
@@ -62,7 +61,8 @@ private slots:
         MainShell *shell = fx->waitForShell();
         QCOMPARE(shell->index(), MainShell::kDashboardIndex);
         QCOMPARE(fx->nav()->depth(), 1);
-        QTRY_COMPARE(userDataRequests(), 1);
+        // The root's fetch once a shell is shown, and the Overview tab's first load.
+        QTRY_COMPARE(userDataRequests(), 2);
     }
 
     void theLockedDashboardWaitsForTheRightPin()
@@ -85,7 +85,8 @@ private slots:
         QCOMPARE(shell->index(), MainShell::kDashboardIndex);
         QCOMPARE(fx->nav()->depth(), 1);
         QVERIFY(shell->dashboard()->isVisible());
-        QTRY_COMPARE(userDataRequests(), 1);
+        // The root's fetch once a shell is shown, and the Overview tab's first load.
+        QTRY_COMPARE(userDataRequests(), 2);
     }
 
     void backToMonitoringShowsTheMonitoringScreen()
@@ -285,10 +286,10 @@ private slots:
         QVERIFY(dashboard);
         QCOMPARE(dashboard->isDesktopLayout(), width >= 1200);
         QCOMPARE(dashboard->currentIndex(), tab);
-        QWidget *shown = dashboard->currentTab();
-        QVERIFY(shown);
-        if (auto *place = qobject_cast<TabPlace *>(shown)) QCOMPARE(place->title(), DashboardScreen::tabTitle(tab));
-        else QVERIFY(tab == 7 && qobject_cast<club_settings::ClubSettingsTab *>(shown));
+        QVERIFY(dashboard->currentTab());
+        // A tab whose screen is not built yet shows its title in its place.
+        if (auto *place = qobject_cast<TabPlace *>(dashboard->currentTab()))
+            QCOMPARE(place->title(), DashboardScreen::tabTitle(tab));
         if (width >= 1200) QCOMPARE(dashboard->topBarTitle(), DashboardScreen::tabTitle(tab));
     }
 

@@ -159,6 +159,25 @@ private slots:
         QCOMPARE(local[0]["server_id"].toLongLong(), qint64(serverGames()[0].toObject()["id"].toInteger()));
     }
 
+    // The connection closes before the push's reply: sent once, the game stays pending, and
+    // the next push creates one server record.
+    void pushDroppedMidRequestStaysPending()
+    {
+        const qint64 id = store(newGame(3));
+        backend::Override drop;
+        drop.drop = true;
+        drop.times = 1;
+        server->setOverride("POST", "/api/gameend/3", drop);
+        QCOMPARE(await(repo.syncPending()), 0);
+        QTest::qWait(200);
+        QCOMPARE(pushes().size(), 1);
+        QCOMPARE(row(id)["is_synced"].toInt(), 0);
+        QCOMPARE(lines.filter("[SYNC ERROR] Game ").value(0),
+                 QStringLiteral("[SYNC ERROR] Game %1: No internet connection").arg(id));
+        QCOMPARE(await(repo.syncPending()), 1);
+        QCOMPARE(serverGames().size(), 1);
+    }
+
     void pushWithARefusedSecondGame()
     {
         const qint64 a = store(newGame(1));

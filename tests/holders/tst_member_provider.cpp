@@ -267,6 +267,23 @@ private slots:
         QCOMPARE(p.getById(*m.id)->currentBalance, 1200.0);
     }
 
+    // The connection closes before the payment's reply: posted once, reported as a failure,
+    // nothing changed here.
+    void paymentDroppedMidRequestIsPostedOnce()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1000);
+        const QString path = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+        backend::Override drop;
+        drop.drop = true;
+        f.standIn->server->setOverride(QStringLiteral("POST"), path, drop);
+        QVERIFY(!await(p.receivePayment(m, 300)));
+        QTest::qWait(200);
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QCOMPARE(storedBalance(*m.id), 1000.0);
+        QCOMPARE(serverBalance(*m.serverId), 1000.0);
+    }
+
     void offlinePaymentAnswersNothingAndChangesNothing()
     {
         MemberProvider p;

@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 
+#include "backend/stand_in_fixture.h"
 #include "raw_http_server.h"
 
 #include "core/constants/api_constants.h"
@@ -337,6 +338,54 @@ private slots:
         QVERIFY(clock.elapsed() >= 550);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(logged.filter(QStringLiteral("TIMEOUT ERROR: ")).size(), 1);
+    }
+
+    // A back-end that closes the connection instead of answering receives a write once, on
+    // a fresh connection as on one kept alive by an earlier reply; the call fails with the
+    // client's connection message.
+    void writeDroppedMidRequestIsSentOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("warm");
+        QTest::addColumn<bool>("handled"); // the back-end handled it before the connection closed
+        for (const bool warm : {false, true}) {
+            const char *conn = warm ? ", kept-alive connection" : "";
+            QTest::addRow("POST login%s", conn) << "POST" << "/api/login" << warm << false;
+            QTest::addRow("POST game push%s", conn) << "POST" << "/api/gameend/3" << warm << true;
+            QTest::addRow("PUT member%s", conn) << "PUT" << "/api/updatemem/5" << warm << false;
+            QTest::addRow("DELETE game%s", conn) << "DELETE" << "/api/delete/8" << warm << true;
+        }
+    }
+    void writeDroppedMidRequestIsSentOnce()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(bool, warm);
+        QFETCH(bool, handled);
+        test::StandIn standIn;
+        ApiConstants::setServerRootForTests(standIn.server->rootUrl());
+        const backend::Account club = standIn.club(QStringLiteral("owner@club.test"));
+        signIn(club.token);
+        auto &api = ApiClient::instance();
+        if (warm) QVERIFY(outcomeOf(api.get(ApiConstants::tables)).map);
+
+        backend::Override drop;
+        drop.drop = true;
+        drop.routeReply = handled;
+        drop.delayMs = 50;
+        standIn.server->setOverride(method, path, drop);
+        const OrderedMap body{{"email", "owner@club.test"}, {"password", "hunter2"}};
+        Outcome out;
+        if (method == QLatin1String("POST")) out = outcomeOf(api.post(path, body));
+        else if (method == QLatin1String("PUT")) out = outcomeOf(api.put(path, body));
+        else out = outcomeOf(api.del(path));
+        QCOMPARE(out.error, ApiClient::kNoInternet);
+        QCOMPARE(logged.filter(QStringLiteral("SOCKET ERROR: ")).size(), 1);
+        QTest::qWait(300); // a resend would arrive within this
+        int arrived = 0;
+        for (const auto &r : standIn.server->requests()) arrived += r.method == method && r.path == path;
+        QCOMPARE(arrived, 1);
     }
 
     void refusedPortMeansNoInternet()

@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/constants/api_constants.h"
+#include "core/network/send_once.h"
 #include "core/network/transport_error.h"
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
@@ -173,15 +174,17 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
 
     QNetworkAccessManager *nam = manager();
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    // A write reaches the back-end at most once: never sent again by the HTTP layer.
     if (verb == "GET") reply.reset(nam->get(request));
-    else if (verb == "DELETE") reply.reset(nam->deleteResource(request));
-    else reply.reset(nam->sendCustomRequest(request, verb, body.value_or(QByteArray())));
+    else reply.reset(sendOnce(nam, request, verb, body.value_or(QByteArray())));
 
     if (co_await finishWithin(reply.get(), m_timeout))
         failTimedOut(QStringLiteral("no complete reply within %1 ms").arg(m_timeout.count()));
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isWriteNotResent(error))
+        failTransport(error, QStringLiteral("the connection closed before the reply; the request is not sent again"));
     if (isTransportError(error)) failTransport(error, reply->errorString());
     if (!status.isValid()) failUnknown(reply->errorString());
 

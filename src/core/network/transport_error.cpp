@@ -17,6 +17,7 @@ TransportFailure classifyTransport(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ContentReSendError: // the connection closed before a write's reply
         return TransportFailure::Connection;
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
@@ -28,7 +29,8 @@ TransportFailure classifyTransport(QNetworkReply::NetworkError error)
 
 bool isTransportError(QNetworkReply::NetworkError error)
 {
-    return error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
+    return (error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied))
+           || error == QNetworkReply::ContentReSendError;
 }
 
 QCoro::Task<bool> finishWithin(QNetworkReply *reply, std::chrono::milliseconds limit)

@@ -487,4 +487,26 @@ QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverG
     });
 }
 
+QCoro::Task<std::optional<GameModel>> GameDao::getById(qint64 id)
+{
+    return onWorker([id](QSqlDatabase &db) {
+        return firstOf(selectGames(db, QStringLiteral("id = ?"), {id}, QStringLiteral("id DESC"), QStringLiteral("1")));
+    });
+}
+
+QCoro::Task<QList<GameModel>> GameDao::getRunning()
+{
+    return onWorker([](QSqlDatabase &db) {
+        return selectGames(db, QStringLiteral("end_time IS NULL"), {}, QStringLiteral("id DESC"));
+    });
+}
+
+QCoro::Task<bool> GameDao::updateRunningLines(qint64 id, QString memberIdsJson, QString productsJson)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        return sql::update(db, QStringLiteral("games"), OrderedMap{{"member_ids", memberIdsJson}, {"products", productsJson}},
+                           QStringLiteral("id = ? AND end_time IS NULL"), {id}) > 0;
+    });
+}
+
 } // namespace dk

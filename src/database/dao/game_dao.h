@@ -77,6 +77,15 @@ public:
     // A failure (a server game without server id included) stops the merge; what was
     // written before it is committed, then the failure is thrown.
     QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing);
+
+    // The row with that local id, or nothing.
+    QCoro::Task<std::optional<GameModel>> getById(qint64 id);
+    // Every running game (no end time), newest first.
+    QCoro::Task<QList<GameModel>> getRunning();
+    // Keeps a running game's member ids and canteen lines up to date while it runs (the
+    // bill at its end carries them to the back-end, so the row is not made pending). An
+    // ended game is left as it is; returns whether the row was written.
+    QCoro::Task<bool> updateRunningLines(qint64 id, QString memberIdsJson, QString productsJson);
 };
 
 } // namespace dk

@@ -10,7 +10,7 @@ QCoro::Task<std::optional<ProductModel>> addToStock(qint64 localId, qint64 delta
     auto job = [localId, delta, updatedAt](QSqlDatabase &db) {
         return sql::transaction(db, [&]() -> std::optional<ProductModel> {
             const QSqlQuery q = sql::exec(db,
-                                          QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ?, "
+                                          QStringLiteral("UPDATE products SET quantity = MIN(999999, MAX(0, quantity + ?)), updated_at = ?, "
                                                          "is_synced = 0 WHERE id = ? AND is_deleted = 0"),
                                           {delta, updatedAt, localId});
             if (q.numRowsAffected() < 1) return std::nullopt;

@@ -2,18 +2,28 @@
 
 #include "app/app_providers.h"
 #include "core/routes/navigator.h"
+#include "core/utils/async_lock.h"
+#include "core/utils/log.h"
 #include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/pricelist_provider.h"
+#include "provider/product_provider.h"
+#include "provider/table_provider.h"
 #include "screens/dashboard/pin_verification_screen.h"
-#include "screens/dashboard/tab_place.h"
 #include "screens/monitoring/monitoring_bars.h"
 #include "screens/monitoring/monitoring_frame.h"
+#include "screens/monitoring/table_tiles.h"
 #include "screens/shell/main_shell.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/table_runs_access.h"
 #include "shared/widgets/responsive_switch.h"
 
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace dk {
 
@@ -53,10 +63,56 @@ MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
     m_layouts = new ResponsiveSwitch([this](bool isDesktop) { return build(isDesktop); }, this);
     l->addWidget(m_layouts);
 
-    // The screen's start-up load: the games the window guard and Sign Out look at.
-    QTimer::singleShot(0, this, [] {
-        if (AppProviders *providers = AppProviders::current()) providers->games().loadGames();
+    // The start-up loads, side by side and not awaited: once when the screen is made (the
+    // window guard and Sign Out look at the games, also while the dashboard is shown), and
+    // again for each new layout.
+    QTimer::singleShot(0, this, [this] { runStartupLoads(); });
+    auto layoutsMade = std::make_shared<int>(0);
+    connect(m_layouts, &ResponsiveSwitch::layoutReplaced, this, [this, layoutsMade] {
+        if ((*layoutsMade)++ > 0) QTimer::singleShot(0, this, [this] { runStartupLoads(); });
     });
+
+    // A failure of a table's game shows once, however many cards the table has.
+    if (AppProviders::current()) {
+        connect(&appTableRuns(), &TableRuns::failed, this, [this](qint64, const QString &text) {
+            if (isVisible()) MessageBarHost::showError(this, text);
+        });
+    }
+}
+
+void MonitoringScreen::runStartupLoads()
+{
+    AppProviders *providers = AppProviders::current();
+    if (!providers) return;
+    ++m_loadsRun;
+    providers->tables().loadTables();
+    providers->pricelists().loadPricelists();
+    providers->members().loadMembers();
+    providers->products().loadProducts();
+    providers->games().loadGames();
+}
+
+TableTiles *MonitoringScreen::tiles() const
+{
+    QWidget *current = m_layouts->current();
+    return current ? current->findChild<TableTiles *>() : nullptr;
+}
+
+QCoro::Task<std::optional<qint64>> MonitoringScreen::pickMember(QPointer<QWidget> context)
+{
+    struct Answer
+    {
+        AsyncEvent done;
+        std::optional<qint64> memberId;
+    };
+    auto answer = std::make_shared<Answer>();
+    if (!context) co_return std::nullopt;
+    MembersDialog::show(context, [answer](std::optional<MemberModel> member) {
+        if (member) answer->memberId = member->id.value_or(0);
+        answer->done.set();
+    });
+    co_await answer->done.wait();
+    co_return answer->memberId;
 }
 
 MonitoringKeyActions::Screen MonitoringScreen::screenActions()
@@ -66,15 +122,33 @@ MonitoringKeyActions::Screen MonitoringScreen::screenActions()
     s.openDashboard = [self] {
         if (self) self->openDashboard();
     };
+    s.newTable = [self] {
+        if (self) CreateTableDialog::show(self);
+    };
+    // The chosen items go to the table's running state, as a choice made on its card would.
+    s.addProduct = [self](qint64 tableId) {
+        if (!self) return;
+        InventoryDialog::show(self, [tableId](std::optional<QList<SelectedCanteenItem>> items) {
+            if (!items || !AppProviders::current()) return;
+            if (TableRun *run = appTableRuns().find(tableId)) run->addCanteenItems(*items);
+            logLine(QStringLiteral("Product added to table %1").arg(tableId));
+        });
+    };
+    s.pickMember = [self](qint64) { return pickMember(QPointer<QWidget>(self.data())); };
+    s.showHistory = [self](const QString &name, qint64 tableId) {
+        if (self) showHistoryDialog(self, name, tableId);
+    };
     return s;
 }
 
 QWidget *MonitoringScreen::build(bool isDesktop)
 {
     const MonitoringKeyActions::Screen actions = screenActions();
-    auto *tables = new TabPlace(kTitle);
-    if (isDesktop) return new MonitoringDesktopFrame(tables, actions);
-    return new MonitoringMobile({actions.openDashboard, actions.newTable}, tables);
+    auto *tables = new TableTiles(isDesktop ? TableTiles::Shape::Grid : TableTiles::Shape::List);
+    QWidget *layout = nullptr;
+    if (isDesktop) layout = new MonitoringDesktopFrame(tables, actions);
+    else layout = new MonitoringMobile({actions.openDashboard, actions.newTable}, tables);
+    return layout;
 }
 
 MonitoringDesktopFrame *MonitoringScreen::desktop() const

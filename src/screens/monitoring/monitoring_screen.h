@@ -6,7 +6,9 @@
 #include "screens/monitoring/monitoring_key_actions.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QAbstractButton;
 
@@ -15,6 +17,7 @@ namespace dk {
 class MonitoringBar;
 class MonitoringDesktopFrame;
 class ResponsiveSwitch;
+class TableTiles;
 
 class MonitoringScreen : public QWidget
 {
@@ -31,12 +34,19 @@ public:
     // The desktop layout, or null while the narrow one is shown.
     MonitoringDesktopFrame *desktop() const;
     ResponsiveSwitch *layouts() const { return m_layouts; }
+    // The table cards of the layout shown now.
+    TableTiles *tiles() const;
+    // How many times the start-up loads ran (once per layout built).
+    int loadsRun() const { return m_loadsRun; }
 
 private:
     QWidget *build(bool isDesktop);
     MonitoringKeyActions::Screen screenActions();
+    void runStartupLoads();
+    static QCoro::Task<std::optional<qint64>> pickMember(QPointer<QWidget> context);
 
     ResponsiveSwitch *m_layouts;
+    int m_loadsRun = 0;
 };
 
 } // namespace dk

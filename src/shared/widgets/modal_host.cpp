@@ -70,7 +70,7 @@ void ModalRoute::close(const QVariant &result)
 
 void ModalRoute::barrierTapped()
 {
-    if (m_options.barrierDismissible)
+    if (m_options.barrierDismissible && m_dismissible)
         close();
 }
 
@@ -183,7 +183,7 @@ void ModalRoute::mouseReleaseEvent(QMouseEvent *e)
 void ModalRoute::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        if (m_options.escapeDismissible)
+        if (m_options.escapeDismissible && m_dismissible)
             close();
         e->accept();
         return;
@@ -199,6 +199,8 @@ bool ModalRoute::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, [this] { placeContent(); });
     return QWidget::eventFilter(watched, event);
 }
+
+void ModalRoute::setDismissible(bool dismissible) { m_dismissible = dismissible; }
 
 ModalRoute *ModalHost::show(QWidget *context, QWidget *content, std::function<void(const QVariant &)> onResult,
                             ModalOptions options)

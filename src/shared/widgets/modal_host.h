@@ -51,6 +51,10 @@ public:
     void close(const QVariant &result = QVariant());
     // What a tap on the barrier does (closes when dismissible).
     void barrierTapped();
+    // Takes away (or gives back) the ways out of an open dialog that do not answer: a tap on
+    // the barrier and Esc. Given back, each follows the dialog's options again.
+    void setDismissible(bool dismissible);
+    bool isDismissible() const { return m_dismissible; }
 
     // The route whose content holds `w`, or null.
     static ModalRoute *of(const QWidget *w);
@@ -81,6 +85,7 @@ private:
     QVariantAnimation m_fade;
     bool m_pressOutside = false;
     bool m_closing = false;
+    bool m_dismissible = true;
 };
 
 struct ModalHost

@@ -1,0 +1,551 @@
+#include "provider/table_run.h"
+
+#include "core/platform/alert_sound.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log.h"
+#include "core/utils/ordered_map.h"
+#include "core/utils/time_utils.h"
+#include "database/repositories/game_repository.h"
+#include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/pricelist_provider.h"
+
+#include <algorithm>
+
+namespace dk {
+
+namespace {
+
+QString orNullText(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("null"); }
+
+double priceOf(const PriceListModel &rule, PlayerMode mode)
+{
+    return rule.cost * (mode == PlayerMode::Double ? 2.0 : 1.0);
+}
+
+QString rateTypeOf(const PriceListModel &rule)
+{
+    return rule.rateType == kPerMinuteRate ? kPerMinuteRate : kFixedRate;
+}
+
+} // namespace
+
+// --- TableRun ---
+
+TableRun::TableRun(TableRuns &runs, const TableModel &table)
+    : QObject(&runs), m_runs(runs), m_tableId(table.id.value_or(0)), m_table(table)
+{
+}
+
+GameProvider &TableRun::games() const { return m_runs.games(); }
+
+void TableRun::setTable(const TableModel &table)
+{
+    if (table == m_table) return;
+    m_table = table;
+    emit changed();
+}
+
+std::optional<PriceListModel> TableRun::selectedRule() const
+{
+    const QList<PriceListModel> rules = m_runs.pricelists().pricelists();
+    if (rules.isEmpty()) return std::nullopt;
+    if (m_ruleId) {
+        for (const PriceListModel &r : rules) {
+            if (r.id == m_ruleId) return r;
+        }
+    }
+    return rules.first();
+}
+
+void TableRun::selectRule(const PriceListModel &rule)
+{
+    m_ruleId = rule.id;
+    emit changed();
+}
+
+void TableRun::setPlayerMode(PlayerMode mode)
+{
+    m_playerMode = mode;
+    emit changed();
+}
+
+double TableRun::sessionCost(const QDateTime &now) const
+{
+    const std::optional<TableSession> s = games().sessions().session(m_tableId);
+    return s ? s->costAt(now) : 0.0;
+}
+
+qint64 TableRun::gameCount() const { return games().getGameCount(m_tableId); }
+
+QList<QVariantMap> TableRun::breakdown(const QDateTime &now) const
+{
+    QList<QVariantMap> out = games().getSessionBreakdown(m_tableId);
+    const std::optional<TableSession> s = games().sessions().session(m_tableId);
+    if (!s) return out;
+    for (qsizetype i = 0; i < out.size(); ++i) out[i].insert(QStringLiteral("cost"), s->gameCostAt(i, now));
+    return out;
+}
+
+bool TableRun::start()
+{
+    if (m_running || m_stopping || !m_restored) return false;
+    const std::optional<PriceListModel> rule = selectedRule();
+    if (!rule) return false;
+    const QDateTime now = Clock::now();
+    const QString startText = GameProvider::formatTime(now);
+
+    m_running = true;
+    m_startedAt = now;
+    m_gameType = rule->gameType;
+    m_modeLabel = playerModeText(m_playerMode);
+    m_price = priceOf(*rule, m_playerMode);
+    m_rateType = rateTypeOf(*rule);
+    m_items.clear();
+    m_member.reset();
+    m_memberId.reset();
+    m_gameId.reset();
+    m_timeUp = false;
+    m_blink = false;
+    m_createPending = true;
+
+    // Always a fresh session: whatever an earlier game left behind is not billed again.
+    games().startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, m_rateType, now});
+
+    GameModel row;
+    row.tableId = m_tableId;
+    row.snookerClubId = m_table.snookerClubId;
+    row.gameType = m_gameType;
+    row.playerMode = m_modeLabel;
+    row.startTime = startText;
+    row.pricePerMinute = m_price;
+    row.status = QStringLiteral("unpaid");
+    row.isSynced = 0;
+    m_created = std::make_shared<AsyncEvent>();
+    storeRow(row, m_created);
+    emit changed();
+    return true;
+}
+
+QCoro::Task<> TableRun::storeRow(GameModel row, std::shared_ptr<AsyncEvent> done)
+{
+    QPointer<TableRun> self(this);
+    const QString startText = row.startTime.value_or(QString());
+    const std::optional<GameModel> stored = co_await games().createGame(row);
+    if (!self) {
+        done->set();
+        co_return;
+    }
+    m_createPending = false;
+    if (stored && stored->id) {
+        m_gameId = stored->id;
+        logLine(QStringLiteral("[GAME START] Table=%1 localId=%2 serverId=%3 time=%4")
+                    .arg(m_tableId)
+                    .arg(*stored->id)
+                    .arg(orNullText(stored->serverId), startText));
+        // A member or canteen items chosen while the row was being stored go into it now.
+        if (m_member || !m_items.isEmpty()) writeLines();
+        done->set();
+        emit changed();
+        co_return;
+    }
+    logLine(QStringLiteral("[GAME START] FAILED to save game locally"));
+    becomeIdle();
+    emit changed();
+    emit failed(kNotSaved);
+    emit m_runs.failed(m_tableId, kNotSaved);
+    done->set();
+    try {
+        co_await games().clearSession(m_tableId);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(m_tableId).arg(errorText(e)));
+    }
+}
+
+bool TableRun::addGame(const PriceListModel &rule, PlayerMode mode)
+{
+    if (!acceptsChanges()) return false;
+    games().addGame(m_tableId, SessionGame{rule.gameType, priceOf(rule, mode), playerModeText(mode), rateTypeOf(rule)});
+    emit changed();
+    return true;
+}
+
+bool TableRun::assignMember(const MemberModel &member)
+{
+    if (!acceptsChanges()) return false;
+    m_member = member;
+    m_memberId = member.id;
+    writeLines();
+    emit changed();
+    return true;
+}
+
+bool TableRun::addCanteenItems(const QList<SelectedCanteenItem> &items)
+{
+    if (!acceptsChanges()) return false;
+    if (items.isEmpty()) return true;
+    m_items += items;
+    writeLines();
+    emit changed();
+    return true;
+}
+
+QString TableRun::memberIdsJson() const
+{
+    QVariantList ids;
+    if (m_memberId) ids << *m_memberId;
+    return QString::fromUtf8(writeJson(ids));
+}
+
+QString TableRun::linesJson() const
+{
+    QVariantList lines;
+    for (const SelectedCanteenItem &item : m_items) {
+        GameProduct line;
+        line.productId = item.product.id.value_or(0);
+        line.name = item.product.name;
+        line.quantity = item.quantity;
+        line.unitCost = item.product.cost;
+        line.totalCost = item.product.cost * double(item.quantity);
+        lines << QVariant::fromValue(line.toJson());
+    }
+    return QString::fromUtf8(writeJson(lines));
+}
+
+void TableRun::writeLines()
+{
+    if (!m_gameId) return; // the row's store writes them once it has an id
+    // The database worker takes writes in order, so the last change is the one stored.
+    auto write = [](qint64 id, QString members, QString lines) -> QCoro::Task<> {
+        try {
+            co_await GameRepository::instance().dao().updateRunningLines(id, members, lines);
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[GAME] Members and canteen items of game %1 not stored: %2").arg(id).arg(errorText(e)));
+        }
+    };
+    write(*m_gameId, memberIdsJson(), linesJson());
+}
+
+void TableRun::becomeIdle()
+{
+    m_running = false;
+    m_startedAt.reset();
+    m_member.reset();
+    m_memberId.reset();
+    m_items.clear();
+    m_gameId.reset();
+    m_timeUp = false;
+    m_blink = false;
+    m_createPending = false;
+}
+
+QCoro::Task<bool> TableRun::stop()
+{
+    if (!m_running || m_stopping) co_return false;
+    QPointer<TableRun> self(this);
+    m_stopping = true;
+    emit changed();
+
+    // A STOP given while the row is still being stored waits for it and then ends that row.
+    if (m_createPending && m_created) {
+        const std::shared_ptr<AsyncEvent> created = m_created;
+        co_await created->wait();
+        if (!self) co_return false;
+    }
+    if (!m_running || !m_gameId) { // the store failed: the run is idle already
+        m_stopping = false;
+        emit changed();
+        co_return false;
+    }
+
+    const QDateTime now = Clock::now();
+    const QString endText = GameProvider::formatTime(now);
+    const double total = billTotal(now);
+    const qint64 gameId = *m_gameId;
+    logLine(QStringLiteral("[GAME STOP] Table=%1 localId=%2 endTime=%3 totalPrice=%4")
+                .arg(m_tableId)
+                .arg(gameId)
+                .arg(endText, formatJsonReal(total)));
+    const QString members = memberIdsJson();
+    const QString lines = linesJson();
+    const QVariantList memberList = m_memberId ? QVariantList{*m_memberId} : QVariantList{};
+    const qsizetype lineCount = m_items.size();
+    const double canteen = canteenTotal();
+
+    GameProvider &holder = games();
+    bool ended = co_await holder.endGame(endText, gameId, members, lines, total);
+    if (!self) co_return ended;
+    if (!ended) {
+        // Either the store failed or the row had already ended (then it counts as stopped).
+        std::optional<GameModel> row;
+        try {
+            row = co_await GameRepository::instance().dao().getById(gameId);
+        } catch (const std::exception &) {
+        }
+        if (!self) co_return false;
+        ended = row && !row->isRunning();
+    }
+    if (!ended) {
+        logLine(QStringLiteral("[GAME STOP] ERROR updating SQLite: ") + holder.error().value_or(kNotStopped));
+        m_stopping = false;
+        emit changed();
+        emit failed(kNotStopped);
+        emit m_runs.failed(m_tableId, kNotStopped);
+        co_return false;
+    }
+    logLine(QStringLiteral("[GAME STOP] SQLite updated with members/products. localId=%1").arg(gameId));
+    holder.finalizeSession(m_tableId);
+
+    const OrderedMap summary{{"tableId", m_tableId},
+                             {"gameTypes", holder.getGameTypes(m_tableId)},
+                             {"gameCount", holder.getGameCount(m_tableId)},
+                             {"sessionTotalCost", sessionCost(now)},
+                             {"canteenTotal", canteen},
+                             {"members", memberList},
+                             {"productsCount", lineCount},
+                             {"finalTotalPrice", total},
+                             {"startedAt", m_startedAt ? QVariant(formatIsoLocal(*m_startedAt)) : QVariant()},
+                             {"endedAt", endText}};
+    becomeIdle();
+    emit changed();
+    try {
+        co_await holder.clearSession(m_tableId);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(m_tableId).arg(errorText(e)));
+    }
+    if (!self) co_return true;
+    m_stopping = false;
+    emit changed();
+    GameProvider::log(QStringLiteral("END GAME FINAL"), summary);
+    co_await holder.loadGames();
+    if (!self) co_return true;
+    co_await holder.loadUnpaidGames();
+    if (!self) co_return true;
+    logLine(QStringLiteral("[GAME STOP] COMPLETE FLOW DONE ✅"));
+    co_return true;
+}
+
+void TableRun::tick()
+{
+    if (m_running && m_startedAt) {
+        const qint64 limit = m_table.defaultMinutes.value_or(0);
+        if (limit > 0) {
+            const qint64 elapsed = m_startedAt->secsTo(Clock::now());
+            if (elapsed / 60 >= limit) {
+                if (!m_timeUp) {
+                    m_timeUp = true;
+                    playAlert();
+                }
+                if (elapsed % 10 == 0) playAlert();
+            }
+        }
+    }
+    if (m_timeUp) m_blink = !m_blink;
+    emit changed();
+}
+
+void TableRun::playAlert() { AlertSound::instance().play(m_tableId); }
+
+void TableRun::resolveMember()
+{
+    if (m_member || !m_memberId) return;
+    for (const MemberModel &m : m_runs.members().members()) {
+        if (m.id == m_memberId) {
+            m_member = m;
+            emit changed();
+            return;
+        }
+    }
+}
+
+QCoro::Task<> TableRun::restore()
+{
+    QPointer<TableRun> self(this);
+    GameProvider &holder = games();
+    try {
+        co_await holder.loadSession(m_tableId);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SESSION] Live session of table %1 not restored: %2").arg(m_tableId).arg(errorText(e)));
+    }
+    if (!self) co_return;
+    const QList<GameModel> running = co_await m_runs.runningGames();
+    if (!self) co_return;
+
+    // Newest first: the last one of this table is its oldest open row.
+    std::optional<GameModel> open;
+    for (const GameModel &g : running) {
+        if (g.tableId == m_tableId && g.isRunning()) open = g;
+    }
+    const std::optional<QDateTime> start = open && open->startTime ? parseStoredTime(*open->startTime) : std::nullopt;
+    if (!open || !start || !open->id) {
+        m_restored = true;
+        // A session left without its row would be billed with the next game: drop it.
+        if (!open && holder.sessions().hasSession(m_tableId)) {
+            try {
+                co_await holder.clearSession(m_tableId);
+            } catch (const std::exception &e) {
+                logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(m_tableId).arg(errorText(e)));
+            }
+        }
+        if (self) emit changed();
+        co_return;
+    }
+    if (m_running) { // started since (cannot happen before the restore, kept as a guard)
+        m_restored = true;
+        co_return;
+    }
+
+    m_running = true;
+    m_startedAt = *start;
+    m_gameType = open->gameType;
+    m_modeLabel = open->playerMode;
+    m_price = open->pricePerMinute;
+    m_gameId = open->id;
+    const QList<qint64> memberIds = open->memberIdsList();
+    if (!memberIds.isEmpty()) m_memberId = memberIds.last();
+    for (const GameProduct &line : open->productsList()) {
+        SelectedCanteenItem item;
+        item.product.id = line.productId;
+        item.product.name = line.name;
+        item.product.cost = line.unitCost;
+        item.quantity = line.quantity;
+        m_items.append(item);
+    }
+    resolveMember();
+
+    // The rate type of the row's game: the session's first game's, else the current rule's.
+    QString rate = kFixedRate;
+    for (const PriceListModel &r : m_runs.pricelists().pricelists()) {
+        if (r.gameType == m_gameType) {
+            rate = rateTypeOf(r);
+            break;
+        }
+    }
+    const std::optional<TableSession> session = holder.sessions().session(m_tableId);
+    if (session && session->gameCount > 0) rate = session->rateTypeAt(0);
+    else holder.startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, rate, *start});
+    m_rateType = rate;
+    m_restored = true;
+    emit changed();
+}
+
+// --- TableRuns ---
+
+TableRuns::TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members)
+    : QObject(&games), m_games(games), m_pricelists(pricelists), m_members(members)
+{
+    setObjectName(QStringLiteral("tableRuns"));
+    m_timer.setInterval(kTickMs);
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TableRuns::tickAll);
+    connect(&m_games, &GameProvider::changed, this, [this] {
+        if (m_requestsQueued) return;
+        const bool asked = m_games.startTrigger() || m_games.stopTrigger() || m_games.assignMemberTable();
+        if (!asked) return;
+        // Carried out after the notification, never inside it.
+        m_requestsQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_requestsQueued = false;
+            takeRequests();
+        });
+    });
+    connect(&m_members, &StateHolder::changed, this, [this] {
+        for (TableRun *r : std::as_const(m_runs)) r->resolveMember();
+    });
+}
+
+TableRuns &TableRuns::of(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members)
+{
+    if (auto *runs = games.findChild<TableRuns *>(QStringLiteral("tableRuns"), Qt::FindDirectChildrenOnly)) return *runs;
+    return *new TableRuns(games, pricelists, members);
+}
+
+TableRun *TableRuns::run(const TableModel &table)
+{
+    const qint64 id = table.id.value_or(0);
+    if (TableRun *r = m_runs.value(id)) {
+        r->setTable(table);
+        return r;
+    }
+    auto *r = new TableRun(*this, table);
+    m_runs.insert(id, r);
+    r->restore();
+    return r;
+}
+
+void TableRuns::attach(qint64 tableId)
+{
+    ++m_views[tableId];
+    if (!m_timer.isActive()) m_timer.start();
+    takeRequests();
+}
+
+void TableRuns::detach(qint64 tableId)
+{
+    auto it = m_views.find(tableId);
+    if (it == m_views.end()) return;
+    if (--*it <= 0) m_views.erase(it);
+    if (m_views.isEmpty()) m_timer.stop();
+}
+
+void TableRuns::tickAll()
+{
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
+        if (TableRun *r = m_runs.value(it.key())) r->tick();
+    }
+    emit ticked();
+}
+
+QCoro::Task<QList<GameModel>> TableRuns::runningGames()
+{
+    QPointer<TableRuns> self(this);
+    auto guard = co_await m_readLock.acquire();
+    if (!self) co_return {};
+    if (!m_running) {
+        try {
+            QList<GameModel> rows = co_await GameRepository::instance().dao().getRunning();
+            if (!self) co_return {};
+            m_running = std::move(rows);
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[GAME] Running games not read: ") + errorText(e));
+            if (!self) co_return {};
+            m_running = QList<GameModel>();
+        }
+    }
+    co_return *m_running;
+}
+
+void TableRuns::takeRequests()
+{
+    // A request is taken by its table's run whether or not that run can act on it, so that
+    // it never lingers to act on a later game.
+    if (const std::optional<qint64> t = m_games.startTrigger()) {
+        if (TableRun *r = m_runs.value(*t); r && views(*t) > 0) {
+            m_games.clearStartTrigger();
+            r->start();
+        }
+    }
+    if (const std::optional<qint64> t = m_games.stopTrigger()) {
+        if (TableRun *r = m_runs.value(*t); r && views(*t) > 0) {
+            m_games.clearStopTrigger();
+            r->stop();
+        }
+    }
+    if (const std::optional<qint64> t = m_games.assignMemberTable()) {
+        if (TableRun *r = m_runs.value(*t); r && views(*t) > 0) {
+            const std::optional<qint64> memberId = m_games.assignMemberId();
+            m_games.clearAssignMemberTrigger();
+            if (memberId && r->acceptsChanges()) {
+                for (const MemberModel &m : m_members.members()) {
+                    if (m.id == memberId) {
+                        r->assignMember(m);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace dk

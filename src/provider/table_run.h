@@ -1,0 +1,199 @@
+#pragma once
+// The running state of each club table, kept below the screens so that every view of a
+// table (a card in the grid, a card in the narrow list, the keyboard actions) shows the same
+// game, bills it once and sounds its alert once, and so that a running table survives a
+// layout switch. TableRuns holds one TableRun per table id beside the game holder's live
+// sessions; a run ticks once a second while a card of its table exists.
+//
+// A table's game, from START to STOP:
+// - START opens a fresh live session and stores one unpaid `games` row (in the background);
+// - "+ Game" adds games to the live session only;
+// - canteen items and the member are kept on the run and written into the open row at each
+//   change, so that a restart takes them back;
+// - STOP (after the row is stored, if that is still under way) ends the row with the bill:
+//   the session's cost now plus the canteen total; it then clears the live session.
+// After a restart a run puts its table's open row (and live session) back once the session
+// record and the stored running games have been read.
+#include "core/models/game_model.h"
+#include "core/models/member_model.h"
+#include "core/models/player_mode.h"
+#include "core/models/price_list_model.h"
+#include "core/models/selected_canteen_item.h"
+#include "core/models/table_model.h"
+#include "core/utils/async_lock.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace dk {
+
+class GameProvider;
+class MemberProvider;
+class PricelistProvider;
+class TableRuns;
+
+class TableRun : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kNotSaved = QStringLiteral("Game could not be saved. Please start again.");
+    static inline const QString kNotStopped = QStringLiteral("Game could not be stopped. Please try again.");
+
+    qint64 tableId() const { return m_tableId; }
+    TableRuns &runs() const { return m_runs; }
+    const TableModel &table() const { return m_table; }
+    void setTable(const TableModel &table);
+
+    // --- the idle face's choice ---
+    // The chosen rule as the pricing holder has it now (the first rule when none was chosen
+    // or the chosen one is gone); nothing without rules.
+    std::optional<PriceListModel> selectedRule() const;
+    void selectRule(const PriceListModel &rule);
+    PlayerMode playerMode() const { return m_playerMode; }
+    void setPlayerMode(PlayerMode mode);
+
+    // --- the running game ---
+    bool isRunning() const { return m_running; }
+    std::optional<QDateTime> startedAt() const { return m_startedAt; }
+    QString gameType() const { return m_gameType; }
+    QString modeLabel() const { return m_modeLabel; }
+    double price() const { return m_price; }
+    QString rateType() const { return m_rateType; }
+    std::optional<MemberModel> assignedMember() const { return m_member; }
+    QList<SelectedCanteenItem> canteenItems() const { return m_items; }
+    std::optional<qint64> currentGameId() const { return m_gameId; }
+    bool timeUp() const { return m_timeUp; }
+    bool blink() const { return m_blink; }
+    // The row is being stored / the game is being stopped: STOP, "+ Game" and the pickers
+    // do nothing meanwhile (STOP waits for a store under way).
+    bool isCreatePending() const { return m_createPending; }
+    bool isStopping() const { return m_stopping; }
+    // The stored game of a restart has been looked for; START does nothing before.
+    bool isRestored() const { return m_restored; }
+    // Whether the running face's buttons act.
+    bool acceptsChanges() const { return m_running && !m_stopping; }
+
+    // The session's cost at `now` (per-minute games up to now), its game count, the canteen
+    // total and the bill STOP would write at `now`.
+    double sessionCost(const QDateTime &now) const;
+    qint64 gameCount() const;
+    double canteenTotal() const { return dk::canteenTotal(m_items); }
+    double billTotal(const QDateTime &now) const { return sessionCost(now) + canteenTotal(); }
+    // The session's games ({"type", "mode", "cost", "start", "end"}), each costed at `now`.
+    QList<QVariantMap> breakdown(const QDateTime &now) const;
+
+    // --- operations ---
+    // START with the chosen rule and mode; false when nothing was started.
+    bool start();
+    // "+ Game": a further game of this rule and mode in the live session; false when the
+    // table is not running or is being stopped.
+    bool addGame(const PriceListModel &rule, PlayerMode mode);
+    // STOP; true when the game was stopped.
+    QCoro::Task<bool> stop();
+    // The member and canteen items of the running game (ignored while idle or stopping).
+    bool assignMember(const MemberModel &member);
+    bool addCanteenItems(const QList<SelectedCanteenItem> &items);
+    // One tick of the clock: the time limit (alert) and the blink.
+    void tick();
+
+signals:
+    void changed();
+    // A failure the operator must see (a red message bar).
+    void failed(const QString &text);
+
+private:
+    friend class TableRuns;
+    TableRun(TableRuns &runs, const TableModel &table);
+
+    QCoro::Task<> restore();
+    QCoro::Task<> storeRow(GameModel row, std::shared_ptr<AsyncEvent> done);
+    void writeLines();
+    QString memberIdsJson() const;
+    QString linesJson() const;
+    void resolveMember();
+    void becomeIdle();
+    void playAlert();
+    GameProvider &games() const;
+
+    TableRuns &m_runs;
+    qint64 m_tableId;
+    TableModel m_table;
+    std::optional<qint64> m_ruleId;
+    PlayerMode m_playerMode = PlayerMode::Single;
+
+    bool m_running = false;
+    std::optional<QDateTime> m_startedAt;
+    QString m_gameType;
+    QString m_modeLabel = QStringLiteral("Single");
+    double m_price = 0;
+    QString m_rateType;
+    std::optional<MemberModel> m_member;
+    std::optional<qint64> m_memberId; // known before the member list is (a restart)
+    QList<SelectedCanteenItem> m_items;
+    std::optional<qint64> m_gameId;
+    bool m_timeUp = false;
+    bool m_blink = false;
+    bool m_createPending = false;
+    bool m_stopping = false;
+    bool m_restored = false;
+    std::shared_ptr<AsyncEvent> m_created; // set when the row's store has ended
+};
+
+class TableRuns : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 1000;
+
+    // The runs of the game holder (made on first use, living as long as it), pricing games
+    // by the rules of `pricelists` and finding members in `members`.
+    static TableRuns &of(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members);
+
+    // The run of the table (made, and its restart restore begun, on first use).
+    TableRun *run(const TableModel &table);
+    TableRun *find(qint64 tableId) const { return m_runs.value(tableId); }
+    QList<TableRun *> all() const { return m_runs.values(); }
+
+    // A view of a table exists / went away: runs tick while some view of theirs exists.
+    void attach(qint64 tableId);
+    void detach(qint64 tableId);
+    int views(qint64 tableId) const { return m_views.value(tableId); }
+
+    // Ticks every run with a view now (the clock's timer does this once a second).
+    void tickAll();
+
+    GameProvider &games() const { return m_games; }
+    PricelistProvider &pricelists() const { return m_pricelists; }
+    MemberProvider &members() const { return m_members; }
+
+signals:
+    // After the runs' ticks of one second.
+    void ticked();
+    void failed(qint64 tableId, const QString &text);
+
+private:
+    TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members);
+    friend class TableRun;
+    // The stored running games, read once for the restores of a start.
+    QCoro::Task<QList<GameModel>> runningGames();
+    // The keyboard requests of the game holder, each taken by its table's run.
+    void takeRequests();
+
+    GameProvider &m_games;
+    PricelistProvider &m_pricelists;
+    MemberProvider &m_members;
+    QHash<qint64, TableRun *> m_runs;
+    QHash<qint64, int> m_views;
+    QTimer m_timer;
+    bool m_requestsQueued = false;
+    std::optional<QList<GameModel>> m_running;
+    AsyncLock m_readLock;
+};
+
+} // namespace dk

@@ -1,0 +1,128 @@
+#pragma once
+// Place 5 of the owner dashboard: every stored game, newest first, the games of one ticket
+// folded into one row; narrowed by a search text, a table and a period, with the sum of the
+// shown rows. The desktop layout is a table whose rows open a ticket's details or delete it;
+// the narrow layout is a list of cards without actions.
+//
+// Model/view throughout: one table model over the filtered rows, painted rows and cards, no
+// widget per row. Stored times are read once per change of the game list; a change of the
+// tables only renames; a keystroke filters the rows already built.
+#include "screens/dashboard/tabs/game_history_rows.h"
+
+#include <QAbstractTableModel>
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QAbstractButton;
+class QAbstractItemView;
+
+namespace dk {
+
+class ResponsiveSwitch;
+
+namespace game_history {
+
+// The filtered rows as a table of eight columns (texts for DisplayRole).
+class HistoryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { TableType, Mode, Duration, SessionTotal, Date, Status, Sync, Action, ColumnCount };
+    static constexpr int kRowRole = Qt::UserRole + 1; // the row's index in the HistoryIndex
+
+    explicit HistoryModel(const HistoryIndex &index, QObject *parent = nullptr);
+    void setRows(std::vector<int> rows);
+    // The names changed, not the rows.
+    void relabel();
+    const std::vector<int> &rows() const { return m_rows; }
+    const HistoryIndex &historyIndex() const { return m_index; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    static QStringList columnTitles();
+
+private:
+    const HistoryIndex &m_index;
+    std::vector<int> m_rows;
+};
+
+class HistoryLayout;
+
+} // namespace game_history
+
+class GameHistoryTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GameHistoryTab(QWidget *parent = nullptr);
+    ~GameHistoryTab() override;
+
+    // --- state ---
+    QString searchText() const { return m_searchText; }
+    QString selectedTable() const { return m_selectedTable; }
+    QString selectedPeriod() const { return m_selectedPeriod; }
+    const game_history::HistoryIndex &index() const { return m_index; }
+    const game_history::HistoryModel &model() const { return *m_model; }
+    // The shown rows as games, in order, and their total.
+    QList<GameModel> shownRows() const;
+    double total() const { return m_total; }
+    QStringList tableOptions() const { return m_options; }
+
+    // --- controls of the layout shown now ---
+    QWidget *layoutWidget() const;
+    bool isDesktopLayout() const;
+    QLineEdit *searchField() const;
+    QAbstractButton *searchButton() const; // desktop only
+    QComboBox *tableDropdown() const;
+    QComboBox *periodDropdown() const;
+    QAbstractItemView *rowsView() const;
+    // Where a desktop row's eye (0) or waste bin (1) is drawn, in the view's viewport.
+    QRect actionRect(int shownRow, int which) const;
+
+    // --- actions (the eye and the waste bin) ---
+    void showDetails(const GameModel &row);
+    QCoro::Task<> confirmDelete(GameModel row);
+
+    // Draws the holders' present state at once (normally coalesced after notifications).
+    void refreshNow();
+
+    // Texts of the delete flow.
+    static QString deleteQuestion(const GameModel &row, int ticketGames);
+
+signals:
+    // A confirmed deletion has ended (whether or not every game went).
+    void deletionEnded();
+
+private:
+    friend class game_history::HistoryLayout;
+    void scheduleRefresh();
+    void refilter();
+    void setSearchText(const QString &text);
+    void chooseTable(const QString &entry);
+    void choosePeriod(const QString &entry);
+    void confirmSearch();
+    QCoro::Task<> deleteRows(QList<GameModel> games);
+
+    ResponsiveSwitch *m_switch = nullptr;
+    game_history::HistoryIndex m_index;
+    game_history::HistoryModel *m_model = nullptr;
+    QTimer m_refresh;
+    QString m_fieldText;
+    QString m_searchText;
+    QString m_selectedTable = game_history::kAllTables;
+    QString m_selectedPeriod = game_history::kAllTime;
+    QStringList m_options{game_history::kAllTables};
+    double m_total = 0;
+    QList<GameModel> m_gamesSeen;
+    QList<TableModel> m_tablesSeen;
+    bool m_indexed = false;
+    bool m_loadStarted = false;
+};
+
+} // namespace dk

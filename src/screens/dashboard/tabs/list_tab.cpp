@@ -1,0 +1,76 @@
+#include "screens/dashboard/tabs/list_tab.h"
+
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/pull_to_refresh.h"
+#include "shared/widgets/responsive_switch.h"
+
+#include <QVBoxLayout>
+
+namespace dk {
+
+ListTab::ListTab(QWidget *parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, tab_parts::rgb(tab_parts::kPageBg));
+    setPalette(pal);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_pull = new PullToRefresh([this]() { return silentRefresh(); });
+    col->addWidget(m_pull, 1);
+    m_refreshTimer.setInterval(kRefreshMs);
+    // A tick of a tab that has gone does nothing: the timer goes with it.
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { silentRefresh(); });
+}
+
+void ListTab::start()
+{
+    m_refreshTimer.start();
+    // The first load once the first frame is up.
+    QTimer::singleShot(0, this, [this] { silentRefresh(); });
+    rebuild();
+}
+
+QWidget *ListTab::body() const
+{
+    return m_pull->content();
+}
+
+void ListTab::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (m_header && Responsive::isDesktop(this) != m_desktop)
+        rebuild();
+}
+
+void ListTab::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+void ListTab::rebuild()
+{
+    const bool desktop = Responsive::isDesktop(this);
+    if (!m_header || desktop != m_desktop) {
+        m_desktop = desktop;
+        QWidget *header = buildHeader(desktop);
+        if (m_header) {
+            layout()->replaceWidget(m_header, header);
+            m_header->deleteLater();
+        } else {
+            static_cast<QVBoxLayout *>(layout())->insertWidget(0, header);
+        }
+        m_header = header;
+    }
+    updateHeader(m_header);
+    m_pull->setContent(buildBody(m_desktop));
+}
+
+} // namespace dk

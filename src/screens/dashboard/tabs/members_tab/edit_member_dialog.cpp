@@ -1,0 +1,121 @@
+#include "screens/dashboard/tabs/members_tab/edit_member_dialog.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/utils/money.h"
+#include "provider/member_provider.h"
+#include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
+#include "screens/dashboard/tabs/members_tab/register_member_dialog.h"
+#include "shared/widgets/app_phone_field.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace dk::members {
+
+QString EditMemberDialog::openingBalanceText(double balance)
+{
+    return balance == 0 ? QString() : money::twoDecimals(balance);
+}
+
+QString EditMemberDialog::nationalOf(const std::optional<QString> &number)
+{
+    if (!number) return QString();
+    QString n = *number;
+    const qsizetype at = n.indexOf(QLatin1String("+92"));
+    if (at >= 0) n.remove(at, 3);
+    return n;
+}
+
+EditMemberDialog *EditMemberDialog::show(QWidget *context, MemberProvider &provider, const MemberModel &member,
+                                         std::function<void()> onClosed)
+{
+    auto *dialog = new EditMemberDialog(provider, member);
+    ModalHost::show(context, dialog, [onClosed](const QVariant &) {
+        if (onClosed) onClosed();
+    });
+    dialog->nameField()->lineEdit()->setFocus();
+    return dialog;
+}
+
+EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &member)
+    : MemberFormDialog(420, member.number.value_or(QString())), m_provider(provider), m_member(member),
+      m_openingBalance(openingBalanceText(member.currentBalance))
+{
+    setObjectName(QStringLiteral("editMemberDialog"));
+    QVBoxLayout *col = column();
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(dialogLabel(QStringLiteral("Edit Member Profile"), interFont(16, 700), mainText, this), 1);
+    titleRow->addWidget(closeCross([this] { closeDialog(); }, this));
+    col->addLayout(titleRow);
+    col->addSpacing(18);
+
+    addNameField(member.name);
+    addPhoneField(QStringLiteral("PHONE NUMBER"), nationalOf(member.number));
+    col->addSpacing(14);
+
+    col->addWidget(new FieldLabel(QStringLiteral("MANUAL BALANCE ADJUSTMENT"), this));
+    col->addSpacing(6);
+    MemberField::Options balance;
+    balance.hint = QStringLiteral("0.00");
+    balance.leadingText = QStringLiteral("Rs");
+    balance.keyboard = Qt::ImhFormattedNumbersOnly;
+    balance.filter = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")));
+    m_balance = new MemberField(m_openingBalance, balance, this);
+    col->addWidget(m_balance);
+    col->addSpacing(8);
+    auto *hintRow = new QHBoxLayout;
+    hintRow->setSpacing(6);
+    hintRow->addWidget(new IconView(QStringLiteral("info_outline"), 14, kLightGrey, this));
+    hintRow->addWidget(dialogLabel(QStringLiteral("Use positive values for dues (Udhaar)."), interFont(11), mutedText, this), 1);
+    col->addLayout(hintRow);
+    col->addSpacing(22);
+
+    addButtons(QStringLiteral("UPDATE PROFILE"), [this] { submit(); });
+}
+
+QCoro::Task<> EditMemberDialog::submit()
+{
+    if (isSaving()) co_return;
+    const QString name = checkedName();
+    const QString phone = fullPhone();
+    const bool bareDialCode = phone == QLatin1String("+92");
+    if (!phone.isEmpty() && !bareDialCode && phoneDigitCount(phone) < 12) {
+        setPhoneError(QStringLiteral("Phone number is too short (10 digits required)"));
+        co_return;
+    }
+    if (name.isEmpty()) co_return;
+
+    startSaving();
+
+    // The member as the holder has it now: a payment, a pull or a khata debt since the
+    // dialog opened is kept.
+    MemberModel base = m_member;
+    if (m_member.id) {
+        if (const auto now = m_provider.getById(*m_member.id)) base = *now;
+    }
+    MemberModel::Changes changes;
+    changes.name = name;
+    if (!phone.isEmpty() && !bareDialCode) changes.number = phone;
+    const QString balanceText = m_balance->text().trimmed();
+    if (balanceText != m_openingBalance.trimmed() && !balanceText.isEmpty()) {
+        bool ok = false;
+        const double value = balanceText.toDouble(&ok);
+        if (ok) changes.currentBalance = value;
+    }
+    changes.isSynced = 0;
+    const MemberModel edited = base.copyWith(changes);
+
+    QPointer<EditMemberDialog> self(this);
+    const std::optional<MemberModel> stored = co_await m_provider.editMember(edited);
+    if (self) finishSaving(stored.has_value(), kNotStored);
+}
+
+} // namespace dk::members

@@ -1,0 +1,340 @@
+#include "screens/dashboard/tabs/members_tab/ledger_dialog.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "provider/member_provider.h"
+#include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace dk::members {
+
+int LedgerModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant LedgerModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size()) return {};
+    const HistoryEntry &e = m_entries[index.row()];
+    switch (role) {
+    case DateRole: return fmtDate(e.date);
+    case Qt::DisplayRole:
+    case DescriptionRole: return e.description;
+    case AmountRole: return entryAmountText(e);
+    case AmountColorRole: return entryAmountColor(e);
+    case BalanceRole: return entryBalanceText(e);
+    default: return {};
+    }
+}
+
+void LedgerModel::setEntries(const QList<HistoryEntry> &entries)
+{
+    if (entries == m_entries) return;
+    beginResetModel();
+    m_entries = entries;
+    endResetModel();
+}
+
+namespace {
+
+constexpr int kRowHeight = 44;
+
+// The column cells of the ledger: 3 : 4 : 2 : 2.
+QList<QRect> ledgerColumns(const QRect &r)
+{
+    const QRect inner = r.adjusted(12, 0, -12, 0);
+    const int unit = inner.width() / 11;
+    const int widths[] = {3 * unit, 4 * unit, 2 * unit, inner.width() - 9 * unit};
+    QList<QRect> cells;
+    int x = inner.left();
+    for (int w : widths) {
+        cells << QRect(x, r.top(), w, r.height());
+        x += w;
+    }
+    return cells;
+}
+
+class LedgerRow : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &) const override { return {o.rect.width(), kRowHeight}; }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        static const QFont small = interFont(11);
+        static const QFont body = interFont(12);
+        static const QFont bold = interFont(12, 700);
+        const AppColorScheme &c = AppColorSchemeX::colors(option.widget);
+        const QList<QRect> cells = ledgerColumns(option.rect);
+        p->save();
+        p->setFont(small);
+        p->setPen(c.textSecondary);
+        p->drawText(cells[0], Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(small).elidedText(index.data(LedgerModel::DateRole).toString(), Qt::ElideRight, cells[0].width() - 4));
+        p->setFont(body);
+        p->setPen(c.textPrimary);
+        p->drawText(cells[1].adjusted(0, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(body).elidedText(index.data(LedgerModel::DescriptionRole).toString(), Qt::ElideRight,
+                                                  cells[1].width() - 6));
+        p->setFont(bold);
+        p->setPen(index.data(LedgerModel::AmountColorRole).value<QColor>());
+        p->drawText(cells[2], Qt::AlignRight | Qt::AlignVCenter, index.data(LedgerModel::AmountRole).toString());
+        p->setFont(body);
+        p->setPen(c.textPrimary);
+        p->drawText(cells[3], Qt::AlignRight | Qt::AlignVCenter, index.data(LedgerModel::BalanceRole).toString());
+        if (index.row() < index.model()->rowCount() - 1) {
+            p->setPen(QPen(c.border, 1));
+            p->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
+        }
+        p->restore();
+    }
+};
+
+class LedgerHead : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppColorScheme &c = AppColorSchemeX::colors(this);
+        QPainter p(this);
+        const bool dark = c.background.lightness() < 128;
+        p.fillRect(rect(), dark ? c.surface : c.background);
+        p.setPen(QPen(c.border, 1));
+        p.drawLine(rect().bottomLeft(), rect().bottomRight());
+        const QList<QRect> cells = ledgerColumns(rect());
+        p.setFont(interFont(9, 700, 0.6));
+        p.setPen(c.textSecondary);
+        p.drawText(cells[0], Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DATE"));
+        p.drawText(cells[1], Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DESCRIPTION"));
+        p.drawText(cells[2], Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("AMOUNT"));
+        p.drawText(cells[3], Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("BALANCE"));
+    }
+};
+
+// The bordered table of the ledger: at most 280 px high, scrolling inside itself.
+class LedgerTable : public QWidget
+{
+public:
+    LedgerTable(LedgerModel *model, QListView *&viewOut, QWidget *parent) : QWidget(parent), m_model(model)
+    {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(1, 1, 1, 1);
+        col->setSpacing(0);
+        auto *head = new LedgerHead(this);
+        head->setFixedHeight(32);
+        col->addWidget(head);
+        m_view = new QListView(this);
+        m_view->setFrameShape(QFrame::NoFrame);
+        m_view->setSelectionMode(QAbstractItemView::NoSelection);
+        m_view->setFocusPolicy(Qt::NoFocus);
+        m_view->setUniformItemSizes(true);
+        m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        m_view->setModel(model);
+        m_view->setItemDelegate(new LedgerRow(m_view));
+        col->addWidget(m_view);
+        viewOut = m_view;
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override { return {400, qMin(280, 34 + int(m_model->rowCount()) * kRowHeight)}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        paintBox(this, QColor(), AppColorSchemeX::colors(this).border, 10);
+    }
+
+private:
+    LedgerModel *m_model;
+    QListView *m_view;
+};
+
+// The pale green box around the amount field and the button.
+class CollectBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
+        paintBox(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(0xFFF0FDF4),
+                 withOpacity(kGreen, dark ? 0.5 : 0.35), 12);
+    }
+};
+
+// The 46-px amount input: "PKR", a thin divider and the text field.
+class AmountBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppColorScheme &c = AppColorSchemeX::colors(this);
+        const bool dark = c.background.lightness() < 128;
+        paintBox(this, dark ? c.inputFill : QColor(Qt::white), c.border, 10);
+    }
+};
+
+} // namespace
+
+LedgerDialog *LedgerDialog::show(QWidget *context, MemberProvider &provider, const MemberModel &member,
+                                 std::function<void()> onClosed)
+{
+    auto *dialog = new LedgerDialog(provider, member);
+    ModalOptions options;
+    options.insets = QMargins(20, 20, 20, 20);
+    ModalHost::show(
+        context, dialog,
+        [onClosed](const QVariant &) {
+            if (onClosed) onClosed();
+        },
+        options);
+    dialog->m_amount->setFocus();
+    return dialog;
+}
+
+LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
+    : MemberDialogCard(560), m_provider(provider), m_member(member)
+{
+    setObjectName(QStringLiteral("ledgerDialog"));
+    QVBoxLayout *col = column();
+
+    auto *top = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    m_title = dialogLabel(QString(), interFont(16, 700), mainText, this);
+    titles->addWidget(m_title);
+    titles->addWidget(dialogLabel(QStringLiteral("Manage account history and payments"), interFont(12), mutedText, this));
+    top->addLayout(titles, 1);
+    top->addWidget(closeCross([this] { ModalHost::close(this); }, this), 0, Qt::AlignTop);
+    col->addLayout(top);
+    col->addSpacing(18);
+
+    auto *box = new CollectBox(this);
+    auto *bl = new QVBoxLayout(box);
+    bl->setContentsMargins(16, 14, 16, 16);
+    bl->setSpacing(10);
+    bl->addWidget(dialogLabel(QStringLiteral("COLLECT PAYMENT"), interFont(11, 700, 0.8),
+                              [](const QWidget *) { return kGreen; }, box));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *amountBox = new AmountBox(box);
+    amountBox->setFixedHeight(46);
+    auto *al = new QHBoxLayout(amountBox);
+    al->setContentsMargins(14, 0, 10, 0);
+    al->setSpacing(10);
+    al->addWidget(dialogLabel(QStringLiteral("PKR"), interFont(13, 700), mutedText, amountBox));
+    auto *divider = new QWidget(amountBox);
+    divider->setFixedSize(1, 22);
+    divider->setAutoFillBackground(true);
+    watchTheme(divider, [divider] {
+        QPalette pal = divider->palette();
+        pal.setColor(QPalette::Window, AppColorSchemeX::colors(divider).border);
+        divider->setPalette(pal);
+    });
+    al->addWidget(divider);
+    m_amount = new QLineEdit(amountBox);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setFrame(false);
+    m_amount->setPlaceholderText(QStringLiteral("Enter cash amount"));
+    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_amount));
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    watchTheme(m_amount, [this] { applyTextStyle(m_amount, {interFont(14), AppColorSchemeX::colors(m_amount).textPrimary}); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { receiveCash(); });
+    al->addWidget(m_amount, 1);
+    row->addWidget(amountBox, 1);
+    m_receive = new DialogButton(DialogButton::Filled, QStringLiteral("RECEIVE CASH"), [this] { receiveCash(); }, box);
+    m_receive->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_receive->setFixedWidth(m_receive->sizeHint().width());
+    row->addWidget(m_receive);
+    bl->addLayout(row);
+    col->addWidget(box);
+    col->addSpacing(20);
+
+    auto *line = new QHBoxLayout;
+    line->addWidget(dialogLabel(QStringLiteral("Recent Transactions"), interFont(14, 700), mainText, this), 1);
+    line->addWidget(dialogLabel(QStringLiteral("Current Balance: "), interFont(13, 700), mainText, this));
+    m_balanceValue = new QLabel(this);
+    m_balanceValue->setObjectName(QStringLiteral("balanceValue"));
+    m_balanceValue->setTextFormat(Qt::PlainText);
+    line->addWidget(m_balanceValue);
+    col->addLayout(line);
+    col->addSpacing(12);
+
+    m_ledger = new LedgerModel(this);
+    m_body = new QStackedWidget(this);
+    auto *none = dialogLabel(QStringLiteral("No transactions yet"), interFont(13), mutedText, m_body);
+    none->setAlignment(Qt::AlignCenter);
+    none->setMinimumHeight(80);
+    m_body->addWidget(none);
+    m_body->addWidget(new LedgerTable(m_ledger, m_view, m_body));
+    col->addWidget(m_body);
+
+    showMember();
+}
+
+bool LedgerDialog::showsNoTransactions() const
+{
+    return m_body->currentIndex() == 0;
+}
+
+void LedgerDialog::showMember()
+{
+    m_title->setText(QStringLiteral("Member Ledger: ") + m_member.name);
+    m_balanceValue->setText(ledgerBalanceText(m_member.currentBalance));
+    applyTextStyle(m_balanceValue, {interFont(13, 700), ledgerBalanceColor(m_member.currentBalance)});
+    m_ledger->setEntries(m_member.history);
+    m_body->setCurrentIndex(m_member.history.isEmpty() ? 0 : 1);
+    m_body->setFixedHeight(m_body->currentWidget()->sizeHint().height());
+    updateGeometry();
+}
+
+QCoro::Task<> LedgerDialog::receiveCash()
+{
+    if (m_isProcessing) co_return;
+    bool ok = false;
+    const double amount = m_amount->text().trimmed().toDouble(&ok);
+    if (!ok || amount <= 0) co_return;
+    m_isProcessing = true;
+    m_receive->setLoading(true);
+    QPointer<LedgerDialog> self(this);
+    const std::optional<MemberModel> answer = co_await m_provider.receivePayment(m_member, amount);
+    if (!self) co_return;
+    ModalRoute *route = ModalRoute::of(this);
+    if (!route || route->isClosing()) co_return;
+    if (!answer) {
+        MessageBarHost::showError(this, kPaymentFailed, 4000);
+    } else {
+        m_member = *answer;
+        m_amount->clear();
+        showMember();
+    }
+    m_isProcessing = false;
+    m_receive->setLoading(false);
+}
+
+} // namespace dk::members

@@ -1,0 +1,77 @@
+#pragma once
+// "Member Ledger": one member's balance and ledger as the back-end keeps it, and the box in
+// which the owner receives cash towards the dues (recorded on the back-end at once, so it
+// needs a connection). The dialog shows its own copy of the member, replaced only by the
+// answer of a successful receipt.
+#include "core/models/member_model.h"
+#include "screens/dashboard/tabs/members_tab/member_dialog_card.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+
+namespace dk {
+class MemberProvider;
+}
+
+namespace dk::members {
+
+class MemberField;
+
+// The ledger's entries as a list model; each row's texts under the roles below.
+class LedgerModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { DateRole = Qt::UserRole + 1, DescriptionRole, AmountRole, AmountColorRole, BalanceRole };
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    void setEntries(const QList<HistoryEntry> &entries);
+
+private:
+    QList<HistoryEntry> m_entries;
+};
+
+class LedgerDialog : public MemberDialogCard
+{
+    Q_OBJECT
+public:
+    static inline const QString kPaymentFailed = QStringLiteral("Payment requires internet connection");
+
+    static LedgerDialog *show(QWidget *context, MemberProvider &provider, const MemberModel &member,
+                              std::function<void()> onClosed = {});
+
+    const MemberModel &member() const { return m_member; }
+    QLineEdit *amountField() const { return m_amount; }
+    DialogButton *receiveButton() const { return m_receive; }
+    QLabel *balanceLabel() const { return m_balanceValue; }
+    LedgerModel *ledger() const { return m_ledger; }
+    QListView *ledgerView() const { return m_view; }
+    bool showsNoTransactions() const;
+    bool isProcessing() const { return m_isProcessing; }
+
+    QCoro::Task<> receiveCash();
+
+private:
+    LedgerDialog(MemberProvider &provider, const MemberModel &member);
+    void showMember();
+
+    MemberProvider &m_provider;
+    MemberModel m_member;
+    QLabel *m_title;
+    QLineEdit *m_amount;
+    DialogButton *m_receive;
+    QLabel *m_balanceValue;
+    LedgerModel *m_ledger;
+    QListView *m_view;
+    QStackedWidget *m_body;
+    bool m_isProcessing = false;
+};
+
+} // namespace dk::members

@@ -1,0 +1,105 @@
+#include "screens/dashboard/tabs/members_tab/member_form_dialog.h"
+
+#include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
+#include "shared/widgets/app_phone_field.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace dk::members {
+
+MemberFormDialog::MemberFormDialog(int maxWidth, const QString &fullPhone)
+    : MemberDialogCard(maxWidth), m_fullPhone(fullPhone)
+{
+}
+
+void MemberFormDialog::addNameField(const QString &name)
+{
+    QVBoxLayout *col = column();
+    col->addWidget(new FieldLabel(QStringLiteral("FULL NAME"), this));
+    col->addSpacing(6);
+    MemberField::Options options;
+    options.hint = QStringLiteral("e.g. Rafi Khalden");
+    options.icon = QStringLiteral("person");
+    options.onChanged = [this](const QString &) {
+        if (!m_nameError.isEmpty()) setNameError(QString());
+    };
+    m_name = new MemberField(name, options, this);
+    col->addWidget(m_name);
+    col->addSpacing(14);
+}
+
+void MemberFormDialog::addPhoneField(const QString &caption, const QString &national)
+{
+    QVBoxLayout *col = column();
+    col->addWidget(new FieldLabel(caption, this));
+    col->addSpacing(6);
+    m_phone = new AppPhoneField(
+        national, QString(),
+        [this](const QString &) {
+            if (!m_phoneError.isEmpty()) setPhoneError(QString());
+        },
+        [this](const QString &full) { m_fullPhone = full; }, this);
+    col->addWidget(m_phone);
+}
+
+void MemberFormDialog::addButtons(const QString &saveLabel, std::function<void()> save)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_cancel = new DialogButton(DialogButton::Outlined, QStringLiteral("Cancel"), [this] { closeDialog(); }, this);
+    m_submit = new DialogButton(DialogButton::Filled, saveLabel, std::move(save), this);
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_submit, 1);
+    column()->addLayout(buttons);
+}
+
+void MemberFormDialog::setNameError(const QString &e)
+{
+    m_nameError = e;
+    m_name->setErrorText(e);
+}
+
+void MemberFormDialog::setPhoneError(const QString &e)
+{
+    m_phoneError = e;
+    m_phone->setErrorText(e);
+}
+
+QString MemberFormDialog::checkedName()
+{
+    setNameError(QString());
+    setPhoneError(QString());
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty()) setNameError(QStringLiteral("Full name is required"));
+    return name;
+}
+
+void MemberFormDialog::startSaving()
+{
+    m_isSaving = true;
+    m_submit->setLoading(true);
+}
+
+void MemberFormDialog::finishSaving(bool stored, const QString &failure)
+{
+    ModalRoute *route = ModalRoute::of(this);
+    if (!route || route->isClosing()) return;
+    if (stored) {
+        closeDialog();
+        return;
+    }
+    m_isSaving = false;
+    m_submit->setLoading(false);
+    MessageBarHost::showError(this, failure);
+}
+
+void MemberFormDialog::closeDialog()
+{
+    ModalHost::close(this);
+}
+
+} // namespace dk::members

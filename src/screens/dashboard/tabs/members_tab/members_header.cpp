@@ -1,0 +1,157 @@
+#include "screens/dashboard/tabs/members_tab/members_header.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/input_frame.h"
+#include "shared/widgets/sync_button.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace dk::members {
+
+namespace {
+
+// The green add button: person-add icon and the label.
+class AddButton : public QAbstractButton
+{
+public:
+    AddButton(const QString &label, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(38);
+        setFixedWidth(QFontMetrics(interFont(12, 700, 0.4)).horizontalAdvance(label) + 58);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? QColor::fromRgba(0xFF0EA572) : kGreen);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        AppIcon::paint(p, QRectF(16, (height() - 18) / 2.0, 18, 18), QStringLiteral("person_add"), Qt::white, 18);
+        p.setFont(interFont(12, 700, 0.4));
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(42, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
+InputFrameStyle searchStyle(const QWidget *w)
+{
+    const AppColorScheme &c = AppColorSchemeX::colors(w);
+    const bool dark = c.background.lightness() < 128;
+    InputFrameStyle s = memberInputStyle(w, dark ? c.inputFill : QColor(Qt::white), 38, 13);
+    s.paddingH = 10;
+    return s;
+}
+
+} // namespace
+
+MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
+    : QWidget(parent), m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("membersHeader"));
+    const bool mobile = m_inputs.isMobile;
+
+    auto *titleBlock = new QWidget(this);
+    auto *tl = new QVBoxLayout(titleBlock);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(4);
+    auto *title = new QLabel(QStringLiteral("Club Members"), titleBlock);
+    title->setObjectName(QStringLiteral("membersTitle"));
+    title->setTextFormat(Qt::PlainText);
+    watchTheme(title, [title] { applyTextStyle(title, {interFont(20, 700), AppColorSchemeX::colors(title).textPrimary}); });
+    tl->addWidget(title);
+    auto *crumbs = new QWidget(titleBlock);
+    auto *cl = new QHBoxLayout(crumbs);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(2);
+    auto *home = new QLabel(QStringLiteral("Home"), crumbs);
+    home->setTextFormat(Qt::PlainText);
+    watchTheme(home, [home] { applyTextStyle(home, {interFont(12), AppColorSchemeX::colors(home).textSecondary}); });
+    cl->addWidget(home);
+    cl->addWidget(new IconView(QStringLiteral("chevron_right"), 14, kLightGrey, crumbs));
+    auto *here = new QLabel(QStringLiteral("Member Directory"), crumbs);
+    here->setTextFormat(Qt::PlainText);
+    applyTextStyle(here, {interFont(12, 600), kGreen});
+    cl->addWidget(here);
+    cl->addStretch(1);
+    tl->addWidget(crumbs);
+
+    auto *searchFrame = new InputFrame(this);
+    searchFrame->setObjectName(QStringLiteral("membersSearch"));
+    searchFrame->setStyleProvider(searchStyle);
+    searchFrame->setLeadingIcon(QStringLiteral("search"), 18);
+    m_search = searchFrame->lineEdit();
+    m_search->setPlaceholderText(mobile ? QStringLiteral("Search members...") : QStringLiteral("Search anything..."));
+    m_search->setText(m_inputs.searchText);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_inputs.onSearch) m_inputs.onSearch(text);
+    });
+
+    m_add = new AddButton(mobile ? QStringLiteral("Add Member") : QStringLiteral("REGISTER NEW MEMBER"), this);
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.onAdd) m_inputs.onAdd();
+    });
+
+    if (mobile) {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(16, 14, 16, 14);
+        col->setSpacing(12);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(titleBlock, 1);
+        row->addWidget(m_add);
+        col->addLayout(row);
+        col->addWidget(searchFrame);
+    } else {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(24, 18, 24, 18);
+        row->setSpacing(12);
+        row->addWidget(titleBlock, 1);
+        searchFrame->setFixedWidth(240);
+        row->addWidget(searchFrame);
+        m_sync = new SyncButton(m_inputs.unsyncedCount, m_inputs.isSyncing, m_inputs.onSync, this);
+        row->addWidget(m_sync);
+        row->addWidget(m_add);
+    }
+    setSyncState(m_inputs.unsyncedCount, m_inputs.isSyncing);
+}
+
+void MembersHeader::setSyncState(int unsyncedCount, bool isSyncing)
+{
+    m_inputs.unsyncedCount = unsyncedCount;
+    m_inputs.isSyncing = isSyncing;
+    if (m_sync) m_sync->setState(unsyncedCount, isSyncing);
+}
+
+QAbstractButton *MembersHeader::syncButton() const
+{
+    return m_sync;
+}
+
+QString MembersHeader::syncText() const
+{
+    return m_sync ? m_sync->text() : QString();
+}
+
+void MembersHeader::paintEvent(QPaintEvent *)
+{
+    const AppColorScheme &c = AppColorSchemeX::colors(this);
+    QPainter p(this);
+    p.fillRect(rect(), c.card);
+    p.setPen(QPen(c.border, 1));
+    p.drawLine(rect().bottomLeft(), rect().bottomRight());
+}
+
+} // namespace dk::members

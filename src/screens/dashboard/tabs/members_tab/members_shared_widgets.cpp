@@ -1,0 +1,284 @@
+#include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/input_frame.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QValidator>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace dk::members {
+
+QString wholeRupees(double amount)
+{
+    return money::whole(std::abs(amount));
+}
+
+QString balanceBadge(const MemberModel &m)
+{
+    if (m.currentBalance > 0) return QStringLiteral("PKR ") + wholeRupees(m.currentBalance) + QStringLiteral(" PENDING");
+    return QStringLiteral("CLEARED");
+}
+
+QColor statusColor(const MemberModel &m)
+{
+    return m.currentBalance > 0 ? kAmber : kGreen;
+}
+
+QColor statusBg(const MemberModel &m)
+{
+    return m.currentBalance > 0 ? kPaleAmber : withOpacity(kGreen, 0.10);
+}
+
+QString displayId(const MemberModel &m)
+{
+    const std::optional<qint64> id = m.serverId ? m.serverId : m.id;
+    return QStringLiteral("#MEM-") + (id ? QString::number(*id) : QString());
+}
+
+QList<MemberModel> shownMembers(const QList<MemberModel> &all, const QString &searchText)
+{
+    if (searchText.isEmpty()) return all;
+    const QString lower = searchText.toLower();
+    QList<MemberModel> found;
+    for (const MemberModel &m : all) {
+        if (m.name.toLower().contains(lower) || m.number.value_or(QString()).contains(searchText)) found.append(m);
+    }
+    return found.isEmpty() ? all : found;
+}
+
+QString footerText(int count)
+{
+    return QStringLiteral("Showing 1 to %1 of %1 members").arg(count);
+}
+
+QString fmtDate(const QString &text)
+{
+    QString iso = text;
+    const qsizetype space = iso.indexOf(QLatin1Char(' '));
+    if (space >= 0) iso[space] = QLatin1Char('T');
+    QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!t.isValid()) t = QDateTime::fromString(iso, Qt::ISODate);
+    if (!t.isValid()) {
+        const QDate d = QDate::fromString(iso, Qt::ISODate);
+        if (d.isValid()) t = QDateTime(d, QTime(0, 0));
+    }
+    if (!t.isValid()) return text;
+    // As written: the wall-clock time of the text, whatever zone it names.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(t, QStringLiteral("dd MMM, yy | hh:mm AP"));
+}
+
+QString entryAmountText(const HistoryEntry &e)
+{
+    const QString digits = money::whole(std::abs(e.amount));
+    return (e.type == QLatin1String("payment") ? QStringLiteral("-") : QStringLiteral("+")) + digits;
+}
+
+QColor entryAmountColor(const HistoryEntry &e)
+{
+    return e.type == QLatin1String("payment") ? kGreen : kRed;
+}
+
+QString entryBalanceText(const HistoryEntry &e)
+{
+    return money::whole(e.balanceAfter);
+}
+
+QString ledgerBalanceText(double balance)
+{
+    if (balance > 0) return QStringLiteral("PKR ") + money::whole(balance);
+    if (balance < 0) return QStringLiteral("PKR ") + money::whole(std::abs(balance)) + QStringLiteral(" Credit");
+    return QStringLiteral("PKR 0");
+}
+
+QColor ledgerBalanceColor(double balance)
+{
+    if (balance > 0) return kRed;
+    if (balance < 0) return kGreen;
+    return kSlate;
+}
+
+void IBtn::paint(QPainter &p, const QRect &tile, bool dark) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark ? withOpacity(color, 0.16) : bg);
+    p.drawRoundedRect(QRectF(tile), 6, 6);
+    AppIcon::paint(p, QRectF(tile), icon, color, kIcon);
+    p.restore();
+}
+
+QList<IBtn> IBtn::rowActions(std::function<void()> onLedger, std::function<void()> onEdit,
+                             std::function<void()> onDelete)
+{
+    return {
+        IBtn{QStringLiteral("receipt_long"), kSlate, kPaleSlate, std::move(onLedger)},
+        IBtn{QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit)},
+        IBtn{QStringLiteral("delete_outline"), kRed, kPaleRed, std::move(onDelete)},
+    };
+}
+
+QList<QRect> IBtn::rowTiles(const QRect &area)
+{
+    QList<QRect> tiles;
+    const int top = area.top() + (area.height() - kSide) / 2;
+    int left = area.right() + 1 - rowWidth();
+    for (int i = 0; i < 3; ++i) {
+        tiles << QRect(left, top, kSide, kSide);
+        left += kSide + kGap;
+    }
+    return tiles;
+}
+
+FieldLabel::FieldLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    watchTheme(this, [this] {
+        applyTextStyle(this, {interFont(11, 700, 0.5), AppColorSchemeX::colors(this).textSecondary});
+    });
+}
+
+namespace {
+
+InputFrameStyle memberFieldStyle(const QWidget *w)
+{
+    const AppColorScheme &c = AppColorSchemeX::colors(w);
+    const bool dark = c.background.lightness() < 128;
+    return memberInputStyle(w, dark ? c.inputFill : QColor::fromRgba(0xFFF8FAFC), 46, 14);
+}
+
+} // namespace
+
+MemberField::MemberField(const QString &text, Options options, QWidget *parent)
+    : QWidget(parent), m_iconName(options.icon), m_onChanged(std::move(options.onChanged))
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    m_frame = new InputFrame(this);
+    m_frame->setStyleProvider(memberFieldStyle);
+    if (!options.icon.isEmpty()) {
+        m_icon = new IconView(options.icon, 18, kLightGrey, m_frame);
+        m_icon->setFixedSize(28, 18);
+        m_frame->setLeadingWidget(m_icon);
+    } else if (!options.leadingText.isEmpty()) {
+        m_leading = new QLabel(options.leadingText, m_frame);
+        m_leading->setTextFormat(Qt::PlainText);
+        m_leading->setContentsMargins(0, 0, 8, 0);
+        applyTextStyle(m_leading, {interFont(14, 700), kGreen});
+        m_frame->setLeadingWidget(m_leading);
+    }
+    QLineEdit *edit = m_frame->lineEdit();
+    edit->setPlaceholderText(options.hint);
+    edit->setInputMethodHints(options.keyboard);
+    if (options.filter) {
+        options.filter->setParent(edit);
+        edit->setValidator(options.filter);
+    }
+    edit->setText(text);
+    col->addWidget(m_frame);
+
+    m_errorRow = new QWidget(this);
+    auto *row = new QHBoxLayout(m_errorRow);
+    row->setContentsMargins(4, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, kRed, m_errorRow));
+    m_errorLabel = new QLabel(m_errorRow);
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    applyTextStyle(m_errorLabel, {interFont(12, 500), kRed});
+    row->addWidget(m_errorLabel, 1);
+    col->addWidget(m_errorRow);
+
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (m_onChanged) m_onChanged(t);
+    });
+    setErrorText(options.errorText);
+}
+
+QString MemberField::text() const { return m_frame->lineEdit()->text(); }
+void MemberField::setText(const QString &text) { m_frame->lineEdit()->setText(text); }
+QLineEdit *MemberField::lineEdit() const { return m_frame->lineEdit(); }
+bool MemberField::showsError() const { return !m_error.isEmpty(); }
+
+void MemberField::setErrorText(const QString &text)
+{
+    m_error = text;
+    refresh();
+}
+
+void MemberField::refresh()
+{
+    const bool error = !m_error.isEmpty();
+    m_frame->setError(error);
+    if (m_icon) m_icon->setColor(error ? kRed : kLightGrey);
+    m_errorLabel->setText(m_error);
+    m_errorRow->setVisible(error);
+}
+
+void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius)
+{
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
+    p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+InputFrameStyle memberInputStyle(const QWidget *w, const QColor &fill, int height, qreal textPx)
+{
+    const ThemeData &t = themeOf(w);
+    InputFrameStyle s = InputFrameStyle::fromTheme(t, textPx);
+    const bool dark = t.colors.background.lightness() < 128;
+    s.fill = fill;
+    s.errorFill = dark ? withOpacity(kRed, 0.12) : kPaleRed;
+    s.rest = {t.colors.border, 1};
+    s.focused = {kGreen, 1.5};
+    s.error = {kRed, 1};
+    s.focusedError = {kRed, 1.5};
+    s.radius = 10;
+    s.height = height;
+    s.paddingH = 12;
+    s.hintColor = kLightGrey;
+    return s;
+}
+
+QWidget *membersEmptyState(QWidget *parent)
+{
+    class Box : public QWidget
+    {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            const AppColorScheme &c = AppColorSchemeX::colors(this);
+            paintBox(this, c.card, c.border, 12);
+        }
+    };
+    auto *box = new Box(parent);
+    box->setObjectName(QStringLiteral("membersEmptyState"));
+    box->setMinimumHeight(120);
+    auto *l = new QVBoxLayout(box);
+    auto *label = new QLabel(QStringLiteral("No members found"), box);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    applyTextStyle(label, {interFont(14, 500), kSlate});
+    l->addWidget(label);
+    return box;
+}
+
+} // namespace dk::members

@@ -1,0 +1,663 @@
+#include "screens/dashboard/tabs/overview_tab/overview_tab.h"
+
+#include "app/app_providers.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/clock.h"
+#include "provider/dashboard_provider.h"
+#include "provider/game_provider.h"
+#include "provider/pricelist_provider.h"
+#include "provider/table_provider.h"
+#include "screens/dashboard/tabs/history_parts.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/spinner.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace dk {
+
+namespace overview {
+
+using namespace history_parts;
+
+namespace {
+
+const QColor kBlueBg = QColor::fromRgba(0xFFEFF6FF);
+const QColor kGreenBg = QColor::fromRgba(0xFFECFDF5);
+const QColor kAmberBg = QColor::fromRgba(0xFFFFFBEB);
+const QColor kRedBg = QColor::fromRgba(0xFFFFF1F2);
+
+// What one drawing of the tab shows.
+struct Snapshot
+{
+    const Figures *figures = nullptr;
+    QHash<qint64, QString> names;
+    int tables = 0, pricelists = 0, unsyncedTables = 0, unsyncedPricelists = 0, pending = 0;
+    bool syncing = false, loading = false;
+    std::optional<QString> error;
+    QDate today;
+
+    QString tableName(qint64 id) const { return names.value(id, QStringLiteral("Deleted table")); }
+};
+
+QString syncLabel(int n) { return QStringLiteral("Sync (%1)").arg(n); }
+
+void startSyncAll()
+{
+    if (AppProviders *p = AppProviders::current()) p->dashboard().syncAllData();
+}
+
+QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget *i : items) {
+        if (i) l->addWidget(i);
+        else l->addStretch(1);
+    }
+    return w;
+}
+
+} // namespace
+
+// "Sync (n)" with a cloud-upload icon, or a small white spinner while synchronising.
+class SyncButton : public QAbstractButton
+{
+public:
+    SyncButton(int n, bool syncing)
+    {
+        setText(syncLabel(n));
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(38);
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(14, 0, 16, 0);
+        l->setSpacing(8);
+        QWidget *lead = syncing ? static_cast<QWidget *>(new Spinner(16, 2, Qt::white))
+                                : history_parts::icon(QStringLiteral("cloud_upload"), 18, Qt::white);
+        lead->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->addWidget(lead);
+        QLabel *label = history_parts::text(text(), 13, 600, Qt::white);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->addWidget(label);
+        connect(this, &QAbstractButton::clicked, this, [] { startSyncAll(); });
+    }
+    bool syncing() const { return findChild<Spinner *>() != nullptr; }
+    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 38)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? kAccent.darker(110) : kAccent);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+// The narrow header's round sync button with its red count badge.
+class RoundSyncButton : public QAbstractButton
+{
+public:
+    RoundSyncButton(int n, bool syncing) : m_n(n)
+    {
+        setToolTip(syncLabel(n));
+        setAccessibleName(syncLabel(n));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(36, 36);
+        if (syncing) {
+            auto *s = new Spinner(16, 2, kAccent, this);
+            s->move(10, 10);
+        }
+        connect(this, &QAbstractButton::clicked, this, [] { startSyncAll(); });
+    }
+    bool syncing() const { return findChild<Spinner *>() != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kBorder, 1));
+        p.setBrush(kGreenBg);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        if (syncing()) return;
+        AppIcon::paint(p, QRectF(8, 8, 20, 20), QStringLiteral("cloud_upload"), kAccent, 20);
+        const QRectF badge(22, 0, 14, 14);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(badge);
+        p.setPen(Qt::white);
+        p.setFont(interFont(8, 700));
+        p.drawText(badge, Qt::AlignCenter, QString::number(m_n));
+    }
+
+private:
+    int m_n;
+};
+
+// A figure of the desktop stats row.
+struct StatCardData
+{
+    QString title;
+    QString value;
+    QString icon;
+    QColor iconBackground;
+    QColor iconColor;
+    QWidget *footer = nullptr;
+};
+
+class StatCard : public QFrame
+{
+public:
+    explicit StatCard(const StatCardData &d)
+    {
+        setObjectName(QStringLiteral("dkCard"));
+        setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:12px;}"));
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(18, 16, 18, 16);
+        l->setSpacing(8);
+        l->addWidget(hbox({history_parts::text(d.title, 11, 600, kMuted, nullptr, 0.3), nullptr,
+                           iconTile(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
+        m_value = history_parts::text(d.value, 22, 700, kText);
+        m_value->setObjectName(QStringLiteral("statValue"));
+        l->addWidget(m_value);
+        l->addWidget(d.footer);
+    }
+    QString value() const { return m_value->text(); }
+
+private:
+    QLabel *m_value;
+};
+
+class MiniStatCard : public QFrame
+{
+public:
+    MiniStatCard(const QString &title, const QString &value, const QString &iconName, const QColor &iconColor,
+                 const QColor &background)
+    {
+        setObjectName(QStringLiteral("dkCard"));
+        setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:12px;}"));
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(14, 12, 14, 12);
+        l->setSpacing(6);
+        l->addWidget(hbox({history_parts::text(title, 11, 400, kMuted), nullptr,
+                           iconTile(iconName, 14, iconColor, background, 26, 6)}));
+        QLabel *v = history_parts::text(value, 18, 700, kText);
+        v->setObjectName(QStringLiteral("statValue"));
+        l->addWidget(v);
+    }
+};
+
+QLabel *colHeader(const QString &text, bool right = false)
+{
+    QLabel *l = history_parts::text(text, 10, 700, kFaint, nullptr, 0.5);
+    if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QWidget *rule()
+{
+    auto *r = new QWidget;
+    r->setFixedHeight(1);
+    fillBackground(r, kBorder);
+    return r;
+}
+
+// One of the recent games: table, start time and date, duration chip, amount.
+QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("gameSessionRow"));
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 8, 0, 8);
+    l->setSpacing(8);
+    QLabel *name = history_parts::text(s.tableName(g.tableId), 13, 500, kText);
+    name->setMinimumWidth(1);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setObjectName(QStringLiteral("tableName"));
+    l->addWidget(name, 2);
+
+    auto *time = new QWidget;
+    auto *tl = new QVBoxLayout(time);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(2);
+    tl->addWidget(history_parts::text(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, kText));
+    tl->addWidget(history_parts::text(startDate(g), 10, 400, kMuted));
+    time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->addWidget(time, 2);
+
+    QLabel *chip = pill(sessionDuration(g), kMuted, kChipGrey, 10, 500, 6);
+    chip->setObjectName(QStringLiteral("duration"));
+    auto *chipBox = hbox({chip, nullptr}, 0);
+    chipBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->addWidget(chipBox, 1);
+
+    QLabel *amount = history_parts::text(rs(g.totalPrice.value_or(0)), 13, 600, kAccent);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount->setFixedWidth(90);
+    amount->setObjectName(QStringLiteral("amount"));
+    l->addWidget(amount);
+    return w;
+}
+
+QWidget *recentSessionsCard(const Snapshot &s)
+{
+    QFrame *c = card();
+    c->setObjectName(QStringLiteral("dkCard"));
+    c->setAccessibleName(QStringLiteral("RecentSessionsCard"));
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(18, 18, 18, 18);
+    l->setSpacing(10);
+    const QList<GameModel> &recent = s.figures->recent;
+    auto *titles = new QWidget;
+    auto *tl = new QVBoxLayout(titles);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(2);
+    tl->addWidget(history_parts::text(QStringLiteral("Recent Sessions"), 14, 600, kText));
+    tl->addWidget(history_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, kMuted));
+    l->addWidget(hbox({iconTile(QStringLiteral("history"), 18, kBlue, kBlueBg, 34, 8), titles, nullptr}, 10));
+
+    auto *heads = new QWidget;
+    auto *hl = new QHBoxLayout(heads);
+    hl->setContentsMargins(0, 4, 0, 4);
+    hl->setSpacing(8);
+    for (auto [t, share] : {std::pair{"TABLE INFO", 3}, {"TIME", 2}, {"DURATION", 1}}) {
+        QLabel *h = colHeader(QString::fromLatin1(t));
+        h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        hl->addWidget(h, share);
+    }
+    QLabel *amount = colHeader(QStringLiteral("AMOUNT"), true);
+    amount->setFixedWidth(90);
+    hl->addWidget(amount);
+    l->addWidget(heads);
+    l->addWidget(rule());
+    if (recent.isEmpty()) {
+        QLabel *none = history_parts::text(QStringLiteral("No sessions yet"), 12, 400, kFaint);
+        none->setAlignment(Qt::AlignCenter);
+        none->setMinimumHeight(60);
+        l->addWidget(none);
+    }
+    for (const GameModel &g : recent) l->addWidget(gameSessionRow(g, s));
+    return c;
+}
+
+// One place of the top tables: badge, name, amount and a bar scaled to the first place.
+class TopTableRowLive : public QWidget
+{
+public:
+    TopTableRowLive(int place, const QString &name, double earnings, double scale)
+        : m_place(place), m_name(name), m_amount(rs(earnings)),
+          m_fill(scale > 0 ? std::clamp(earnings / scale, 0.0, 1.0) : 0.0)
+    {
+        setObjectName(QStringLiteral("topTableRow"));
+        setAccessibleName(name);
+        setFixedHeight(46);
+    }
+    QString amountText() const { return m_amount; }
+    double fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        static const QColor fg[] = {kAmber, kFaint, QColor::fromRgba(0xFFCD7F32)};
+        static const QColor bg[] = {kAmberBg, QColor::fromRgba(0xFFF8FAFC), QColor::fromRgba(0xFFFFF7ED)};
+        const int i = std::clamp(m_place - 1, 0, 2);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF badge(0, 2, 28, 28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg[i]);
+        p.drawEllipse(badge);
+        if (m_place == 1) {
+            p.setBrush(fg[i]);
+            p.drawEllipse(badge.center(), 4, 4);
+        } else {
+            p.setPen(fg[i]);
+            p.setFont(interFont(12, 700));
+            p.drawText(badge, Qt::AlignCenter, QString::number(m_place));
+        }
+        const QFont amountFont = interFont(13, 600);
+        const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(m_amount);
+        const QRectF nameRect(38, 2, width() - 46 - amountWidth, 28);
+        p.setPen(kText);
+        p.setFont(interFont(13, 500));
+        p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(p.font()).elidedText(m_name, Qt::ElideRight, int(nameRect.width())));
+        p.setFont(amountFont);
+        p.drawText(QRectF(0, 2, width(), 28), Qt::AlignRight | Qt::AlignVCenter, m_amount);
+        const QRectF track(38, 36, width() - 38, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kChipGrey);
+        p.drawRoundedRect(track, 2, 2);
+        if (m_fill > 0) {
+            p.setBrush(fg[i]);
+            p.drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * m_fill, 4)), 2, 2);
+        }
+    }
+
+private:
+    int m_place;
+    QString m_name, m_amount;
+    double m_fill;
+};
+
+QWidget *topTablesCard(const Snapshot &s)
+{
+    QFrame *c = card();
+    c->setAccessibleName(QStringLiteral("TopTablesCard"));
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(18, 18, 18, 18);
+    l->setSpacing(12);
+    auto *titles = new QWidget;
+    auto *tl = new QVBoxLayout(titles);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(2);
+    tl->addWidget(history_parts::text(QStringLiteral("Top Tables"), 14, 600, kText));
+    tl->addWidget(history_parts::text(QStringLiteral("By earnings"), 11, 400, kMuted));
+    l->addWidget(hbox({iconTile(QStringLiteral("emoji_events"), 18, kAmber, kAmberBg, 34, 8), titles, nullptr}, 10));
+    const QList<TopTable> &top = s.figures->top;
+    if (top.isEmpty()) {
+        QLabel *none = history_parts::text(QStringLiteral("No data yet"), 12, 400, kFaint);
+        none->setAlignment(Qt::AlignCenter);
+        none->setMinimumHeight(60);
+        l->addWidget(none);
+    }
+    for (int i = 0; i < top.size(); ++i)
+        l->addWidget(new TopTableRowLive(i + 1, s.tableName(top[i].tableId), top[i].earnings, s.figures->scale));
+
+    QFrame *tip = new QFrame;
+    tip->setObjectName(QStringLiteral("tip"));
+    tip->setStyleSheet(QStringLiteral("QFrame#tip{background:#EFF6FF;border-radius:10px;}"));
+    auto *tipl = new QHBoxLayout(tip);
+    tipl->setContentsMargins(12, 12, 12, 12);
+    tipl->setSpacing(10);
+    QLabel *bulb = icon(QStringLiteral("lightbulb"), 18, kBlue);
+    tipl->addWidget(bulb, 0, Qt::AlignTop);
+    auto *tipText = new QWidget;
+    auto *ttl = new QVBoxLayout(tipText);
+    ttl->setContentsMargins(0, 0, 0, 0);
+    ttl->setSpacing(4);
+    ttl->addWidget(history_parts::text(QStringLiteral("Pro Tip"), 12, 600, kText));
+    QLabel *tipBody = history_parts::text(
+        QStringLiteral("Focus on high-performing tables and analyze what makes them successful."), 12, 400, kMuted);
+    tipBody->setWordWrap(true);
+    ttl->addWidget(tipBody);
+    tipl->addWidget(tipText, 1);
+    l->addWidget(tip);
+    return c;
+}
+
+QWidget *syncFooter(int unsynced, bool redPill)
+{
+    if (unsynced == 0) return history_parts::text(QStringLiteral("All synced"), 11, 400, kMuted);
+    if (redPill) return hbox({pill(QStringLiteral("Unsynced %1").arg(unsynced), kRed, kRedBg, 10, 600), nullptr});
+    auto *dot = new QWidget;
+    dot->setFixedSize(6, 6);
+    dot->setStyleSheet(QStringLiteral("background:#F59E0B;border-radius:3px;"));
+    return hbox({dot, history_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, kAmber), nullptr}, 6);
+}
+
+QWidget *liveFooter()
+{
+    QLabel *live = pill(QStringLiteral("\u25CF Live"), kAccent, kGreenBg, 10, 600, 8);
+    return hbox({live, history_parts::text(QStringLiteral("Updated now"), 11, 400, kMuted), nullptr}, 8);
+}
+
+// What both layouts share: a scrolling column whose content is drawn anew at each refresh.
+class OverviewLayout : public QWidget
+{
+public:
+    explicit OverviewLayout(int margin)
+    {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        m_scroll = new QScrollArea;
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        auto *body = new QWidget;
+        fillBackground(body, kPage);
+        m_column = new QVBoxLayout(body);
+        m_column->setContentsMargins(margin, margin, margin, margin);
+        m_column->setSpacing(16);
+        m_scroll->setWidget(body);
+        outer->addWidget(m_scroll);
+    }
+    void refresh(const Snapshot &s)
+    {
+        QWidget *next = build(s);
+        if (m_content) {
+            m_column->replaceWidget(m_content, next);
+            delete m_content;
+        } else {
+            m_column->addWidget(next);
+            m_column->addStretch(1);
+        }
+        m_content = next;
+        next->show();
+    }
+
+protected:
+    virtual QWidget *build(const Snapshot &s) = 0;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QWidget *m_content = nullptr;
+};
+
+class OverviewDesktop : public OverviewLayout
+{
+public:
+    OverviewDesktop() : OverviewLayout(24) { setObjectName(QStringLiteral("OverviewDesktop")); }
+
+protected:
+    QWidget *build(const Snapshot &s) override
+    {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(20);
+
+        auto *titles = new QWidget;
+        auto *tl = new QVBoxLayout(titles);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->setSpacing(4);
+        tl->addWidget(history_parts::text(QStringLiteral("Dashboard Overview"), 22, 700, kText));
+        tl->addWidget(history_parts::text(QStringLiteral("Welcome back, here's what's happening in your club today."), 13,
+                                      400, kMuted));
+        QFrame *chip = new QFrame;
+        chip->setObjectName(QStringLiteral("dateChip"));
+        chip->setStyleSheet(
+            QStringLiteral("QFrame#dateChip{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:8px;}"));
+        auto *cl = new QHBoxLayout(chip);
+        cl->setContentsMargins(12, 8, 12, 8);
+        cl->setSpacing(8);
+        cl->addWidget(icon(QStringLiteral("calendar_today"), 16, kMuted));
+        QLabel *date = history_parts::text(todayFormatted(s.today), 13, 500, kText);
+        date->setObjectName(QStringLiteral("todayDate"));
+        cl->addWidget(date);
+        QWidget *header = hbox({titles, nullptr, chip}, 12);
+        if (s.pending >= 1) static_cast<QHBoxLayout *>(header->layout())->addWidget(new SyncButton(s.pending, s.syncing));
+        l->addWidget(header);
+
+        auto *stats = new QWidget;
+        stats->setObjectName(QStringLiteral("StatsRow"));
+        auto *sl = new QHBoxLayout(stats);
+        sl->setContentsMargins(0, 0, 0, 0);
+        sl->setSpacing(14);
+        sl->addWidget(new StatCard({QStringLiteral("TODAY'S SALES"), rs(s.figures->todaySales), QStringLiteral("trending_up"),
+                                    kGreenBg, kAccent, liveFooter()}),
+                      1);
+        sl->addWidget(new StatCard({QStringLiteral("TOTAL TABLES"), QString::number(s.tables), QStringLiteral("table_chart"),
+                                    kBlueBg, kBlue, syncFooter(s.unsyncedTables, true)}),
+                      1);
+        sl->addWidget(new StatCard({QStringLiteral("PRICE LISTS"), QString::number(s.pricelists),
+                                    QStringLiteral("local_offer"), kAmberBg, kAmber, syncFooter(s.unsyncedPricelists, false)}),
+                      1);
+        l->addWidget(stats);
+
+        auto *cards = new QWidget;
+        auto *cardsl = new QHBoxLayout(cards);
+        cardsl->setContentsMargins(0, 0, 0, 0);
+        cardsl->setSpacing(16);
+        cardsl->addWidget(recentSessionsCard(s), 1, Qt::AlignTop);
+        QWidget *top = topTablesCard(s);
+        top->setFixedWidth(300);
+        cardsl->addWidget(top, 0, Qt::AlignTop);
+        l->addWidget(cards);
+        return w;
+    }
+};
+
+class OverviewMobile : public OverviewLayout
+{
+public:
+    OverviewMobile() : OverviewLayout(16) { setObjectName(QStringLiteral("OverviewMobile")); }
+
+protected:
+    QWidget *build(const Snapshot &s) override
+    {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(16);
+        auto *titles = new QWidget;
+        auto *tl = new QVBoxLayout(titles);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->setSpacing(2);
+        tl->addWidget(history_parts::text(QStringLiteral("Dashboard Overview"), 18, 700, kText));
+        tl->addWidget(history_parts::text(QStringLiteral("Here's what's happening today."), 12, 400, kMuted));
+        QWidget *header = hbox({titles, nullptr});
+        if (s.pending >= 1)
+            static_cast<QHBoxLayout *>(header->layout())->addWidget(new RoundSyncButton(s.pending, s.syncing));
+        l->addWidget(header);
+
+        if (s.error) {
+            QFrame *box = new QFrame;
+            box->setObjectName(QStringLiteral("errorBox"));
+            box->setStyleSheet(
+                QStringLiteral("QFrame#errorBox{background:#FEF2F2;border:1px solid #EF4444;border-radius:10px;}"));
+            auto *bl = new QHBoxLayout(box);
+            bl->setContentsMargins(12, 10, 12, 10);
+            bl->setSpacing(8);
+            bl->addWidget(icon(QStringLiteral("error"), 18, kRed), 0, Qt::AlignTop);
+            QLabel *msg = history_parts::text(*s.error, 12, 400, kRed);
+            msg->setObjectName(QStringLiteral("errorText"));
+            msg->setWordWrap(true);
+            bl->addWidget(msg, 1);
+            l->addWidget(box);
+        }
+        if (s.loading) {
+            auto *spinner = new Spinner(28, 3, kAccent);
+            spinner->setObjectName(QStringLiteral("loadingSpinner"));
+            l->addSpacing(40);
+            l->addWidget(spinner, 0, Qt::AlignHCenter);
+            return w;
+        }
+        auto *grid = new QWidget;
+        grid->setObjectName(QStringLiteral("MobileStatsGrid"));
+        auto *gl = new QGridLayout(grid);
+        gl->setContentsMargins(0, 0, 0, 0);
+        gl->setSpacing(12);
+        gl->addWidget(new MiniStatCard(QStringLiteral("Tables"), QString::number(s.tables), QStringLiteral("table_chart"),
+                                       kBlue, kBlueBg),
+                      0, 0);
+        gl->addWidget(new MiniStatCard(QStringLiteral("Price Lists"), QString::number(s.pricelists),
+                                       QStringLiteral("local_offer"), kAmber, kAmberBg),
+                      0, 1);
+        gl->addWidget(new MiniStatCard(QStringLiteral("Unsynced"), QString::number(s.pending), QStringLiteral("cloud_off"),
+                                       kRed, kRedBg),
+                      1, 0);
+        gl->setColumnStretch(0, 1);
+        gl->setColumnStretch(1, 1);
+        l->addWidget(grid);
+        l->addWidget(recentSessionsCard(s));
+        l->addWidget(topTablesCard(s));
+        return w;
+    }
+};
+
+} // namespace overview
+
+OverviewTab::OverviewTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OverviewTab"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_switch = new ResponsiveSwitch([this](bool desktop) -> QWidget * {
+        overview::OverviewLayout *layout = desktop ? static_cast<overview::OverviewLayout *>(new overview::OverviewDesktop)
+                                                   : new overview::OverviewMobile;
+        QTimer::singleShot(0, this, [this] { refreshNow(); });
+        return layout;
+    });
+    l->addWidget(m_switch);
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &OverviewTab::refreshNow);
+    if (AppProviders *p = AppProviders::current()) {
+        connect(&p->dashboard(), &DashboardProvider::changed, this, &OverviewTab::scheduleRefresh);
+        connect(&p->games(), &GameProvider::changed, this, &OverviewTab::scheduleRefresh);
+        // The start step: loads once, as soon as the present step ends.
+        QPointer<OverviewTab> self(this);
+        QTimer::singleShot(0, this, [self] {
+            AppProviders *p = AppProviders::current();
+            if (!self || !p) return;
+            p->dashboard().initializeDashboard();
+            p->games().loadGames();
+        });
+    }
+}
+
+QWidget *OverviewTab::layoutWidget() const { return m_switch->current(); }
+
+void OverviewTab::scheduleRefresh() { m_refresh.start(); }
+
+void OverviewTab::updateFigures()
+{
+    AppProviders *p = AppProviders::current();
+    const QList<GameModel> games = p ? p->games().games() : QList<GameModel>();
+    const QDate today = Clock::now().date();
+    // The holder hands out shared copies of its list: the same storage means the same games.
+    if (m_figuresValid && today == m_daySeen && games.size() == m_gamesSeen.size()
+        && games.constData() == m_gamesSeen.constData())
+        return;
+    m_figures = overview::computeFigures(games, today);
+    m_gamesSeen = games;
+    m_daySeen = today;
+    m_figuresValid = true;
+}
+
+void OverviewTab::refreshNow()
+{
+    m_refresh.stop();
+    auto *layout = dynamic_cast<overview::OverviewLayout *>(m_switch->current());
+    if (!layout) return;
+    updateFigures();
+    overview::Snapshot s;
+    s.figures = &m_figures;
+    s.today = m_daySeen;
+    if (AppProviders *p = AppProviders::current()) {
+        DashboardProvider &d = p->dashboard();
+        for (const TableModel &t : p->tables().tables())
+            if (t.id) s.names.insert(*t.id, t.tableName);
+        s.tables = d.totalTables();
+        s.pricelists = d.totalPricelists();
+        s.unsyncedTables = d.unsyncedTables();
+        s.unsyncedPricelists = d.unsyncedPricelists();
+        s.pending = d.totalUnsynced();
+        s.syncing = d.isSyncing();
+        s.loading = d.isLoading();
+        s.error = d.error();
+    }
+    layout->refresh(s);
+}
+
+} // namespace dk

@@ -1,0 +1,244 @@
+#include "screens/dashboard/tabs/pricing_rules_tab/add_edit_dialog.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/utils/money.h"
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/input_frame.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/modal_await.h"
+#include "shared/widgets/primary_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace dk {
+
+using namespace tab_parts;
+
+QCoro::Task<> PricingFormDialog::show(QWidget *context, OnSubmit onSubmit, std::optional<PriceListModel> rule,
+                                      QList<PriceListModel> currentRules)
+{
+    auto *dialog = new PricingFormDialog(std::move(onSubmit), std::move(rule), std::move(currentRules));
+    ModalOptions options = ModalOptions::withBarrierOpacity(0.54);
+    co_await showModal(context, dialog, options);
+}
+
+PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListModel> rule,
+                                     QList<PriceListModel> currentRules, QWidget *parent)
+    : QWidget(parent), m_onSubmit(std::move(onSubmit)), m_rule(std::move(rule)), m_rules(std::move(currentRules)),
+      m_billingType(pricing_rules::kFixedLabel)
+{
+    setObjectName(QStringLiteral("pricingFormDialog"));
+    setMaximumWidth(400);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget *card = dialogCard(400);
+    outer->addWidget(card);
+    auto *col = static_cast<QVBoxLayout *>(card->layout());
+
+    QString priceText = QStringLiteral("0.00");
+    if (m_rule) {
+        m_selectedType = m_rule->gameType;
+        priceText = money::twoDecimals(m_rule->cost);
+        m_billingType = toDisplayRate(m_rule->rateType);
+    }
+
+    auto *head = new QHBoxLayout;
+    m_title = text(isEdit() ? QStringLiteral("Edit Pricing Rule") : QStringLiteral("Define New Pricing"), 18, 700, kText);
+    head->addWidget(m_title, 1);
+    QAbstractButton *close = closeTile([this] { ModalHost::close(this); });
+    m_close = close;
+    head->addWidget(close);
+    col->addLayout(head);
+    col->addSpacing(16);
+
+    auto *banner = new Card(nullptr, 10, 0xFFFEF2F2, 0xFFFECACA, 1);
+    auto *bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(12, 10, 12, 10);
+    bannerRow->setSpacing(8);
+    bannerRow->addWidget(new IconView(QStringLiteral("error"), 18, rgb(kRed)));
+    m_bannerText = text(QString(), 13, 500, kRed);
+    m_bannerText->setWordWrap(true);
+    bannerRow->addWidget(m_bannerText, 1);
+    m_banner = banner;
+    col->addWidget(banner);
+    col->addSpacing(12);
+
+    col->addWidget(new FieldLabel(QStringLiteral("GAME TYPE")));
+    col->addSpacing(6);
+    m_type = new AppDropdown<QString>(m_selectedType, {}, [this](const QString &item) { chooseType(item); },
+                                      QStringLiteral("Select Game Type"), QStringLiteral("sports_bar"));
+    col->addWidget(m_type);
+    col->addSpacing(16);
+
+    col->addWidget(new FieldLabel(QStringLiteral("GAME PRICE (PKR)")));
+    col->addSpacing(6);
+    m_price = new InputFrame;
+    m_price->setStyleProvider([](const QWidget *) {
+        InputFrameStyle s;
+        s.fill = Qt::white;
+        s.errorFill = Qt::white;
+        s.rest = {rgb(kBorder), 1};
+        s.focused = {rgb(kAccent), 1.5};
+        s.error = s.rest;
+        s.focusedError = s.focused;
+        s.disabled = s.rest;
+        s.radius = 10;
+        s.paddingH = 12;
+        s.height = 44;
+        s.iconFocused = rgb(kAccent);
+        s.iconIdle = rgb(kMutedLight);
+        s.text = {interFont(14, 500), rgb(kText)};
+        s.hintColor = rgb(kMutedLight);
+        return s;
+    });
+    m_price->setLeadingIcon(QStringLiteral("currency_rupee"), 18);
+    m_price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_price->lineEdit()->setText(priceText);
+    connect(m_price->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
+        const QString kept = filterPrice(t);
+        if (kept != t) {
+            QLineEdit *e = m_price->lineEdit();
+            const int cursor = qMin(e->cursorPosition(), int(kept.size()));
+            e->setText(kept);
+            e->setCursorPosition(cursor);
+        }
+    });
+    col->addWidget(m_price);
+    col->addSpacing(16);
+
+    col->addWidget(new FieldLabel(QStringLiteral("BILLING TYPE")));
+    col->addSpacing(6);
+    m_billing = new AppDropdown<QString>(m_billingType, {pricing_rules::kFixedLabel, pricing_rules::kPerMinuteLabel},
+                                         [this](const QString &label) { chooseBilling(label); }, QString());
+    col->addWidget(m_billing);
+    col->addSpacing(24);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *cancel = new OutlinedButton(QStringLiteral("Cancel"), [this] {
+        if (!m_isSaving)
+            ModalHost::close(this);
+    });
+    m_cancel = cancel;
+    buttons->addWidget(cancel, 1);
+    m_save = new PrimaryButton(isEdit() ? QStringLiteral("Update") : QStringLiteral("Save"), [this] { submit(); },
+                               false, QString(), 46);
+    buttons->addWidget(m_save, 1);
+    col->addLayout(buttons);
+    refresh();
+}
+
+QString PricingFormDialog::title() const
+{
+    return m_title->text();
+}
+
+QLineEdit *PricingFormDialog::priceEdit() const
+{
+    return m_price->lineEdit();
+}
+
+QSet<QString> PricingFormDialog::usedTypes() const
+{
+    QSet<QString> used;
+    for (const PriceListModel &r : m_rules) {
+        if (m_rule && r.id == m_rule->id)
+            continue;
+        used.insert(r.gameType);
+    }
+    return used;
+}
+
+QStringList PricingFormDialog::dropdownItems() const
+{
+    const QSet<QString> used = usedTypes();
+    QStringList items;
+    for (const QString &type : kGameTypes)
+        items << (used.contains(type) ? type + QStringLiteral(" (") + kAlreadyAdded + QLatin1Char(')') : type);
+    return items;
+}
+
+QStringList PricingFormDialog::disabledItems() const
+{
+    QStringList out;
+    for (const QString &item : dropdownItems())
+        if (item.contains(kAlreadyAdded))
+            out << item;
+    return out;
+}
+
+void PricingFormDialog::chooseType(const QString &item)
+{
+    if (item.contains(kAlreadyAdded))
+        return;
+    m_selectedType = item;
+    refresh();
+}
+
+void PricingFormDialog::chooseBilling(const QString &label)
+{
+    m_billingType = label;
+    refresh();
+}
+
+QString PricingFormDialog::filterPrice(const QString &text)
+{
+    static const QRegularExpression rule(QStringLiteral("^\\d+\\.?\\d{0,2}"));
+    const QRegularExpressionMatch m = rule.match(text);
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
+double PricingFormDialog::parsePrice(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+void PricingFormDialog::refresh()
+{
+    m_type->setItems(dropdownItems());
+    m_type->setDisabledItems(disabledItems());
+    m_type->setValue(m_selectedType);
+    m_billing->setValue(m_billingType);
+    m_bannerText->setText(m_error);
+    m_banner->setVisible(!m_error.isEmpty());
+    m_save->setLoading(m_isSaving);
+    m_cancel->setEnabled(!m_isSaving);
+}
+
+QCoro::Task<> PricingFormDialog::submit()
+{
+    if (m_isSaving)
+        co_return;
+    if (!m_selectedType || m_selectedType->isEmpty()) {
+        m_error = kSelectType;
+        refresh();
+        co_return;
+    }
+    const double price = parsePrice(m_price->lineEdit()->text());
+    m_isSaving = true;
+    m_error.clear();
+    refresh();
+    QPointer<PricingFormDialog> self(this);
+    OnSubmit onSubmit = m_onSubmit; // the form may go while the callback runs
+    const QString type = *m_selectedType;
+    const QString rate = toApiRateType(m_billingType);
+    if (onSubmit)
+        co_await onSubmit(type, price, rate);
+    if (self)
+        ModalHost::close(self.data());
+}
+
+} // namespace dk

@@ -1,0 +1,62 @@
+#include "screens/dashboard/tabs/pricing_rules_tab/delete_pricing_dialog.h"
+
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/modal_await.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace dk {
+
+using namespace tab_parts;
+
+QCoro::Task<std::optional<bool>> DeletePricingDialog::show(QWidget *context, QString gameType)
+{
+    auto *dialog = new DeletePricingDialog(gameType);
+    ModalOptions options = ModalOptions::withBarrierOpacity(0.54);
+    const QVariant answer = co_await showModal(context, dialog, options);
+    if (!answer.isValid())
+        co_return std::nullopt;
+    co_return answer.toBool();
+}
+
+DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("deletePricingDialog"));
+    setMaximumWidth(360);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget *card = dialogCard(360);
+    outer->addWidget(card);
+    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    col->addWidget(roundIcon(QStringLiteral("warning_amber"), 64, 30, 0xFFFFFBEB, kAmber, kAmber, 2), 0,
+                   Qt::AlignHCenter);
+    col->addSpacing(16);
+    QLabel *title = text(QStringLiteral("Delete Pricelist?"), 18, 700, kText);
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    col->addSpacing(8);
+    m_lines = {QStringLiteral("Are you sure you want to delete"),
+               QLatin1Char('"') + gameType + QStringLiteral("\" pricing rule?"),
+               QStringLiteral("This action cannot be undone.")};
+    QLabel *message = text(m_lines.join(QLatin1Char('\n')), 14, 400, kMuted);
+    message->setObjectName(QStringLiteral("deleteMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    col->addWidget(message);
+    col->addSpacing(22);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *yes = new FilledButton(QString(), QStringLiteral("YES, DELETE"), kRed,
+                                 [this] { ModalHost::close(this, true); }, 46);
+    yes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_yes = yes;
+    buttons->addWidget(yes, 1);
+    auto *cancel = new OutlinedButton(QStringLiteral("CANCEL"), [this] { ModalHost::close(this, false); });
+    m_cancel = cancel;
+    buttons->addWidget(cancel, 1);
+    col->addLayout(buttons);
+}
+
+} // namespace dk

@@ -1,0 +1,64 @@
+#include "screens/dashboard/tabs/pricing_rules_tab/desktop_header.h"
+
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/sync_button.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace dk::pricing_rules {
+
+using namespace tab_parts;
+
+void HeaderBand::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(kBorder));
+}
+
+QWidget *SearchField(const QString &hint, int width)
+{
+    return searchField(hint, width);
+}
+
+DesktopHeader::DesktopHeader(std::function<void()> onAdd, int pendingCount, bool isSyncing,
+                             std::function<void()> onSync, QWidget *parent)
+    : HeaderBand(parent)
+{
+    setObjectName(QStringLiteral("pricingDesktopHeader"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 18, 24, 18);
+    row->setSpacing(12);
+    row->addWidget(titleBlock(QStringLiteral("Game Pricing Rules"), QStringLiteral("Pricing List")));
+    row->addStretch(1);
+    m_search = SearchField(QStringLiteral("Search anything..."), 240);
+    row->addWidget(m_search);
+    m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
+    row->addWidget(m_sync);
+    m_add = new FilledButton(QStringLiteral("add_circle"), QStringLiteral("ADD NEW PRICELIST"), kAccent, std::move(onAdd));
+    row->addWidget(m_add);
+}
+
+void DesktopHeader::setSyncState(int pendingCount, bool isSyncing)
+{
+    m_sync->setState(pendingCount, isSyncing);
+}
+
+MobileHeader::MobileHeader(std::function<void()> onAdd, QWidget *parent) : HeaderBand(parent)
+{
+    setObjectName(QStringLiteral("pricingMobileHeader"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 14, 16, 14);
+    col->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->addWidget(titleBlock(QStringLiteral("Game Pricing Rules"), QStringLiteral("Pricing List")), 1);
+    m_add = new FilledButton(QStringLiteral("add"), QStringLiteral("Add Rate"), kAccent, std::move(onAdd), 36);
+    top->addWidget(m_add);
+    col->addLayout(top);
+    m_search = SearchField(QStringLiteral("Search pricing..."), 0);
+    col->addWidget(m_search);
+}
+
+} // namespace dk::pricing_rules

@@ -1,0 +1,70 @@
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
+
+#include "core/utils/money.h"
+#include "shared/widgets/icon_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace dk::pricing_rules {
+
+using namespace tab_parts;
+
+EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
+{
+    setObjectName(QStringLiteral("pricingEmptyBox"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(40, 40, 40, 40);
+    col->setSpacing(10);
+    col->addWidget(new IconView(QStringLiteral("payments"), 48, rgb(0xFFCBD5E1)), 0, Qt::AlignHCenter);
+    QLabel *label = text(QStringLiteral("No pricing rules added yet"), 14, 500, kMutedLight);
+    label->setAlignment(Qt::AlignCenter);
+    col->addWidget(label);
+}
+
+QWidget *ruleIconTile()
+{
+    auto *tile = new Card(nullptr, 10, 0xFFECFDF5, 0xFFECFDF5, 0);
+    tile->setFixedSize(40, 40);
+    auto *l = new QHBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new IconView(QStringLiteral("sports_bar"), 20, rgb(kAccent)), 0, Qt::AlignCenter);
+    return tile;
+}
+
+QString priceNumber(double cost)
+{
+    return money::twoDecimals(cost);
+}
+
+QWidget *priceText(double cost, bool green)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QLabel *number = text(priceNumber(cost), 15, 700, green ? kAccent : kText);
+    number->setObjectName(QStringLiteral("priceNumber"));
+    row->addWidget(number, 0, Qt::AlignBaseline);
+    row->addWidget(text(QStringLiteral("Rs."), 11, 500, kMutedLight), 0, Qt::AlignBaseline);
+    row->addStretch(1);
+    return w;
+}
+
+QWidget *ratesTitle(const QString &badge)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconView(QStringLiteral("payments"), 20, rgb(kAccent)));
+    row->addWidget(text(QStringLiteral("Operational Rates"), 15, 700, kText));
+    row->addStretch(1);
+    QWidget *c = chip(badge, 0xFFECFDF5, 0xFF059669, 11, 700);
+    c->setObjectName(QStringLiteral("ratesBadge"));
+    row->addWidget(c);
+    return w;
+}
+
+} // namespace dk::pricing_rules

@@ -1,0 +1,108 @@
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_desktop_table.h"
+
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace dk::pricing_rules {
+
+using namespace tab_parts;
+
+namespace {
+QLabel *TH(const QString &label, bool rightAligned)
+{
+    return headerCell(label, rightAligned);
+}
+} // namespace
+
+PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<void()> onEdit,
+                                     std::function<void()> onDelete, QWidget *parent)
+    : QWidget(parent), m_rule(rule)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *rowBox = new QWidget;
+    auto *row = new QHBoxLayout(rowBox);
+    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(12);
+
+    auto *type = new QWidget;
+    auto *typeRow = new QHBoxLayout(type);
+    typeRow->setContentsMargins(0, 0, 0, 0);
+    typeRow->setSpacing(12);
+    typeRow->addWidget(ruleIconTile());
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(text(rule.gameType, 14, 700, kText));
+    names->addWidget(text(toDisplayRate(rule.rateType), 12, 400, kMutedLight));
+    typeRow->addLayout(names, 1);
+
+    auto *actions = new QWidget;
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(8);
+    actionRow->addStretch(1);
+    m_edit = new Btn(QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit));
+    m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
+    actionRow->addWidget(m_edit);
+    actionRow->addWidget(m_delete);
+
+    addCells(row, {{type, 4}, {priceText(rule.cost, false), 3}, {syncDot(rule.isSynced), 2}}, actions, 120);
+    col->addWidget(rowBox);
+    col->addWidget(hLine(0xFFF1F5F9));
+}
+
+PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, RuleAction onEdit, RuleAction onDelete,
+                                         QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pricingDesktopTable"));
+    auto *card = new Card(nullptr, 12);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *title = new QWidget;
+    auto *titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(20, 16, 20, 16);
+    titleRow->addWidget(ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")));
+    col->addWidget(title);
+    col->addWidget(hLine());
+    auto *head = new QWidget;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(20, 10, 20, 10);
+    headRow->setSpacing(12);
+    addCells(headRow,
+             {{TH(QStringLiteral("GAME CATEGORY / TYPE"), false), 4},
+              {TH(QStringLiteral("PRICE/RATE (PKR)"), false), 3},
+              {TH(QStringLiteral("SYNC"), false), 2}},
+             TH(QStringLiteral("MANAGEMENT"), true), 120);
+    col->addWidget(head);
+    col->addWidget(hLine());
+    for (const PriceListModel &r : rules) {
+        auto *row = new PricingDesktopRow(r, [onEdit, r] { onEdit(r); }, [onDelete, r] { onDelete(r); });
+        m_rows << row;
+        col->addWidget(row);
+    }
+    if (rules.isEmpty()) {
+        auto *pad = new QWidget;
+        auto *pl = new QVBoxLayout(pad);
+        pl->setContentsMargins(20, 20, 20, 8);
+        pl->addWidget(new EmptyBox);
+        col->addWidget(pad);
+    }
+    QLabel *footer = text(showingText(rules.size(), QStringLiteral("plans")), 12, 400, kMutedLight);
+    footer->setObjectName(QStringLiteral("pricingFooter"));
+    footer->setContentsMargins(20, 14, 20, 14);
+    col->addWidget(footer);
+
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(scrollBody(card, 24));
+}
+
+} // namespace dk::pricing_rules

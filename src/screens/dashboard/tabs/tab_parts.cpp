@@ -1,0 +1,543 @@
+#include "screens/dashboard/tabs/tab_parts.h"
+
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/input_frame.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace dk::tab_parts {
+
+QLabel *text(const QString &s, qreal px, int weight, QRgb colour, QWidget *parent)
+{
+    auto *l = new QLabel(s, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(interFont(px, weight));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, rgb(colour));
+    l->setPalette(pal);
+    return l;
+}
+
+Card::Card(QWidget *parent, qreal radius, QRgb fill, QRgb border, qreal borderWidth)
+    : QWidget(parent), m_radius(radius), m_fill(rgb(fill)), m_border(rgb(border)), m_borderWidth(borderWidth)
+{
+}
+
+void Card::setColours(QRgb fill, QRgb border, qreal borderWidth)
+{
+    m_fill = rgb(fill);
+    m_border = rgb(border);
+    m_borderWidth = borderWidth;
+    update();
+}
+
+void Card::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_borderWidth / 2;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    p.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : Qt::NoPen);
+    p.setBrush(m_fill);
+    p.drawRoundedRect(r, m_radius, m_radius);
+}
+
+namespace {
+class Filled : public QWidget
+{
+public:
+    explicit Filled(QRgb c, QWidget *parent) : QWidget(parent), m_colour(rgb(c)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+} // namespace
+
+QWidget *filled(QRgb colour, QWidget *parent)
+{
+    return new Filled(colour, parent);
+}
+
+QWidget *hLine(QRgb colour)
+{
+    QWidget *line = filled(colour);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QWidget *titleBlock(const QString &title, const QString &crumb)
+{
+    auto *block = new QWidget;
+    auto *col = new QVBoxLayout(block);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    col->addWidget(text(title, 20, 700, kText));
+    auto *crumbs = new QHBoxLayout;
+    crumbs->setSpacing(4);
+    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, kMuted));
+    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(kMutedLight)));
+    crumbs->addWidget(text(crumb, 12, 600, kAccent));
+    crumbs->addStretch(1);
+    col->addLayout(crumbs);
+    return block;
+}
+
+QWidget *searchField(const QString &hint, int width, int height)
+{
+    auto *frame = new InputFrame;
+    frame->setObjectName(QStringLiteral("tabSearchField"));
+    frame->setStyleProvider([height](const QWidget *) {
+        InputFrameStyle s;
+        s.fill = Qt::white;
+        s.errorFill = Qt::white;
+        s.rest = {rgb(kBorder), 1};
+        s.focused = {rgb(kAccent), 1.5};
+        s.error = s.rest;
+        s.focusedError = s.focused;
+        s.disabled = s.rest;
+        s.radius = 8;
+        s.paddingH = 10;
+        s.height = height;
+        s.iconFocused = rgb(kMutedLight);
+        s.iconIdle = rgb(kMutedLight);
+        s.text = {interFont(13), rgb(kText)};
+        s.hintColor = rgb(kMutedLight);
+        return s;
+    });
+    frame->setLeadingIcon(QStringLiteral("search"), 18);
+    frame->lineEdit()->setPlaceholderText(hint);
+    frame->setFixedHeight(height);
+    if (width > 0)
+        frame->setFixedWidth(width);
+    return frame;
+}
+
+QLineEdit *searchEditOf(QWidget *field)
+{
+    auto *frame = qobject_cast<InputFrame *>(field);
+    return frame ? frame->lineEdit() : nullptr;
+}
+
+FilledButton::FilledButton(const QString &icon, const QString &label, QRgb fill, std::function<void()> onTap,
+                           int height, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_label(label), m_fill(rgb(fill)), m_height(height)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+}
+
+void FilledButton::setColours(QRgb fill, QRgb textColour)
+{
+    m_fill = rgb(fill);
+    m_textColour = rgb(textColour);
+    update();
+}
+
+QSize FilledButton::sizeHint() const
+{
+    const QFontMetricsF fm(interFont(13, 700, 0.3));
+    const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
+    return {int(std::ceil(16 * 2 + iconPart + fm.horizontalAdvance(m_label))), m_height};
+}
+
+void FilledButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = isEnabled() ? m_fill : rgb(kBorder);
+    if (isDown())
+        fill = fill.darker(110);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, fill);
+    const QFont font = interFont(13, 700, 0.3);
+    const QFontMetricsF fm(font);
+    const qreal iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
+    const qreal x = (width() - iconPart - fm.horizontalAdvance(m_label)) / 2;
+    const QColor fg = isEnabled() ? m_textColour : rgb(kMutedLight);
+    if (!m_icon.isEmpty())
+        AppIcon::paint(p, QRectF(x, (height() - 18) / 2.0, 18, 18), m_icon, fg, 18);
+    p.setFont(font);
+    p.setPen(fg);
+    p.drawText(QRectF(x + iconPart, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(255, 255, 255, 170), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+    }
+}
+
+TileButton::TileButton(const QString &icon, int iconPx, QRgb iconColour, QRgb tileColour,
+                       std::function<void()> onTap, bool hoverTint, int side, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_iconPx(iconPx), m_iconColour(rgb(iconColour)),
+      m_tileColour(rgb(tileColour)), m_hoverTint(hoverTint)
+{
+    setFixedSize(side, side);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(icon);
+    m_hover.setDuration(kHoverMs);
+    m_hover.setStartValue(0.0);
+    m_hover.setEndValue(1.0);
+    connect(&m_hover, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+}
+
+void TileButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor tile = m_tileColour;
+    if (m_hoverTint) {
+        QColor tint = m_iconColour;
+        tint.setAlphaF(0.15);
+        const qreal t = m_hover.state() == QAbstractAnimation::Running ? m_hover.currentValue().toReal()
+                                                                       : (m_hovered ? 1.0 : 0.0);
+        // Tile colour to the tint composed over white, by t.
+        const QColor over = QColor::fromRgbF(1 - 0.15 + 0.15 * tint.redF(), 1 - 0.15 + 0.15 * tint.greenF(),
+                                             1 - 0.15 + 0.15 * tint.blueF());
+        tile = QColor::fromRgbF(tile.redF() + (over.redF() - tile.redF()) * t,
+                                tile.greenF() + (over.greenF() - tile.greenF()) * t,
+                                tile.blueF() + (over.blueF() - tile.blueF()) * t);
+    }
+    p.setPen(hasFocus() ? QPen(m_iconColour, 1.2) : Qt::NoPen);
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    AppIcon::paint(p, QRectF(rect()), m_icon, m_iconColour, m_iconPx);
+}
+
+void TileButton::enterEvent(QEnterEvent *e)
+{
+    QAbstractButton::enterEvent(e);
+    m_hovered = true;
+    if (m_hoverTint) {
+        m_hover.setDirection(QAbstractAnimation::Forward);
+        m_hover.start();
+    }
+}
+
+void TileButton::leaveEvent(QEvent *e)
+{
+    QAbstractButton::leaveEvent(e);
+    m_hovered = false;
+    if (m_hoverTint) {
+        m_hover.setDirection(QAbstractAnimation::Backward);
+        m_hover.start();
+    }
+}
+
+namespace {
+class Dot : public QWidget
+{
+public:
+    Dot(QRgb c, QWidget *parent = nullptr) : QWidget(parent), m_colour(rgb(c)) { setFixedSize(8, 8); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_colour);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_colour;
+};
+} // namespace
+
+QWidget *syncDot(qint64 isSynced)
+{
+    const bool synced = isSynced == 1;
+    const QRgb colour = synced ? kSyncedGreen : kAmber;
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new Dot(colour), 0, Qt::AlignVCenter);
+    row->addWidget(text(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), 13, 600, colour));
+    row->addStretch(1);
+    return w;
+}
+
+QWidget *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
+{
+    auto *card = new Card(nullptr, 6, background, background, 0);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(8, 3, 8, 3);
+    row->addWidget(text(s, px, weight, textColour));
+    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return card;
+}
+
+QLabel *headerCell(const QString &label, bool rightAligned)
+{
+    QLabel *l = text(label, 10, 700, kMutedLight);
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    l->setFont(f);
+    l->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return l;
+}
+
+void addCells(QHBoxLayout *row, std::initializer_list<Cell> cells, QWidget *fixedLast, int fixedWidth)
+{
+    for (const Cell &c : cells) {
+        // Shares of the width regardless of what each cell would like.
+        c.widget->setSizePolicy(QSizePolicy::Ignored, c.widget->sizePolicy().verticalPolicy());
+        c.widget->setMinimumWidth(0);
+        row->addWidget(c.widget, c.share);
+    }
+    fixedLast->setFixedWidth(fixedWidth);
+    row->addWidget(fixedLast);
+}
+
+QString showingText(qsizetype count, const QString &what)
+{
+    const QString n = QString::number(count);
+    return QStringLiteral("Showing 1 to ") + n + QStringLiteral(" of ") + n + QLatin1Char(' ') + what;
+}
+
+void showBar(QWidget *context, const QString &s)
+{
+    MessageBarHost::show(context, s);
+}
+
+void showRedBar(QWidget *context, const QString &s)
+{
+    MessageBarHost::show(context, s, MessageBarOptions::error());
+}
+
+void showAmberBar(QWidget *context, const QString &s)
+{
+    MessageBarOptions o;
+    o.background = rgb(kAmber);
+    o.textColor = Qt::white;
+    MessageBarHost::show(context, s, o);
+}
+
+QWidget *scrollBody(QWidget *content, int margin)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = filled(kPageBg);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(margin, margin, margin, margin);
+    col->setSpacing(0);
+    col->addWidget(content);
+    col->addStretch(1);
+    area->setWidget(page);
+    QPalette pal = area->palette();
+    pal.setColor(QPalette::Window, rgb(kPageBg));
+    area->setPalette(pal);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+} // namespace dk::tab_parts
+
+namespace dk::tab_parts {
+
+FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem *FlowLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    return m_items.takeAt(index);
+}
+
+QSize FlowLayout::sizeHint() const
+{
+    return minimumSize();
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    QSize size;
+    for (const QLayoutItem *item : m_items)
+        size = size.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void FlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    doLayout(rect, false);
+}
+
+int FlowLayout::doLayout(const QRect &rect, bool testOnly) const
+{
+    const QMargins m = contentsMargins();
+    const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+    int x = area.x();
+    int y = area.y();
+    int lineHeight = 0;
+    for (QLayoutItem *item : m_items) {
+        const QSize hint = item->sizeHint();
+        int nextX = x + hint.width() + m_gap;
+        if (nextX - m_gap > area.right() + 1 && lineHeight > 0) {
+            x = area.x();
+            y += lineHeight + m_gap;
+            nextX = x + hint.width() + m_gap;
+            lineHeight = 0;
+        }
+        if (!testOnly)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x = nextX;
+        lineHeight = qMax(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y() + m.bottom();
+}
+
+} // namespace dk::tab_parts
+
+#include "core/theme/app_theme.h"
+#include "shared/widgets/icon_button.h"
+
+namespace dk::tab_parts {
+
+OutlinedButton::OutlinedButton(const QString &label, std::function<void()> onTap, int height, QWidget *parent)
+    : QAbstractButton(parent), m_label(label), m_height(height)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+}
+
+QSize OutlinedButton::sizeHint() const
+{
+    const QFontMetricsF fm(interFont(14, 600));
+    return {int(std::ceil(fm.horizontalAdvance(m_label) + 32)), m_height};
+}
+
+void OutlinedButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(rgb(hasFocus() ? kMutedLight : kBorder), 1.2));
+    p.setBrush(isDown() ? rgb(kGreyTile) : QColor(Qt::white));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
+    p.setFont(interFont(14, 600));
+    p.setPen(rgb(isEnabled() ? kMuted : kMutedLight));
+    p.drawText(rect(), Qt::AlignCenter, m_label);
+}
+
+QAbstractButton *closeTile(std::function<void()> onTap)
+{
+    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(kMuted));
+    b->setSquare(30, 8, rgb(kGreyTile));
+    b->setAccessibleName(QStringLiteral("close"));
+    QObject::connect(b, &QAbstractButton::clicked, b, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    return b;
+}
+
+namespace {
+class RoundIcon : public QWidget
+{
+public:
+    RoundIcon(const QString &icon, int d, int px, QRgb fill, QRgb iconColour, QRgb ring, qreal ringWidth)
+        : m_icon(icon), m_px(px), m_fill(rgb(fill)), m_iconColour(rgb(iconColour)), m_ring(rgb(ring)),
+          m_ringWidth(ringWidth)
+    {
+        setFixedSize(d, d);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(m_ringWidth > 0 ? QPen(m_ring, m_ringWidth) : Qt::NoPen);
+        p.setBrush(m_fill);
+        const qreal in = m_ringWidth / 2;
+        p.drawEllipse(QRectF(rect()).adjusted(in, in, -in, -in));
+        AppIcon::paint(p, QRectF(rect()), m_icon, m_iconColour, m_px);
+    }
+
+private:
+    QString m_icon;
+    int m_px;
+    QColor m_fill, m_iconColour, m_ring;
+    qreal m_ringWidth;
+};
+
+class DialogCard : public Card
+{
+public:
+    DialogCard(int maxWidth) : Card(nullptr, 20), m_maxWidth(maxWidth) { setMaximumWidth(maxWidth); }
+    QSize sizeHint() const override { return {m_maxWidth, Card::sizeHint().height()}; }
+
+private:
+    int m_maxWidth;
+};
+} // namespace
+
+QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring,
+                   qreal ringWidth)
+{
+    return new RoundIcon(icon, diameter, iconPx, fill, iconColour, ring, ringWidth);
+}
+
+QWidget *dialogCard(int maxWidth, int padding)
+{
+    auto *card = new DialogCard(maxWidth);
+    setThemeScope(card, Brightness::Light);
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(padding, padding, padding, padding);
+    col->setSpacing(0);
+    return card;
+}
+
+} // namespace dk::tab_parts

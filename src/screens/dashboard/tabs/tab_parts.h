@@ -1,0 +1,210 @@
+#pragma once
+// Building blocks the dashboard's list tabs share: their fixed colours (the same in light
+// and dark mode), the white card, the header's title block, search field and add button,
+// the square action tiles, the sync dot, chips, proportional table rows and message bars.
+#include <QAbstractButton>
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+
+namespace dk::tab_parts {
+
+inline constexpr QRgb kPageBg = 0xFFF8FAFC;
+inline constexpr QRgb kBorder = 0xFFE2E8F0;
+inline constexpr QRgb kText = 0xFF1E293B;
+inline constexpr QRgb kMuted = 0xFF64748B;
+inline constexpr QRgb kMutedLight = 0xFF94A3B8;
+inline constexpr QRgb kAccent = 0xFF10B981;
+inline constexpr QRgb kSyncedGreen = 0xFF22C55E;
+inline constexpr QRgb kAmber = 0xFFF59E0B;
+inline constexpr QRgb kRed = 0xFFEF4444;
+inline constexpr QRgb kBlue = 0xFF3B82F6;
+inline constexpr QRgb kPaleRed = 0xFFFEE2E2;
+inline constexpr QRgb kPaleBlue = 0xFFDBEAFE;
+inline constexpr QRgb kPaleGreen = 0xFFD1FAE5;
+inline constexpr QRgb kGreyTile = 0xFFF1F5F9;
+
+inline QColor rgb(QRgb c) { return QColor::fromRgba(c); }
+
+// A plain-text label in Inter.
+QLabel *text(const QString &s, qreal px, int weight, QRgb colour, QWidget *parent = nullptr);
+
+// A white rounded card with a light grey border; `radius` 12 unless told.
+class Card : public QWidget
+{
+public:
+    explicit Card(QWidget *parent = nullptr, qreal radius = 12, QRgb fill = 0xFFFFFFFF, QRgb border = kBorder,
+                  qreal borderWidth = 1);
+    void setColours(QRgb fill, QRgb border, qreal borderWidth = 1);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    qreal m_radius;
+    QColor m_fill, m_border;
+    qreal m_borderWidth;
+};
+
+// A filled rectangle: page backgrounds, header bands, thin lines.
+QWidget *filled(QRgb colour, QWidget *parent = nullptr);
+QWidget *hLine(QRgb colour = kBorder);
+
+// The title in bold with "Home › <crumb>" under it (the crumb in the accent green).
+QWidget *titleBlock(const QString &title, const QString &crumb);
+
+// A search field: search icon, white fill, light grey outline that turns green with focus.
+// A width of 0 lets it take the width it is given.
+QWidget *searchField(const QString &hint, int width, int height = 38);
+QLineEdit *searchEditOf(QWidget *field);
+
+// A filled button with an icon and a text (the headers' add buttons).
+class FilledButton : public QAbstractButton
+{
+public:
+    FilledButton(const QString &icon, const QString &label, QRgb fill, std::function<void()> onTap,
+                 int height = 38, QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+    void setColours(QRgb fill, QRgb textColour);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_icon, m_label;
+    QColor m_fill, m_textColour = Qt::white;
+    int m_height;
+};
+
+// A square tile holding one icon; a tap anywhere on it runs the action. With `hoverTint`
+// the tile takes the icon colour at 15 % opacity while pointed at (over 120 ms).
+class TileButton : public QAbstractButton
+{
+public:
+    static constexpr int kHoverMs = 120;
+    TileButton(const QString &icon, int iconPx, QRgb iconColour, QRgb tileColour, std::function<void()> onTap,
+               bool hoverTint, int side = 32, QWidget *parent = nullptr);
+    QString iconName() const { return m_icon; }
+    QColor iconColour() const { return m_iconColour; }
+    QColor tileColour() const { return m_tileColour; }
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    QString m_icon;
+    int m_iconPx;
+    QColor m_iconColour, m_tileColour;
+    bool m_hoverTint;
+    bool m_hovered = false;
+    QVariantAnimation m_hover;
+};
+
+// An 8-pixel dot and "Synced" (green) when isSynced is 1, else "Pending" (amber).
+QWidget *syncDot(qint64 isSynced);
+
+// A small rounded chip with a text.
+QWidget *chip(const QString &text, QRgb background, QRgb textColour, qreal px = 11, int weight = 600);
+
+// A header cell of a desktop table: small bold grey capitals, left or right aligned.
+QLabel *headerCell(const QString &label, bool rightAligned);
+
+// A row of cells in shares of the width, the last one in a fixed column:
+// addCells(row, {{w1, 3}, {w2, 3}, {w3, 2}}, last, 100).
+struct Cell
+{
+    QWidget *widget;
+    int share;
+};
+void addCells(QHBoxLayout *row, std::initializer_list<Cell> cells, QWidget *fixedLast, int fixedWidth);
+
+// "Showing 1 to n of n <what>".
+QString showingText(qsizetype count, const QString &what);
+
+// Message bars of the dashboard (16 px from the window's edges).
+void showBar(QWidget *context, const QString &text);              // default colours
+void showRedBar(QWidget *context, const QString &text);           // red, white text
+void showAmberBar(QWidget *context, const QString &text);         // amber, white text
+
+// Skeletons: blank white cards of `height`, 12 apart, each under a shimmer; or one card of
+// skeleton table rows.
+QWidget *shimmerCards(int count, int height, int margin);
+QWidget *shimmerTableCard(int rows, int margin);
+
+// A vertical scroll area without a frame over the page background, always scrollable by a
+// pull, holding `content`; margins around it.
+QWidget *scrollBody(QWidget *content, int margin);
+
+} // namespace dk::tab_parts
+
+#include <QLayout>
+
+namespace dk::tab_parts {
+
+// Lays its items out left to right and wraps them onto the next line when the width runs
+// out, `spacing` apart both ways.
+class FlowLayout : public QLayout
+{
+public:
+    explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return doLayout(QRect(0, 0, width, 0), true); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int doLayout(const QRect &rect, bool testOnly) const;
+    QList<QLayoutItem *> m_items;
+    int m_gap;
+};
+
+} // namespace dk::tab_parts
+
+namespace dk::tab_parts {
+
+// The outlined grey button of the dialogs' button rows ("Cancel", "CANCEL").
+class OutlinedButton : public QAbstractButton
+{
+public:
+    OutlinedButton(const QString &label, std::function<void()> onTap, int height = 46, QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_label;
+    int m_height;
+};
+
+// The close button of the dialogs: a cross on a grey tile.
+QAbstractButton *closeTile(std::function<void()> onTap);
+
+// A round tile holding one icon (the dialogs' title icons).
+QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring = 0,
+                   qreal ringWidth = 0);
+
+// The white card of a dashboard dialog: `maxWidth` wide at most, `padding` inside, kept in
+// the light look in both modes. Its layout is a QVBoxLayout.
+QWidget *dialogCard(int maxWidth, int padding = 24);
+
+} // namespace dk::tab_parts

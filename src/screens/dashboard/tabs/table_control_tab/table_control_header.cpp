@@ -1,0 +1,62 @@
+#include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
+
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/sync_button.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace dk {
+
+using namespace tab_parts;
+
+namespace table_control {
+
+TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd, int pendingCount, bool isSyncing,
+                                       std::function<void()> onSync, QWidget *parent)
+    : QWidget(parent), m_narrow(narrow)
+{
+    setObjectName(QStringLiteral("tableControlHeader"));
+    if (!narrow) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(24, 18, 24, 18);
+        row->setSpacing(12);
+        row->addWidget(titleBlock(QStringLiteral("Club Tables"), QStringLiteral("Manage Tables")));
+        row->addStretch(1);
+        m_search = tab_parts::searchField(QStringLiteral("Search anything..."), 240);
+        row->addWidget(m_search);
+        m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
+        row->addWidget(m_sync);
+        m_add = new FilledButton(QStringLiteral("add_circle"), QStringLiteral("ADD NEW TABLE"), kAccent, std::move(onAdd));
+        row->addWidget(m_add);
+        return;
+    }
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 14, 16, 14);
+    col->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->addWidget(titleBlock(QStringLiteral("Club Tables"), QStringLiteral("Manage Tables")), 1);
+    m_add = new FilledButton(QStringLiteral("add"), QStringLiteral("Add Table"), kAccent, std::move(onAdd), 36);
+    top->addWidget(m_add);
+    col->addLayout(top);
+    m_search = tab_parts::searchField(QStringLiteral("Search tables..."), 0);
+    col->addWidget(m_search);
+}
+
+void TableControlHeader::setSyncState(int pendingCount, bool isSyncing)
+{
+    if (m_sync)
+        m_sync->setState(pendingCount, isSyncing);
+}
+
+void TableControlHeader::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(kBorder));
+}
+
+} // namespace table_control
+
+} // namespace dk

@@ -1,0 +1,139 @@
+#include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
+
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "screens/dashboard/tabs/table_control_tab/action_btn.h"
+#include "shared/widgets/icon_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace dk {
+
+using namespace tab_parts;
+
+namespace table_control {
+
+QString durationText(const TableModel &table)
+{
+    return (table.defaultMinutes ? QString::number(*table.defaultMinutes) : QStringLiteral("-"))
+        + QStringLiteral(" mins");
+}
+
+QWidget *tableIconTile()
+{
+    auto *tile = new Card(nullptr, 10, 0xFFECFDF5, 0xFFECFDF5, 0);
+    tile->setFixedSize(40, 40);
+    auto *l = new QHBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new IconView(QStringLiteral("table_restaurant"), 20, rgb(kAccent)), 0, Qt::AlignCenter);
+    return tile;
+}
+
+QWidget *inventoryTitle()
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconView(QStringLiteral("sync_alt"), 20, rgb(kAccent)));
+    row->addWidget(text(QStringLiteral("Table Inventory"), 15, 700, kText));
+    row->addStretch(1);
+    return w;
+}
+
+Badge::Badge(const QString &s, QRgb background, QRgb textColour, QWidget *parent)
+    : QWidget(parent), m_text(s)
+{
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(chip(s, background, textColour, 11, 600));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, TableAction onEdit, QWidget *parent)
+    : QWidget(parent), m_table(table)
+{
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *card = new Card(nullptr, 12);
+    l->addWidget(card);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    row->addWidget(tableIconTile(), 0, Qt::AlignTop);
+
+    auto *mid = new QVBoxLayout;
+    mid->setSpacing(8);
+    mid->addWidget(text(table.tableName, 15, 700, kText));
+    auto *badges = new QWidget;
+    auto *flow = new FlowLayout(badges, 6);
+    flow->addWidget(new Badge(durationText(table), kPaleRed, kRed));
+    flow->addWidget(new Badge(QStringLiteral("ACTIVE"), kPaleGreen, 0xFF059669));
+    if (table.isSynced == 1)
+        flow->addWidget(new Badge(QStringLiteral("✓ Synced"), 0xFFDCFCE7, 0xFF166534));
+    else
+        flow->addWidget(new Badge(QStringLiteral("⏳ Pending"), 0xFFFEF9C3, 0xFF92400E));
+    mid->addWidget(badges);
+    row->addLayout(mid, 1);
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(8);
+    m_edit = new ActionBtn(QStringLiteral("edit"), kBlue, kPaleBlue, [this, onEdit] {
+        if (onEdit)
+            onEdit(m_table);
+    });
+    m_delete = new ActionBtn(QStringLiteral("delete"), kRed, kPaleRed, [this, onDelete] {
+        if (onDelete)
+            onDelete(m_table);
+    });
+    actions->addWidget(m_edit);
+    actions->addWidget(m_delete);
+    actions->addStretch(1);
+    row->addLayout(actions);
+}
+
+QStringList TableMobileCard::badgeTexts() const
+{
+    QStringList out;
+    for (const Badge *b : findChildren<Badge *>())
+        out << b->text();
+    return out;
+}
+
+TablesMobileList::TablesMobileList(const QList<TableModel> &tables, TableAction onDelete, TableAction onEdit,
+                                   QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tablesMobileList"));
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto *head = new Card(nullptr, 12);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(14, 14, 14, 14);
+    headRow->addWidget(inventoryTitle());
+    col->addWidget(head);
+    for (const TableModel &t : tables) {
+        auto *card = new TableMobileCard(t, onDelete, onEdit);
+        m_cards << card;
+        col->addWidget(card);
+    }
+    if (tables.isEmpty()) {
+        auto *empty = new Card(nullptr, 12);
+        auto *el = new QVBoxLayout(empty);
+        el->setContentsMargins(40, 40, 40, 40);
+        QLabel *label = text(QStringLiteral("No tables added yet"), 14, 500, kMutedLight);
+        label->setAlignment(Qt::AlignCenter);
+        el->addWidget(label);
+        col->addWidget(empty);
+    }
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_area = scrollBody(content, 16);
+    l->addWidget(m_area);
+}
+
+} // namespace table_control
+} // namespace dk

@@ -1,0 +1,314 @@
+#include "screens/monitoring/history_dialog.h"
+
+#include "app/app_providers.h"
+#include "core/routes/navigator.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/money.h"
+#include "core/utils/time_utils.h"
+#include "provider/game_provider.h"
+#include "screens/dashboard/pin_verification_screen.h"
+#include "screens/shell/main_shell.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/light_parts.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/text_button.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace dk {
+
+namespace {
+
+QColor c(QRgb v) { return QColor::fromRgba(v); }
+
+QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
+
+// The four columns: 3 : 1 : 1 and a fixed 70 for the amount.
+QHBoxLayout *columns(QWidget *a, QWidget *b, QWidget *d, QWidget *amount)
+{
+    auto *l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    l->addWidget(a, 3);
+    l->addWidget(b, 1);
+    l->addWidget(d, 1);
+    amount->setFixedWidth(70);
+    l->addWidget(amount);
+    return l;
+}
+
+const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A stored time read as local date and time (spaces as "T").
+std::optional<QDateTime> readTime(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(' '), QLatin1Char('T'));
+    for (const char *form : {"yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.z", "yyyy-MM-ddTHH:mm"}) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(form));
+        if (d.isValid()) return d;
+    }
+    return std::nullopt;
+}
+
+class ModeBadge : public QLabel
+{
+public:
+    ModeBadge(const QString &mode) : QLabel(mode)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(interFont(10, 700));
+        m_color = mode.compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0 ? c(0xFF10B981) : c(0xFF3B82F6);
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, m_color);
+        setPalette(pal);
+        setContentsMargins(6, 1, 6, 1);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QColor m_color;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor bg = m_color;
+        bg.setAlphaF(0.10);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg);
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        p.end();
+        QLabel::paintEvent(e);
+    }
+};
+
+} // namespace
+
+// --- HistoryRow ---
+
+QString HistoryRow::fmtTime(const std::optional<QString> &text)
+{
+    if (!text) return QStringLiteral("--");
+    if (const std::optional<QDateTime> d = readTime(*text)) {
+        const int h = d->time().hour();
+        const int h12 = h % 12 == 0 ? 12 : h % 12;
+        return QStringLiteral("%1:%2 %3")
+            .arg(h12)
+            .arg(d->time().minute(), 2, 10, QLatin1Char('0'))
+            .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    }
+    return text->size() >= 16 ? text->mid(11, 5) : *text;
+}
+
+QString HistoryRow::fmtDate(const std::optional<QString> &text)
+{
+    if (!text) return QStringLiteral("--");
+    if (const std::optional<QDateTime> d = readTime(*text))
+        return QString::number(d->date().day()) + QLatin1Char(' ') + QLatin1String(kMonths[d->date().month() - 1]);
+    return text->size() >= 10 ? text->mid(5, 5) : *text;
+}
+
+HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("historyRow"));
+    auto *details = new QWidget;
+    auto *d = new QHBoxLayout(details);
+    d->setContentsMargins(0, 0, 0, 0);
+    d->setSpacing(10);
+    d->addWidget(light::iconSquare(QStringLiteral("history"), 16, 32));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(3);
+    QLabel *first = text(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, 0xFF1E293B);
+    first->setObjectName(QStringLiteral("historyStart"));
+    lines->addWidget(first);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(6);
+    auto *badge = new ModeBadge(game.playerMode);
+    badge->setObjectName(QStringLiteral("modeBadge"));
+    second->addWidget(badge);
+    QLabel *type = text(game.gameType, 11, 400, 0xFF64748B);
+    type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    second->addWidget(type, 1);
+    lines->addLayout(second);
+    d->addLayout(lines, 1);
+    QLabel *end = text(fmtTime(game.endTime), 12, 500, 0xFF334155);
+    end->setObjectName(QStringLiteral("historyEnd"));
+    QLabel *duration = text(game.durationDisplay(), 11, 600, 0xFF475569);
+    duration->setObjectName(QStringLiteral("historyDuration"));
+    duration->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto *durBox = new QWidget;
+    auto *db = new QHBoxLayout(durBox);
+    db->setContentsMargins(0, 0, 0, 0);
+    db->addWidget(duration);
+    db->addStretch();
+    QLabel *amount = text(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, 0xFF10B981);
+    amount->setObjectName(QStringLiteral("historyAmount"));
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *l = columns(details, end, durBox, amount);
+    l->setContentsMargins(0, 8, 0, 8);
+    setLayout(l);
+}
+
+// --- HistoryDialog ---
+
+HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *opener, QWidget *parent)
+    : QWidget(parent), m_tableId(tableId), m_opener(opener), m_games(&AppProviders::current()->games())
+{
+    setObjectName(QStringLiteral("historyDialog"));
+    setMaximumWidth(kMaxWidth);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(24, 24, 24, 24);
+    l->setSpacing(14);
+    auto *head = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(text(QStringLiteral("Session History"), 18, 700, 0xFF0F172A));
+    QLabel *sub = text(QStringLiteral("Recent sessions for ") + tableName, 13, 400, 0xFF64748B);
+    sub->setObjectName(QStringLiteral("historySubtitle"));
+    titles->addWidget(sub);
+    head->addLayout(titles, 1);
+    auto *close = new IconButton(QStringLiteral("close"), 18, c(0xFF64748B));
+    close->setSquare(32, 8, c(0xFFF1F5F9));
+    connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
+    m_close = close;
+    head->addWidget(close, 0, Qt::AlignTop);
+    l->addLayout(head);
+    l->addWidget(light::divider());
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(0);
+    l->addLayout(m_content, 1);
+    auto *bottom = new QHBoxLayout;
+    auto *closeText = new TextButton(QStringLiteral("Close"), c(0xFF64748B), interFont(14, 500), QStringLiteral("close"));
+    connect(closeText, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
+    m_closeText = closeText;
+    bottom->addWidget(closeText);
+    bottom->addStretch();
+    auto *full = new TextButton(QStringLiteral("View Full History"), c(0xFF10B981), interFont(14, 600),
+                                QStringLiteral("arrow_forward"));
+    connect(full, &QAbstractButton::clicked, this, [this] { openFullHistory(); });
+    m_full = full;
+    bottom->addWidget(full);
+    l->addLayout(bottom);
+    connect(m_games, &GameProvider::changed, this, &HistoryDialog::rebuild);
+    rebuild();
+    load();
+}
+
+QCoro::Task<> HistoryDialog::load()
+{
+    QPointer<HistoryDialog> self(this);
+    GameProvider *games = m_games;
+    co_await games->loadTableHistory(m_tableId);
+    if (!self) co_return;
+    // Read at once, before another table's load can replace the holder's list.
+    m_loaded = games->tableHistory();
+    rebuild();
+}
+
+void HistoryDialog::rebuild()
+{
+    const QList<GameModel> all = m_loaded ? *m_loaded : m_games->tableHistory();
+    QList<GameModel> mine;
+    for (const GameModel &g : all) {
+        if (g.tableId == m_tableId) mine << g;
+    }
+    const bool loading = !m_loaded;
+    const int view = mine.isEmpty() ? (loading ? 0 : 1) : 2; // progress, empty note, rows
+    if (view == m_view && mine == m_shown) return;
+    m_view = view;
+    m_shown = mine;
+    while (QLayoutItem *item = m_content->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_progress = nullptr;
+    m_empty = nullptr;
+    if (mine.isEmpty() && loading) {
+        auto *w = new QWidget;
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 30, 0, 30);
+        h->addStretch();
+        h->addWidget(new Spinner(28, 2, c(0xFF10B981)));
+        h->addStretch();
+        m_progress = w;
+        m_content->addWidget(w);
+    } else if (mine.isEmpty()) {
+        auto *w = new QWidget;
+        auto *v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 24, 0, 24);
+        v->setSpacing(10);
+        v->addWidget(new IconView(QStringLiteral("history"), 56, c(0xFFCBD5E1)), 0, Qt::AlignHCenter);
+        QLabel *t = text(QStringLiteral("No sessions found for this table"), 14, 500, 0xFF94A3B8);
+        t->setAlignment(Qt::AlignCenter);
+        v->addWidget(t);
+        m_empty = w;
+        m_content->addWidget(w);
+    } else {
+        auto *header = new QWidget;
+        const auto caption = [](const QString &s) { return text(s, 11, 700, 0xFF94A3B8); };
+        QLabel *amount = caption(QStringLiteral("AMOUNT"));
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QHBoxLayout *hl = columns(caption(QStringLiteral("SESSION DETAILS")), caption(QStringLiteral("END TIME")),
+                                  caption(QStringLiteral("DURATION")), amount);
+        hl->setContentsMargins(0, 0, 0, 8);
+        header->setLayout(hl);
+        m_content->addWidget(header);
+        m_content->addWidget(light::divider());
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *list = new QWidget;
+        light::fill(list, 0xFFFFFFFF);
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (const GameModel &g : mine) rows->addWidget(new HistoryRow(g));
+        rows->addStretch();
+        area->setWidget(list);
+        area->setMaximumHeight(std::min(kListMaxHeight, list->sizeHint().height() + 2));
+        area->setMinimumHeight(std::min(kListMaxHeight, list->sizeHint().height() + 2));
+        m_content->addWidget(area);
+    }
+    updateGeometry();
+}
+
+int HistoryDialog::heightForWidth(int) const { return layout()->sizeHint().height(); }
+
+QSize HistoryDialog::sizeHint() const { return {kMaxWidth, layout()->sizeHint().height()}; }
+
+void HistoryDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()), 20, 20);
+}
+
+QCoro::Task<> HistoryDialog::openFullHistory()
+{
+    QPointer<QWidget> opener = m_opener;
+    ModalHost::close(this);
+    if (!opener) co_return;
+    const bool allowed = co_await PinVerificationScreen::checkAndShow(opener);
+    if (!allowed || !opener || !opener->isVisible()) co_return;
+    MainShell::open(opener, MainShell::kDashboardIndex, QVariantMap{{QStringLiteral("initialTab"), kGameHistoryTab}});
+}
+
+ModalRoute *showHistoryDialog(QWidget *context, const QString &tableName, qint64 tableId)
+{
+    ModalOptions o;
+    o.insets = QMargins(32, 40, 32, 40);
+    return ModalHost::show(context, new HistoryDialog(tableName, tableId, context), {}, o);
+}
+
+} // namespace dk

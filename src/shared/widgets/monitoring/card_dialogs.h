@@ -1,0 +1,64 @@
+#pragma once
+// The dialogs a table card and the monitoring screen open: the card's two dark dialogs
+// (add a game; the games of the running session), the canteen and member pickers, the
+// table's history and the new-table form. Each opens over the window holding `context` and
+// hands its answer to a callback (nothing when dismissed).
+#include "core/models/member_model.h"
+#include "core/models/player_mode.h"
+#include "core/models/price_list_model.h"
+#include "core/models/selected_canteen_item.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace dk {
+
+class ModalRoute;
+
+struct AddGameChoice
+{
+    PriceListModel price;
+    PlayerMode mode = PlayerMode::Single;
+};
+
+// "Add Game": a rule and a player mode, or nothing when dismissed.
+ModalRoute *showAddGameDialog(QWidget *context, const QList<PriceListModel> &rules,
+                              std::function<void(std::optional<AddGameChoice>)> onResult);
+
+struct SessionHistoryDialog
+{
+    // "Session Games": one block per game of `breakdown` ({"type", "mode", "cost", "start",
+    // "end"}) and the total.
+    static ModalRoute *show(QWidget *context, const QList<QVariantMap> &breakdown, double total);
+};
+
+struct InventoryDialog
+{
+    // "Canteen Inventory": the chosen items (their stock already lowered; possibly an empty
+    // list), or nothing when cancelled. Items whose stock could not be lowered are still
+    // handed back; their names are reported in a red message bar.
+    static ModalRoute *show(QWidget *context, std::function<void(std::optional<QList<SelectedCanteenItem>>)> onResult);
+    static inline const QString kStockNotUpdated = QStringLiteral("Stock not updated for: ");
+};
+
+struct MembersDialog
+{
+    // "Assign Member": the chosen member, or nothing.
+    static ModalRoute *show(QWidget *context, std::function<void(std::optional<MemberModel>)> onResult);
+};
+
+// "Session History" of one table: loads the table's games and lists them.
+ModalRoute *showHistoryDialog(QWidget *context, const QString &tableName, qint64 tableId);
+
+struct CreateTableDialog
+{
+    static inline const QString kNotSaved = QStringLiteral("Table could not be saved. Please try again.");
+    // "Create New Table"; closes itself once the table is stored.
+    static ModalRoute *show(QWidget *context);
+};
+
+} // namespace dk

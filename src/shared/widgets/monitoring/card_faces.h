@@ -1,0 +1,103 @@
+#pragma once
+// The two faces of a table card. The idle face chooses a game type and a player mode and
+// starts the game or opens the table's history; the running face shows the clock, cost,
+// rate, canteen items and member of the running game and offers "+ Game", STOP and the
+// pickers. They keep no game state: all of it is the table's run.
+#include "shared/widgets/monitoring/table_card.h"
+
+#include <QList>
+#include <QPointer>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace dk {
+
+class TableRun;
+namespace cards {
+class CardButton;
+class InfoChip;
+class Pill;
+class SegmentBar;
+class TimerDisplay;
+} // namespace cards
+
+class IdleFace : public CardFace
+{
+    Q_OBJECT
+public:
+    static inline const QString kNoRules = QStringLiteral("No pricing rules found");
+    IdleFace(TableRun *run, QWidget *parent = nullptr);
+    void refresh() override;
+    bool isRunningFace() const override { return false; }
+
+    QLabel *nameLabel() const { return m_name; }
+    QList<cards::SegmentBar *> ruleRows() const { return m_ruleRows; }
+    cards::SegmentBar *modeBar() const { return m_mode; }
+    cards::CardButton *startButton() const { return m_start; }
+    cards::CardButton *historyButton() const { return m_history; }
+    QWidget *noRulesPill() const { return m_noRules; }
+
+private:
+    void rebuildRules();
+
+    QPointer<TableRun> m_run;
+    QLabel *m_name;
+    QVBoxLayout *m_rulesBox;
+    QWidget *m_noRules = nullptr;
+    QList<cards::SegmentBar *> m_ruleRows;
+    QStringList m_ruleKey; // the rules the rows were built for
+    cards::SegmentBar *m_mode;
+    cards::CardButton *m_start;
+    cards::CardButton *m_history;
+};
+
+class ActiveFace : public CardFace
+{
+    Q_OBJECT
+public:
+    ActiveFace(TableRun *run, QWidget *parent = nullptr);
+    void refresh() override;
+    bool isRunningFace() const override { return true; }
+
+    QLabel *nameLabel() const { return m_name; }
+    cards::Pill *addGamePill() const { return m_addGame; }
+    cards::Pill *sessionPill() const { return m_session; }
+    cards::Pill *memberPill() const { return m_member; }
+    cards::TimerDisplay *clock() const { return m_clock; }
+    cards::InfoChip *costChip() const { return m_cost; }
+    cards::InfoChip *modeChip() const { return m_mode; }
+    cards::InfoChip *startChip() const { return m_start; }
+    cards::InfoChip *rateChip() const { return m_rate; }
+    cards::InfoChip *canteenChip() const { return m_canteen; }
+    cards::CardButton *stopButton() const { return m_stop; }
+    cards::CardButton *inventoryButton() const { return m_inventory; }
+    cards::CardButton *membersButton() const { return m_members; }
+
+    // "Cost: ", "Rate: PKR " and "Canteen: " texts of a running game.
+    static QString memberButtonText(const QString &name);
+
+private:
+    void openAddGame();
+    void openSessionHistory();
+    void openInventory();
+    void openMembers();
+
+    QPointer<TableRun> m_run;
+    QLabel *m_name;
+    cards::Pill *m_addGame;
+    cards::Pill *m_session;
+    cards::Pill *m_member;
+    cards::TimerDisplay *m_clock;
+    cards::InfoChip *m_cost;
+    cards::InfoChip *m_mode;
+    cards::InfoChip *m_start;
+    cards::InfoChip *m_rate;
+    cards::InfoChip *m_canteen;
+    cards::CardButton *m_stop;
+    cards::CardButton *m_inventory;
+    cards::CardButton *m_members;
+};
+
+} // namespace dk

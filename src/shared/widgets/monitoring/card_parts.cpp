@@ -1,0 +1,386 @@
+#include "shared/widgets/monitoring/card_parts.h"
+
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QEasingCurve>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+
+namespace dk::cards {
+
+QColor rgba(QRgb v) { return QColor::fromRgba(v); }
+
+namespace {
+
+QColor alpha(QColor c, qreal a)
+{
+    c.setAlphaF(a);
+    return c;
+}
+
+// Paints an icon and a text in one line, centred in `r` (icon first).
+void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QString &text, const QFont &font,
+                   const QColor &color, int iconSize, Qt::Alignment align = Qt::AlignCenter)
+{
+    const QFontMetrics fm(font);
+    const int gap = icon.isEmpty() ? 0 : 6;
+    const int iconW = icon.isEmpty() ? 0 : iconSize;
+    const int room = std::max(0, r.width() - iconW - gap);
+    const QString shown = fm.elidedText(text, Qt::ElideRight, room);
+    const int total = iconW + gap + fm.horizontalAdvance(shown);
+    int x = align & Qt::AlignLeft ? r.left() : r.left() + (r.width() - total) / 2;
+    if (!icon.isEmpty()) {
+        AppIcon::paint(p, QRectF(x, r.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize), icon, color, iconSize);
+        x += iconW + gap;
+    }
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRect(x, r.top(), r.right() - x + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+} // namespace
+
+// --- CardButton ---
+
+CardButton::CardButton(const QString &label, const QString &icon, QColor fill, bool outlined, QWidget *parent)
+    : QAbstractButton(parent), m_label(label), m_icon(icon), m_fill(fill), m_outlined(outlined)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+void CardButton::setLabel(const QString &label)
+{
+    if (label == m_label) return;
+    m_label = label;
+    setAccessibleName(label);
+    update();
+}
+
+void CardButton::setFill(const QColor &fill)
+{
+    if (fill == m_fill) return;
+    m_fill = fill;
+    update();
+}
+
+QSize CardButton::sizeHint() const { return {120, 50}; }
+QSize CardButton::minimumSizeHint() const { return {40, 50}; }
+
+void CardButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    if (m_outlined) {
+        p.setPen(QPen(alpha(Qt::white, 0.35), 1.5));
+        p.setBrush(alpha(Qt::black, isDown() ? 0.45 : 0.30));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? m_fill.darker(115) : m_fill);
+    }
+    p.drawRoundedRect(r, 12, 12);
+    paintIconText(p, rect().adjusted(10, 0, -10, 0), m_icon, m_label, interFont(12, 700), Qt::white, 16);
+}
+
+// --- SegmentBar ---
+
+SegmentBar::SegmentBar(QStringList labels, int height, QWidget *parent)
+    : QWidget(parent), m_labels(std::move(labels)), m_height(height)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(height);
+}
+
+void SegmentBar::setSelected(int index)
+{
+    if (index == m_selected) return;
+    m_selected = index;
+    update();
+}
+
+QRect SegmentBar::segmentRect(int i) const
+{
+    const int n = std::max<int>(1, m_labels.size());
+    const int inner = width() - 8;
+    const int x0 = 4 + inner * i / n;
+    const int x1 = 4 + inner * (i + 1) / n;
+    return QRect(x0, 4, x1 - x0, height() - 8);
+}
+
+QSize SegmentBar::sizeHint() const { return {240, m_height}; }
+QSize SegmentBar::minimumSizeHint() const { return {60, m_height}; }
+
+void SegmentBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(alpha(Qt::white, 0.12), 1));
+    p.setBrush(alpha(Qt::black, 0.35));
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const QFont font = interFont(12, 600);
+    for (int i = 0; i < m_labels.size(); ++i) {
+        const QRect s = segmentRect(i);
+        const bool on = i == m_selected;
+        if (on) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(alpha(Qt::black, 0.25));
+            p.drawRoundedRect(QRectF(s).translated(0, 1), s.height() / 2.0, s.height() / 2.0);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(s), s.height() / 2.0, s.height() / 2.0);
+        }
+        paintIconText(p, s.adjusted(6, 0, -6, 0), QString(), m_labels[i], font,
+                      on ? rgba(0xFF064E3B) : alpha(Qt::white, 0.75), 0);
+    }
+}
+
+void SegmentBar::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton) return;
+    for (int i = 0; i < m_labels.size(); ++i) {
+        if (segmentRect(i).adjusted(-4, -4, 4, 4).contains(e->position().toPoint())) {
+            if (onTap) onTap(i);
+            return;
+        }
+    }
+}
+
+// --- InfoChip ---
+
+InfoChip::InfoChip(const QString &icon, const QString &text, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_text(text)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(30);
+}
+
+void InfoChip::setText(const QString &text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    update();
+}
+
+QSize InfoChip::sizeHint() const { return {140, 30}; }
+QSize InfoChip::minimumSizeHint() const { return {40, 30}; }
+
+void InfoChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(alpha(Qt::white, 0.10), 1));
+    p.setBrush(alpha(Qt::black, 0.40));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintIconText(p, rect().adjusted(8, 0, -8, 0), m_icon, m_text, interFont(12, 500), alpha(Qt::white, 0.92), 14,
+                  Qt::AlignLeft);
+}
+
+// --- Pill ---
+
+Pill::Pill(const QString &icon, const QString &text, QColor fill, QColor textColor, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_text(text), m_fill(fill), m_textColor(textColor)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(text);
+}
+
+void Pill::setLabel(const QString &text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize Pill::sizeHint() const
+{
+    const QFontMetrics fm(interFont(12, 600));
+    const int w = 20 + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : 6)) + fm.horizontalAdvance(m_text);
+    return {w, m_height};
+}
+
+QSize Pill::minimumSizeHint() const { return {m_height, m_height}; }
+
+void Pill::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? m_fill.darker(120) : m_fill);
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    paintIconText(p, rect().adjusted(10, 0, -10, 0), m_icon, m_text, interFont(12, 600), m_textColor, 16);
+}
+
+// --- TimerDisplay ---
+
+TimerDisplay::TimerDisplay(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+}
+
+QString TimerDisplay::format(qint64 seconds)
+{
+    seconds = std::max<qint64>(0, seconds);
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds / 60) % 60;
+    const qint64 s = seconds % 60;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (h == 0) return two(m) + QLatin1Char(':') + two(s);
+    return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+}
+
+void TimerDisplay::setElapsedSeconds(qint64 seconds)
+{
+    const QString text = format(seconds);
+    if (text == m_clock) return;
+    m_clock = text;
+    update();
+}
+
+void TimerDisplay::setGameType(const QString &type)
+{
+    if (type == m_type) return;
+    m_type = type;
+    update();
+}
+
+QSize TimerDisplay::sizeHint() const { return {200, 86}; }
+
+void TimerDisplay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(interFont(42, 700));
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, width(), 56), Qt::AlignCenter, m_clock);
+    const QFont f = interFont(12, 600);
+    const QFontMetrics fm(f);
+    const QString text = QStringLiteral("Type: ") + m_type;
+    const int w = std::min(width(), fm.horizontalAdvance(text) + 24);
+    const QRectF pill((width() - w) / 2.0, 60, w, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(alpha(rgba(kGreen), 0.85));
+    p.drawRoundedRect(pill, 12, 12);
+    p.setPen(Qt::white);
+    p.setFont(f);
+    p.drawText(pill.adjusted(12, 0, -12, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, w - 24));
+}
+
+// --- LiveSessionBadge ---
+
+namespace {
+
+// The one slow timer behind every badge's pulse.
+struct PulseClock : QObject
+{
+    QTimer timer;
+    QElapsedTimer since;
+    QList<QPointer<LiveSessionBadge>> badges;
+    PulseClock()
+    {
+        since.start();
+        timer.setInterval(200);
+        timer.setTimerType(Qt::CoarseTimer);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] {
+            for (const auto &b : std::as_const(badges))
+                if (b) b->update(QRect(8, 0, 24, b->height()));
+        });
+    }
+    static PulseClock &instance()
+    {
+        static auto *c = new PulseClock;
+        return *c;
+    }
+    void add(LiveSessionBadge *b)
+    {
+        badges.removeAll(nullptr);
+        if (!badges.contains(b)) badges << b;
+        if (!timer.isActive()) timer.start();
+    }
+    void remove(LiveSessionBadge *b)
+    {
+        badges.removeAll(b);
+        badges.removeAll(nullptr);
+        if (badges.isEmpty()) timer.stop();
+    }
+};
+
+} // namespace
+
+LiveSessionBadge::LiveSessionBadge(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(sizeHint());
+}
+
+LiveSessionBadge::~LiveSessionBadge() { PulseClock::instance().remove(this); }
+
+qreal LiveSessionBadge::pulse() const
+{
+    const qint64 t = PulseClock::instance().since.elapsed() % (2 * kHalfPeriodMs);
+    const qreal phase = t < kHalfPeriodMs ? qreal(t) / kHalfPeriodMs : 2.0 - qreal(t) / kHalfPeriodMs;
+    return 0.4 + 0.6 * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(phase);
+}
+
+QSize LiveSessionBadge::sizeHint() const
+{
+    const QFontMetrics fm(interFont(10, 700, 1.2));
+    return {fm.horizontalAdvance(QStringLiteral("LIVE SESSION")) + 40, 24};
+}
+
+void LiveSessionBadge::showEvent(QShowEvent *) { PulseClock::instance().add(this); }
+void LiveSessionBadge::hideEvent(QHideEvent *) { PulseClock::instance().remove(this); }
+
+void LiveSessionBadge::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(alpha(Qt::black, 0.6));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    const qreal o = pulse();
+    const QPointF c(18, height() / 2.0);
+    p.setBrush(alpha(rgba(0xFF4ADE80), 0.35 * o));
+    p.drawEllipse(c, 6.5, 6.5);
+    p.setBrush(alpha(rgba(0xFF4ADE80), o));
+    p.drawEllipse(c, 3.5, 3.5);
+    p.setPen(Qt::white);
+    p.setFont(interFont(10, 700, 1.2));
+    p.drawText(QRect(30, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE SESSION"));
+}
+
+// --- labels ---
+
+QLabel *whiteLabel(const QString &text, int px, int weight, QColor color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(interFont(px, weight));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+QWidget *sectionLabel(const QString &text, QWidget *parent)
+{
+    QLabel *l = whiteLabel(text, 10, 700, alpha(Qt::white, 0.6), parent);
+    l->setFont(interFont(10, 700, 1.2));
+    return l;
+}
+
+} // namespace dk::cards

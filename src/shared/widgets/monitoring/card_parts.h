@@ -1,0 +1,160 @@
+#pragma once
+// The small painted controls of the table cards and their dark dialogs. They draw in fixed
+// dark colours of their own, whatever the application's theme, and repaint only when a
+// value they show changes (forty cards tick every second).
+#include <QAbstractButton>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+namespace dk::cards {
+
+inline constexpr QRgb kGreen = 0xFF10B981;
+inline constexpr QRgb kRed = 0xFFDC2626;
+inline constexpr QRgb kGrey = 0xFF374151;
+inline constexpr QRgb kDarkPanel = 0xFF0D1321;
+
+QColor rgba(QRgb v);
+
+// A rounded button 50 high across the width it is given: filled (default green) or outlined
+// (dark translucent fill, light 1.5 border); bold white 12 label with an optional icon.
+class CardButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CardButton(const QString &label, const QString &icon = QString(), QColor fill = rgba(kGreen), bool outlined = false,
+               QWidget *parent = nullptr);
+    void setLabel(const QString &label);
+    QString label() const { return m_label; }
+    void setFill(const QColor &fill);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_label;
+    QString m_icon;
+    QColor m_fill;
+    bool m_outlined;
+};
+
+// A pill-shaped bar of equal segments, one of them marked (white with dark green text).
+class SegmentBar : public QWidget
+{
+    Q_OBJECT
+public:
+    SegmentBar(QStringList labels, int height, QWidget *parent = nullptr);
+    void setSelected(int index); // -1: none
+    int selected() const { return m_selected; }
+    QStringList labels() const { return m_labels; }
+    // The rectangle of segment i (for taps in tests).
+    QRect segmentRect(int i) const;
+    std::function<void(int)> onTap;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    QStringList m_labels;
+    int m_height;
+    int m_selected = -1;
+};
+
+// A small dark translucent chip: an icon and one line of text (ellipsis).
+class InfoChip : public QWidget
+{
+    Q_OBJECT
+public:
+    InfoChip(const QString &icon, const QString &text, QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_icon;
+    QString m_text;
+};
+
+// A rounded pill with an optional icon and text, filled or translucent; tappable.
+class Pill : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    Pill(const QString &icon, const QString &text, QColor fill, QColor textColor = Qt::white, QWidget *parent = nullptr);
+    void setLabel(const QString &text);
+    QString label() const { return m_text; }
+    void setFixedTextHeight(int h) { m_height = h; updateGeometry(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_icon;
+    QString m_text;
+    QColor m_fill;
+    QColor m_textColor;
+    int m_height = 28;
+};
+
+// The game clock: mm:ss under an hour, hh:mm:ss from one hour (hours not capped), 42 bold
+// white, with a green "Type: " pill below.
+class TimerDisplay : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TimerDisplay(QWidget *parent = nullptr);
+    void setElapsedSeconds(qint64 seconds);
+    void setGameType(const QString &type);
+    QString clockText() const { return m_clock; }
+    QString typeText() const { return m_type; }
+    static QString format(qint64 seconds);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_clock = QStringLiteral("00:00");
+    QString m_type;
+};
+
+// "LIVE SESSION" with a green dot whose opacity runs 0.4 → 1.0 → 0.4, 1200 ms each way.
+// All badges share one slow timer, so forty of them cost one repaint of their dots.
+class LiveSessionBadge : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHalfPeriodMs = 1200;
+    explicit LiveSessionBadge(QWidget *parent = nullptr);
+    ~LiveSessionBadge() override;
+    qreal pulse() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+};
+
+// The caption above a choice ("GAME TYPE", "PLAYER MODE").
+QWidget *sectionLabel(const QString &text, QWidget *parent = nullptr);
+// A plain-text label in white (or `color`) at `px`, `weight`.
+QLabel *whiteLabel(const QString &text, int px, int weight, QColor color = Qt::white, QWidget *parent = nullptr);
+
+} // namespace dk::cards

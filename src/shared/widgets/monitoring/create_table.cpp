@@ -1,0 +1,287 @@
+#include "shared/widgets/monitoring/create_table.h"
+
+#include "app/app_providers.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/error_text.h"
+#include "provider/table_provider.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/light_parts.h"
+
+#include <QEnterEvent>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace dk {
+
+namespace {
+
+QColor c(QRgb v) { return QColor::fromRgba(v); }
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
+
+QString fieldStyle(bool refused)
+{
+    const QString border = refused ? QStringLiteral("#EF4444") : QStringLiteral("#E2E8F0");
+    const QString focus = refused ? QStringLiteral("#EF4444") : QStringLiteral("#10B981");
+    return QStringLiteral("QLineEdit{background:#F8FAFC;color:#0F172A;border:1px solid %1;border-radius:10px;"
+                          "padding:10px 12px;font-family:Inter;font-size:14px;}"
+                          "QLineEdit:focus{border:1.5px solid %2;}")
+        .arg(border, focus);
+}
+
+} // namespace
+
+// --- CreateTableCard ---
+
+CreateTableCard::CreateTableCard(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("createTableCard"));
+    setCursor(Qt::PointingHandCursor);
+    m_anim.setDuration(200);
+    m_anim.setStartValue(0.0);
+    m_anim.setEndValue(1.0);
+    connect(&m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void CreateTableCard::paintDashedBorder(QPainter &p, const QRectF &rect, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
+    const qreal length = path.length();
+    QPen pen(color, 1.5);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    // Dashes from d to d + 8 for d = 0, 14, 28, …; the last cut at the end of the path.
+    for (qreal d = 0; d < length; d += 14) {
+        const qreal e = std::min(length, d + 8);
+        QPainterPath dash;
+        const int steps = 8;
+        for (int i = 0; i <= steps; ++i) {
+            const qreal at = d + (e - d) * i / steps;
+            const QPointF pt = path.pointAtPercent(path.percentAtLength(at));
+            if (i == 0) dash.moveTo(pt);
+            else dash.lineTo(pt);
+        }
+        p.drawPath(dash);
+    }
+}
+
+void CreateTableCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_anim.state() == QAbstractAnimation::Running ? m_anim.currentValue().toReal() : (m_hover ? 1.0 : 0.0);
+    const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+    QPainterPath fill;
+    fill.addRoundedRect(r, 16, 16);
+    p.fillPath(fill, mix(QColor(16, 185, 129, 14), QColor(16, 185, 129, 40), t));
+    const QColor accent = mix(QColor(255, 255, 255, 70), c(0xFF10B981), t);
+    paintDashedBorder(p, r, accent);
+
+    const QPointF centre(width() / 2.0, height() / 2.0 - 40);
+    p.setPen(QPen(accent, 1.5));
+    p.setBrush(QColor(255, 255, 255, 10));
+    p.drawEllipse(centre, 28, 28);
+    AppIcon::paint(p, QRectF(centre.x() - 14, centre.y() - 14, 28, 28), QStringLiteral("add"), accent, 28);
+    p.setPen(mix(QColor(255, 255, 255, 200), Qt::white, t));
+    p.setFont(interFont(16, 600));
+    p.drawText(QRectF(0, centre.y() + 38, width(), 24), Qt::AlignCenter, QStringLiteral("Create Table"));
+    p.setPen(QColor(255, 255, 255, 90));
+    p.setFont(interFont(10, 600, 2.0));
+    p.drawText(QRectF(0, centre.y() + 64, width(), 18), Qt::AlignCenter, QStringLiteral("ADD A NEW UNIT TO LOUNGE"));
+    const QFont pf = interFont(11, 600);
+    const int pw = QFontMetrics(pf).horizontalAdvance(QStringLiteral("Quick Registration")) + 28;
+    const QRectF pill((width() - pw) / 2.0, centre.y() + 92, pw, 26);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 18));
+    p.drawRoundedRect(pill, 13, 13);
+    p.setPen(QColor(255, 255, 255, 170));
+    p.setFont(pf);
+    p.drawText(pill, Qt::AlignCenter, QStringLiteral("Quick Registration"));
+}
+
+void CreateTableCard::enterEvent(QEnterEvent *)
+{
+    m_hover = true;
+    m_anim.setDirection(QAbstractAnimation::Forward);
+    m_anim.start();
+}
+
+void CreateTableCard::leaveEvent(QEvent *)
+{
+    m_hover = false;
+    m_anim.setDirection(QAbstractAnimation::Backward);
+    m_anim.start();
+}
+
+void CreateTableCard::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) CreateTableDialog::show(this);
+    e->accept();
+}
+
+// --- CreateTableForm ---
+
+std::optional<QString> CreateTableForm::checkName(const QString &value)
+{
+    const QString t = value.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Name is required");
+    if (t.size() > kMaxName) return QStringLiteral("Maximum 10 characters allowed");
+    return std::nullopt;
+}
+
+std::optional<QString> CreateTableForm::checkMinutes(const QString &value)
+{
+    const QString t = value.trimmed();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok) return QStringLiteral("Timer is required");
+    if (n < kMinMinutes) return QStringLiteral("Minimum duration is 5 minutes");
+    if (n > kMaxMinutes) return QStringLiteral("Maximum duration is 45 minutes");
+    return std::nullopt;
+}
+
+CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("createTableForm"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    l->addWidget(text(QStringLiteral("Unit Name"), 14, 500, 0xFF334155));
+    m_name = new QLineEdit;
+    m_name->setPlaceholderText(QStringLiteral("e.g. Table 05"));
+    m_name->setObjectName(QStringLiteral("tableNameField"));
+    l->addWidget(m_name);
+    m_nameError = text(QString(), 12, 400, 0xFFEF4444);
+    m_nameError->hide();
+    l->addWidget(m_nameError);
+    l->addSpacing(8);
+    l->addWidget(text(QStringLiteral("Default Timer (Minutes)"), 14, 500, 0xFF334155));
+    m_minutes = new QLineEdit(QStringLiteral("25"));
+    m_minutes->setPlaceholderText(QStringLiteral("25"));
+    m_minutes->setObjectName(QStringLiteral("tableMinutesField"));
+    m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_minutes));
+    l->addWidget(m_minutes);
+    m_minutesError = text(QString(), 12, 400, 0xFFEF4444);
+    m_minutesError->hide();
+    l->addWidget(m_minutesError);
+    l->addWidget(text(QStringLiteral("Standard time is 25 mins if left blank."), 12, 400, 0xFF94A3B8));
+    m_error = text(QString(), 13, 500, 0xFFDC2626);
+    m_error->setObjectName(QStringLiteral("createTableError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(12, 10, 12, 10);
+    light::fill(m_error, 0xFFFEF2F2);
+    m_error->hide();
+    l->addSpacing(6);
+    l->addWidget(m_error);
+    m_name->setStyleSheet(fieldStyle(false));
+    m_minutes->setStyleSheet(fieldStyle(false));
+    connect(m_name, &QLineEdit::returnPressed, this, &CreateTableForm::submit);
+    connect(m_minutes, &QLineEdit::returnPressed, this, &CreateTableForm::submit);
+
+    m_close = new DialogSecondaryButton(QStringLiteral("Close"), [this] {
+        if (!m_saving) ModalHost::close(this);
+    });
+    m_add = new DialogPrimaryButton(QStringLiteral("Add Table"), [this] { submit(); });
+}
+
+void CreateTableForm::showFieldError(QLineEdit *field, QLabel *label, const std::optional<QString> &t)
+{
+    label->setText(t.value_or(QString()));
+    label->setVisible(t.has_value());
+    field->setStyleSheet(fieldStyle(t.has_value()));
+}
+
+void CreateTableForm::setError(const std::optional<QString> &t)
+{
+    m_error->setText(t.value_or(QString()));
+    m_error->setVisible(t.has_value());
+}
+
+void CreateTableForm::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_add->setLoading(saving);
+    m_close->setEnabled(!saving);
+    if (m_frame && m_frame->closeButton()) m_frame->closeButton()->setVisible(!saving);
+    if (ModalRoute *route = ModalRoute::of(this)) route->setDismissible(!saving);
+}
+
+void CreateTableForm::submit()
+{
+    if (m_saving) return;
+    const std::optional<QString> nameRefusal = checkName(m_name->text());
+    const std::optional<QString> minutesRefusal = checkMinutes(m_minutes->text());
+    showFieldError(m_name, m_nameError, nameRefusal);
+    showFieldError(m_minutes, m_minutesError, minutesRefusal);
+    if (nameRefusal || minutesRefusal) return;
+    const QString name = m_name->text().trimmed();
+    const QString key = name.toLower();
+    for (const TableModel &t : AppProviders::current()->tables().tables()) {
+        if (t.tableName.trimmed().toLower() == key) {
+            setError(QStringLiteral("'") + name + QStringLiteral("' already exists"));
+            return;
+        }
+    }
+    setSaving(true);
+    setError(std::nullopt);
+    save(name, m_minutes->text().trimmed().toLongLong());
+}
+
+QCoro::Task<> CreateTableForm::save(QString name, qint64 minutes)
+{
+    QPointer<CreateTableForm> self(this);
+    std::optional<QString> failure;
+    std::optional<TableModel> stored;
+    try {
+        const NewTable table{name, minutes};
+        stored = co_await AppProviders::current()->tables().addTable(table);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self) co_return;
+    if (stored) {
+        ModalHost::close(this);
+        co_return;
+    }
+    // Nothing was stored: the form stays with its fields as they were.
+    setSaving(false);
+    setError(failure.value_or(CreateTableDialog::kNotSaved));
+}
+
+ModalRoute *CreateTableDialog::show(QWidget *context)
+{
+    auto *form = new CreateTableForm;
+    auto *frame = new AppDialog(QStringLiteral("Create New Table"), QString(), form, {form->closeButton(), form->addButton()},
+                                [form] {
+                                    if (!form->isSaving()) ModalHost::close(form);
+                                },
+                                480);
+    form->m_frame = frame;
+    ModalOptions o;
+    o.barrierDismissible = false;
+    ModalRoute *route = ModalHost::show(context, frame, {}, o);
+    form->nameField()->setFocus();
+    return route;
+}
+
+} // namespace dk

@@ -1,0 +1,168 @@
+// The card's two dark dialogs: "Add Game" and "Session Games".
+#include "core/utils/money.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/card_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace dk {
+
+using namespace cards;
+
+namespace {
+
+// A dark rounded panel of a fixed width.
+class DarkPanel : public QWidget
+{
+public:
+    DarkPanel(int width, QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setFixedWidth(width);
+        setMaximumWidth(width);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return layout() ? layout()->sizeHint().height() : 100; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 25), 1));
+        p.setBrush(rgba(kDarkPanel));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    }
+};
+
+class AddGameDialog : public DarkPanel
+{
+public:
+    AddGameDialog(const QList<PriceListModel> &rules) : DarkPanel(360), m_rules(rules)
+    {
+        setObjectName(QStringLiteral("addGameDialog"));
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(22, 22, 22, 22);
+        l->setSpacing(10);
+        l->addWidget(whiteLabel(QStringLiteral("Add Game"), 18, 700));
+        l->addWidget(sectionLabel(QStringLiteral("GAME TYPE")));
+        for (qsizetype at = 0; at < rules.size(); at += 3) {
+            QStringList labels;
+            for (const PriceListModel &r : rules.mid(at, 3)) labels << r.gameType;
+            auto *bar = new SegmentBar(labels, 36);
+            const int base = int(at);
+            bar->onTap = [this, base](int i) {
+                m_rule = base + i;
+                refresh();
+            };
+            m_rows << bar;
+            l->addWidget(bar);
+        }
+        l->addWidget(sectionLabel(QStringLiteral("PLAYER MODE")));
+        m_modeBar = new SegmentBar({QStringLiteral("Single"), QStringLiteral("Double")}, 40);
+        m_modeBar->onTap = [this](int i) {
+            m_mode = i == 1 ? PlayerMode::Double : PlayerMode::Single;
+            refresh();
+        };
+        l->addWidget(m_modeBar);
+        l->addSpacing(6);
+        m_add = new CardButton(QStringLiteral("ADD GAME"), QStringLiteral("add"));
+        connect(m_add, &QAbstractButton::clicked, this, [this] {
+            if (m_rule < 0 || m_rule >= m_rules.size()) return; // nothing chosen: nothing happens
+            ModalHost::close(this, QVariant::fromValue(AddGameChoice{m_rules[m_rule], m_mode}));
+        });
+        l->addWidget(m_add);
+        refresh();
+    }
+
+    void refresh()
+    {
+        for (int r = 0; r < m_rows.size(); ++r) {
+            const int first = r * 3;
+            m_rows[r]->setSelected(m_rule >= first && m_rule < first + 3 ? m_rule - first : -1);
+        }
+        m_modeBar->setSelected(m_mode == PlayerMode::Double ? 1 : 0);
+    }
+
+    QList<PriceListModel> m_rules;
+    QList<SegmentBar *> m_rows;
+    SegmentBar *m_modeBar;
+    CardButton *m_add;
+    int m_rule = -1;
+    PlayerMode m_mode = PlayerMode::Single;
+};
+
+class SessionGamesDialog : public DarkPanel
+{
+public:
+    SessionGamesDialog(const QList<QVariantMap> &breakdown, double total) : DarkPanel(400)
+    {
+        setObjectName(QStringLiteral("sessionHistoryDialog"));
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(22, 22, 22, 22);
+        l->setSpacing(12);
+        auto *head = new QHBoxLayout;
+        head->setSpacing(8);
+        head->addWidget(new IconView(QStringLiteral("history"), 20, rgba(kGreen)));
+        head->addWidget(whiteLabel(QStringLiteral("Session Games"), 18, 700), 1);
+        l->addLayout(head);
+        if (breakdown.isEmpty()) {
+            l->addWidget(whiteLabel(QStringLiteral("No games yet"), 13, 400, QColor(255, 255, 255, 150)));
+        }
+        for (const QVariantMap &g : breakdown) {
+            auto *block = new QWidget;
+            auto *b = new QVBoxLayout(block);
+            b->setContentsMargins(12, 10, 12, 10);
+            b->setSpacing(4);
+            block->setAutoFillBackground(true);
+            QPalette pal = block->palette();
+            pal.setColor(QPalette::Window, QColor(255, 255, 255, 12));
+            block->setPalette(pal);
+            const auto text = [&](const char *key, const QString &fallback) {
+                const QVariant v = g.value(QLatin1String(key));
+                return v.isValid() && !v.isNull() ? v.toString() : fallback;
+            };
+            auto *line1 = new QHBoxLayout;
+            line1->addWidget(whiteLabel(text("type", QStringLiteral("-")) + QStringLiteral(" (") +
+                                            text("mode", QStringLiteral("Single")) + QLatin1Char(')'),
+                                        13, 600),
+                             1);
+            const QVariant cost = g.value(QStringLiteral("cost"));
+            line1->addWidget(whiteLabel(QStringLiteral("PKR ") + money::whole(cost.isNull() ? 0.0 : cost.toDouble()), 13,
+                                        700, rgba(kGreen)));
+            b->addLayout(line1);
+            b->addWidget(whiteLabel(text("start", QStringLiteral("--")) + QStringLiteral(" → ") +
+                                        text("end", QStringLiteral("--")),
+                                    11, 400, QColor(255, 255, 255, 150)));
+            l->addWidget(block);
+        }
+        QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, rgba(kGreen));
+        sum->setObjectName(QStringLiteral("sessionTotal"));
+        sum->setAlignment(Qt::AlignRight);
+        l->addWidget(sum);
+    }
+};
+
+} // namespace
+
+ModalRoute *showAddGameDialog(QWidget *context, const QList<PriceListModel> &rules,
+                              std::function<void(std::optional<AddGameChoice>)> onResult)
+{
+    return ModalHost::show(context, new AddGameDialog(rules), [onResult = std::move(onResult)](const QVariant &v) {
+        if (!onResult) return;
+        if (v.canConvert<AddGameChoice>()) onResult(v.value<AddGameChoice>());
+        else onResult(std::nullopt);
+    });
+}
+
+ModalRoute *SessionHistoryDialog::show(QWidget *context, const QList<QVariantMap> &breakdown, double total)
+{
+    return ModalHost::show(context, new SessionGamesDialog(breakdown, total));
+}
+
+} // namespace dk

@@ -1,0 +1,46 @@
+#include "shared/widgets/monitoring/light_parts.h"
+
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/icon_view.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace dk::light {
+
+QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(interFont(px, weight));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    l->setPalette(pal);
+    return l;
+}
+
+void fill(QWidget *w, QRgb color)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(color));
+    w->setPalette(pal);
+}
+
+QWidget *divider(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    rule->setFixedHeight(1);
+    fill(rule, 0xFFE2E8F0);
+    return rule;
+}
+
+QWidget *iconSquare(const QString &icon, int iconSize, int side, QWidget *parent)
+{
+    auto *v = new IconView(icon, iconSize, QColor::fromRgba(0xFF64748B), parent);
+    v->setFixedSize(side, side);
+    fill(v, 0xFFF1F5F9);
+    return v;
+}
+
+} // namespace dk::light

@@ -1,0 +1,17 @@
+#pragma once
+// The table runs of the application's state holders, for the monitoring views.
+#include "app/app_providers.h"
+#include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/pricelist_provider.h"
+#include "provider/table_run.h"
+
+namespace dk {
+
+inline TableRuns &appTableRuns()
+{
+    AppProviders *p = AppProviders::current();
+    return TableRuns::of(p->games(), p->pricelists(), p->members());
+}
+
+} // namespace dk

@@ -1,0 +1,167 @@
+#include "support/test_registry.h"
+#include "cards_fixture.h"
+#include "widgets/widget_test_support.h"
+
+#include "database/repositories/game_repository.h"
+#include "screens/monitoring/history_dialog.h"
+#include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/table_tiles.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/card_parts.h"
+#include "shared/widgets/monitoring/create_table.h"
+#include "shared/widgets/monitoring/pickers.h"
+#include "shared/widgets/monitoring/table_card.h"
+
+#include <QDir>
+#include <QEnterEvent>
+#include <QLineEdit>
+
+using namespace dk;
+using dk::test::await;
+using dk::test::CardsFixture;
+
+// Pictures of the monitoring place, its cards and dialogs for people to look at. Runs only
+// when DK_LOOK_SHOTS names a folder to write them to.
+class CardShots : public QObject
+{
+    Q_OBJECT
+    CardsFixture f;
+    QString dir;
+
+    void save(const QString &name)
+    {
+        QTest::qWait(350);
+        QVERIFY(f.window->grab().save(dir + "/cards-" + name + ".png"));
+    }
+    void closeTop()
+    {
+        if (ModalRoute *r = ModalHost::top(f.window.get())) r->close();
+        QTRY_VERIFY(!ModalHost::hasOpenModal(f.window.get()));
+    }
+
+private slots:
+    void init() { f.begin(); }
+    void cleanup() { f.end(); }
+
+    void pictures()
+    {
+        dir = qEnvironmentVariable("DK_LOOK_SHOTS");
+        if (dir.isEmpty()) QSKIP("DK_LOOK_SHOTS is not set");
+        QDir().mkpath(dir);
+        const TableModel a = f.addTable(QStringLiteral("Table 01"), 30);
+        const TableModel b = f.addTable(QStringLiteral("Table 02"), 5);
+        const TableModel c = f.addTable(QStringLiteral("VIP Table"), 45);
+        f.window = test::makeWindow(1600, 1000);
+        f.window->layout()->setContentsMargins(0, 0, 0, 0);
+        auto *screen = new MonitoringScreen;
+        f.window->layout()->addWidget(screen);
+        QVERIFY(test::showWindow(f.window.get()));
+        QTRY_VERIFY(screen->tiles() && screen->tiles()->cards().size() == 3);
+        TableTiles *tiles = screen->tiles();
+        save("idle-no-rules");
+
+        for (const char *type : {"8 Ball", "Century", "Fifty", "15 Ball"}) f.addRule(QString::fromLatin1(type), 300);
+        f.addProduct(QStringLiteral("Chips"), 150, 5);
+        f.addProduct(QStringLiteral("Cola"), 80, 2);
+        f.addProduct(QStringLiteral("Tea"), 60, 0);
+        f.addMember(QStringLiteral("Ali Raza Khan"), QStringLiteral("+923001234567"));
+        MemberModel owing = f.addMember(QStringLiteral("Bilal Ahmed"));
+        owing.currentBalance = 1200;
+        QVERIFY(await(f.providers->members().editMember(owing)));
+        f.games().setSelectedTable(*c.id);
+        save("idle-with-rules");
+
+        TableRun *ra = tiles->card(*a.id)->run();
+        QTRY_VERIFY(ra->isRestored());
+        QVERIFY(ra->start());
+        QVERIFY(CardsFixture::settled(ra));
+        ra->assignMember(f.providers->members().members().first());
+        ra->addCanteenItems({SelectedCanteenItem{f.providers->products().products().first(), 2}});
+        TableRun *rb = tiles->card(*b.id)->run();
+        QTRY_VERIFY(rb->isRestored());
+        QVERIFY(rb->start());
+        QVERIFY(CardsFixture::settled(rb));
+        Clock::advance(6 * 60'000);
+        f.runs().tickAll();
+        if (!rb->blink()) f.runs().tickAll();
+        save("running-and-time-up");
+
+        QWidget *tile = tiles->createTile();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(tile, &enter);
+        tiles->ensureWidgetVisible(tile);
+        save("tile-hovered");
+
+        CreateTableDialog::show(f.window.get());
+        auto *form = ModalHost::top(f.window.get())->content()->findChild<CreateTableForm *>();
+        form->minutesField()->setText(QStringLiteral("50"));
+        form->submit();
+        save("new-table-errors");
+        form->nameField()->setText(QStringLiteral("table 01"));
+        form->minutesField()->setText(QStringLiteral("25"));
+        form->submit();
+        save("new-table-duplicate");
+        closeTop();
+
+        InventoryDialog::show(f.window.get(), {});
+        auto *inventory = ModalHost::top(f.window.get())->content()->findChild<InventoryPicker *>();
+        QTest::mouseClick(inventory->rows()[0]->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(inventory->rows()[0]->plusButton(), Qt::LeftButton);
+        save("inventory-choice");
+        closeTop();
+
+        MembersDialog::show(f.window.get(), {});
+        auto *members = ModalHost::top(f.window.get())->content()->findChild<MemberPicker *>();
+        members->select(*owing.id);
+        save("members-udhar");
+        closeTop();
+
+        auto *active = qobject_cast<ActiveFace *>(tiles->card(*a.id)->face());
+        QTest::mouseClick(active->addGamePill(), Qt::LeftButton);
+        save("add-game");
+        closeTop();
+        ra->addGame(f.providers->pricelists().pricelists()[1], PlayerMode::Double);
+        QTest::mouseClick(active->sessionPill(), Qt::LeftButton);
+        save("session-history");
+        closeTop();
+
+        GameModel g;
+        g.tableId = *c.id;
+        g.gameType = QStringLiteral("Century");
+        g.playerMode = QStringLiteral("Double");
+        g.startTime = QStringLiteral("2025-03-06 21:05:09");
+        g.endTime = QStringLiteral("2025-03-06 22:10:00");
+        g.pricePerMinute = 600;
+        g.totalPrice = 600;
+        await(GameRepository::instance().createGame(g));
+        g.playerMode = QStringLiteral("Single");
+        g.startTime = QStringLiteral("2025-03-06 18:00:00");
+        g.endTime = QStringLiteral("2025-03-06 18:42:10");
+        g.totalPrice = 449.5;
+        await(GameRepository::instance().createGame(g));
+        showHistoryDialog(f.window.get(), c.tableName, *c.id);
+        auto *history = ModalHost::top(f.window.get())->content()->findChild<HistoryDialog *>();
+        if (!history) history = qobject_cast<HistoryDialog *>(ModalHost::top(f.window.get())->content());
+        QTRY_VERIFY(history->shownGames().size() == 2);
+        save("history-rows");
+        closeTop();
+        showHistoryDialog(f.window.get(), b.tableName, *b.id);
+        QTest::qWait(300);
+        save("history-empty");
+        closeTop();
+
+        // The empty pickers and the narrow list.
+        for (const ProductModel &p : f.providers->products().products()) await(f.providers->products().removeProduct(p));
+        InventoryDialog::show(f.window.get(), {});
+        save("inventory-empty");
+        closeTop();
+        f.window->resize(800, 1000);
+        QTRY_VERIFY(screen->tiles() && screen->tiles()->shape() == TableTiles::Shape::List);
+        save("narrow-list");
+    }
+};
+
+DK_REGISTER_TEST(CardShots)
+#include "tst_card_shots.moc"

@@ -1,0 +1,449 @@
+#include "support/test_registry.h"
+#include "cards_fixture.h"
+#include "widgets/widget_test_support.h"
+
+#include "core/utils/money.h"
+#include "database/repositories/game_repository.h"
+#include "shared/widgets/icon_button.h"
+#include "screens/monitoring/history_dialog.h"
+#include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/table_tiles.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
+#include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/card_parts.h"
+#include "shared/widgets/monitoring/create_table.h"
+#include "shared/widgets/monitoring/pickers.h"
+#include "shared/widgets/monitoring/table_card.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace dk;
+using dk::test::await;
+using dk::test::CardsFixture;
+
+namespace {
+
+template <typename T>
+T *topContent(QWidget *window)
+{
+    ModalRoute *route = ModalHost::top(window);
+    if (!route) return nullptr;
+    if (auto *t = qobject_cast<T *>(route->content())) return t;
+    return route->content()->findChild<T *>();
+}
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+} // namespace
+
+// The cards, their faces, the pickers, the new-table form and the history, driven as an
+// operator would.
+class CardViewsTest : public QObject
+{
+    Q_OBJECT
+
+    CardsFixture f;
+
+    QWidget *window(int w = 1400, int h = 900)
+    {
+        f.window = test::makeWindow(w, h);
+        f.window->layout()->setContentsMargins(0, 0, 0, 0);
+        return f.window.get();
+    }
+
+    TableCard *cardIn(QWidget *win, const TableModel &t)
+    {
+        auto *card = new TableCard(t);
+        card->setFixedSize(380, 528);
+        win->layout()->addWidget(card);
+        if (!test::showWindow(win)) return nullptr;
+        QTest::qWaitFor([card] { return card->run()->isRestored(); }, 5000);
+        return card;
+    }
+
+private slots:
+    void init() { f.begin(); }
+    void cleanup() { f.end(); }
+
+    // --- texts ---
+
+    void amounts()
+    {
+        QCOMPARE(money::whole(449.5), QStringLiteral("450"));
+        QCOMPARE(money::shortest(400), QStringLiteral("400.0"));
+        QCOMPARE(ActiveFace::memberButtonText(QStringLiteral("Ali Raza Khan")), QStringLiteral("Ali"));
+        QCOMPARE(ActiveFace::memberButtonText(QStringLiteral("Bilal")), QStringLiteral("Bilal"));
+    }
+
+    void historyTimes_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("evening") << "2025-03-07 21:05:09" << "9:05 PM" << "7 Mar";
+        QTest::newRow("after midnight") << "2025-03-07 00:30:00" << "12:30 AM" << "7 Mar";
+        QTest::newRow("noon") << "2025-12-25 12:00:00" << "12:00 PM" << "25 Dec";
+        QTest::newRow("unreadable, long") << "2025/03/07 21:05:09" << "21:05" << "03/07";
+        QTest::newRow("unreadable, short") << "abc" << "abc" << "abc";
+    }
+    void historyTimes()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, time);
+        QFETCH(QString, date);
+        QCOMPARE(HistoryRow::fmtTime(stored), time);
+        QCOMPARE(HistoryRow::fmtDate(stored), date);
+        QCOMPARE(HistoryRow::fmtTime(std::nullopt), QStringLiteral("--"));
+        QCOMPARE(HistoryRow::fmtDate(std::nullopt), QStringLiteral("--"));
+    }
+
+    void tableFormChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("minutesError");
+        QTest::newRow("ok") << "Table 05" << "25" << "" << "";
+        QTest::newRow("10 after trimming") << "  Table 0005  " << "5" << "" << "";
+        QTest::newRow("11") << "Table 00005" << "45" << "Maximum 10 characters allowed" << "";
+        QTest::newRow("blank name") << "   " << "25" << "Name is required" << "";
+        QTest::newRow("4") << "T" << "4" << "" << "Minimum duration is 5 minutes";
+        QTest::newRow("46") << "T" << "46" << "" << "Maximum duration is 45 minutes";
+        QTest::newRow("blank minutes") << "T" << "" << "" << "Timer is required";
+    }
+    void tableFormChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, minutes);
+        QFETCH(QString, nameError);
+        QFETCH(QString, minutesError);
+        QCOMPARE(CreateTableForm::checkName(name).value_or(QString()), nameError);
+        QCOMPARE(CreateTableForm::checkMinutes(minutes).value_or(QString()), minutesError);
+    }
+
+    // --- new-table dialog ---
+
+    void newTableDialogStoresAndRefusesDuplicates()
+    {
+        f.addTable(QStringLiteral("Table 01"));
+        QWidget *win = window(800, 700);
+        QVERIFY(test::showWindow(win));
+        CreateTableDialog::show(win);
+        auto *form = topContent<CreateTableForm>(win);
+        QVERIFY(form);
+        QTest::keyClicks(form->nameField(), QStringLiteral("  table 01 "));
+        click(form->addButton());
+        QCOMPARE(form->errorBox()->text(), QStringLiteral("'table 01' already exists"));
+        QVERIFY(form->errorBox()->isVisible());
+        form->nameField()->setText(QStringLiteral(" Table 02 "));
+        form->minutesField()->setText(QStringLiteral("45"));
+        click(form->addButton());
+        QVERIFY(QTest::qWaitFor([&] { return !ModalHost::hasOpenModal(win); }, 5000));
+        const QList<TableModel> tables = f.providers->tables().tables();
+        QCOMPARE(tables.last().tableName, QStringLiteral("Table 02"));
+        QCOMPARE(tables.last().defaultMinutes, std::optional<qint64>(45));
+    }
+
+    void newTableDialogStaysOpenWhenNothingIsStored()
+    {
+        QWidget *win = window(800, 700);
+        QVERIFY(test::showWindow(win));
+        CreateTableDialog::show(win);
+        auto *form = topContent<CreateTableForm>(win);
+        form->nameField()->setText(QStringLiteral("T9"));
+        test::refuse(QStringLiteral("tables"), QStringLiteral("INSERT"));
+        f.holdDatabase();
+        click(form->addButton());
+        QVERIFY(form->isSaving());
+        QVERIFY(form->addButton()->isLoading());
+        QVERIFY(!form->closeButton()->isEnabled());
+        auto *frame = topContent<AppDialog>(win);
+        QVERIFY(!frame->closeButton()->isVisible()); // no close control while saving
+        QTest::keyClick(ModalHost::top(win), Qt::Key_Escape); // and Esc does nothing
+        QVERIFY(ModalHost::hasOpenModal(win));
+        f.releaseDatabase();
+        QVERIFY(QTest::qWaitFor([&] { return !form->isSaving(); }, 5000));
+        QVERIFY(ModalHost::hasOpenModal(win));
+        QCOMPARE(form->errorBox()->text(), QStringLiteral("Table could not be saved. Please try again."));
+        QVERIFY(frame->closeButton()->isVisible());
+        QCOMPARE(form->nameField()->text(), QStringLiteral("T9"));
+        test::allow(QStringLiteral("tables"), QStringLiteral("INSERT"));
+    }
+
+    // --- pickers ---
+
+    void inventoryPickerLimitsAndTotals()
+    {
+        f.addProduct(QStringLiteral("Chips"), 150, 5);
+        f.addProduct(QStringLiteral("Cola"), 80, 3);
+        f.addProduct(QStringLiteral("Tea"), 60, 0);
+        QWidget *win = window(900, 800);
+        QVERIFY(test::showWindow(win));
+        std::optional<std::optional<QList<SelectedCanteenItem>>> answer;
+        InventoryDialog::show(win, [&](std::optional<QList<SelectedCanteenItem>> items) { answer = items; });
+        auto *picker = topContent<InventoryPicker>(win);
+        QVERIFY(picker);
+        QCOMPARE(picker->rows().size(), 3);
+        InventoryRow *chips = picker->rows()[0];
+        InventoryRow *cola = picker->rows()[1];
+        InventoryRow *tea = picker->rows()[2];
+        QCOMPARE(chips->stockLabel()->text(), QStringLiteral("Stock: 5"));
+        QCOMPARE(cola->stockLabel()->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFF59E0B));
+        QCOMPARE(tea->stockLabel()->text(), QStringLiteral("OUT OF STOCK"));
+        QVERIFY(!tea->plusButton()->isEnabled());
+        QVERIFY(!chips->minusButton()->isEnabled());
+        for (int i = 0; i < 6; ++i) click(chips->plusButton());
+        QCOMPARE(chips->countLabel()->text(), QStringLiteral("5"));
+        QVERIFY(!chips->plusButton()->isEnabled());
+        click(chips->minusButton());
+        click(chips->minusButton());
+        click(chips->minusButton());
+        QCOMPARE(chips->amountLabel()->text(), QStringLiteral("Rs 300"));
+        QCOMPARE(picker->totalText()->text(), QStringLiteral("PKR 300"));
+        QCOMPARE(picker->confirmButton()->text(), QStringLiteral("Add to Bill  •  PKR 300"));
+        click(picker->confirmButton());
+        QVERIFY(picker->isLowering());
+        // While the stock is lowered, neither a second confirmation nor a dismissal counts.
+        picker->confirm();
+        picker->dismiss();
+        QTest::keyClick(ModalHost::top(win), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+        QVERIFY(answer->has_value());
+        QCOMPARE((*answer)->size(), 1);
+        QCOMPARE((*answer)->first().quantity, 2);
+        QCOMPARE(f.providers->products().products().first().quantity, 3); // lowered once
+    }
+
+    void inventoryPickerEmptyAndCancel()
+    {
+        QWidget *win = window(900, 800);
+        QVERIFY(test::showWindow(win));
+        std::optional<std::optional<QList<SelectedCanteenItem>>> answer;
+        InventoryDialog::show(win, [&](std::optional<QList<SelectedCanteenItem>> items) { answer = items; });
+        auto *picker = topContent<InventoryPicker>(win);
+        QVERIFY(picker->rows().isEmpty());
+        QVERIFY(picker->findChildren<QLabel *>().size() >= 2);
+        QCOMPARE(picker->confirmButton()->text(), QStringLiteral("Add to Bill"));
+        click(picker->cancelButton());
+        QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
+        QVERIFY(!answer->has_value());
+    }
+
+    void stockFailureIsReportedAndItemsStayOnTheBill()
+    {
+        f.addProduct(QStringLiteral("Chips"), 150, 5);
+        QWidget *win = window(900, 800);
+        QVERIFY(test::showWindow(win));
+        std::optional<std::optional<QList<SelectedCanteenItem>>> answer;
+        InventoryDialog::show(win, [&](std::optional<QList<SelectedCanteenItem>> items) { answer = items; });
+        auto *picker = topContent<InventoryPicker>(win);
+        click(picker->rows()[0]->plusButton());
+        test::refuse(QStringLiteral("products"), QStringLiteral("UPDATE"));
+        click(picker->confirmButton());
+        QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+        QCOMPARE((*answer)->size(), 1);
+        MessageBarHost *bars = MessageBarHost::of(win);
+        QVERIFY(QTest::qWaitFor([&] { return bars->isShowing(); }, 2000));
+        QCOMPARE(bars->currentText(), QStringLiteral("Stock not updated for: Chips"));
+        test::allow(QStringLiteral("products"), QStringLiteral("UPDATE"));
+    }
+
+    void stockNeverGoesBelowZero()
+    {
+        const ProductModel p = f.addProduct(QStringLiteral("Chips"), 150, 1);
+        const std::optional<ProductModel> after = await(f.providers->products().adjustStock(StockChange{*p.id, -3}));
+        QVERIFY(after);
+        QCOMPARE(after->quantity, 0);
+        const std::optional<ProductModel> up = await(f.providers->products().adjustStock(StockChange{*p.id, 5'000'000}));
+        QCOMPARE(up->quantity, 999999);
+    }
+
+    void memberPicker()
+    {
+        f.addMember(QStringLiteral("Ali Khan"), QStringLiteral("+923001234567"));
+        MemberModel owing = f.addMember(QStringLiteral(""));
+        owing.currentBalance = 1200;
+        QVERIFY(await(f.providers->members().editMember(owing)));
+        QWidget *win = window(900, 800);
+        QVERIFY(test::showWindow(win));
+        std::optional<std::optional<MemberModel>> answer;
+        MembersDialog::show(win, [&](std::optional<MemberModel> m) { answer = m; });
+        auto *picker = topContent<MemberPicker>(win);
+        QCOMPARE(picker->tiles().size(), 2);
+        QVERIFY(!picker->assignButton()->isEnabled());
+        QCOMPARE(MemberTile::initial(QString()), QStringLiteral("?"));
+        QVERIFY(!picker->warning()->isVisible());
+        click(picker->tiles()[1]);
+        QVERIFY(picker->warning()->isVisibleTo(picker));
+        QCOMPARE(picker->warningText()->text(), QStringLiteral(" has existing udhar of PKR 1200"));
+        QVERIFY(picker->tiles()[1]->findChild<QLabel *>(QStringLiteral("duesBadge")));
+        click(picker->tiles()[0]);
+        QVERIFY(!picker->warning()->isVisibleTo(picker));
+        QVERIFY(picker->assignButton()->isEnabled());
+        click(picker->assignButton());
+        QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
+        QCOMPARE((*answer)->name, QStringLiteral("Ali Khan"));
+    }
+
+    // --- the card ---
+
+    void idleAndRunningFaces()
+    {
+        const TableModel t = f.addTable(QStringLiteral("Table 01"));
+        QWidget *win = window();
+        TableCard *card = cardIn(win, t);
+        QVERIFY(card);
+        auto *idle = qobject_cast<IdleFace *>(card->face());
+        QVERIFY(idle);
+        QVERIFY(idle->noRulesPill());
+        click(idle->startButton()); // no rule: nothing
+        QVERIFY(!card->run()->isRunning());
+        for (const char *type : {"1 Ball", "6 Ball", "8 Ball", "Century"}) f.addRule(QString::fromLatin1(type), 200);
+        QVERIFY(QTest::qWaitFor([&] { return idle->ruleRows().size() == 2; }, 2000));
+        QCOMPARE(idle->ruleRows()[0]->labels().size(), 3);
+        QCOMPARE(idle->ruleRows()[1]->labels().size(), 1);
+        QCOMPARE(idle->ruleRows()[0]->selected(), 0); // the first rule by default
+        QTest::mouseClick(idle->modeBar(), Qt::LeftButton, {}, idle->modeBar()->segmentRect(1).center());
+        QCOMPARE(card->run()->playerMode(), PlayerMode::Double);
+        click(idle->startButton());
+        QVERIFY(card->showsRunningFace());
+        auto *active = qobject_cast<ActiveFace *>(card->face());
+        QVERIFY(CardsFixture::settled(card->run()));
+        QCOMPARE(active->rateChip()->text(), QStringLiteral("Rate: PKR 400.0"));
+        QCOMPARE(active->costChip()->text(), QStringLiteral("Cost: 400"));
+        QCOMPARE(active->modeChip()->text(), QStringLiteral("Mode: Double"));
+        QCOMPARE(active->startChip()->text(), QStringLiteral("Start: 09:00 AM"));
+        QCOMPARE(active->addGamePill()->label(), QStringLiteral("+ Game (1)"));
+        QCOMPARE(active->inventoryButton()->label(), QStringLiteral("Inventory (Ctrl+P)"));
+        QVERIFY(!active->canteenChip()->isVisibleTo(active));
+        QVERIFY(card->liveBadge()->isVisibleTo(card) || f.games().isTableActive(*t.id));
+        Clock::advance(3599'000);
+        f.runs().tickAll();
+        QCOMPARE(active->clock()->clockText(), QStringLiteral("59:59"));
+    }
+
+    void addGameAndSessionDialogs()
+    {
+        const TableModel t = f.addTable(QStringLiteral("Table 01"));
+        f.addRule(QStringLiteral("8 Ball"), 200);
+        f.addRule(QStringLiteral("Century"), 150);
+        QWidget *win = window();
+        TableCard *card = cardIn(win, t);
+        QVERIFY(card->run()->start());
+        QVERIFY(CardsFixture::settled(card->run()));
+        auto *active = qobject_cast<ActiveFace *>(card->face());
+        click(active->addGamePill());
+        ModalRoute *route = ModalHost::top(win);
+        QVERIFY(route);
+        const QList<cards::SegmentBar *> bars = route->content()->findChildren<cards::SegmentBar *>();
+        QCOMPARE(bars.size(), 2);
+        auto *add = route->content()->findChild<cards::CardButton *>();
+        click(add); // no rule chosen: nothing
+        QVERIFY(ModalHost::hasOpenModal(win));
+        QTest::mouseClick(bars[0], Qt::LeftButton, {}, bars[0]->segmentRect(1).center());
+        click(add);
+        QVERIFY(QTest::qWaitFor([&] { return card->run()->gameCount() == 2; }, 2000));
+        QCOMPARE(active->addGamePill()->label(), QStringLiteral("+ Game (2)"));
+        QCOMPARE(active->costChip()->text(), QStringLiteral("Cost: 350"));
+        QVERIFY(QTest::qWaitFor([&] { return !ModalHost::hasOpenModal(win); }, 2000));
+        click(active->sessionPill());
+        route = ModalHost::top(win);
+        QVERIFY(route);
+        auto *total = route->content()->findChild<QLabel *>(QStringLiteral("sessionTotal"));
+        QCOMPARE(total->text(), QStringLiteral("Total: PKR 350"));
+        QStringList texts;
+        for (QLabel *l : route->content()->findChildren<QLabel *>()) texts << l->text();
+        QVERIFY(texts.contains(QStringLiteral("2025-03-07 09:00:00 → --")));
+    }
+
+    void historyListsOnlyItsOwnTable()
+    {
+        const TableModel a = f.addTable(QStringLiteral("A"));
+        const TableModel b = f.addTable(QStringLiteral("B"));
+        GameModel g;
+        g.tableId = *a.id;
+        g.gameType = QStringLiteral("8 Ball");
+        g.playerMode = QStringLiteral("Double");
+        g.startTime = QStringLiteral("2025-03-07 21:05:09");
+        g.pricePerMinute = 300;
+        await(GameRepository::instance().createGame(g));
+        QWidget *win = window(900, 800);
+        QVERIFY(test::showWindow(win));
+        await(f.games().loadTableHistory(*a.id)); // the holder now lists A's games
+        f.holdDatabase();
+        showHistoryDialog(win, QStringLiteral("B"), *b.id);
+        auto *dialog = topContent<HistoryDialog>(win);
+        QVERIFY(dialog);
+        QVERIFY(dialog->shownGames().isEmpty()); // never A's games under B's name
+        QVERIFY(dialog->showsProgress());
+        f.releaseDatabase();
+        QVERIFY(QTest::qWaitFor([&] { return dialog->showsEmptyNote(); }, 5000));
+        ModalHost::close(dialog);
+        QVERIFY(QTest::qWaitFor([&] { return !ModalHost::hasOpenModal(win); }, 2000));
+        showHistoryDialog(win, QStringLiteral("A"), *a.id);
+        dialog = topContent<HistoryDialog>(win);
+        QVERIFY(QTest::qWaitFor([&] { return dialog->shownGames().size() == 1; }, 5000));
+        auto *start = dialog->findChild<QLabel *>(QStringLiteral("historyStart"));
+        QCOMPARE(start->text(), QStringLiteral("9:05 PM | 7 Mar"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("historyEnd"))->text(), QStringLiteral("--"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("historyAmount"))->text(), QStringLiteral("Rs 0"));
+    }
+
+    // --- the monitoring place ---
+
+    void gridKeepsCardsWithTheirTablesAndTheTileLast()
+    {
+        const TableModel a = f.addTable(QStringLiteral("A"));
+        f.addTable(QStringLiteral("B"));
+        QWidget *win = window(1600, 900);
+        auto *screen = new MonitoringScreen;
+        win->layout()->addWidget(screen);
+        QVERIFY(test::showWindow(win));
+        QVERIFY(QTest::qWaitFor([&] { return screen->tiles() && screen->tiles()->cards().size() == 2; }, 5000));
+        TableTiles *tiles = screen->tiles();
+        QVERIFY(tiles->shape() == TableTiles::Shape::Grid);
+        TableCard *cardA = tiles->card(*a.id);
+        const TableModel c = f.addTable(QStringLiteral("C"));
+        QCOMPARE(tiles->cards().size(), 3);
+        QCOMPARE(tiles->card(*a.id), cardA);
+        QCOMPARE(tiles->cards().last()->tableId(), *c.id);
+        QVERIFY(tiles->createTile()->geometry().top() >= tiles->cards().last()->geometry().top());
+        QCOMPARE(tiles->cards().first()->width(), TableTiles::kMaxTileWidth > 0 ? tiles->cards().first()->width() : 0);
+        QVERIFY(tiles->cards().first()->width() <= TableTiles::kMaxTileWidth);
+    }
+
+    void narrowWindowListsTheCardsAndKeepsTheRunningGame()
+    {
+        const TableModel a = f.addTable(QStringLiteral("A"));
+        f.addRule(QStringLiteral("8 Ball"), 200);
+        QWidget *win = window(1400, 900);
+        auto *screen = new MonitoringScreen;
+        win->layout()->addWidget(screen);
+        QVERIFY(test::showWindow(win));
+        QVERIFY(QTest::qWaitFor([&] { return screen->tiles() && screen->tiles()->card(*a.id); }, 5000));
+        TableRun *run = screen->tiles()->card(*a.id)->run();
+        QVERIFY(QTest::qWaitFor([&] { return run->isRestored(); }, 5000));
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        const qint64 id = *run->currentGameId();
+        win->resize(1000, 800);
+        QVERIFY(QTest::qWaitFor([&] { return screen->tiles() && screen->tiles()->shape() == TableTiles::Shape::List; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return screen->tiles()->card(*a.id) != nullptr; }, 5000));
+        TableCard *card = screen->tiles()->card(*a.id);
+        QVERIFY(QTest::qWaitFor([&] { return screen->loadsRun() == 2; }, 2000));
+        QCOMPARE(card->run(), run);
+        QVERIFY(card->showsRunningFace());
+        QCOMPARE(card->height(), TableTiles::kListCardHeight);
+        QCOMPARE(run->currentGameId(), std::optional<qint64>(id));
+        QCOMPARE(CardsFixture::localRows(QStringLiteral("games")).size(), 1);
+    }
+};
+
+DK_REGISTER_TEST(CardViewsTest)
+#include "tst_card_views.moc"

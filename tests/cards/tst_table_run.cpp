@@ -1,0 +1,464 @@
+#include "support/test_registry.h"
+#include "cards_fixture.h"
+
+#include "database/repositories/game_repository.h"
+#include "provider/table_session.h"
+#include "shared/widgets/monitoring/card_parts.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace dk;
+using dk::test::await;
+using dk::test::CardsFixture;
+
+// The running state of a table, below the screens: its game from START to STOP, the
+// alert, the restore after a restart, and the keyboard's requests.
+class TableRunTest : public QObject
+{
+    Q_OBJECT
+
+    CardsFixture f;
+
+    QStringList logged() const { return f.logged; }
+
+private slots:
+    void init() { f.begin(); }
+    void cleanup()
+    {
+        f.releaseDatabase();
+        f.end();
+    }
+
+    // --- prices ---
+
+    void gameCost_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<double>("price"); // already doubled for Double
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<double>("cost");
+        QTest::newRow("fixed single, any time") << "fixed" << 300.0 << 5000 << 300.0;
+        QTest::newRow("fixed double") << "fixed" << 400.0 << 10 << 400.0;
+        QTest::newRow("per minute, 90 s") << "per_minute" << 10.0 << 90 << 15.0;
+        QTest::newRow("per minute double, 90 s") << "per_minute" << 20.0 << 90 << 30.0;
+        QTest::newRow("per minute, half rupee rounds up") << "per_minute" << 1.0 << 30 << 1.0;
+        QTest::newRow("per minute, 0 s") << "per_minute" << 10.0 << 0 << 0.0;
+        QTest::newRow("unknown rate bills as fixed") << "hourly" << 250.0 << 90 << 250.0;
+    }
+    void gameCost()
+    {
+        QFETCH(QString, rate);
+        QFETCH(double, price);
+        QFETCH(int, seconds);
+        QFETCH(double, cost);
+        TableSession s;
+        s.gameTypes = {QStringLiteral("Century")};
+        s.gameCosts = {price};
+        s.startTimes = {QStringLiteral("2025-03-07 09:00:00")};
+        s.endTimes = {std::nullopt};
+        s.rateTypes = {rate};
+        QCOMPARE(s.costAt(test::kNine.addSecs(seconds)), cost);
+        // An ended game costs up to its end, whatever the time now.
+        s.endTimes = {QStringLiteral("2025-03-07 09:00:00")};
+        s.endTimes[0] = GameProvider::formatTime(test::kNine.addSecs(seconds));
+        QCOMPARE(s.costAt(test::kNine.addSecs(seconds + 3600)), cost);
+    }
+
+    void sessionKeepsRateTypesInItsRecord()
+    {
+        f.games().startSession(3, SessionGame{QStringLiteral("8 Ball"), 300, QStringLiteral("Single")});
+        f.games().addGame(3, SessionGame{QStringLiteral("Century"), 10, QStringLiteral("Single"), kPerMinuteRate});
+        const QString record = *SessionManager::instance().preferences().getString(QStringLiteral("table_session_3"));
+        QVERIFY(record.endsWith(QStringLiteral(",\"rateTypes\":[\"fixed\",\"per_minute\"]}")));
+        // A session of fixed games keeps the record as it always was.
+        f.games().startSession(4, SessionGame{QStringLiteral("8 Ball"), 300, QStringLiteral("Single")});
+        QVERIFY(!SessionManager::instance().preferences().getString(QStringLiteral("table_session_4"))->contains(QStringLiteral("rateTypes")));
+        const TableSession back = TableSession::fromRecord(record.toUtf8());
+        QCOMPARE(back.rateTypeAt(0), kFixedRate);
+        QCOMPARE(back.rateTypeAt(1), kPerMinuteRate);
+        QCOMPARE(back.rateTypeAt(7), kFixedRate); // absent: fixed
+    }
+
+    // --- START, "+ Game", STOP ---
+
+    void startStoresOneRowAndStopBillsSessionAndCanteen()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        const PriceListModel rule = f.addRule(QStringLiteral("8 Ball"), 200);
+        const PriceListModel other = f.addRule(QStringLiteral("Century"), 150);
+        const ProductModel chips = f.addProduct(QStringLiteral("Chips"), 50, 10);
+        TableRun *run = f.readyRun(t);
+        run->setPlayerMode(PlayerMode::Double);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        QVERIFY(run->currentGameId());
+        const qint64 id = *run->currentGameId();
+        QVERIFY(logged().contains(QStringLiteral("[GAME START] Table=%1 localId=%2 serverId=null time=2025-03-07 09:00:00")
+                                      .arg(*t.id)
+                                      .arg(id)));
+        QCOMPARE(run->price(), 400.0);
+        QCOMPARE(CardsFixture::gameRow(id).value("price_per_minute").toDouble(), 400.0);
+        QCOMPARE(CardsFixture::gameRow(id).value("player_mode").toString(), QStringLiteral("Double"));
+
+        Clock::advance(60'000);
+        QVERIFY(run->addGame(other, PlayerMode::Single));
+        QCOMPARE(run->gameCount(), 2);
+        QCOMPARE(CardsFixture::localRows(QStringLiteral("games")).size(), 1); // "+ Game" stores no row
+        QVERIFY(run->addCanteenItems({SelectedCanteenItem{chips, 2}}));
+        Clock::advance(30'000);
+        QVERIFY(await(run->stop()));
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QCOMPARE(row.value("total_price").toDouble(), 400.0 + 150.0 + 100.0);
+        QCOMPARE(row.value("end_time").toString(), QStringLiteral("2025-03-07 09:01:30"));
+        QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[]"));
+        QVERIFY(row.value("products").toString().contains(QStringLiteral("\"name\":\"Chips\",\"quantity\":2")));
+        QVERIFY(!run->isRunning());
+        QVERIFY(!f.games().sessions().hasSession(*t.id));
+        QVERIFY(logged().contains(QStringLiteral("[GAME STOP] COMPLETE FLOW DONE ✅")));
+        QVERIFY(logged().contains(QStringLiteral("🔥 END GAME FINAL")));
+        // The idle choice stays.
+        QCOMPARE(run->playerMode(), PlayerMode::Double);
+        QCOMPARE(run->selectedRule()->id, rule.id);
+    }
+
+    void perMinuteGameIsBilledForTheTimePlayed()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"), std::nullopt);
+        f.addRule(QStringLiteral("Century"), 10, kPerMinuteRate);
+        TableRun *run = f.readyRun(t);
+        run->setPlayerMode(PlayerMode::Double);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        Clock::advance(90'000); // 1.5 minutes at 20 a minute
+        QCOMPARE(run->sessionCost(Clock::now()), 30.0);
+        QCOMPARE(run->breakdown(Clock::now()).first().value("cost").toDouble(), 30.0);
+        const qint64 id = *run->currentGameId();
+        QVERIFY(await(run->stop()));
+        QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 30.0);
+    }
+
+    void startPricesFromTheCurrentRule()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        PriceListModel rule = f.addRule(QStringLiteral("8 Ball"), 200);
+        TableRun *run = f.readyRun(t);
+        run->selectRule(rule);
+        rule.cost = 260; // the owner changes the price after the choice was made
+        QVERIFY(await(f.providers->pricelists().editPricelist(rule)));
+        QVERIFY(run->start());
+        QCOMPARE(run->price(), 260.0);
+    }
+
+    void withoutRulesNothingStarts()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        TableRun *run = f.readyRun(t);
+        QVERIFY(!run->selectedRule());
+        QVERIFY(!run->start());
+        QVERIFY(!run->isRunning());
+    }
+
+    // --- faults ---
+
+    void stopGivenWhileTheRowIsStoredEndsThatRow()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t);
+        f.holdDatabase();
+        QVERIFY(run->start());
+        QVERIFY(run->isCreatePending());
+        bool stopped = false;
+        bool done = false;
+        auto stopping = [&]() -> QCoro::Task<> {
+            stopped = co_await run->stop();
+            done = true;
+        };
+        stopping();
+        QVERIFY(run->isStopping());
+        QVERIFY(!run->addGame(*run->selectedRule(), PlayerMode::Single)); // a "+ Game" now would go unbilled
+        f.releaseDatabase();
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
+        QVERIFY(stopped);
+        const QList<QVariantMap> rows = CardsFixture::localRows(QStringLiteral("games"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("end_time").toString(), QStringLiteral("2025-03-07 09:00:00"));
+        QCOMPARE(rows.first().value("total_price").toDouble(), 300.0);
+        QVERIFY(!logged().join('\n').contains(QStringLiteral("endGame skipped")));
+    }
+
+    void failedStoreLeavesTheTableIdle()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t);
+        QSignalSpy failed(run, &TableRun::failed);
+        test::refuse(QStringLiteral("games"), QStringLiteral("INSERT"));
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        QVERIFY(!run->isRunning());
+        QVERIFY(!run->currentGameId());
+        QVERIFY(QTest::qWaitFor([&] { return !f.games().sessions().hasSession(*t.id); }, 2000));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("Game could not be saved. Please start again."));
+        QVERIFY(logged().contains(QStringLiteral("[GAME START] FAILED to save game locally")));
+    }
+
+    void failedEndKeepsTheGameRunning()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        QSignalSpy failed(run, &TableRun::failed);
+        test::refuse(QStringLiteral("games"), QStringLiteral("UPDATE"));
+        QVERIFY(!await(run->stop()));
+        QVERIFY(run->isRunning());
+        QVERIFY(!run->isStopping());
+        QVERIFY(run->currentGameId());
+        QVERIFY(f.games().sessions().hasSession(*t.id));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("Game could not be stopped. Please try again."));
+        // Once the store works again, STOP ends it.
+        test::allow(QStringLiteral("games"), QStringLiteral("UPDATE"));
+        QVERIFY(await(run->stop()));
+        QVERIFY(!run->isRunning());
+    }
+
+    void rowEndedElsewhereCountsAsStopped()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        const qint64 id = *run->currentGameId();
+        QVERIFY(await(GameRepository::instance().endGame(id, QStringLiteral("2025-03-07 09:00:00"), "[]", "[]", 300)));
+        QSignalSpy failed(run, &TableRun::failed);
+        QVERIFY(await(run->stop()));
+        QVERIFY(!run->isRunning());
+        QCOMPARE(failed.size(), 0);
+    }
+
+    void staleKeyboardRequestsAreConsumed()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t);
+        // A stop for an idle table does nothing and does not linger.
+        f.games().triggerStopFromShortcut(*t.id);
+        QVERIFY(QTest::qWaitFor([&] { return !f.games().stopTrigger(); }, 2000));
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        QTest::qWait(50);
+        QVERIFY(run->isRunning());
+        // A start for a running table does nothing and does not linger either.
+        f.games().triggerStartFromShortcut(*t.id);
+        QVERIFY(QTest::qWaitFor([&] { return !f.games().startTrigger(); }, 2000));
+        QVERIFY(await(run->stop()));
+        QTest::qWait(50);
+        QVERIFY(!run->isRunning());
+        // The keyboard's stop and start act on the right state.
+        f.games().triggerStartFromShortcut(*t.id);
+        QVERIFY(QTest::qWaitFor([&] { return run->isRunning(); }, 2000));
+        QVERIFY(CardsFixture::settled(run));
+        f.games().triggerStopFromShortcut(*t.id);
+        QVERIFY(QTest::qWaitFor([&] { return !run->isRunning() && !run->isStopping(); }, 5000));
+    }
+
+    void restartRestoresRowSessionItemsAndMember()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"), 30);
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        const ProductModel chips = f.addProduct(QStringLiteral("Chips"), 50, 10);
+        const MemberModel ali = f.addMember(QStringLiteral("Ali Khan"));
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        const qint64 id = *run->currentGameId();
+        Clock::advance(60'000);
+        QVERIFY(run->addGame(*run->selectedRule(), PlayerMode::Single));
+        QVERIFY(run->addCanteenItems({SelectedCanteenItem{chips, 3}}));
+        QVERIFY(run->assignMember(ali));
+        await(f.games().loadUnpaidGames()); // the worker has written the lines by now
+        QCOMPARE(CardsFixture::gameRow(id).value("is_synced").toInt(), 0);
+
+        Clock::advance(60'000);
+        f.restart();
+        await(f.providers->members().loadMembers());
+        await(f.providers->pricelists().loadPricelists());
+        TableRun *back = f.readyRun(t);
+        QVERIFY(back->isRunning());
+        QCOMPARE(back->currentGameId(), std::optional<qint64>(id));
+        QCOMPARE(*back->startedAt(), test::kNine);
+        QCOMPARE(back->gameCount(), 2);
+        QCOMPARE(back->canteenItems().size(), 1);
+        QCOMPARE(back->canteenItems().first().product.name, QStringLiteral("Chips"));
+        QCOMPARE(back->canteenItems().first().quantity, 3);
+        QVERIFY(QTest::qWaitFor([&] { return back->assignedMember().has_value(); }, 2000));
+        QCOMPARE(back->assignedMember()->name, QStringLiteral("Ali Khan"));
+        QVERIFY(await(back->stop()));
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QCOMPARE(row.value("total_price").toDouble(), 600.0 + 150.0);
+        QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*ali.id));
+    }
+
+    void restoreWithoutStoredSessionStartsAtTheRowsStart()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("Century"), 10, kPerMinuteRate);
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        await(f.games().clearSession(*t.id)); // the record is lost
+        Clock::advance(120'000);
+        f.restart();
+        await(f.providers->pricelists().loadPricelists());
+        TableRun *back = f.readyRun(t);
+        QVERIFY(back->isRunning());
+        QCOMPARE(back->rateType(), kPerMinuteRate);
+        QCOMPARE(back->sessionCost(Clock::now()), 20.0); // two minutes, not zero
+    }
+
+    void leftoverSessionWithoutRowIsCleared()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        f.games().startSession(*t.id, SessionGame{QStringLiteral("Old"), 999, QStringLiteral("Single")});
+        f.restart();
+        await(f.providers->pricelists().loadPricelists());
+        TableRun *run = f.runs().run(t);
+        QVERIFY(!run->start()); // before the restore ended, START does nothing
+        f.runs().attach(*t.id);
+        QVERIFY(QTest::qWaitFor([&] { return run->isRestored(); }, 5000));
+        QVERIFY(!f.games().sessions().hasSession(*t.id));
+        QVERIFY(run->start());
+        QCOMPARE(run->gameCount(), 1);
+        QCOMPARE(run->sessionCost(Clock::now()), 300.0);
+    }
+
+    void twoOpenRowsRestoreTheOlder()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        GameModel older;
+        older.tableId = *t.id;
+        older.gameType = QStringLiteral("Old");
+        older.playerMode = QStringLiteral("Single");
+        older.startTime = QStringLiteral("2025-03-07 08:00:00");
+        older.pricePerMinute = 100;
+        GameModel newer = older;
+        newer.gameType = QStringLiteral("New");
+        newer.startTime = QStringLiteral("2025-03-07 08:30:00");
+        const GameModel a = await(GameRepository::instance().createGame(older));
+        await(GameRepository::instance().createGame(newer));
+        f.restart();
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->isRunning());
+        QCOMPARE(run->currentGameId(), a.id);
+        QCOMPARE(run->gameType(), QStringLiteral("Old"));
+    }
+
+    void unreadableStartStaysIdle()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        GameModel g;
+        g.tableId = *t.id;
+        g.gameType = QStringLiteral("Old");
+        g.playerMode = QStringLiteral("Single");
+        g.startTime = QStringLiteral("yesterday");
+        await(GameRepository::instance().createGame(g));
+        f.restart();
+        TableRun *run = f.readyRun(t);
+        QVERIFY(!run->isRunning());
+    }
+
+    // --- time limit ---
+
+    void alertTicks_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("limit");
+        QTest::addColumn<int>("elapsed");
+        QTest::addColumn<int>("plays");
+        QTest::addColumn<bool>("timeUp");
+        QTest::newRow("1799 s") << std::optional<qint64>(30) << 1799 << 0 << false;
+        QTest::newRow("1800 s: reached and a multiple of 10") << std::optional<qint64>(30) << 1800 << 2 << true;
+        QTest::newRow("1805 s") << std::optional<qint64>(30) << 1805 << 1 << true; // the first tick past the limit
+        QTest::newRow("1810 s: reached and a multiple of 10") << std::optional<qint64>(30) << 1810 << 2 << true;
+        QTest::newRow("no limit") << std::optional<qint64>() << 7200 << 0 << false;
+        QTest::newRow("limit 0") << std::optional<qint64>(0) << 7200 << 0 << false;
+    }
+    void alertTicks()
+    {
+        QFETCH(std::optional<qint64>, limit);
+        QFETCH(int, elapsed);
+        QFETCH(int, plays);
+        QFETCH(bool, timeUp);
+        const TableModel t = f.addTable(QStringLiteral("T1"), limit);
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t, false); // ticked by hand
+        QVERIFY(run->start());
+        Clock::advance(qint64(elapsed) * 1000);
+        run->tick();
+        QCOMPARE(f.sound.plays.size(), plays);
+        QCOMPARE(run->timeUp(), timeUp);
+        QCOMPARE(run->blink(), timeUp);
+    }
+
+    void alertSoundsOnEveryTenthSecondAfterTheLimit()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"), 30);
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t, false); // ticked by hand
+        QVERIFY(run->start());
+        Clock::advance(1799'000);
+        QList<int> soundedAt;
+        for (int s = 1799; s <= 1811; ++s) {
+            const qsizetype before = f.sound.plays.size();
+            run->tick();
+            if (f.sound.plays.size() > before) soundedAt << s;
+            Clock::advance(1000);
+        }
+        QCOMPARE(soundedAt, (QList<int>{1800, 1810}));
+        QCOMPARE(f.sound.plays.count(*t.id), 3); // twice at 1800, once at 1810
+        // "+ Game" leaves the alert on; STOP clears it.
+        QVERIFY(run->addGame(*run->selectedRule(), PlayerMode::Single));
+        QVERIFY(run->timeUp());
+        QVERIFY(CardsFixture::settled(run));
+        QVERIFY(await(run->stop()));
+        QVERIFY(!run->timeUp());
+    }
+
+    void twoViewsSoundOnce()
+    {
+        const TableModel t = f.addTable(QStringLiteral("T1"), 30);
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        TableRun *run = f.readyRun(t, false);
+        f.runs().attach(*t.id);
+        f.runs().attach(*t.id); // two views of the same table
+        QVERIFY(run->start());
+        Clock::advance(1810'000);
+        f.runs().tickAll();
+        QCOMPARE(f.sound.plays.size(), 2); // reaching the limit and the tenth second, once each
+    }
+
+    void clockText_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "00:00";
+        QTest::newRow("59:59") << qint64(3599) << "59:59";
+        QTest::newRow("one hour") << qint64(3600) << "01:00:00";
+        QTest::newRow("100 hours") << qint64(360000) << "100:00:00";
+    }
+    void clockText()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(cards::TimerDisplay::format(seconds), text);
+    }
+};
+
+DK_REGISTER_TEST(TableRunTest)
+#include "tst_table_run.moc"

@@ -1,0 +1,298 @@
+// The register and edit dialogs through their widgets, against the stand-in back-end.
+#include "members_fixture.h"
+#include "support/test_registry.h"
+
+using namespace dk;
+using namespace dk::members;
+using test::await;
+
+class MemberDialogsTest : public QObject
+{
+    Q_OBJECT
+    test::MembersFixture f;
+
+    RegisterMemberDialog *openRegister()
+    {
+        QTest::mouseClick(f.tab->header()->addButton(), Qt::LeftButton);
+        RegisterMemberDialog *d = f.dialog<RegisterMemberDialog>();
+        if (!d) QTest::qFail("no register dialog", __FILE__, __LINE__);
+        return d;
+    }
+
+    EditMemberDialog *openEdit(const QString &name)
+    {
+        f.tapAction(name, RowAction::Edit);
+        EditMemberDialog *d = f.dialog<EditMemberDialog>();
+        if (!d) QTest::qFail("no edit dialog", __FILE__, __LINE__);
+        return d;
+    }
+
+    static QVariantMap row(qint64 id) { return test::localRow(QStringLiteral("members"), id); }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void registerChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("national");
+        QTest::addColumn<bool>("clearAfter");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("phoneError");
+        const QString required = "Full name is required";
+        const QString phoneRequired = "Phone number is required";
+        const QString tooShort = "Phone number is too short (10 digits required)";
+        QTest::newRow("nothing") << "" << "PK" << "" << false << required << phoneRequired;
+        QTest::newRow("nine digits") << "Rafi" << "PK" << "300123456" << false << "" << tooShort;
+        QTest::newRow("spaces as name") << "   " << "PK" << "3001234567" << false << required << "";
+        QTest::newRow("digits typed and deleted") << "Rafi" << "PK" << "300" << true << "" << phoneRequired;
+        QTest::newRow("ten digits under +1") << "Rafi" << "US" << "2025550123" << false << "" << tooShort;
+        QTest::newRow("ten digits under +44") << "Rafi" << "GB" << "7911123456" << false << "" << "";
+        QTest::newRow("valid") << "Rafi Khalden" << "PK" << "3001234567" << false << "" << "";
+    }
+    void registerChecks()
+    {
+        RegisterMemberDialog *d = openRegister();
+        QVERIFY(d);
+        QFETCH(QString, name);
+        QFETCH(QString, national);
+        QTest::keyClicks(d->nameField()->lineEdit(), name);
+        QFETCH(QString, country);
+        d->phoneField()->setCountry(country);
+        QTest::keyClicks(d->phoneField()->lineEdit(), national);
+        QFETCH(bool, clearAfter);
+        if (clearAfter)
+            for (int i = 0; i < national.size(); ++i) QTest::keyClick(d->phoneField()->lineEdit(), Qt::Key_Backspace);
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QFETCH(QString, nameError);
+        QFETCH(QString, phoneError);
+        const bool valid = nameError.isEmpty() && phoneError.isEmpty();
+        if (valid) {
+            QTRY_VERIFY(!f.anyDialog());
+            QTRY_COMPARE(f.shownNames(), QStringList{name.trimmed()});
+            const MemberModel m = f.model()->members().first();
+            const QString dial = QTest::currentDataTag() == QByteArray("ten digits under +44") ? "+44" : "+92";
+            QCOMPARE(m.number, std::optional<QString>(dial + national));
+            QCOMPARE(m.currentBalance, 0.0);
+            return;
+        }
+        QCOMPARE(d->nameError(), nameError);
+        QCOMPARE(d->phoneError(), phoneError);
+        QCOMPARE(d->nameField()->showsError(), !nameError.isEmpty());
+        QCOMPARE(d->phoneField()->showsError(), !phoneError.isEmpty());
+        QVERIFY(f.dialog<RegisterMemberDialog>());
+        QTest::qWait(20);
+        QVERIFY(f.provider->members().isEmpty());
+        // Typing clears the error of that field.
+        if (!nameError.isEmpty()) {
+            QTest::keyClicks(d->nameField()->lineEdit(), "x");
+            QVERIFY(d->nameError().isEmpty());
+        }
+    }
+
+    // Nothing stored: the dialog stays open, says so in red and can be sent again.
+    void registerThatIsNotStoredStaysOpen()
+    {
+        test::refuse("members", "INSERT");
+        RegisterMemberDialog *d = openRegister();
+        QTest::keyClicks(d->nameField()->lineEdit(), "Rafi");
+        QTest::keyClicks(d->phoneField()->lineEdit(), "3001234567");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.messageText(), RegisterMemberDialog::kNotStored);
+        QVERIFY(f.dialog<RegisterMemberDialog>() == d);
+        QVERIFY(!d->isSaving());
+        QVERIFY(f.shownNames().isEmpty());
+        test::allow("members", "INSERT");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        QTRY_COMPARE(f.shownNames(), QStringList{"Rafi"});
+    }
+
+    // Against the stand-in: registered, then edited, both reach the back-end.
+    void memberAddedAndEditedReachTheBackEnd()
+    {
+        RegisterMemberDialog *d = openRegister();
+        QTest::keyClicks(d->nameField()->lineEdit(), "  Rafi Khalden ");
+        QTest::keyClicks(d->phoneField()->lineEdit(), "3001234567");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        f.records.idle();
+        QJsonArray list = f.serverMembers();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].toObject().value("name").toString(), QStringLiteral("Rafi Khalden"));
+        QCOMPARE(list[0].toObject().value("number").toString(), QStringLiteral("+923001234567"));
+
+        await(f.provider->loadMembers({.force = true}));
+        QTRY_VERIFY(f.model()->members().first().serverId.has_value());
+        EditMemberDialog *e = openEdit("Rafi Khalden");
+        QCOMPARE(e->nameField()->text(), QStringLiteral("Rafi Khalden"));
+        QCOMPARE(e->phoneField()->lineEdit()->text(), QStringLiteral("3001234567"));
+        f.typeInto(e->nameField()->lineEdit(), "Rafi K.");
+        f.typeInto(e->balanceField()->lineEdit(), "750");
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        f.records.idle();
+        const qint64 serverId = *f.model()->members().first().serverId;
+        const QVariantMap server = f.serverMember(serverId);
+        QCOMPARE(server.value("name").toString(), QStringLiteral("Rafi K."));
+        QCOMPARE(server.value("current_balance").toDouble(), 750.0);
+        QTRY_COMPARE(f.model()->members().first().name, QStringLiteral("Rafi K."));
+    }
+
+    void editBalance_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("saved");
+        QTest::newRow("opens with two decimals, untouched") << 1500.0 << "1500.00" << "<keep>" << 1500.0;
+        QTest::newRow("zero opens empty") << 0.0 << "" << "<keep>" << 0.0;
+        QTest::newRow("emptied: unchanged") << 1500.0 << "1500.00" << "" << 1500.0;
+        QTest::newRow("0") << 1500.0 << "1500.00" << "0" << 0.0;
+        QTest::newRow("credit") << 1500.0 << "1500.00" << "-200" << -200.0;
+        QTest::newRow("not a number: unchanged") << 1500.0 << "1500.00" << "1.2.3" << 1500.0;
+        QTest::newRow("replaces, not adds") << 100.0 << "100.00" << "40.5" << 40.5;
+    }
+    void editBalance()
+    {
+        QFETCH(double, stored);
+        f.addLocal("Omar", QStringLiteral("+923001234567"), stored);
+        QTRY_COMPARE(f.shownNames(), QStringList{"Omar"});
+        EditMemberDialog *e = openEdit("Omar");
+        QFETCH(QString, opening);
+        QCOMPARE(e->balanceField()->text(), opening);
+        QCOMPARE(e->balanceField()->lineEdit()->placeholderText(), QStringLiteral("0.00"));
+        QFETCH(QString, typed);
+        if (typed != "<keep>") f.typeInto(e->balanceField()->lineEdit(), typed);
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        QFETCH(double, saved);
+        QTRY_COMPARE(f.model()->members().first().currentBalance, saved);
+        QCOMPARE(row(*f.model()->members().first().id).value("current_balance").toDouble(), saved);
+    }
+
+    void balanceFilterKeepsSignDigitsAndPoint()
+    {
+        f.addLocal("Omar");
+        EditMemberDialog *e = openEdit("Omar");
+        QTest::keyClicks(e->balanceField()->lineEdit(), "a-1x2.5e");
+        QCOMPARE(e->balanceField()->text(), QStringLiteral("-12.5"));
+    }
+
+    void editPhone_data()
+    {
+        QTest::addColumn<QString>("stored");  // "" = no number
+        QTest::addColumn<QString>("action");  // keep | clear | type:<national>
+        QTest::addColumn<QString>("saved");   // "" = no number
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no number, untouched") << "" << "keep" << "" << "";
+        QTest::newRow("number untouched") << "+923001234567" << "keep" << "+923001234567" << "";
+        QTest::newRow("cleared keeps the stored number") << "+923001234567" << "clear" << "+923001234567" << "";
+        QTest::newRow("new number") << "+923001234567" << "type:3217654321" << "+923217654321" << "";
+        QTest::newRow("short stored number refused until typed")
+            << "03001234567" << "keep" << "03001234567" << "Phone number is too short (10 digits required)";
+        QTest::newRow("too short typed") << "+923001234567" << "type:321" << "+923001234567"
+                                         << "Phone number is too short (10 digits required)";
+    }
+    void editPhone()
+    {
+        QFETCH(QString, stored);
+        f.addLocal("Omar", stored.isEmpty() ? std::nullopt : std::optional<QString>(stored));
+        EditMemberDialog *e = openEdit("Omar");
+        QFETCH(QString, action);
+        QLineEdit *phone = e->phoneField()->lineEdit();
+        if (action == "clear") {
+            phone->setFocus();
+            while (!phone->text().isEmpty()) QTest::keyClick(phone, Qt::Key_Backspace);
+            QCOMPARE(e->fullPhone(), QStringLiteral("+92"));
+        } else if (action.startsWith("type:")) {
+            f.typeInto(phone, action.mid(5));
+        }
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QFETCH(QString, error);
+        QFETCH(QString, saved);
+        const std::optional<QString> expected = saved.isEmpty() ? std::nullopt : std::optional<QString>(saved);
+        if (!error.isEmpty()) {
+            QCOMPARE(e->phoneError(), error);
+            QVERIFY(f.dialog<EditMemberDialog>());
+            QCOMPARE(f.model()->members().first().number, expected);
+            return;
+        }
+        QTRY_VERIFY(!f.anyDialog());
+        QTRY_COMPARE(f.model()->members().first().isSynced, qint64(0));
+        QCOMPARE(f.model()->members().first().number, expected);
+    }
+
+    void emptyNameIsRefused()
+    {
+        f.addLocal("Omar");
+        EditMemberDialog *e = openEdit("Omar");
+        f.typeInto(e->nameField()->lineEdit(), "  ");
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QCOMPARE(e->nameError(), QStringLiteral("Full name is required"));
+        QVERIFY(f.dialog<EditMemberDialog>());
+        QCOMPARE(f.model()->members().first().name, QStringLiteral("Omar"));
+    }
+
+    // A khata debt stored at the counter while the dialog is open stays when only the name is
+    // changed, here and on the back-end.
+    void debtWhileEditingStays()
+    {
+        const MemberModel m = f.addPushed("Omar", 1000);
+        EditMemberDialog *e = openEdit("Omar");
+        QCOMPARE(e->balanceField()->text(), QStringLiteral("1000.00"));
+        QVERIFY(await(f.provider->addKhataDebt(*f.provider->getById(*m.id), 250)));
+        f.typeInto(e->nameField()->lineEdit(), "Omar Farooq");
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        f.records.idle();
+        QTRY_COMPARE(f.provider->getById(*m.id)->currentBalance, 1250.0);
+        QCOMPARE(f.provider->getById(*m.id)->name, QStringLiteral("Omar Farooq"));
+        QCOMPARE(row(*m.id).value("current_balance").toDouble(), 1250.0);
+        QCOMPARE(f.serverMember(*m.serverId).value("current_balance").toDouble(), 1250.0);
+    }
+
+    // A typed balance still replaces the balance, also after a debt landed meanwhile.
+    void typedBalanceWinsOverADebt()
+    {
+        const MemberModel m = f.addLocal("Omar", std::nullopt, 1000);
+        EditMemberDialog *e = openEdit("Omar");
+        QVERIFY(await(f.provider->addKhataDebt(*f.provider->getById(*m.id), 250)));
+        f.typeInto(e->balanceField()->lineEdit(), "300");
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        QTRY_COMPARE(f.provider->getById(*m.id)->currentBalance, 300.0);
+    }
+
+    void editThatIsNotStoredStaysOpen()
+    {
+        f.addLocal("Omar");
+        EditMemberDialog *e = openEdit("Omar");
+        test::refuse("members", "UPDATE");
+        f.typeInto(e->nameField()->lineEdit(), "Omar F");
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.messageText(), EditMemberDialog::kNotStored);
+        QVERIFY(f.dialog<EditMemberDialog>() == e);
+        QVERIFY(!e->isSaving());
+        QCOMPARE(f.model()->members().first().name, QStringLiteral("Omar"));
+        test::allow("members", "UPDATE");
+    }
+
+    // The cross closes at once; a save already under way still completes.
+    void closedWhileSavingStillSaves()
+    {
+        f.addLocal("Omar");
+        EditMemberDialog *e = openEdit("Omar");
+        QPointer<EditMemberDialog> alive(e);
+        f.typeInto(e->nameField()->lineEdit(), "Omar F");
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTest::mouseClick(e->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        QTRY_COMPARE(f.model()->members().first().name, QStringLiteral("Omar F"));
+    }
+};
+
+DK_REGISTER_TEST(MemberDialogsTest)
+#include "tst_member_dialogs.moc"
