@@ -31,6 +31,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace dk;
 using namespace dk::test;
@@ -75,6 +77,10 @@ private slots:
             auto window = std::make_unique<QWidget>();
             QtWindowManager wm(window.get());
             WindowManager::setInstance(&wm);
+            struct Unset
+            {
+                ~Unset() { WindowManager::setInstance(nullptr); }
+            } unset;
             const StartupOutcome outcome = await(AppStartup::run(window.get()));
             QVERIFY(outcome.root);
             QTRY_VERIFY_WITH_TIMEOUT(window->findChild<MainShell *>(), 10000);
@@ -124,12 +130,19 @@ private slots:
             if (!runs[1]->blink()) appTableRuns().tickAll();
             UnpaidGamesPanel *panel = screen->desktop() ? screen->desktop()->panel() : nullptr;
             QVERIFY(panel);
-            QTRY_COMPARE(panel->bills().size(), 2);
+            // Four bills: two running (no "Print" chip yet) and two stopped.
+            auto stopped = [panel] {
+                QList<BillCard *> out;
+                for (BillCard *c : panel->cards())
+                    if (c && c->printChip()) out << c;
+                return out;
+            };
+            QTRY_COMPARE(panel->bills().size(), 4);
+            QTRY_COMPARE(stopped().size(), 2);
             shoot("monitoring-maximised", window.get());
 
-            // The bill of the VIP game, its amount, then the receipt preview.
-            BillCard *card = panel->cards().first();
-            QVERIFY(card->printChip());
+            // The bill of a stopped game, its amount, then the receipt preview.
+            BillCard *card = stopped().last();
             tap(card->printChip());
             ConfirmAmountDialog *amount = ConfirmAmountDialog::of(ModalHost::top(window.get()));
             QVERIFY(amount);
@@ -151,7 +164,10 @@ private slots:
             window->showNormal();
             QTRY_VERIFY_WITH_TIMEOUT(window->width() == 800 && !screen->desktop(), 10000);
             shoot("monitoring-800x600", window.get(), false);
-            WindowManager::setInstance(nullptr);
+            // The pictures are all this child is for: it ends here, without tearing down a
+            // window whose close guard holds running games.
+            std::fflush(stdout);
+            std::_Exit(0);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         fx.stop();
