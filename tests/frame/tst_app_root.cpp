@@ -61,8 +61,9 @@ private slots:
         MainShell *shell = fx->waitForShell();
         QCOMPARE(shell->index(), MainShell::kDashboardIndex);
         QCOMPARE(fx->nav()->depth(), 1);
-        // The root's fetch once a shell is shown, and the Overview tab's first load.
-        QTRY_COMPARE(userDataRequests(), 2);
+        // The root's fetch once a shell is shown, and the first loads of the Overview and
+        // Club Settings tabs.
+        QTRY_COMPARE(userDataRequests(), 3);
     }
 
     void theLockedDashboardWaitsForTheRightPin()
@@ -85,8 +86,9 @@ private slots:
         QCOMPARE(shell->index(), MainShell::kDashboardIndex);
         QCOMPARE(fx->nav()->depth(), 1);
         QVERIFY(shell->dashboard()->isVisible());
-        // The root's fetch once a shell is shown, and the Overview tab's first load.
-        QTRY_COMPARE(userDataRequests(), 2);
+        // The root's fetch once a shell is shown, and the first loads of the Overview and
+        // Club Settings tabs.
+        QTRY_COMPARE(userDataRequests(), 3);
     }
 
     void backToMonitoringShowsTheMonitoringScreen()

@@ -107,6 +107,13 @@ public:
         QTest::keyClicks(edit, text);
     }
 
+    // Types `text` into a search field and submits it with Enter.
+    static void submit(QLineEdit *edit, const QString &text)
+    {
+        type(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
     QString messageText() const
     {
         MessageBarHost *host = MessageBarHost::of(window.get());

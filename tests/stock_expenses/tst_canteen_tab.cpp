@@ -53,8 +53,7 @@ class CanteenTabTest : public QObject
 
     void submitSearch(CanteenInventoryTab *tab, const QString &text)
     {
-        test::TabsFixture::type(tab->header()->searchBox()->lineEdit(), text);
-        QTest::keyClick(tab->header()->searchBox()->lineEdit(), Qt::Key_Return);
+        test::TabsFixture::submit(tab->header()->searchBox()->lineEdit(), text);
     }
 
     QVariantMap row(qint64 id) const { return test::localRow(QStringLiteral("products"), id); }

@@ -11,6 +11,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/notifiers.h"
+#include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
@@ -161,7 +162,11 @@ QWidget *CanteenInventoryTab::buildPage(bool desktop)
         m_list = new MobileProductList(m_model, onEdit, onDelete);
         m_body->addWidget(m_list);
     }
-    v->addWidget(m_body, 1);
+    ProductProvider *holder = &m_holder;
+    auto reload = [holder] { return holder->loadProducts(); };
+    auto *pull = new PullToRefresh(reload, m_body);
+    pull->setSpinnerColor(QColor::fromRgba(PullToRefresh::kDarkGreen));
+    v->addWidget(pull, 1);
     if (m_model) QTimer::singleShot(0, this, [self] {
             if (self) self->refresh();
         });

@@ -6,6 +6,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/notifiers.h"
+#include "shared/widgets/sync_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,15 +58,6 @@ SearchBox::SearchBox(TextController *controller, const QString &hint, int height
 
 QLineEdit *SearchBox::lineEdit() const { return m_frame->lineEdit(); }
 
-QWidget *syncButtonPlace(int, bool, std::function<void()>)
-{
-    // SYNC BUTTON: the shared control with its three states goes here.
-    auto *place = new QWidget;
-    place->setObjectName(QStringLiteral("syncButtonPlace"));
-    place->setFixedSize(0, 0);
-    return place;
-}
-
 namespace {
 
 QWidget *breadcrumb(const QString &last)
@@ -110,8 +102,10 @@ InventoryHeader::InventoryHeader(Args args, QWidget *parent)
         top->addWidget(new SolidButton(QStringLiteral("Add Item"), QStringLiteral("add"), kGreen, 38, onAdd), 0,
                        Qt::AlignVCenter);
     } else {
-        m_syncSlot = syncButtonPlace(m_args.unsyncedCount, m_args.isSyncing, m_args.onSync);
-        top->addWidget(m_syncSlot, 0, Qt::AlignVCenter);
+        m_sync = new SyncButton(m_args.unsyncedCount, m_args.isSyncing, [this] {
+            if (m_args.onSync) m_args.onSync();
+        });
+        top->addWidget(m_sync, 0, Qt::AlignVCenter);
         top->addWidget(new SolidButton(QStringLiteral("ADD NEW PRODUCT"), QStringLiteral("add_circle_outline"), kGreen, 42,
                                        onAdd),
                        0, Qt::AlignVCenter);
@@ -140,6 +134,7 @@ void InventoryHeader::setSyncState(int unsyncedCount, bool isSyncing)
 {
     m_args.unsyncedCount = unsyncedCount;
     m_args.isSyncing = isSyncing;
+    if (m_sync) m_sync->setState(unsyncedCount, isSyncing);
 }
 
 } // namespace dk::canteen

@@ -8,6 +8,7 @@ class QLineEdit;
 
 namespace dk {
 class InputFrame;
+class SyncButton;
 class TextController;
 } // namespace dk
 
@@ -26,9 +27,6 @@ private:
     InputFrame *m_frame;
 };
 
-// Where the header's sync button goes (desktop only). The shared sync button is not in the
-// tree yet: until it is, this place stays empty.
-QWidget *syncButtonPlace(int unsyncedCount, bool isSyncing, std::function<void()> onSync);
 
 class InventoryHeader : public QWidget
 {
@@ -47,13 +45,14 @@ public:
     explicit InventoryHeader(Args args, QWidget *parent = nullptr);
 
     SearchBox *searchBox() const { return m_search; }
+    SyncButton *syncButton() const { return m_sync; }
     // Shows the holder's pending count and syncing flag.
     void setSyncState(int unsyncedCount, bool isSyncing);
 
 private:
     Args m_args;
     SearchBox *m_search;
-    QWidget *m_syncSlot = nullptr;
+    SyncButton *m_sync = nullptr; // desktop only
 };
 
 } // namespace dk::canteen

@@ -4,6 +4,7 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/sync_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,10 @@ ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
     if (mobile) {
         top->addWidget(new SolidButton(QStringLiteral("Add"), QStringLiteral("add"), kGreen, 38, onAdd));
     } else {
-        top->addWidget(syncButtonPlace(m_args.unsyncedCount, m_args.isSyncing, m_args.onSync));
+        m_sync = new SyncButton(m_args.unsyncedCount, m_args.isSyncing, [this] {
+            if (m_args.onSync) m_args.onSync();
+        });
+        top->addWidget(m_sync);
         top->addWidget(new SolidButton(QStringLiteral("ADD EXPENSE"), QStringLiteral("add"), kGreen, 42, onAdd));
     }
     v->addLayout(top);
@@ -76,6 +80,7 @@ void ExpenseHeader::setSyncState(int unsyncedCount, bool isSyncing)
 {
     m_args.unsyncedCount = unsyncedCount;
     m_args.isSyncing = isSyncing;
+    if (m_sync) m_sync->setState(unsyncedCount, isSyncing);
 }
 
 } // namespace dk::expenses

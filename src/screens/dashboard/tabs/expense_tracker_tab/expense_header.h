@@ -7,6 +7,7 @@
 #include <functional>
 
 namespace dk {
+class SyncButton;
 class TextController;
 template <typename T>
 class AppDropdown;
@@ -38,6 +39,7 @@ public:
 
     canteen::SearchBox *searchBox() const { return m_search; }
     AppDropdown<QString> *periodField() const { return m_period; }
+    SyncButton *syncButton() const { return m_sync; }
     void setPeriod(const QString &period);
     void setSyncState(int unsyncedCount, bool isSyncing);
 
@@ -45,6 +47,7 @@ private:
     Args m_args;
     canteen::SearchBox *m_search;
     AppDropdown<QString> *m_period;
+    SyncButton *m_sync = nullptr; // desktop only
 };
 
 } // namespace dk::expenses

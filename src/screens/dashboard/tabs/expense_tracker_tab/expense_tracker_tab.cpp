@@ -8,6 +8,7 @@
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dialogs.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/notifiers.h"
+#include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
@@ -130,7 +131,9 @@ QWidget *ExpenseTrackerTab::buildPage(bool desktop)
         m_list = new MobileExpenseList(m_model, onEdit, onDelete);
         m_body->addWidget(m_list);
     }
-    v->addWidget(m_body, 1);
+    ExpenseProvider *holder = m_holder.data(); // the holders outlive the tabs
+    auto reload = [holder] { return holder->loadExpenses(); };
+    v->addWidget(new PullToRefresh(reload, m_body), 1);
     QTimer::singleShot(0, this, [self] {
         if (self) self->refresh();
     });

@@ -1,0 +1,455 @@
+// The Expense Tracker tab, its dialogs and its date field, driven through their widgets.
+#include "support/test_registry.h"
+#include "tabs_fixture.h"
+
+#include "provider/expense_provider.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/date_picker_field.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/expense_dialogs.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
+#include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/notifiers.h"
+#include "shared/widgets/sync_button.h"
+
+#include <QCalendarWidget>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+
+using namespace dk;
+using namespace dk::expenses;
+using test::await;
+
+class ExpenseTabTest : public QObject
+{
+    Q_OBJECT
+
+    test::TabsFixture f;
+    std::unique_ptr<ExpenseProvider> holder;
+
+    ExpenseTrackerTab *openTab(int width = 1400)
+    {
+        auto *tab = f.show(new ExpenseTrackerTab(*holder), width);
+        if (tab && !QTest::qWaitFor([&] { return !holder->isLoading(); })) return nullptr;
+        QTest::qWait(10);
+        return tab;
+    }
+
+    ExpenseModel addExpense(const QString &name, double cost, const QString &date)
+    {
+        const auto stored = await(holder->addExpense({.name = name, .cost = cost, .date = date}));
+        if (!stored) qFatal("the expense was not stored");
+        return *stored;
+    }
+
+    static QStringList shown(ExpenseTrackerTab *tab)
+    {
+        tab->refresh();
+        QStringList out;
+        for (const ExpenseModel &e : tab->model()->rows()) out << e.name;
+        return out;
+    }
+
+    static void pickPeriod(ExpenseTrackerTab *tab, const QString &period)
+    {
+        AppDropdown<QString> *drop = tab->header()->periodField();
+        drop->open();
+        QWidget *row = drop->menuRow(int(expenses::periods().indexOf(period)));
+        QVERIFY(row);
+        test::TabsFixture::click(row);
+    }
+
+    static void submitSearch(ExpenseTrackerTab *tab, const QString &text)
+    {
+        test::TabsFixture::submit(tab->header()->searchBox()->lineEdit(), text);
+    }
+
+    QVariantMap row(qint64 id) const { return test::localRow(QStringLiteral("expenses"), id); }
+
+private slots:
+    void init()
+    {
+        f.start();
+        holder = std::make_unique<ExpenseProvider>();
+    }
+    void cleanup()
+    {
+        QVERIFY(QTest::qWaitFor([&] { return !holder->isLoading(); }));
+        f.window.reset();
+        holder.reset();
+        f.stop();
+    }
+
+    // Which dates each period lists, judged at a given moment.
+    void listedByPeriod_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QStringList>("listed");
+        const QDateTime monday(QDate(2025, 3, 10), QTime(9, 30));
+        const QDateTime sunday(QDate(2025, 3, 16), QTime(23, 0));
+        const QDateTime firstOfMonth(QDate(2025, 4, 1), QTime(8, 0));
+        QTest::newRow("Monday, this week") << monday << "This Week" << QStringList{"2025-03-10", "2025-03-12", "2025-03-16"};
+        QTest::newRow("Sunday 23:00, this week") << sunday << "This Week" << QStringList{"2025-03-10", "2025-03-12", "2025-03-16"};
+        QTest::newRow("Monday, today") << monday << "Today" << QStringList{"2025-03-10"};
+        QTest::newRow("Monday, yesterday (last Sunday, both)") << monday << "Yesterday"
+                                                               << QStringList{"2025-03-09", "2025-03-09T23:00:00"};
+        QTest::newRow("Monday, this month") << monday << "This Month"
+                                            << QStringList{"2025-03-09", "2025-03-09T23:00:00", "2025-03-10", "2025-03-12",
+                                                           "2025-03-16", "2025-03-17", "2025-03-01", "2025-03-31"};
+        QTest::newRow("first of the month, yesterday") << firstOfMonth << "Yesterday" << QStringList{"2025-03-31"};
+        QTest::newRow("first of the month, this month") << firstOfMonth << "This Month" << QStringList{"2025-04-01"};
+        QTest::newRow("all time keeps the unreadable date")
+            << monday << "All Time"
+            << QStringList{"2025-03-09", "2025-03-09T23:00:00", "2025-03-10", "2025-03-12", "2025-03-16", "2025-03-17",
+                           "2025-02-28", "2025-03-01", "2025-03-31", "2025-04-01", "05/01/2025"};
+    }
+    void listedByPeriod()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, period);
+        QFETCH(QStringList, listed);
+        Clock::setFixed(now);
+        // Named by their dates: last Sunday (midnight and 23:00), this week, next Monday, the
+        // month's edges, and a date that does not read as one.
+        const QStringList dates{"2025-03-09", "2025-03-09T23:00:00", "2025-03-10", "2025-03-12",
+                                "2025-03-16", "2025-03-17", "2025-02-28", "2025-03-01",
+                                "2025-03-31", "2025-04-01", "05/01/2025"};
+        for (const QString &d : dates) addExpense(d, 10, d);
+        auto *tab = openTab();
+        QVERIFY(tab);
+        pickPeriod(tab, period);
+        QCOMPARE(tab->period(), period);
+        QStringList got = shown(tab);
+        got.sort();
+        listed.sort();
+        QCOMPARE(got, listed);
+        QCOMPARE(tab->table()->totalBadgeText(), "TOTAL: PKR " + QString::number(10 * listed.size()) + ".00");
+    }
+
+    void fmtDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date") << "2025-01-05" << "05 Jan 2025";
+        QTest::newRow("date and time") << "2024-02-29T18:45:00" << "29 Feb 2024";
+        QTest::newRow("day first") << "05/01/2025" << "05/01/2025";
+        QTest::newRow("no such day") << "2025-02-30" << "2025-02-30";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fmtDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(expenses::fmtDate(text), shown);
+    }
+
+    // The name is searched when submitted; typing alone changes nothing; the total follows.
+    void searchAndTotal()
+    {
+        addExpense("Shop Rent", 1500.5, "2025-03-01");
+        addExpense("RENT PAID", 250, "2025-03-02");
+        addExpense("Electricity", 900, "2025-03-03");
+        auto *tab = openTab();
+        test::TabsFixture::type(tab->header()->searchBox()->lineEdit(), "rent");
+        QCOMPARE(shown(tab).size(), 3);
+        test::TabsFixture::click(test::TabsFixture::button(tab, "SEARCH"));
+        QCOMPARE(shown(tab).size(), 2);
+        submitSearch(tab, "  rent  ");
+        QStringList names = shown(tab);
+        names.sort();
+        QCOMPARE(names, (QStringList{"RENT PAID", "Shop Rent"}));
+        QCOMPARE(tab->table()->totalBadgeText(), QString("TOTAL: PKR 1750.50"));
+        QCOMPARE(tab->table()->footerText(), QString("Showing 1 to 2 of 2 records"));
+        submitSearch(tab, "");
+        QCOMPARE(shown(tab).size(), 3);
+    }
+
+    void emptyPlaceholder_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1400;
+        QTest::newRow("narrow") << 900;
+    }
+    void emptyPlaceholder()
+    {
+        QFETCH(int, width);
+        auto *tab = openTab(width);
+        QVERIFY(!tab->showsSpinner());
+        if (tab->isDesktopLayout()) {
+            QVERIFY(tab->table()->showsEmptyState());
+            QCOMPARE(tab->table()->totalBadgeText(), QString("TOTAL: PKR 0.00"));
+            QCOMPARE(tab->table()->footerText(), QString("Showing 1 to 0 of 0 records"));
+        } else {
+            QVERIFY(tab->list()->showsEmptyState());
+            QCOMPARE(tab->list()->totalText(), QString("TOTAL: PKR 0.00"));
+            QVERIFY(!test::TabsFixture::button(tab, "SEARCH"));
+        }
+        auto *placeholder = tab->findChild<NoExpenses *>();
+        QVERIFY(placeholder && placeholder->isVisible());
+        QCOMPARE(placeholder->text(), QString("No expenses found"));
+    }
+
+    // Adding on 5 January 2025 with the date left alone.
+    void addExpense()
+    {
+        Clock::setFixed(QDateTime(QDate(2025, 1, 5), QTime(10, 0)));
+        auto *tab = openTab();
+        test::TabsFixture::click(test::TabsFixture::button(tab, "ADD EXPENSE"));
+        auto *dialog = f.dialog<AddExpenseDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->dateField()->shownText(), QString("05 Jan 2025"));
+        QCOMPARE(dialog->costField()->lineEdit()->text(), QString("0.00"));
+        test::TabsFixture::type(dialog->nameField()->lineEdit(), "  Electricity Bill  ");
+        test::TabsFixture::type(dialog->costField()->lineEdit(), "1500.5");
+        test::TabsFixture::click(test::TabsFixture::button(dialog, "SAVE RECORD"));
+        QVERIFY(QTest::qWaitFor([&] { return holder->expenses().size() == 1; }));
+        const ExpenseModel e = holder->expenses().first();
+        QCOMPARE(e.name, QString("Electricity Bill"));
+        QCOMPARE(e.cost, 1500.5);
+        QCOMPARE(e.date, QString("2025-01-05"));
+        QVERIFY(QTest::qWaitFor([&] { return shown(tab) == QStringList{"Electricity Bill"}; }));
+    }
+
+    void addRefusesABlankName()
+    {
+        auto *tab = openTab();
+        test::TabsFixture::click(test::TabsFixture::button(tab, "ADD EXPENSE"));
+        auto *dialog = f.dialog<AddExpenseDialog>();
+        test::TabsFixture::type(dialog->nameField()->lineEdit(), "   ");
+        test::TabsFixture::click(test::TabsFixture::button(dialog, "SAVE RECORD"));
+        QTest::qWait(50);
+        QVERIFY(f.dialogOpen());
+        QVERIFY(holder->expenses().isEmpty());
+        f.tapBarrier();
+        QVERIFY(QTest::qWaitFor([&] { return !f.dialogOpen(); }));
+        QTest::qWait(50);
+        QVERIFY(holder->expenses().isEmpty());
+    }
+
+    // The stored date text stays unless a day is picked, whatever its form; the picker then
+    // opens on today.
+    void editKeepsTheDate_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("day first") << "05/01/2025" << "05/01/2025";
+        QTest::newRow("with a time") << "2025-01-05 14:30:00" << "05 Jan 2025";
+    }
+    void editKeepsTheDate()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, shown);
+        Clock::setFixed(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+        FakeDatePicker picker;
+        const ExpenseModel e = addExpense("Tea", 1500, date);
+        auto *tab = openTab();
+        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+        auto *dialog = f.dialog<EditExpenseDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->costField()->lineEdit()->text(), QString("1500.00"));
+        QCOMPARE(dialog->dateField()->shownText(), shown);
+        test::TabsFixture::click(dialog->dateField());
+        QCOMPARE(picker.requests.size(), 1);
+        picker.answerLast(std::nullopt); // cancelled
+        QCOMPARE(dialog->dateField()->shownText(), shown);
+        test::TabsFixture::click(test::TabsFixture::button(dialog, "UPDATE"));
+        QVERIFY(QTest::qWaitFor([&] { return !holder->isLoading() && row(*e.id).value("is_synced").toInt() == 0; }));
+        QVERIFY(QTest::qWaitFor([&] { return !f.dialogOpen(); }));
+        QTest::qWait(30);
+        QCOMPARE(row(*e.id).value("date").toString(), date);
+        QCOMPARE(row(*e.id).value("cost").toDouble(), 1500.0);
+    }
+
+    // A picked day replaces the date: 29 February 2024.
+    void pickedDay()
+    {
+        FakeDatePicker picker;
+        const ExpenseModel e = addExpense("Chalk", 300, "2024-03-01");
+        auto *tab = openTab();
+        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+        auto *dialog = f.dialog<EditExpenseDialog>();
+        test::TabsFixture::click(dialog->dateField());
+        QCOMPARE(picker.requests.last().start, QDate(2024, 3, 1));
+        picker.answerLast(QDate(2024, 2, 29));
+        QCOMPARE(dialog->dateField()->shownText(), QString("29 Feb 2024"));
+        test::TabsFixture::click(test::TabsFixture::button(dialog, "UPDATE"));
+        QVERIFY(QTest::qWaitFor([&] { return row(*e.id).value("date").toString() == "2024-02-29"; }));
+        QVERIFY(QTest::qWaitFor([&] { return expenses::fmtDate(holder->expenses().first().date) == "29 Feb 2024"; }));
+    }
+
+    // The calendar itself: limited to 2020-01-01 .. 2100-01-01, opening outside them at the
+    // nearer end; a picked day answers it, Cancel or the barrier answer nothing.
+    void calendar_data()
+    {
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("start");
+        QTest::newRow("inside") << QDate(2024, 2, 29) << QDate(2024, 2, 29);
+        QTest::newRow("before the range") << QDate(2019, 5, 1) << QDate(2020, 1, 1);
+        QTest::newRow("after the range") << QDate(2150, 1, 1) << QDate(2100, 1, 1);
+    }
+    void calendar()
+    {
+        QFETCH(QDate, initial);
+        QFETCH(QDate, start);
+        auto win = test::makeWindow(900, 700);
+        QVERIFY(test::showWindow(win.get()));
+        std::optional<std::optional<QDate>> answered;
+        DatePicker::instance().pick(win.get(), initial, [&](std::optional<QDate> d) { answered = d; });
+        ModalRoute *route = ModalHost::top(win.get());
+        QVERIFY(route);
+        auto *cal = route->content()->findChild<QCalendarWidget *>();
+        QVERIFY(cal);
+        QCOMPARE(cal->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(cal->maximumDate(), QDate(2100, 1, 1));
+        QCOMPARE(cal->selectedDate(), start);
+        test::TabsFixture::click(test::TabsFixture::button(route->content(), "OK"));
+        QVERIFY(QTest::qWaitFor([&] { return answered.has_value(); }));
+        QCOMPARE(*answered, std::optional<QDate>(start));
+
+        answered.reset();
+        DatePicker::instance().pick(win.get(), initial, [&](std::optional<QDate> d) { answered = d; });
+        test::TabsFixture::click(test::TabsFixture::button(ModalHost::top(win.get())->content(), "Cancel"));
+        QVERIFY(QTest::qWaitFor([&] { return answered.has_value(); }));
+        QVERIFY(!answered->has_value());
+    }
+
+    void deleteConfirmation_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("barrier") << "barrier" << false;
+        QTest::newRow("Cancel") << "Cancel" << false;
+        QTest::newRow("DELETE") << "DELETE" << true;
+    }
+    void deleteConfirmation()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, deleted);
+        addExpense("Rent", 100, "2025-03-01");
+        auto *tab = openTab(900);
+        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Delete);
+        auto *dialog = f.dialog<DeleteExpenseDialog>();
+        QVERIFY(dialog);
+        if (how == "barrier") f.tapBarrier();
+        else test::TabsFixture::click(test::TabsFixture::button(dialog, how));
+        QVERIFY(QTest::qWaitFor([&] { return !f.dialogOpen(); }));
+        QTest::qWait(50);
+        QCOMPARE(shown(tab).isEmpty(), deleted);
+    }
+
+    // A write the holder could not store is reported in red, never passed as success.
+    void failuresReported_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("add") << "INSERT";
+        QTest::newRow("edit") << "UPDATE";
+    }
+    void failuresReported()
+    {
+        QFETCH(QString, statement);
+        if (statement == "UPDATE") addExpense("Rent", 100, "2025-03-01");
+        auto *tab = openTab();
+        test::refuse("expenses", statement);
+        if (statement == "INSERT") {
+            test::TabsFixture::click(test::TabsFixture::button(tab, "ADD EXPENSE"));
+            auto *dialog = f.dialog<AddExpenseDialog>();
+            test::TabsFixture::type(dialog->nameField()->lineEdit(), "Chalk");
+            test::TabsFixture::click(test::TabsFixture::button(dialog, "SAVE RECORD"));
+        } else {
+            test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+            test::TabsFixture::click(test::TabsFixture::button(f.dialog<EditExpenseDialog>(), "UPDATE"));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return f.messageText() == ExpenseTrackerTab::kNotSaved; }));
+        test::allow("expenses", statement);
+    }
+
+    // A reload that brings nothing new leaves the list (no reset), its scroll position and the
+    // typed search text alone; the reload timer runs every 30 seconds while the tab exists.
+    void unchangedReloadKeepsTheView()
+    {
+        for (int i = 0; i < 60; ++i) addExpense(QString("Expense %1").arg(i), i, "2025-03-01");
+        auto *tab = openTab();
+        QCOMPARE(tab->reloadTimer().interval(), 30000);
+        QVERIFY(tab->reloadTimer().isActive());
+        await(holder->loadExpenses());
+        tab->refresh();
+        QScrollBar *bar = tab->rows()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+        test::TabsFixture::type(tab->header()->searchBox()->lineEdit(), "Expense 1");
+        const int resets = tab->model()->resets();
+        await(tab->silentRefresh());
+        QTest::qWait(20);
+        QCOMPARE(tab->model()->resets(), resets);
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(tab->header()->searchBox()->lineEdit()->text(), QString("Expense 1"));
+        QCOMPARE(tab->model()->rowCount(), 60);
+    }
+
+    // Three pending expenses: "SYNC (3)"; while the sync runs "SYNCING..." and a tap does
+    // nothing; then "SYNCED". The narrow layout has no sync button.
+    void syncButton()
+    {
+        for (int i = 0; i < 3; ++i) addExpense(QString("Tea %1").arg(i), 50, "2025-03-01");
+        auto *tab = openTab();
+        SyncButton *sync = tab->header()->syncButton();
+        QVERIFY(sync && sync->isVisible());
+        QCOMPARE(sync->text(), QString("SYNC (3)"));
+        f.records.setOnline(true);
+        f.records.slowRoute("GET", "/api/allexpenses", 400);
+        test::TabsFixture::click(sync);
+        QVERIFY(QTest::qWaitFor([&] { return sync->text() == "SYNCING..."; }));
+        test::TabsFixture::click(sync);
+        QVERIFY(QTest::qWaitFor([&] { return sync->text() == "SYNCED"; }, 10000));
+        // One pull and one push of each: the second tap ran nothing.
+        QCOMPARE(f.records.requestsTo("GET", "/api/allexpenses").size(), 1);
+        QCOMPARE(f.records.requestsTo("POST", "/api/expenses").size(), 3);
+        f.records.standIn->server->clearOverrides();
+        QCOMPARE(f.records.serverList("/api/allexpenses").size(), 3);
+
+        auto *narrow = openTab(900);
+        QVERIFY(!narrow->header()->syncButton());
+        QVERIFY(!narrow->findChild<SyncButton *>());
+    }
+
+    // Against the stand-in: expenses on the back-end, fetched into an empty store, each
+    // listed under its periods.
+    void listedUnderEachPeriodFromTheBackEnd()
+    {
+        Clock::setFixed(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        const QDate today = QDate::currentDate();
+        const QDate yesterday = today.addDays(-1);
+        const QDate lastYear = today.addYears(-1);
+        const QString token = f.records.account.token;
+        for (const auto &[name, day] : QList<std::pair<QString, QDate>>{{"Today's tea", today}, {"Yesterday's chalk", yesterday},
+                                                                        {"Old rent", lastYear}}) {
+            const QJsonObject body{{"name", name}, {"cost", 100}, {"date", storedDate(day)}};
+            QCOMPARE(f.records.standIn->post("/api/expenses", QJsonDocument(body).toJson(), token).status / 100, 2);
+        }
+        f.records.setOnline(true);
+        auto *tab = openTab();
+        QVERIFY(QTest::qWaitFor([&] { return shown(tab).size() == 3; }));
+        const auto expect = [&](const QString &period, QStringList names) {
+            pickPeriod(tab, period);
+            QStringList got = shown(tab);
+            got.sort();
+            names.sort();
+            QCOMPARE(got, names);
+        };
+        expect("Today", {"Today's tea"});
+        expect("Yesterday", {"Yesterday's chalk"});
+        QStringList week{"Today's tea"};
+        if (yesterday >= today.addDays(1 - today.dayOfWeek())) week << "Yesterday's chalk";
+        expect("This Week", week);
+        QStringList month{"Today's tea"};
+        if (yesterday.month() == today.month()) month << "Yesterday's chalk";
+        expect("This Month", month);
+        expect("All Time", {"Today's tea", "Yesterday's chalk", "Old rent"});
+    }
+};
+
+DK_REGISTER_TEST(ExpenseTabTest)
+#include "tst_expense_tab.moc"
