@@ -115,7 +115,10 @@ void settle(GameProvider &games)
     for (int pass = 0; pass < 2; ++pass) {
         QApplication::processEvents();
         while (games.isLoading()) QApplication::processEvents(QEventLoop::AllEvents, 10);
-        auto idle = []() -> QCoro::Task<> { co_await DatabaseHelper::instance().run([](QSqlDatabase &) {}); };
+        auto idle = []() -> QCoro::Task<> {
+            auto nothing = [](QSqlDatabase &) {};
+            co_await DatabaseHelper::instance().run(nothing);
+        };
         bench::wait(idle());
     }
     QApplication::processEvents();
