@@ -48,25 +48,6 @@ IconButton *makeCloseBtn(std::function<void()> onTap)
     return b;
 }
 
-class SecretField::Box : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    bool focused = false;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppColorScheme &c = themeOf(this).colors;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = focused ? 2.0 : 1.0;
-        p.setPen(QPen(focused ? kGreen : c.border, w));
-        p.setBrush(c.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
-    }
-};
-
 SecretField::SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent)
     : QWidget(parent)
 {
@@ -74,9 +55,9 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
-    m_box = new Box;
-    m_box->setFixedHeight(46);
-    auto *row = new QHBoxLayout(m_box);
+    auto *box = new FieldBox;
+    box->setFixedHeight(46);
+    auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 6, 0);
     row->setSpacing(10);
     auto *iconView = new IconView(icon, 16, kGrey);
@@ -86,21 +67,13 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     m_edit->setFrame(false);
     m_edit->setFont(interFont(14));
     m_edit->setPlaceholderText(hint);
-    m_edit->setAttribute(Qt::WA_TranslucentBackground);
-    m_edit->installEventFilter(this);
-    watchTheme(m_edit, [this] {
-        const AppColorScheme &c = themeOf(m_edit).colors;
-        QPalette pal = m_edit->palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, c.textPrimary);
-        pal.setColor(QPalette::PlaceholderText, kFaint);
-        m_edit->setPalette(pal);
-    });
+    makeFrameless(m_edit, kFaint);
+    box->track(m_edit);
     row->addWidget(m_edit, 1);
     m_eye = new IconButton(QStringLiteral("visibility_off"), 16, kFaint);
     m_eye->setAccessibleName(QStringLiteral("Show or hide ") + label);
     row->addWidget(m_eye, 0, Qt::AlignVCenter);
-    col->addWidget(m_box);
+    col->addWidget(box);
     setFocusProxy(m_edit);
     setObscured(true);
 }
@@ -112,15 +85,6 @@ void SecretField::setObscured(bool obscured)
     m_obscured = obscured;
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     m_eye->setIconName(obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
-}
-
-bool SecretField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        m_box->focused = event->type() == QEvent::FocusIn;
-        m_box->update();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 PwField::PwField(const QString &label, std::function<void()> onToggle, QWidget *parent)
@@ -193,7 +157,6 @@ SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : 
     col->addLayout(head);
 
     m_inner = new QWidget;
-    m_inner->setAutoFillBackground(false);
     auto *body = new QVBoxLayout(m_inner);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
@@ -203,6 +166,7 @@ SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(m_inner);
+    m_inner->setAutoFillBackground(false); // setWidget turns it on: the card shows through
     col->addWidget(scroll, 1);
     watchTheme(this, [this] { update(); });
 }
