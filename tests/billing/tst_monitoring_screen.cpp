@@ -1,4 +1,5 @@
 #include "billing_test_support.h"
+#include "cards/monitoring_driving.h"
 #include "games/games_fixture.h"
 #include "records/records_fixture.h"
 #include "support/test_registry.h"
@@ -6,6 +7,7 @@
 
 #include "app/app_providers.h"
 #include "provider/game_provider.h"
+#include "provider/pricelist_provider.h"
 #include "provider/table_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
@@ -14,13 +16,18 @@
 #include "screens/monitoring/monitoring_bars.h"
 #include "screens/monitoring/monitoring_frame.h"
 #include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/table_tiles.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/card_parts.h"
+#include "shared/widgets/monitoring/table_card.h"
 #include "shared/widgets/responsive_switch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -37,14 +44,8 @@ class MonitoringScreenTest : public QObject
 
     void open(int width)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(width, 860);
-        auto *l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        screen = new MonitoringScreen;
-        l->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window = screenWindow(width, 860, screen);
+        QVERIFY(window);
         QTest::qWait(50);
     }
 
@@ -53,6 +54,16 @@ class MonitoringScreenTest : public QObject
         const auto g = await(providers->games().createGame(newGame(table)));
         await(providers->games().endGame("2025-03-07 10:00:00", *g->id, "[]", "[]", total));
         return *g->id;
+    }
+
+    TableCard *cardOf(qint64 tableId) { return restoredCard(screen, tableId); }
+
+    // Receipt lines as the console frames them.
+    static QStringList framed(const QStringList &receipt)
+    {
+        QStringList out;
+        for (const QString &l : receipt) out << QStringLiteral("│ ") + l.leftJustified(48) + QStringLiteral(" │");
+        return out;
     }
 
     template <typename T>
@@ -163,10 +174,7 @@ private slots:
             spaces(15) + "Powered by LUMARIS"};
         const qsizetype from = log.lines.indexOf(QStringLiteral("┌") + QString(50, QChar(0x2500)) + QStringLiteral("┐"));
         QVERIFY(from >= 0);
-        QStringList framed = log.lines.mid(from + 1, receipt.size());
-        QStringList expected;
-        for (const QString &l : receipt) expected << QStringLiteral("│ ") + l.leftJustified(48) + QStringLiteral(" │");
-        QCOMPARE(framed, expected);
+        QCOMPARE(log.lines.mid(from + 1, receipt.size()), framed(receipt));
 
         for (qint64 id : bill.gameIds()) {
             const QVariantMap row = dk::test::row(id);
@@ -196,6 +204,152 @@ private slots:
         MessageBarHost::of(window.get())->clear();
         await(UnpaidGamesPanel::confirm(panel, window.get(), *again, 750, LocalPaymentMode::cash));
         QCOMPARE(MessageBarHost::of(window.get())->currentText(), QString("Payment failed"));
+    }
+
+    // The counter's whole road through the real cards and panel: games started and stopped on
+    // two tables, both bills merged into one ticket, printed and paid in cash, then pushed.
+    void twoTablesPlayedMergedPrintedAndPaid()
+    {
+        FixedClock clock(at("2025-03-07T14:00:00"));
+        QVERIFY(await(providers->pricelists().addPricelist(NewPricelist{"8 Ball", 200, "fixed"})));
+        QVERIFY(await(providers->pricelists().addPricelist(NewPricelist{"Century", 150, "fixed"})));
+        fx.idle();
+        open(1400);
+        const QList<TableModel> tables = providers->tables().tables();
+        QCOMPARE(tables.size(), 2);
+        TableCard *one = cardOf(*tables[0].id);
+        TableCard *two = cardOf(*tables[1].id);
+        QVERIFY(one && two);
+
+        // Table 1: 8 Ball single at 14:00; Table 2: Century double at 14:05.
+        auto *idleOne = qobject_cast<IdleFace *>(one->face());
+        QVERIFY(idleOne);
+        tap(idleOne->startButton());
+        QTRY_VERIFY(!one->run()->isCreatePending());
+        Clock::advance(5 * 60'000);
+        auto *idleTwo = qobject_cast<IdleFace *>(two->face());
+        QVERIFY(idleTwo);
+        QCOMPARE(idleTwo->ruleRows().size(), 1);
+        QTest::mouseClick(idleTwo->ruleRows()[0], Qt::LeftButton, {}, idleTwo->ruleRows()[0]->segmentRect(1).center());
+        QTest::mouseClick(idleTwo->modeBar(), Qt::LeftButton, {}, idleTwo->modeBar()->segmentRect(1).center());
+        tap(idleTwo->startButton());
+        QTRY_VERIFY(!two->run()->isCreatePending());
+        QVERIFY(one->run()->isRunning() && two->run()->isRunning());
+        QCOMPARE(two->run()->price(), 300.0);
+
+        // Both stopped from their cards: 14:45 and 15:20.
+        Clock::advance(40 * 60'000);
+        auto *activeOne = qobject_cast<ActiveFace *>(one->face());
+        QVERIFY(activeOne);
+        tap(activeOne->stopButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!one->run()->isRunning() && !one->run()->isStopping(), 10000);
+        Clock::advance(35 * 60'000);
+        auto *activeTwo = qobject_cast<ActiveFace *>(two->face());
+        QVERIFY(activeTwo);
+        tap(activeTwo->stopButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!two->run()->isRunning() && !two->run()->isStopping(), 10000);
+
+        // Both bills selected and merged.
+        UnpaidGamesPanel *panel = screen->desktop()->panel();
+        // Both listed with their totals (a running game's bill has no "Print" chip).
+        auto stoppedBills = [panel] {
+            const QList<BillCard *> cards = panel->cards();
+            return cards.size() == 2 && cards[0] && cards[0]->printChip() && cards[1] && cards[1]->printChip();
+        };
+        QTRY_VERIFY(stoppedBills());
+        QVERIFY(!panel->mergeButton()->isEnabled());
+        for (BillCard *card : panel->cards()) tap(card->checkBox());
+        QCOMPARE(panel->selectedIds().size(), 2);
+        QVERIFY(panel->mergeButton()->isEnabled());
+        tap(panel->mergeButton());
+        QTRY_COMPARE(panel->bills().size(), 1);
+        const UnpaidBill bill = panel->bills().first();
+        QCOMPARE(bill.gameIds().size(), 2);
+        QVERIFY(bill.first().ticketId);
+        const qint64 ticket = *bill.first().ticketId;
+
+        // Print, then cash for the whole amount.
+        Clock::advance(60'000); // 15:21
+        QTest::mouseClick(panel->cards().first()->printChip(), Qt::LeftButton);
+        ConfirmAmountDialog *amount = ConfirmAmountDialog::of(ModalHost::top(window.get()));
+        QVERIFY(amount);
+        QCOMPARE(amount->field()->edit()->text(), QString("500"));
+        QSignalSpy paid(panel, &UnpaidGamesPanel::paymentFinished);
+        tap(amount->proceedButton());
+        QVERIFY(paid.wait(10000));
+        QCOMPARE(paid.first().first().toBool(), true);
+        auto *billDialog = top<AppDialog>();
+        QVERIFY(billDialog);
+        tap(billDialog->actionRow()->findChild<DialogPrimaryButton *>());
+        auto *preview = top<ThermalReceiptPreviewDialog>();
+        QVERIFY(preview);
+        LogCapture log;
+        tap(preview->printButton());
+        QTRY_VERIFY(log.lines.contains(QString::fromUtf8("[PRINTER] ✅ Print job complete (DEBUG — no real printer)")));
+
+        const QString full(48, QChar(0x2500)), dash(48, u'-');
+        const QStringList receipt{
+            spaces(15) + "We're here to help", "", spaces(17) + "DORVEL KASPIN", "",
+            spaces(6) + "We proudly support local businesses", full, spaces(13) + "Tax Invoice / Receipt",
+            spaces(17) + "7/3/2025 15:21", spaces(11) + "Customer: Walk-in Customer", full, "Table 2", dash,
+            "Century (Double)" + spaces(22) + "300.00 PKR", "8 Ball (Single)" + spaces(23) + "200.00 PKR", dash, "Session Total" + spaces(25) + "500.00 PKR", "", "  Games: 2", "", full,
+            "Sub Total" + spaces(29) + "500.00 PKR", "Total" + spaces(33) + "500.00 PKR", "", "CASH RECEIVED" + spaces(35),
+            full, "Started At" + spaces(30) + "02:00 PM", "Finished At" + spaces(29) + "03:20 PM",
+            "Duration" + spaces(34) + "1h 20m", full, "", spaces(9) + "A receipt or proof of purchase",
+            spaces(12) + "must accompany returns.", spaces(8) + "Thank you for shopping with us!", "", full, "",
+            spaces(15) + "Powered by LUMARIS"};
+        const qsizetype from = log.lines.indexOf(QStringLiteral("┌") + QString(50, QChar(0x2500)) + QStringLiteral("┐"));
+        QVERIFY(from >= 0);
+        const QStringList expected = framed(receipt) << QStringLiteral("└") + QString(50, QChar(0x2500)) + QStringLiteral("┘");
+        QCOMPARE(log.lines.mid(from + 1, expected.size()), expected);
+
+        // Both games paid locally, in cash, on the one ticket.
+        for (qint64 id : bill.gameIds()) {
+            const QVariantMap row = dk::test::row(id);
+            QCOMPARE(row.value("status").toString(), QString("paid"));
+            QCOMPARE(row.value("payment_mode").toString(), QString("cash"));
+            QCOMPARE(row.value("ticket_id").toLongLong(), ticket);
+            QCOMPARE(row.value("is_synced").toInt(), 0);
+        }
+        QTRY_VERIFY(panel->bills().isEmpty());
+
+        // The sync control's push carries them to the back-end.
+        SyncControl *sync = screen->bar()->syncControl();
+        QTRY_VERIFY(sync->isAmber());
+        QCOMPARE(sync->label(), QString("Sync (2)"));
+        tap(sync);
+        QTRY_VERIFY_WITH_TIMEOUT(!providers->games().isSyncing(), 15000);
+        QCOMPARE(sync->label(), QString("Synced"));
+        const QJsonArray pushed = fx.serverList(ApiConstants::allGames);
+        QCOMPARE(pushed.size(), 2);
+        QSet<qint64> tickets;
+        QList<double> totals;
+        for (const QJsonValue &g : pushed) {
+            const QJsonObject o = g.toObject();
+            QCOMPARE(o.value("status").toString(), QString("paid"));
+            QCOMPARE(o.value("payment_mode").toString(), QString("cash"));
+            QVERIFY(!o.value("end_time").toString().isEmpty());
+            tickets << qint64(o.value("ticket_id").toDouble());
+            totals << o.value("total_price").toDouble();
+        }
+        QCOMPARE(tickets, QSet<qint64>{ticket});
+        std::sort(totals.begin(), totals.end());
+        QCOMPARE(totals, (QList<double>{200.0, 300.0}));
+
+        // The bill cannot be paid again: nothing changes and the payment is refused.
+        const auto again = panel->snapshotOf(bill);
+        QVERIFY(again);
+        while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+        QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+        MessageBarHost::of(window.get())->clear();
+        await(UnpaidGamesPanel::confirm(panel, window.get(), *again, 500, LocalPaymentMode::cash));
+        QCOMPARE(MessageBarHost::of(window.get())->currentText(), QString("Payment failed"));
+        QVERIFY(!ModalHost::hasOpenModal(window.get())); // no bill shown
+        for (qint64 id : bill.gameIds()) {
+            QCOMPARE(dk::test::row(id).value("ticket_id").toLongLong(), ticket);
+            QCOMPARE(dk::test::row(id).value("is_synced").toInt(), 1);
+        }
+        QCOMPARE(providers->games().pendingSyncCount(), 0);
     }
 };
 DK_REGISTER_TEST(MonitoringScreenTest)

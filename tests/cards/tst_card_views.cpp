@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 #include "cards_fixture.h"
+#include "monitoring_driving.h"
 #include "widgets/widget_test_support.h"
 
 #include "core/utils/money.h"
@@ -27,19 +28,9 @@ using namespace dk;
 using dk::test::await;
 using dk::test::CardsFixture;
 
+using dk::test::topContent;
 namespace {
-
-template <typename T>
-T *topContent(QWidget *window)
-{
-    ModalRoute *route = ModalHost::top(window);
-    if (!route) return nullptr;
-    if (auto *t = qobject_cast<T *>(route->content())) return t;
-    return route->content()->findChild<T *>();
-}
-
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
-
+void click(QWidget *w) { dk::test::tap(w); }
 } // namespace
 
 // The cards, their faces, the pickers, the new-table form and the history, driven as an

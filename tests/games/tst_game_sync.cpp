@@ -51,6 +51,32 @@ class GameSyncTest : public QObject
         return out;
     }
 
+    // The route answers as usual, only after `delayMs`: the request is in flight meanwhile.
+    void slowRoute(const QString &method, const QString &path, int delayMs)
+    {
+        backend::Override slow;
+        slow.routeReply = true;
+        slow.delayMs = delayMs;
+        server->setOverride(method, path, slow);
+    }
+
+    // The route's connection closes before any answer, `times` times.
+    void dropRoute(const QString &method, const QString &path, int times)
+    {
+        backend::Override drop;
+        drop.drop = true;
+        drop.times = times;
+        server->setOverride(method, path, drop);
+    }
+
+    int requestCount(const QString &method, const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : server->requests())
+            if (r.method == method && r.path == path) ++n;
+        return n;
+    }
+
     void setOverride(const QString &method, const QString &path, int status, const QByteArray &body, int times = -1)
     {
         backend::Override o;
@@ -137,10 +163,7 @@ private slots:
     {
         QFETCH(bool, history);
         const qint64 id = store(newGame(3));
-        backend::Override slow;
-        slow.routeReply = true;
-        slow.delayMs = 600;
-        server->setOverride("POST", "/api/gameend/3", slow);
+        slowRoute("POST", "/api/gameend/3", 600);
         auto push = repo.syncPending();
         QTRY_COMPARE(pushes().size(), 1); // stored on the back-end, its reply still on the way
         if (history) await(repo.getTableHistory(3));
@@ -164,10 +187,7 @@ private slots:
     void pushDroppedMidRequestStaysPending()
     {
         const qint64 id = store(newGame(3));
-        backend::Override drop;
-        drop.drop = true;
-        drop.times = 1;
-        server->setOverride("POST", "/api/gameend/3", drop);
+        dropRoute("POST", "/api/gameend/3", 1);
         QCOMPARE(await(repo.syncPending()), 0);
         QTest::qWait(200);
         QCOMPARE(pushes().size(), 1);
@@ -176,6 +196,47 @@ private slots:
                  QStringLiteral("[SYNC ERROR] Game %1: No internet connection").arg(id));
         QCOMPARE(await(repo.syncPending()), 1);
         QCOMPARE(serverGames().size(), 1);
+    }
+
+    // A slow pull while a push is asked for: the push waits for the pull's end, and the game
+    // keeps one row and one server record.
+    void pullSlowWhileAPushIsAskedForKeepsOneGame()
+    {
+        const qint64 id = store(newGame(3));
+        slowRoute("GET", "/api/all", 600);
+        auto pull = repo.syncWithServer();
+        QTRY_COMPARE(requestCount("GET", "/api/all"), 1);
+        auto push = repo.syncPending();
+        await(pull);
+        QCOMPARE(await(push), 1);
+        server->clearOverrides();
+        await(repo.syncWithServer());
+        QCOMPARE(rows("SELECT id FROM games").size(), 1);
+        QCOMPARE(row(id)["is_synced"].toInt(), 1);
+        QCOMPARE(serverGames().size(), 1);
+        QCOMPARE(pushes().size(), 1);
+    }
+
+    // The connection closes before the pull's reply (and again when Qt's HTTP layer sends the
+    // read once more): nothing changes here (no synced game is removed, a pending one stays
+    // pending), and the next pull is whole.
+    void pullDroppedMidRequestChangesNothing()
+    {
+        const qint64 synced = store(newGame(1));
+        QCOMPARE(await(repo.syncPending()), 1);
+        const qint64 pending = store(newGame(2));
+        dropRoute("GET", "/api/all", 2);
+        await(repo.syncWithServer());
+        QTest::qWait(100);
+        QCOMPARE(requestCount("GET", "/api/all"), 2);
+        QCOMPARE(rows("SELECT id FROM games").size(), 2);
+        QCOMPARE(row(synced)["is_synced"].toInt(), 1);
+        QCOMPARE(row(pending)["is_synced"].toInt(), 0);
+
+        QCOMPARE(await(repo.syncPending()), 1);
+        await(repo.syncWithServer());
+        QCOMPARE(rows("SELECT id FROM games").size(), 2);
+        QCOMPARE(serverGames().size(), 2);
     }
 
     void pushWithARefusedSecondGame()

@@ -110,6 +110,16 @@ public:
         standIn->server->setOverride(method, path, o);
     }
 
+    // The route's connection closes before any answer, `times` times; the request is not
+    // handled.
+    void dropRoute(const QString &method, const QString &path, int times = 1)
+    {
+        backend::Override o;
+        o.drop = true;
+        o.times = times;
+        standIn->server->setOverride(method, path, o);
+    }
+
     std::unique_ptr<StandIn> standIn;
     backend::Account account;
     QStringList logged;

@@ -231,6 +231,58 @@ private slots:
         else QCOMPARE(onServer.value("table_name").toString(), QStringLiteral("Renamed"));
     }
 
+    // The connection closes mid-request during a member synchronisation (its creation, its
+    // update or its pull): a write went once (a read goes again once, by Qt's HTTP layer, and
+    // is dropped again here), the balance given here stays in the row
+    // (pending while the back-end has not received it), and the next synchronisation brings
+    // both sides to it with one record on the back-end.
+    void memberSyncDroppedMidRequestKeepsTheBalance_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("dropped"); // "create", "update" or "pull"
+        QTest::addColumn<bool>("staysPending");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("creation") << "POST" << "create" << true << 1;
+        QTest::newRow("update") << "PUT" << "update" << true << 1;
+        QTest::newRow("pull") << "GET" << "pull" << false << 2;
+    }
+    void memberSyncDroppedMidRequestKeepsTheBalance()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, dropped);
+        QFETCH(bool, staysPending);
+        QFETCH(int, sent);
+        MemberRepository &repo = MemberRepository::instance();
+        if (dropped == "create") f.setOnline(false);
+        const MemberModel created = await(repo.createMember("Ali", QString()));
+        f.idle();
+        MemberModel::Changes balance;
+        balance.currentBalance = 700;
+        balance.isSynced = 0;
+        await(MemberDao().update(created.copyWith(balance)));
+        f.setOnline(true);
+
+        QString path = "/api/allmembers";
+        if (dropped == "create") path = "/api/memcreate";
+        if (dropped == "update") path = "/api/updatemem/" + QString::number(*onlyServerId("members"));
+        f.dropRoute(method, path, sent);
+        await(repo.syncWithServer());
+        QTest::qWait(100); // nothing more is sent behind the failure
+        QCOMPARE(f.requestsTo(method, path).size(), sent);
+        QVariantMap row = onlyRow("members");
+        QCOMPARE(row.value("current_balance").toDouble(), 700.0);
+        QCOMPARE(row.value("is_synced").toInt(), staysPending ? 0 : 1);
+
+        await(repo.syncWithServer());
+        row = onlyRow("members");
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+        QCOMPARE(row.value("current_balance").toDouble(), 700.0);
+        const QJsonArray onServer = f.serverList("/api/allmembers");
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(onServer.first().toObject().value("current_balance").toDouble(), 700.0);
+        QCOMPARE(row.value("server_id").toLongLong(), onServer.first().toObject().value("id").toInteger());
+    }
+
     // A pushed record deleted offline: DELETE at the next synchronisation, row gone. A refused
     // DELETE leaves the row pending deletion (not back as a new row); "not found" counts as done.
     void deletedOfflineIsDeletedBySync_data()

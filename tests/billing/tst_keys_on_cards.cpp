@@ -1,0 +1,215 @@
+#include "billing_test_support.h"
+#include "cards/monitoring_driving.h"
+#include "records/records_fixture.h"
+#include "support/test_registry.h"
+#include "support/wait.h"
+
+#include "app/app_providers.h"
+#include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/pricelist_provider.h"
+#include "provider/product_provider.h"
+#include "provider/table_provider.h"
+#include "provider/table_run.h"
+#include "screens/monitoring/history_dialog.h"
+#include "screens/monitoring/monitoring_bars.h"
+#include "screens/monitoring/monitoring_frame.h"
+#include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/select_table_dialog.h"
+#include "screens/monitoring/table_tiles.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/card_parts.h"
+#include "shared/widgets/monitoring/create_table.h"
+#include "shared/widgets/monitoring/pickers.h"
+#include "shared/widgets/monitoring/table_card.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace dk;
+using namespace dk::test;
+
+// The desktop monitoring screen's keys and "Register" buttons acting on the real table cards
+// of the grid, as the operator presses them.
+class KeysOnCardsTest : public QObject
+{
+    Q_OBJECT
+    RecordsFixture fx;
+    std::unique_ptr<AppProviders> providers;
+    std::unique_ptr<QWidget> window;
+    MonitoringScreen *screen = nullptr;
+    QList<TableModel> tables;
+
+    void open(int width)
+    {
+        window = screenWindow(width, 900, screen);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitFor([this] { return screen->tiles() && screen->tiles()->cards().size() == 2; }, 5000));
+        for (TableCard *c : screen->tiles()->cards())
+            QVERIFY(QTest::qWaitFor([c] { return c->run()->isRestored(); }, 5000));
+    }
+
+    TableRun *runOf(int i) { return screen->tiles()->card(*tables[i].id)->run(); }
+
+    // The key as the operator presses it, wherever the focus is now.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : screen->desktop(), key, mods);
+    }
+
+    template <typename T>
+    T *topContent()
+    {
+        return dk::test::topContent<T>(window.get());
+    }
+
+    // Taps the choice dialog's tile of the named table.
+    bool choose(const QString &name)
+    {
+        ModalRoute *route = ModalHost::top(window.get());
+        if (!route) return false;
+        for (TableSelectTile *t : route->content()->findChildren<TableSelectTile *>()) {
+            if (t->text() != name) continue;
+            tap(t);
+            return true;
+        }
+        return false;
+    }
+
+    bool closeTop()
+    {
+        ModalRoute *route = ModalHost::top(window.get());
+        if (!route) return false;
+        ModalHost::close(route->content());
+        return QTest::qWaitFor([this] { return !ModalHost::hasOpenModal(window.get()); }, 2000);
+    }
+
+private slots:
+    void init()
+    {
+        fx.start();
+        fx.setOnline(false);
+        providers = std::make_unique<AppProviders>();
+        providers->makeCurrent();
+        await(providers->tables().addTable({"Table 1", std::nullopt}));
+        await(providers->tables().addTable({"Table 2", std::nullopt}));
+        await(providers->pricelists().addPricelist(NewPricelist{"8 Ball", 200, "fixed"}));
+        await(providers->products().addProduct(NewProduct{"Chips", 50, "Food / Snacks", 10}));
+        await(providers->members().addMember(NewMember{"Sara Malik", std::nullopt}));
+        tables = providers->tables().tables();
+    }
+    void cleanup()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        providers.reset();
+        fx.stop();
+    }
+
+    // F1, Ctrl+P, Ctrl+M, Ctrl+H and F2 on a table chosen in the dialog reach that table's card.
+    void keysDriveTheChosenTablesCard()
+    {
+        open(1400);
+        QCOMPARE(tables.size(), 2);
+
+        // F1 asks which idle table; the chosen one's card starts.
+        press(Qt::Key_F1);
+        QVERIFY(choose("Table 2"));
+        QTRY_VERIFY(runOf(1)->isRunning());
+        QVERIFY(!runOf(0)->isRunning());
+        QTRY_VERIFY(!runOf(1)->isCreatePending());
+        QVERIFY(!providers->games().startTrigger()); // taken by the card
+        QVERIFY(screen->tiles()->card(*tables[1].id)->showsRunningFace());
+        const qint64 gameId = *runOf(1)->currentGameId();
+
+        // A second F1 with one idle table left starts it without asking.
+        press(Qt::Key_F1);
+        QTRY_VERIFY(runOf(0)->isRunning());
+        QTRY_VERIFY(!runOf(0)->isCreatePending());
+
+        // Ctrl+P: the canteen picker for the chosen running table; the items land on its card.
+        press(Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(choose("Table 2"));
+        auto *picker = topContent<InventoryPicker>();
+        QVERIFY(picker);
+        tap(picker->rows().first()->plusButton());
+        tap(picker->rows().first()->plusButton());
+        tap(picker->confirmButton());
+        QTRY_COMPARE(runOf(1)->canteenItems().size(), 1);
+        QCOMPARE(runOf(1)->canteenItems().first().quantity, 2);
+        QVERIFY(runOf(0)->canteenItems().isEmpty());
+        QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+        QCOMPARE(providers->products().products().first().quantity, 8);
+        auto *face = qobject_cast<ActiveFace *>(screen->tiles()->card(*tables[1].id)->face());
+        QVERIFY(face);
+        QTRY_COMPARE(face->canteenChip()->text(), QString("Canteen: PKR 100 (1 items)"));
+
+        // Ctrl+M: the member picker; the member becomes the chosen table's.
+        press(Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(choose("Table 2"));
+        auto *members = topContent<MemberPicker>();
+        QVERIFY(members);
+        tap(members->tiles().first());
+        tap(members->assignButton());
+        QTRY_VERIFY(runOf(1)->assignedMember().has_value());
+        QCOMPARE(runOf(1)->assignedMember()->name, QString("Sara Malik"));
+        QVERIFY(!runOf(0)->assignedMember());
+        QVERIFY(!providers->games().assignMemberTable()); // the request is consumed
+        QTRY_COMPARE(face->memberPill()->label(), QString("Sara Malik"));
+
+        // Ctrl+H: the history of the chosen table.
+        press(Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(choose("Table 1"));
+        auto *history = topContent<HistoryDialog>();
+        QVERIFY(history);
+        QVERIFY(closeTop());
+
+        // F2: the chosen table's card stops and bills its member and items.
+        press(Qt::Key_F2);
+        QVERIFY(choose("Table 2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!runOf(1)->isRunning() && !runOf(1)->isStopping(), 10000);
+        QVERIFY(runOf(0)->isRunning());
+        QVERIFY(!providers->games().stopTrigger());
+        QVariantMap row;
+        for (const QVariantMap &r : RecordsFixture::localRows("games"))
+            if (r.value("id").toLongLong() == gameId) row = r;
+        QVERIFY(!row.value("end_time").toString().isEmpty());
+        QCOMPARE(row.value("total_price").toDouble(), 200.0 + 100.0);
+        QCOMPARE(row.value("member_ids").toString(), QString("[%1]").arg(*providers->members().members().first().id));
+        QTRY_VERIFY(!screen->tiles()->card(*tables[1].id)->showsRunningFace());
+    }
+
+    // Ctrl+T and both layouts' "Register" buttons open the new-table form; a table added there
+    // gets its card in the grid before the tile.
+    void newTableFromTheKeysAndTheRegisterButtons()
+    {
+        open(1400);
+        press(Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(topContent<CreateTableForm>());
+        QVERIFY(closeTop());
+
+        QAbstractButton *reg = screen->desktop()->bar()->registerButton();
+        QVERIFY(reg);
+        tap(reg);
+        auto *form = topContent<CreateTableForm>();
+        QVERIFY(form);
+        QTest::keyClicks(form->nameField(), "Table 3");
+        tap(form->addButton());
+        QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+        QTRY_COMPARE(screen->tiles()->cards().size(), 3);
+        QCOMPARE(screen->tiles()->cards().last()->run()->table().tableName, QString("Table 3"));
+
+        window->resize(1000, 900);
+        QTRY_VERIFY(!screen->desktop());
+        QTRY_VERIFY(screen->bar() && screen->bar()->registerButton());
+        tap(screen->bar()->registerButton());
+        QVERIFY(topContent<CreateTableForm>());
+        QVERIFY(closeTop());
+    }
+};
+DK_REGISTER_TEST(KeysOnCardsTest)
+
+#include "tst_keys_on_cards.moc"

@@ -1,0 +1,193 @@
+#include "billing_test_support.h"
+#include "cards/monitoring_driving.h"
+#include "records/records_fixture.h"
+#include "support/test_registry.h"
+#include "support/wait.h"
+#include "support/x_display.h"
+
+#include "app/app_providers.h"
+#include "app/app_root.h"
+#include "app/app_startup.h"
+#include "core/window/qt_window_manager.h"
+#include "provider/game_provider.h"
+#include "provider/member_provider.h"
+#include "provider/pricelist_provider.h"
+#include "provider/product_provider.h"
+#include "provider/table_provider.h"
+#include "provider/table_run.h"
+#include "screens/monitoring/billing/confirm_amount_dialog.h"
+#include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+#include "screens/monitoring/billing/unpaid_games_panel.h"
+#include "screens/monitoring/monitoring_frame.h"
+#include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/table_tiles.h"
+#include "screens/shell/main_shell.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/monitoring/table_card.h"
+#include "shared/widgets/monitoring/table_runs_access.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+
+using namespace dk;
+using namespace dk::test;
+
+namespace {
+
+constexpr const char *kChildVariable = "DK_WINDOW_SHOTS_CHILD";
+constexpr const char *kChildClass = "MonitoringWindowShotsChild";
+
+} // namespace
+
+// The child of the window pictures: run as `tst_billing MonitoringWindowShotsChild` on a real
+// X display with a window manager. It starts the program's window and root the way the
+// program does, plays a few games and photographs the whole display.
+class MonitoringWindowShotsChild : public QObject
+{
+    Q_OBJECT
+    QString dir;
+    QString mode;
+
+    void shoot(const QString &name, QWidget *window, bool wholeScreen = true)
+    {
+        QTest::qWait(600);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QPixmap shot = screen->grabWindow(0);
+        if (!wholeScreen) shot = shot.copy(window->frameGeometry());
+        QVERIFY(shot.save(dir + "/window-" + name + "-" + mode + ".png"));
+    }
+
+private slots:
+    void run()
+    {
+        if (qEnvironmentVariableIsEmpty(kChildVariable)) QSKIP("runs only as the child of the window pictures");
+        dir = qEnvironmentVariable("DK_LOOK_SHOTS");
+        mode = qEnvironmentVariable("DORVEL_THEME");
+        QDir().mkpath(dir);
+        RecordsFixture fx;
+        fx.start();
+        fx.setOnline(false);
+        FixedClock clock(at("2025-03-07T14:00:00"));
+        {
+            auto window = std::make_unique<QWidget>();
+            QtWindowManager wm(window.get());
+            WindowManager::setInstance(&wm);
+            const StartupOutcome outcome = await(AppStartup::run(window.get()));
+            QVERIFY(outcome.root);
+            QTRY_VERIFY_WITH_TIMEOUT(window->findChild<MainShell *>(), 10000);
+            AppProviders *p = AppProviders::current();
+            QVERIFY(p);
+            const QList<std::pair<QString, std::optional<qint64>>> tables{
+                {"Table 01", 30}, {"Table 02", 5}, {"VIP", 45}, {"Table 04", std::nullopt}};
+            for (const auto &[name, minutes] : tables) QVERIFY(await(p->tables().addTable({name, minutes})));
+            for (const char *type : {"8 Ball", "Century", "Fifty"})
+                QVERIFY(await(p->pricelists().addPricelist(NewPricelist{QString::fromLatin1(type), 300, "fixed"})));
+            QVERIFY(await(p->products().addProduct(NewProduct{"Chips", 150, "Food / Snacks", 20})));
+            QVERIFY(await(p->products().addProduct(NewProduct{"Cola", 80, "Drinks", 20})));
+            const std::optional<MemberModel> ali = await(p->members().addMember(NewMember{"Ali Raza Khan", std::nullopt}));
+            QVERIFY(ali);
+
+            MainShell *shell = window->findChild<MainShell *>();
+            MainShell::open(shell, MainShell::kMonitoringIndex);
+            MonitoringScreen *screen = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((screen = window->findChild<MonitoringScreen *>()) && screen->isVisible()
+                                         && screen->tiles() && screen->tiles()->cards().size() == 4,
+                                     10000);
+            QList<TableRun *> runs;
+            for (TableCard *c : screen->tiles()->cards()) {
+                QTRY_VERIFY(c->run()->isRestored());
+                runs << c->run();
+            }
+            const QList<ProductModel> products = p->products().products();
+
+            // Two games played and stopped (VIP, Table 04), two running (Table 01 with a member
+            // and canteen items, Table 02 past its time).
+            QVERIFY(runs[2]->start());
+            QTRY_VERIFY(!runs[2]->isCreatePending());
+            QVERIFY(runs[2]->addCanteenItems({SelectedCanteenItem{products[1], 2}}));
+            QVERIFY(runs[3]->start());
+            QTRY_VERIFY(!runs[3]->isCreatePending());
+            Clock::advance(42 * 60'000);
+            QVERIFY(await(runs[2]->stop()));
+            Clock::advance(8 * 60'000);
+            QVERIFY(await(runs[3]->stop()));
+            QVERIFY(runs[0]->start());
+            QVERIFY(runs[1]->start());
+            QTRY_VERIFY(!runs[0]->isCreatePending() && !runs[1]->isCreatePending());
+            QVERIFY(runs[0]->assignMember(*ali));
+            QVERIFY(runs[0]->addCanteenItems({SelectedCanteenItem{products[0], 1}}));
+            Clock::advance(7 * 60'000 + 20'000);
+            appTableRuns().tickAll();
+            if (!runs[1]->blink()) appTableRuns().tickAll();
+            UnpaidGamesPanel *panel = screen->desktop() ? screen->desktop()->panel() : nullptr;
+            QVERIFY(panel);
+            QTRY_COMPARE(panel->bills().size(), 2);
+            shoot("monitoring-maximised", window.get());
+
+            // The bill of the VIP game, its amount, then the receipt preview.
+            BillCard *card = panel->cards().first();
+            QVERIFY(card->printChip());
+            tap(card->printChip());
+            ConfirmAmountDialog *amount = ConfirmAmountDialog::of(ModalHost::top(window.get()));
+            QVERIFY(amount);
+            shoot("amount", window.get());
+            QSignalSpy paid(panel, &UnpaidGamesPanel::paymentFinished);
+            tap(amount->proceedButton());
+            QVERIFY(paid.wait(10000));
+            auto *bill = topContent<AppDialog>(window.get());
+            QVERIFY(bill);
+            shoot("bill", window.get());
+            tap(bill->actionRow()->findChild<DialogPrimaryButton *>());
+            auto *preview = topContent<ThermalReceiptPreviewDialog>(window.get());
+            QVERIFY(preview);
+            shoot("receipt-preview", window.get());
+            while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+            QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+
+            // The restored window: 800 x 600, the narrow list.
+            window->showNormal();
+            QTRY_VERIFY_WITH_TIMEOUT(window->width() == 800 && !screen->desktop(), 10000);
+            shoot("monitoring-800x600", window.get(), false);
+            WindowManager::setInstance(nullptr);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fx.stop();
+    }
+};
+DK_REGISTER_TEST(MonitoringWindowShotsChild)
+
+// Pictures of the program's real window under Xvfb with openbox, in both themes, for people to
+// look at. Runs only when DK_LOOK_SHOTS names a folder and Xvfb and openbox are installed.
+class MonitoringWindowShots : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pictures()
+    {
+        if (qEnvironmentVariableIsEmpty("DK_LOOK_SHOTS")) QSKIP("DK_LOOK_SHOTS is not set");
+        if (!XDisplay::available()) QSKIP("needs Xvfb and openbox");
+        XDisplay x;
+        QVERIFY(x.start());
+        for (const QString mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            QProcessEnvironment env = x.environment();
+            env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DORVEL_THEME"), mode);
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildClass)});
+            QVERIFY(child.waitForStarted(5000));
+            const bool ended = child.waitForFinished(180000);
+            const QByteArray output = child.readAll();
+            if (!ended) XDisplay::stop(child);
+            QVERIFY2(ended && child.exitCode() == 0, output.right(4000).constData());
+        }
+    }
+};
+DK_REGISTER_TEST(MonitoringWindowShots)
+
+#include "tst_window_shots.moc"

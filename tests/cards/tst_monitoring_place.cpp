@@ -1,0 +1,225 @@
+#include "support/test_registry.h"
+#include "cards_fixture.h"
+#include "monitoring_driving.h"
+#include "widgets/widget_test_support.h"
+
+#include "core/constants/api_constants.h"
+#include "screens/monitoring/monitoring_bars.h"
+#include "screens/monitoring/monitoring_frame.h"
+#include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/table_tiles.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/card_parts.h"
+#include "shared/widgets/monitoring/create_table.h"
+#include "shared/widgets/monitoring/pickers.h"
+#include "shared/widgets/monitoring/table_card.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace dk;
+using dk::test::await;
+using dk::test::CardsFixture;
+
+namespace {
+
+using dk::test::topContent;
+void click(QWidget *w) { dk::test::tap(w); }
+
+qint64 stockOf(const QList<QVariantMap> &products, const QString &name)
+{
+    for (const QVariantMap &p : products)
+        if (p.value(QStringLiteral("name")).toString() == name) return p.value(QStringLiteral("quantity")).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// The monitoring place as the operator uses it through a whole game: a new table from the
+// tile, START, "+ Game", canteen items and a member from the running face, a restart in the
+// middle, STOP, and the sync control's push to the back-end.
+class MonitoringPlaceTest : public QObject
+{
+    Q_OBJECT
+
+    CardsFixture f;
+    MonitoringScreen *screen = nullptr;
+
+    bool openScreen()
+    {
+        f.window = test::screenWindow(1600, 1000, screen);
+        if (!f.window) return false;
+        return QTest::qWaitFor([this] { return screen->tiles() && !screen->tiles()->showsSpinner(); }, 5000);
+    }
+
+    TableCard *cardOf(qint64 tableId) { return test::restoredCard(screen, tableId); }
+
+    static qint64 productStock(const QString &name) { return stockOf(CardsFixture::localRows(QStringLiteral("products")), name); }
+
+private slots:
+    void init() { f.begin(); }
+    void cleanup() { f.end(); }
+
+    void aGameFromTheTileToTheBackEnd()
+    {
+        f.addRule(QStringLiteral("8 Ball"), 200);
+        f.addRule(QStringLiteral("Century"), 150);
+        f.addProduct(QStringLiteral("Chips"), 50, 10);
+        f.addProduct(QStringLiteral("Cola"), 80, 6);
+        const MemberModel ali = f.addMember(QStringLiteral("Ali Khan"), QStringLiteral("+923001234567"));
+        QVERIFY(openScreen());
+        QWidget *win = f.window.get();
+
+        // A new table from the tile after the cards.
+        QVERIFY(screen->tiles()->cards().isEmpty());
+        click(screen->tiles()->createTile());
+        auto *form = topContent<CreateTableForm>(win);
+        QVERIFY(form);
+        QTest::keyClicks(form->nameField(), QStringLiteral("Table 07"));
+        form->minutesField()->clear();
+        QTest::keyClicks(form->minutesField(), QStringLiteral("30"));
+        click(form->addButton());
+        QVERIFY(QTest::qWaitFor([&] { return !ModalHost::hasOpenModal(win); }, 5000));
+        QCOMPARE(f.providers->tables().tables().size(), 1);
+        const TableModel table = f.providers->tables().tables().first();
+        QCOMPARE(table.tableName, QStringLiteral("Table 07"));
+        QCOMPARE(table.defaultMinutes, std::optional<qint64>(30));
+        TableCard *card = cardOf(*table.id);
+        QVERIFY(card);
+        QCOMPARE(screen->tiles()->cards(), QList<TableCard *>{card});
+
+        // START with the first rule, single.
+        auto *idle = qobject_cast<IdleFace *>(card->face());
+        QVERIFY(idle);
+        click(idle->startButton());
+        QVERIFY(card->showsRunningFace());
+        TableRun *run = card->run();
+        QVERIFY(CardsFixture::settled(run));
+        QVERIFY(run->currentGameId());
+        const qint64 gameId = *run->currentGameId();
+        QCOMPARE(CardsFixture::localRows(QStringLiteral("games")).size(), 1);
+
+        // "+ Game": a Century, single.
+        Clock::advance(10 * 60'000);
+        auto *active = qobject_cast<ActiveFace *>(card->face());
+        QVERIFY(active);
+        click(active->addGamePill());
+        ModalRoute *route = ModalHost::top(win);
+        QVERIFY(route);
+        const QList<cards::SegmentBar *> bars = route->content()->findChildren<cards::SegmentBar *>();
+        QCOMPARE(bars.size(), 2);
+        QTest::mouseClick(bars[0], Qt::LeftButton, {}, bars[0]->segmentRect(1).center());
+        click(route->content()->findChild<cards::CardButton *>());
+        QVERIFY(QTest::qWaitFor([&] { return run->gameCount() == 2 && !ModalHost::hasOpenModal(win); }, 2000));
+        QCOMPARE(active->addGamePill()->label(), QStringLiteral("+ Game (2)"));
+        QCOMPARE(CardsFixture::localRows(QStringLiteral("games")).size(), 1);
+
+        // Two canteen items: 2 Chips and 1 Cola.
+        click(active->inventoryButton());
+        auto *picker = topContent<InventoryPicker>(win);
+        QVERIFY(picker);
+        QCOMPARE(picker->rows().size(), 2);
+        click(picker->rows()[0]->plusButton());
+        click(picker->rows()[0]->plusButton());
+        click(picker->rows()[1]->plusButton());
+        QCOMPARE(picker->confirmButton()->text(), QStringLiteral("Add to Bill  •  PKR 180"));
+        click(picker->confirmButton());
+        QVERIFY(QTest::qWaitFor([&] { return run->canteenItems().size() == 2 && !ModalHost::hasOpenModal(win); }, 5000));
+        QCOMPARE(productStock(QStringLiteral("Chips")), 8);
+        QCOMPARE(productStock(QStringLiteral("Cola")), 5);
+        QVERIFY(active->canteenChip()->isVisibleTo(active));
+        QCOMPARE(active->canteenChip()->text(), QStringLiteral("Canteen: PKR 180 (2 items)"));
+
+        // A member.
+        click(active->membersButton());
+        auto *members = topContent<MemberPicker>(win);
+        QVERIFY(members);
+        QCOMPARE(members->tiles().size(), 1);
+        click(members->tiles()[0]);
+        click(members->assignButton());
+        QVERIFY(QTest::qWaitFor([&] { return run->assignedMember().has_value() && !ModalHost::hasOpenModal(win); }, 2000));
+        QCOMPARE(run->assignedMember()->id, ali.id);
+        QCOMPARE(active->memberPill()->label(), QStringLiteral("Ali Khan"));
+        await(f.games().loadUnpaidGames()); // the worker has written the items and member by now
+
+        // A restart mid-game over the same files: everything comes back.
+        Clock::advance(5 * 60'000);
+        f.restart();
+        QVERIFY(openScreen());
+        win = f.window.get();
+        card = cardOf(*table.id);
+        QVERIFY(card);
+        run = card->run();
+        QVERIFY(run->isRunning());
+        QVERIFY(card->showsRunningFace());
+        QCOMPARE(run->currentGameId(), std::optional<qint64>(gameId));
+        QCOMPARE(*run->startedAt(), test::kNine);
+        QCOMPARE(run->gameType(), QStringLiteral("8 Ball"));
+        QCOMPARE(run->gameCount(), 2);
+        QCOMPARE(run->sessionCost(Clock::now()), 350.0);
+        QCOMPARE(run->canteenItems().size(), 2);
+        QCOMPARE(run->canteenItems()[0].product.name, QStringLiteral("Chips"));
+        QCOMPARE(run->canteenItems()[0].quantity, 2);
+        QCOMPARE(run->canteenItems()[1].product.name, QStringLiteral("Cola"));
+        QCOMPARE(run->canteenItems()[1].quantity, 1);
+        QVERIFY(QTest::qWaitFor([&] { return run->assignedMember().has_value(); }, 5000));
+        QCOMPARE(run->assignedMember()->name, QStringLiteral("Ali Khan"));
+        active = qobject_cast<ActiveFace *>(card->face());
+        QVERIFY(active);
+        QVERIFY(QTest::qWaitFor([&] { return active->memberPill()->label() == QStringLiteral("Ali Khan"); }, 2000));
+        QCOMPARE(active->addGamePill()->label(), QStringLiteral("+ Game (2)"));
+        QCOMPARE(active->canteenChip()->text(), QStringLiteral("Canteen: PKR 180 (2 items)"));
+        QCOMPARE(active->clock()->clockText(), QStringLiteral("15:00"));
+
+        // STOP: the one row ends with the session and the canteen, the member and the lines.
+        Clock::advance(60'000);
+        click(active->stopButton());
+        QVERIFY(QTest::qWaitFor([&] { return !run->isRunning() && !run->isStopping(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !card->showsRunningFace(); }, 2000));
+        const QList<QVariantMap> rows = CardsFixture::localRows(QStringLiteral("games"));
+        QCOMPARE(rows.size(), 1);
+        const QVariantMap row = rows.first();
+        QCOMPARE(row.value("id").toLongLong(), gameId);
+        QCOMPARE(row.value("end_time").toString(), QStringLiteral("2025-03-07 09:16:00"));
+        QCOMPARE(row.value("total_price").toDouble(), 200.0 + 150.0 + 2 * 50.0 + 80.0);
+        QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*ali.id));
+        const QJsonArray lines = QJsonDocument::fromJson(row.value("products").toString().toUtf8()).array();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].toObject().value("name").toString(), QStringLiteral("Chips"));
+        QCOMPARE(lines[0].toObject().value("quantity").toInt(), 2);
+        QCOMPARE(lines[0].toObject().value("unit_cost").toDouble(), 50.0);
+        QCOMPARE(lines[0].toObject().value("total_cost").toDouble(), 100.0);
+        QCOMPARE(lines[1].toObject().value("name").toString(), QStringLiteral("Cola"));
+        QCOMPARE(lines[1].toObject().value("total_cost").toDouble(), 80.0);
+        QCOMPARE(row.value("status").toString(), QStringLiteral("unpaid"));
+        QVERIFY(!f.games().sessions().hasSession(*table.id));
+        // The stock was lowered once, by the picker, not again by the restore or STOP.
+        QCOMPARE(productStock(QStringLiteral("Chips")), 8);
+        QCOMPARE(productStock(QStringLiteral("Cola")), 5);
+
+        // The sync control pushes the game.
+        f.setOnline(true);
+        SyncControl *sync = screen->bar()->syncControl();
+        QVERIFY(QTest::qWaitFor([&] { return sync->isAmber(); }, 5000));
+        click(sync);
+        QVERIFY(QTest::qWaitFor([&] { return !f.games().isSyncing(); }, 15000));
+        QCOMPARE(sync->label(), QStringLiteral("Synced"));
+        const QJsonArray pushed = f.serverList(ApiConstants::allGames);
+        QCOMPARE(pushed.size(), 1);
+        const QJsonObject game = pushed.first().toObject();
+        QCOMPARE(game.value("total_price").toDouble(), 530.0);
+        QCOMPARE(game.value("end_time").toString(), QStringLiteral("2025-03-07 09:16:00"));
+        QCOMPARE(game.value("status").toString(), QStringLiteral("unpaid"));
+        QCOMPARE(game.value("member_ids").toArray().size(), 1);
+        QCOMPARE(game.value("products").toArray().size(), 2);
+        QCOMPARE(CardsFixture::gameRow(gameId).value("is_synced").toInt(), 1);
+    }
+};
+
+DK_REGISTER_TEST(MonitoringPlaceTest)
+#include "tst_monitoring_place.moc"
