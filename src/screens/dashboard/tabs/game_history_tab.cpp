@@ -40,8 +40,6 @@ using namespace history_parts;
 
 namespace {
 
-const QColor kGreenBg = QColor::fromRgba(0xFFECFDF5);
-const QColor kAmberBg = QColor::fromRgba(0xFFFFFBEB);
 const QColor kHover = QColor::fromRgba(0xFFF1F5F9);
 const int kShares[] = {3, 1, 3, 2, 2, 2, 2};
 const int kActionWidth = 70;
@@ -66,19 +64,6 @@ QList<QPair<int, int>> columnSpans(int width, int padding = 16)
     }
     spans.append({x, kActionWidth});
     return spans;
-}
-
-QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items) {
-        if (i) l->addWidget(i);
-        else l->addStretch(1);
-    }
-    return w;
 }
 
 void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor &fg, const QColor &bg,

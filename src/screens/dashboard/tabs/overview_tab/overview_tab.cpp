@@ -30,8 +30,6 @@ using namespace history_parts;
 namespace {
 
 const QColor kBlueBg = QColor::fromRgba(0xFFEFF6FF);
-const QColor kGreenBg = QColor::fromRgba(0xFFECFDF5);
-const QColor kAmberBg = QColor::fromRgba(0xFFFFFBEB);
 const QColor kRedBg = QColor::fromRgba(0xFFFFF1F2);
 
 // What one drawing of the tab shows.
@@ -52,19 +50,6 @@ QString syncLabel(int n) { return QStringLiteral("Sync (%1)").arg(n); }
 void startSyncAll()
 {
     if (AppProviders *p = AppProviders::current()) p->dashboard().syncAllData();
-}
-
-QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items) {
-        if (i) l->addWidget(i);
-        else l->addStretch(1);
-    }
-    return w;
 }
 
 } // namespace
