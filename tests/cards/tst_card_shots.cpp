@@ -72,6 +72,10 @@ private slots:
         QVERIFY(await(f.providers->members().editMember(owing)));
         f.games().setSelectedTable(*c.id);
         save("idle-with-rules");
+        showHistoryDialog(f.window.get(), c.tableName, *c.id); // no game played yet
+        QTest::qWait(300);
+        save("history-empty");
+        closeTop();
 
         TableRun *ra = tiles->card(*a.id)->run();
         QTRY_VERIFY(ra->isRestored());
@@ -114,6 +118,8 @@ private slots:
 
         MembersDialog::show(f.window.get(), {});
         auto *members = ModalHost::top(f.window.get())->content()->findChild<MemberPicker *>();
+        members->select(*f.providers->members().members().first().id);
+        save("members-choice");
         members->select(*owing.id);
         save("members-udhar");
         closeTop();
@@ -147,15 +153,15 @@ private slots:
         QTRY_VERIFY(history->shownGames().size() == 2);
         save("history-rows");
         closeTop();
-        showHistoryDialog(f.window.get(), b.tableName, *b.id);
-        QTest::qWait(300);
-        save("history-empty");
-        closeTop();
 
         // The empty pickers and the narrow list.
         for (const ProductModel &p : f.providers->products().products()) await(f.providers->products().removeProduct(p));
         InventoryDialog::show(f.window.get(), {});
         save("inventory-empty");
+        closeTop();
+        for (const MemberModel &m : f.providers->members().members()) await(f.providers->members().removeMember(m));
+        MembersDialog::show(f.window.get(), {});
+        save("members-empty");
         closeTop();
         f.window->resize(800, 1000);
         QTRY_VERIFY(screen->tiles() && screen->tiles()->shape() == TableTiles::Shape::List);

@@ -94,10 +94,11 @@ private:
 class SettingsTabFixture : public FrameFixture
 {
 public:
-    // The dashboard on Club Settings, once the tab's first load has ended.
+    // The dashboard on Club Settings, once the tab's first load has ended (signed in here
+    // unless the test did it).
     club_settings::SettingsContent *openTab(int width = 1400, int height = 900)
     {
-        account = signedIn();
+        if (account.email.isEmpty()) account = signedIn();
         if (!startRoot(width, height)) return nullptr;
         MainShell *shell = waitForShell();
         if (!shell) return nullptr;
@@ -129,6 +130,18 @@ public:
     bool waitForMessage(const QString &text, int ms = 10000)
     {
         return QTest::qWaitFor([&] { return messageText() == text; }, ms);
+    }
+
+    // Picks a small logo through the field and stores it with "UPDATE SETTINGS"; true once
+    // the stored logo is shown.
+    bool uploadLogo(club_settings::SettingsContent *form, const QString &name, QSize size = {40, 40})
+    {
+        picker.answers.enqueue(FakeFilePicker::chosen(files.write(name, LogoFiles::png(size.width(), size.height()))));
+        QTest::mouseClick(form->logoField()->chooseButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([form] { return form->logoField()->pickedFile().has_value(); }, 5000)) return false;
+        QTest::mouseClick(form->updateButton(), Qt::LeftButton);
+        if (!waitForMessage(QStringLiteral("Updated successfully"))) return false;
+        return QTest::qWaitFor([form] { return !form->shownLogo().isNull(); }, 10000);
     }
 
     FakeFilePicker picker;

@@ -12,9 +12,12 @@
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/primary_button.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 using namespace dk;
 using namespace dk::club_settings;
@@ -229,6 +232,194 @@ private slots:
         QCOMPARE(form->field(QStringLiteral("EMAIL"))->text(), QString());
     }
 
+    // Loading with no profile shows only the spinner; the form comes with the profile and
+    // stays through the reload after an update.
+    void theSpinnerOnlyWhileNoProfileIsThere()
+    {
+        fx->account = fx->signedIn();
+        backend::Override slow;
+        slow.routeReply = true;
+        slow.delayMs = 700;
+        fx->auth.standIn.server->setOverride(QStringLiteral("GET"), ApiConstants::userData, slow);
+        QVERIFY(fx->startRoot());
+        fx->dashboard = fx->waitForShell()->dashboard();
+        fx->dashboard->setCurrentIndex(7);
+        fx->settings = &AppProviders::current()->settings();
+        QTRY_VERIFY(fx->settings->isLoading());
+        QVERIFY(fx->tab()->view()->showsSpinner());
+        QVERIFY(!fx->content());
+        QTRY_VERIFY_WITH_TIMEOUT(fx->settings->clubSettings() && !fx->settings->isLoading(), 10000);
+        QPointer<SettingsContent> form = fx->content();
+        QVERIFY(form);
+        QVERIFY(!fx->tab()->view()->showsSpinner());
+
+        bool formLeft = false;
+        QObject::connect(fx->settings, &SettingsProvider::changed, form, [&] {
+            if (fx->content() != form || fx->tab()->view()->showsSpinner()) formLeft = true;
+        });
+        form->field(QStringLiteral("CLUB NAME"))->setText(QStringLiteral("Reloaded Club"));
+        QTest::mouseClick(form->updateButton(), Qt::LeftButton);
+        QVERIFY(fx->waitForMessage(QStringLiteral("Updated successfully")));
+        QVERIFY(form);
+        QVERIFY(!formLeft);
+        QCOMPARE(fx->content(), form.data());
+        QCOMPARE(form->field(QStringLiteral("CLUB NAME"))->text(), QStringLiteral("Reloaded Club"));
+    }
+
+    // Every field emptied and no file (one picked, then removed): five empty texts, no logo
+    // part, and the stored logo stays.
+    void emptyFieldsAndNoFileAreSentAsTheyAre()
+    {
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        QVERIFY(fx->uploadLogo(form, QStringLiteral("kept.png")));
+        const std::optional<QString> stored = fx->settings->clubSettings()->logo;
+        QVERIFY(stored && !stored->isEmpty());
+        MessageBarHost::of(form)->clear();
+
+        QTest::mouseClick(form->logoField()->removeButton(), Qt::LeftButton);
+        QVERIFY(!form->logoField()->pickedFile());
+        form->field(QStringLiteral("CLUB NAME"))->setText(QStringLiteral("No New Logo"));
+        QTest::mouseClick(form->updateButton(), Qt::LeftButton);
+        QVERIFY(fx->waitForMessage(QStringLiteral("Updated successfully")));
+        auto sent = fx->auth.requestsTo(ApiConstants::updateClub);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!sent.last().body.contains("name=\"logo\""));
+        QCOMPARE(fx->settings->clubSettings()->logo, stored);
+        QCOMPARE(fx->settings->clubSettings()->clubName, QStringLiteral("No New Logo"));
+        QVERIFY(form->currentLogoCaption()->isVisibleTo(form));
+        MessageBarHost::of(form)->clear();
+
+        // Nothing is checked here: the back-end judges five empty texts.
+        for (SettingsField *f : form->fields()) f->setText(QString());
+        QTest::mouseClick(form->updateButton(), Qt::LeftButton);
+        QVERIFY(fx->waitForMessage(QStringLiteral("The email must be a valid email address.")));
+        sent = fx->auth.requestsTo(ApiConstants::updateClub);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(formTexts(sent.last().body), QStringList(5, QString()));
+        QVERIFY(!sent.last().body.contains("name=\"logo\""));
+        for (SettingsField *f : form->fields()) QCOMPARE(f->text(), QString());
+    }
+
+    // A new profile replaces what was typed in all five fields; while none has come, typed
+    // texts stay through the holder's other notifications.
+    void typedTextsAndNewProfiles()
+    {
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        for (SettingsField *f : form->fields()) f->setText(QStringLiteral("typed ") + f->label());
+        fx->settings->fetchUserData();
+        QTRY_VERIFY(!fx->settings->isLoading());
+        const ClubSettingsModel profile = *fx->settings->clubSettings();
+        QCOMPARE(form->field(QStringLiteral("CLUB NAME"))->text(), profile.clubName);
+        QCOMPARE(form->field(QStringLiteral("USERNAME"))->text(), profile.username);
+        QCOMPARE(form->field(QStringLiteral("PHONE"))->text(), profile.phone);
+        QCOMPARE(form->field(QStringLiteral("EMAIL"))->text(), profile.email);
+        QCOMPARE(form->field(QStringLiteral("ADDRESS"))->text(), profile.address);
+        QCOMPARE(fx->content(), form);
+    }
+    void typedTextsStayWhileNoProfileCame()
+    {
+        fx->account = fx->signedIn();
+        fx->auth.answer(QStringLiteral("GET"), ApiConstants::userData, 500, QByteArrayLiteral("{\"message\":\"Server Error\"}"));
+        QVERIFY(fx->startRoot());
+        fx->dashboard = fx->waitForShell()->dashboard();
+        fx->dashboard->setCurrentIndex(7);
+        fx->settings = &AppProviders::current()->settings();
+        QTRY_VERIFY_WITH_TIMEOUT(fx->auth.requestsTo(ApiConstants::userData).size() >= 3 && !fx->settings->isLoading(), 10000);
+        QPointer<SettingsContent> form = fx->content();
+        QVERIFY(form);
+        // Nothing is said; the fields are empty and can be filled.
+        QCOMPARE(fx->messageText(), QString());
+        QVERIFY(!form->currentLogoCaption()->isVisibleTo(form));
+        const QStringList typed{"Typed Club", "typed-owner", "0300 1112223", "typed@club.example", "Typed Road\nKarachi"};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(form->fields().at(i)->text(), QString());
+            form->fields().at(i)->setText(typed.at(i));
+        }
+        await(fx->settings->loadPinLockSetting());
+        await(fx->settings->setPinLockEnabled(true));
+        await(fx->settings->setPinLockEnabled(false));
+        QCOMPARE(fx->content(), form.data());
+        for (int i = 0; i < 5; ++i) QCOMPARE(form->fields().at(i)->text(), typed.at(i));
+        // And they are what an update sends.
+        fx->auth.standIn.server->clearOverrides();
+        QTest::mouseClick(form->updateButton(), Qt::LeftButton);
+        QVERIFY(fx->waitForMessage(QStringLiteral("Updated successfully")));
+        QCOMPARE(formTexts(fx->auth.requestsTo(ApiConstants::updateClub).first().body), typed);
+    }
+
+    void bothLayouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("titlePx");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("desktop") << 1400 << 24 << 20 << false;
+        QTest::newRow("narrow") << 800 << 16 << 18 << true;
+    }
+    void bothLayouts()
+    {
+        QFETCH(int, width);
+        QFETCH(int, margin);
+        QFETCH(int, titlePx);
+        QFETCH(bool, stacked);
+        SettingsContent *form = fx->openTab(width, 900);
+        QVERIFY(form);
+        QCOMPARE(form->isMobileLayout(), stacked);
+        auto *scroll = form->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->widget());
+        QCOMPARE(scroll->widget()->layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
+        QLabel *title = nullptr;
+        for (QLabel *l : form->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("Club Settings")) title = l;
+        QVERIFY(title);
+        QCOMPARE(title->font().pixelSize(), titlePx);
+        for (SecurityItem *item : {form->passwordItem(), form->pinItem()}) {
+            QCOMPARE(item->isMobile(), stacked);
+            QAbstractButton *b = item->button();
+            if (stacked) {
+                QTRY_COMPARE(b->width(), item->width());
+                QVERIFY(b->y() > 20); // under the title and subtitle
+            } else {
+                QTRY_COMPARE(b->geometry().right(), item->width() - 1);
+                QVERIFY(b->width() < item->width() / 2);
+            }
+        }
+        // The form's sections keep inside the window at either width.
+        QVERIFY(form->updateButton()->width() <= width - 2 * margin - 40);
+    }
+
+    // The tab fetches nothing while it is built: its one load runs after the first frame, and
+    // the stored logo waits until the form is on screen.
+    void nothingFetchedAtConstruction()
+    {
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        QVERIFY(fx->uploadLogo(form, QStringLiteral("c.png"), {24, 24}));
+        const QString storage = QStringLiteral("/storage/") + *fx->settings->clubSettings()->logo;
+        QCOMPARE(fx->auth.requestsTo(storage).size(), 1);
+
+        // The tab built anew, off screen, with the profile already held.
+        const int before = int(fx->auth.requestsTo(ApiConstants::userData).size());
+        const qsizetype calls = fx->auth.standIn.server->requests().size();
+        auto *spare = new ClubSettingsTab;
+        spare->setAttribute(Qt::WA_DontShowOnScreen);
+        QPointer<ClubSettingsTab> guard(spare);
+        QVERIFY(spare->view()->content());
+        QCOMPARE(fx->auth.standIn.server->requests().size(), calls); // nothing during construction
+        QTest::qWait(300);
+        QTRY_VERIFY(!fx->settings->isLoading());
+        QCOMPARE(int(fx->auth.requestsTo(ApiConstants::userData).size()), before + 1);
+        QCOMPARE(fx->auth.requestsTo(storage).size(), 1);
+        // Shown: the stored logo is fetched then.
+        spare->resize(1300, 900);
+        spare->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!spare->view()->content()->shownLogo().isNull(), 10000);
+        QCOMPARE(fx->auth.requestsTo(storage).size(), 2);
+        delete spare;
+    }
+
     // The stored logo only from the server, never larger than the limit.
     void theStoredLogoIsRead_data()
     {
@@ -438,6 +629,150 @@ private slots:
         QTRY_VERIFY(!fx->messageText().isEmpty());
         QVERIFY(fx->messageText() != QStringLiteral("Password updated successfully"));
         QVERIFY(ModalHost::hasOpenModal(form));
+    }
+
+    // While a change is sent the save button does nothing; Cancel, the close button and the
+    // backdrop still close, and a closed dialog drops the answer (a PIN taken is still kept).
+    void aDialogClosedWhileSending_data()
+    {
+        QTest::addColumn<bool>("pinDialog");
+        QTest::addColumn<QString>("closeBy");
+        QTest::newRow("PIN, Cancel") << true << "cancel";
+        QTest::newRow("PIN, backdrop") << true << "backdrop";
+        QTest::newRow("password, close button") << false << "close";
+        QTest::newRow("password, backdrop") << false << "backdrop";
+    }
+    void aDialogClosedWhileSending()
+    {
+        QFETCH(bool, pinDialog);
+        QFETCH(QString, closeBy);
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        const QString path = pinDialog ? ApiConstants::updatePin : ApiConstants::updatePassword;
+        backend::Override slow;
+        slow.routeReply = true;
+        slow.delayMs = 700;
+        fx->auth.standIn.server->setOverride(QStringLiteral("POST"), path, slow);
+        SettingsDialogCard *card = nullptr;
+        DialogButtons *buttons = nullptr;
+        std::function<void()> save;
+        if (pinDialog) {
+            auto *pin = openDialog<UpdatePinDialog>(form, form->pinItem());
+            QVERIFY(pin);
+            type(pin->newField(), QStringLiteral("2468"));
+            type(pin->confirmField(), QStringLiteral("2468"));
+            card = pin;
+            buttons = pin->buttons();
+            save = [pin] { pin->save(); };
+        } else {
+            auto *pw = openDialog<UpdatePasswordDialog>(form, form->passwordItem());
+            QVERIFY(pw);
+            type(pw->currentField(), AuthFixture::kPassword);
+            type(pw->newField(), QStringLiteral("another-secret"));
+            type(pw->confirmField(), QStringLiteral("another-secret"));
+            card = pw;
+            buttons = pw->buttons();
+            save = [pw] { pw->save(); };
+        }
+        QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(buttons->isLoading());
+        QVERIFY(!buttons->saveButton()->isEnabled());
+        QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
+        save(); // even called directly, a second send is refused
+        if (closeBy == QStringLiteral("cancel")) {
+            QTest::mouseClick(buttons->cancelButton(), Qt::LeftButton);
+        } else if (closeBy == QStringLiteral("close")) {
+            QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+        } else {
+            const QPoint corner(4, 4);
+            QWidget *barrier = fx->window->childAt(corner);
+            QVERIFY(barrier);
+            QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(fx->window.get(), corner));
+        }
+        QTRY_VERIFY(!ModalHost::hasOpenModal(form));
+        QTest::qWait(1200);
+        QCOMPARE(fx->auth.requestsTo(path).size(), 1);
+        QCOMPARE(fx->messageText(), QString());
+        QVERIFY(!ModalHost::hasOpenModal(form));
+        if (pinDialog) {
+            QVERIFY(await(fx->settings->verifyPin(QStringLiteral("2468"))));
+            QTRY_VERIFY(form->pinLockRow()->isVisibleTo(form));
+        }
+    }
+
+    // A change the back-end refuses: its reason in the alert, the dialog kept with its texts,
+    // the PIN here unchanged.
+    void aPinTheBackEndRefuses()
+    {
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        QVERIFY(await(fx->settings->updatePin(PinChange{QString(), QStringLiteral("4826"), QStringLiteral("4826")})));
+        auto *pin = openDialog<UpdatePinDialog>(form, form->pinItem());
+        QVERIFY(pin);
+        type(pin->currentField(), QStringLiteral("1111"));
+        type(pin->newField(), QStringLiteral("1357"));
+        type(pin->confirmField(), QStringLiteral("1357"));
+        QTest::mouseClick(pin->buttons()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(alertText(), QStringLiteral("PIN Update Failed | The current PIN is incorrect."), 10000);
+        QCOMPARE(ModalHost::routes(form).size(), 2);
+        QCOMPARE(pin->currentField()->text(), QStringLiteral("1111"));
+        QCOMPARE(pin->newField()->text(), QStringLiteral("1357"));
+        QVERIFY(!pin->isLoading());
+        QVERIFY(await(fx->settings->verifyPin(QStringLiteral("4826"))));
+        QVERIFY(!await(fx->settings->verifyPin(QStringLiteral("1357"))));
+        // "OK" closes the alert only.
+        auto *alert = qobject_cast<AppDialog *>(ModalHost::top(form)->content());
+        QVERIFY(alert);
+        QAbstractButton *ok = nullptr;
+        for (QAbstractButton *b : alert->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
+        QVERIFY(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_COMPARE(ModalHost::routes(form).size(), 1);
+        QCOMPARE(qobject_cast<UpdatePinDialog *>(ModalHost::top(form)->content()), pin);
+    }
+
+    void aPastedPinKeepsItsDigits_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letters and signs") << "a1-b2 c3" << "123";
+        QTest::newRow("five digits") << "98765" << "9876";
+        QTest::newRow("only letters") << "abcd" << "";
+    }
+    void aPastedPinKeepsItsDigits()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        auto *pin = openDialog<UpdatePinDialog>(form, form->pinItem());
+        QVERIFY(pin);
+        QGuiApplication::clipboard()->setText(pasted);
+        QLineEdit *edit = pin->currentField()->lineEdit();
+        edit->setFocus();
+        QTest::keySequence(edit, QKeySequence::Paste);
+        QCOMPARE(edit->text(), kept);
+    }
+
+    // The lock row needs a stored PIN, whatever the stored switch says.
+    void noPinNoLockRowEvenWithTheSwitchOn()
+    {
+        fx->account = fx->signedIn(std::nullopt, true);
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        QVERIFY(fx->settings->pinLockEnabled());
+        QTest::qWait(200);
+        QVERIFY(!form->pinLockRow()->isVisibleTo(form));
+        QVERIFY(await(LocalPinStore::save(QStringLiteral("5555"))));
+        fx->settings->loadPinLockSetting();
+        QTRY_VERIFY(form->pinLockRow()->isVisibleTo(form));
+        QVERIFY(form->pinLockSwitch()->isOn());
+        QCOMPARE(form->pinLockCaption()->text(), QStringLiteral("PIN required to open Dashboard"));
+        // Off again: the caption at once, the preference written.
+        QTest::mouseClick(form->pinLockSwitch(), Qt::LeftButton);
+        QCOMPARE(form->pinLockCaption()->text(), QStringLiteral("Dashboard opens without PIN"));
+        QTRY_COMPARE(SessionManager::instance().preferences().getBool(SettingsProvider::kPinLockKey), std::optional<bool>(false));
     }
 
     // The back-end took the PIN but this computer could not keep it: no success is shown.

@@ -52,13 +52,8 @@ private slots:
         SettingsContent *form = fx->openTab(width, 900);
         QVERIFY(form);
         // A stored logo, a PIN (the lock row) and a picked file.
-        const QString logo = fx->files.write(QStringLiteral("green-baize-logo.png"), LogoFiles::png(160, 120));
-        fx->picker.answers.enqueue(FakeFilePicker::chosen(logo));
-        QTest::mouseClick(form->logoField()->chooseButton(), Qt::LeftButton);
-        QTRY_VERIFY(form->logoField()->pickedFile().has_value());
-        QTest::mouseClick(form->updateButton(), Qt::LeftButton);
-        QVERIFY(fx->waitForMessage(QStringLiteral("Updated successfully")));
-        QTRY_VERIFY_WITH_TIMEOUT(!form->shownLogo().isNull(), 10000);
+        QVERIFY(fx->uploadLogo(form, QStringLiteral("green-baize-logo.png"), {160, 120}));
+        MessageBarHost::of(form)->clear();
         QVERIFY(await(LocalPinStore::save(QStringLiteral("1234"))));
         fx->settings->loadPinLockSetting();
         QTRY_VERIFY(form->pinLockRow()->isVisibleTo(form));

@@ -2,6 +2,8 @@
 
 #include "app/app_providers.h"
 #include "provider/table_provider.h"
+#include "screens/monitoring/monitoring_bars.h"
+#include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/create_table.h"
 #include "shared/widgets/monitoring/table_card.h"
 #include "shared/widgets/spinner.h"
@@ -21,8 +23,9 @@ TableTiles::TableTiles(Shape shape, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     m_canvas = new QWidget;
-    m_canvas->setAutoFillBackground(false);
     setWidget(m_canvas);
+    m_canvas->setAutoFillBackground(false); // setWidget turns it on: the screen shows through
+    cards::darkenScrollBar(verticalScrollBar(), monitoring::kBackground);
     m_create = new CreateTableCard(m_canvas);
     m_spinner = new Spinner(32, 3, QColor::fromRgba(0xFF10B981), this);
     m_spinner->hide();

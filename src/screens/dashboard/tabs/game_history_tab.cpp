@@ -11,6 +11,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
@@ -123,7 +124,7 @@ struct RowLook
 RowLook lookOf(const HistoryIndex &index, int row)
 {
     const Row &r = index.row(row);
-    RowLook look{index.games()[r.first], &index.texts(row), r.count < 2 ? index.games()[r.first].status : r.status};
+    RowLook look{index.games()[r.first], &index.texts(row), index.rowStatus(row)};
     return look;
 }
 
@@ -523,7 +524,9 @@ public:
         rl->addStretch(2);
         m_body->addWidget(m_ring);
         m_body->addWidget(desktop ? buildDesktopTable() : buildMobileList());
-        l->addWidget(m_body, 1);
+        // Pulling the rows down past their top reloads the games, server pull included.
+        m_pull = new PullToRefresh(&GameHistoryTab::reloadGames, m_body);
+        l->addWidget(m_pull, 1);
     }
 
     void present(bool ring, const std::optional<QString> &error)
@@ -551,6 +554,7 @@ public:
     AppDropdown *m_periods = nullptr;
     QAbstractItemView *m_view = nullptr;
     HistoryTableView *m_table = nullptr;
+    PullToRefresh *m_pull = nullptr;
 
 private:
     QWidget *buildHeader()
@@ -1042,6 +1046,13 @@ QAbstractButton *GameHistoryTab::searchButton() const
 }
 QComboBox *GameHistoryTab::tableDropdown() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_tables : nullptr; }
 QComboBox *GameHistoryTab::periodDropdown() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_periods : nullptr; }
+PullToRefresh *GameHistoryTab::pullToRefresh() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_pull : nullptr; }
+
+QCoro::Task<> GameHistoryTab::reloadGames()
+{
+    if (AppProviders *p = AppProviders::current()) co_await p->games().loadGames();
+}
+
 QAbstractItemView *GameHistoryTab::rowsView() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_view : nullptr; }
 
 QRect GameHistoryTab::actionRect(int shownRow, int which) const

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace dk {
@@ -144,8 +145,11 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
     m_name = makeNameLabel(run->table().tableName, this);
-    m_addGame = new Pill(QStringLiteral("add"), QString(), QColor(255, 255, 255, 40));
+    m_addGame = new Pill(QString(), QString(), QColor(255, 255, 255, 40)); // its text begins with "+"
     m_session = new Pill(QStringLiteral("history"), QString(), QColor(255, 255, 255, 40));
+    // The pills keep their whole text; the name gives way.
+    m_addGame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_session->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(m_name, 1);
     top->addWidget(m_addGame);
     top->addWidget(m_session);
@@ -162,11 +166,11 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    darkenScrollBar(area->verticalScrollBar(), QColor(0, 0, 0, 60));
     area->setAttribute(Qt::WA_TranslucentBackground);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto *centre = new QWidget;
-    centre->setAutoFillBackground(false);
     QVBoxLayout *c = column(centre, 8);
     m_clock = new TimerDisplay;
     c->addWidget(m_clock);
@@ -188,6 +192,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     c->addWidget(m_canteen);
     c->addStretch(1);
     area->setWidget(centre);
+    centre->setAutoFillBackground(false); // setWidget turns it on: the card shows through
     l->addWidget(area, 1);
 
     m_stop = new CardButton(QStringLiteral("STOP GAME (F2)"), QStringLiteral("stop"), rgba(kRed));

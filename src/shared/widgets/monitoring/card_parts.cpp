@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -16,6 +17,19 @@
 namespace dk::cards {
 
 QColor rgba(QRgb v) { return QColor::fromRgba(v); }
+
+void darkenScrollBar(QScrollBar *bar, QColor background)
+{
+    QPalette pal = bar->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+        pal.setColor(role, background);
+    for (QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
+        pal.setColor(role, rgba(0xFF1E293B));
+    pal.setColor(QPalette::Mid, rgba(0xFF334155));
+    pal.setColor(QPalette::Dark, rgba(kDarkPanel));
+    pal.setColor(QPalette::Shadow, rgba(kDarkPanel));
+    bar->setPalette(pal);
+}
 
 namespace {
 
@@ -208,7 +222,8 @@ void Pill::setLabel(const QString &text)
 QSize Pill::sizeHint() const
 {
     const QFontMetrics fm(interFont(12, 600));
-    const int w = 20 + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : 6)) + fm.horizontalAdvance(m_text);
+    // 2 more for the fractional advance of the text, which would otherwise be elided.
+    const int w = 22 + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : 6)) + fm.horizontalAdvance(m_text);
     return {w, m_height};
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollBar;
 
 namespace dk::cards {
 
@@ -19,6 +20,9 @@ inline constexpr QRgb kGrey = 0xFF374151;
 inline constexpr QRgb kDarkPanel = 0xFF0D1321;
 
 QColor rgba(QRgb v);
+
+// Gives a scroll bar dark colours (groove `background`), whatever the application's theme.
+void darkenScrollBar(QScrollBar *bar, QColor background);
 
 // A rounded button 50 high across the width it is given: filled (default green) or outlined
 // (dark translucent fill, light 1.5 border); bold white 12 label with an optional icon.

@@ -179,6 +179,10 @@ void SettingsContent::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     applyWidth();
+    if (m_logoDue) {
+        m_logoDue = false;
+        loadStoredLogo(QPointer<SettingsContent>(this), m_logoRequested);
+    }
 }
 
 void SettingsContent::applyWidth()
@@ -208,9 +212,12 @@ void SettingsContent::setSettings(const std::optional<ClubSettingsModel> &settin
 void SettingsContent::showStoredLogo(const std::optional<QString> &logo)
 {
     const bool has = logo && !logo->isEmpty();
+    // The same stored path as the one shown: every reload is a new profile, not a new image.
+    if (has && *logo == m_logoRequested && (!m_shownLogo.isNull() || m_logoDue)) return;
     m_logoBox->setVisible(has);
     if (!has) {
         m_logoRequested.clear();
+        m_logoDue = false;
         return;
     }
     // While it loads, or when it cannot be, the broken-image sign stands in its place.
@@ -227,6 +234,9 @@ void SettingsContent::showStoredLogo(const std::optional<QString> &logo)
     };
     showBroken();
     m_logoRequested = *logo;
+    // Every tab is built with the dashboard: a form not on screen fetches nothing until shown.
+    m_logoDue = !isVisible();
+    if (m_logoDue) return;
     const QString requested = *logo;
     loadStoredLogo(QPointer<SettingsContent>(this), requested);
 }

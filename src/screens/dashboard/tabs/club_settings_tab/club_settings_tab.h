@@ -88,6 +88,7 @@ private:
     QLabel *m_logoImage;
     QImage m_shownLogo;
     QString m_logoRequested;
+    bool m_logoDue = false; // the stored logo waits for the form to be shown
     LogoUploadField *m_logo;
     PrimaryButton *m_update;
     SecurityItem *m_passwordItem;

@@ -35,24 +35,26 @@ QString digitsOf(const QString &text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
     return out;
 }
-} // namespace
 
-IconButton *makeCloseBtn(std::function<void()> onTap)
-{
-    auto *b = new IconButton(QStringLiteral("close"), 16, kGrey);
-    b->setSquare(32, 8, kSoft);
-    b->setAccessibleName(QStringLiteral("Close"));
-    QObject::connect(b, &QAbstractButton::clicked, b, [onTap] {
-        if (onTap) onTap();
-    });
-    return b;
-}
-
-class SecretField::Box : public QWidget
+// "Cancel": grey text inside a light grey outline, no fill of its own.
+class OutlinedCancel : public QAbstractButton
 {
 public:
-    using QWidget::QWidget;
-    bool focused = false;
+    OutlinedCancel(const QString &label, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (m_onTap) m_onTap();
+        });
+        watchTheme(this, [this] { update(); });
+    }
+    QSize sizeHint() const override
+    {
+        return {QFontMetrics(interFont(14, 600)).horizontalAdvance(text()) + 40, 46};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -60,12 +62,35 @@ protected:
         const AppColorScheme &c = themeOf(this).colors;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = focused ? 2.0 : 1.0;
-        p.setPen(QPen(focused ? kGreen : c.border, w));
-        p.setBrush(c.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
+        p.setPen(QPen(hasFocus() ? c.hint : c.border, 1.2));
+        p.setBrush(isDown() ? c.inputFill : QColor(Qt::transparent));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
+        p.setFont(interFont(14, 600));
+        p.setPen(c.textSecondary);
+        p.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    std::function<void()> m_onTap;
 };
+
+} // namespace
+
+IconButton *makeCloseBtn(std::function<void()> onTap)
+{
+    auto *b = new IconButton(QStringLiteral("close"), 16, kGrey);
+    // Light grey square; in the dark theme the input fill, so it does not glare.
+    watchTheme(b, [b] {
+        const ThemeData &t = themeOf(b);
+        b->setSquare(32, 8, t.brightness == Brightness::Dark ? t.colors.inputFill : kSoft);
+        b->setIconColor(t.brightness == Brightness::Dark ? t.colors.textSecondary : kGrey);
+    });
+    b->setAccessibleName(QStringLiteral("Close"));
+    QObject::connect(b, &QAbstractButton::clicked, b, [onTap] {
+        if (onTap) onTap();
+    });
+    return b;
+}
 
 SecretField::SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent)
     : QWidget(parent)
@@ -74,9 +99,9 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
-    m_box = new Box;
-    m_box->setFixedHeight(46);
-    auto *row = new QHBoxLayout(m_box);
+    auto *box = new FieldBox;
+    box->setFixedHeight(46);
+    auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 6, 0);
     row->setSpacing(10);
     auto *iconView = new IconView(icon, 16, kGrey);
@@ -86,21 +111,13 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     m_edit->setFrame(false);
     m_edit->setFont(interFont(14));
     m_edit->setPlaceholderText(hint);
-    m_edit->setAttribute(Qt::WA_TranslucentBackground);
-    m_edit->installEventFilter(this);
-    watchTheme(m_edit, [this] {
-        const AppColorScheme &c = themeOf(m_edit).colors;
-        QPalette pal = m_edit->palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, c.textPrimary);
-        pal.setColor(QPalette::PlaceholderText, kFaint);
-        m_edit->setPalette(pal);
-    });
+    makeFrameless(m_edit, kFaint);
+    box->track(m_edit);
     row->addWidget(m_edit, 1);
     m_eye = new IconButton(QStringLiteral("visibility_off"), 16, kFaint);
     m_eye->setAccessibleName(QStringLiteral("Show or hide ") + label);
     row->addWidget(m_eye, 0, Qt::AlignVCenter);
-    col->addWidget(m_box);
+    col->addWidget(box);
     setFocusProxy(m_edit);
     setObscured(true);
 }
@@ -112,15 +129,6 @@ void SecretField::setObscured(bool obscured)
     m_obscured = obscured;
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     m_eye->setIconName(obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
-}
-
-bool SecretField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        m_box->focused = event->type() == QEvent::FocusIn;
-        m_box->update();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 PwField::PwField(const QString &label, std::function<void()> onToggle, QWidget *parent)
@@ -155,7 +163,7 @@ DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onC
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto *cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), std::move(onCancel));
+    auto *cancel = new OutlinedCancel(QStringLiteral("Cancel"), std::move(onCancel));
     cancel->setMinimumHeight(46);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_cancel = cancel;
@@ -193,7 +201,6 @@ SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : 
     col->addLayout(head);
 
     m_inner = new QWidget;
-    m_inner->setAutoFillBackground(false);
     auto *body = new QVBoxLayout(m_inner);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
@@ -203,6 +210,7 @@ SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(m_inner);
+    m_inner->setAutoFillBackground(false); // setWidget turns it on: the card shows through
     col->addWidget(scroll, 1);
     watchTheme(this, [this] { update(); });
 }

@@ -33,12 +33,7 @@ public:
     bool isObscured() const { return m_obscured; }
     void setObscured(bool obscured);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    class Box;
-    Box *m_box;
     QLineEdit *m_edit;
     IconButton *m_eye;
     bool m_obscured = true;

@@ -19,45 +19,47 @@
 
 namespace dk::club_settings {
 
-namespace {
-
-// Editors draw no frame or fill of their own: the box behind them does.
-void makeFrameless(QWidget *editor)
+void makeFrameless(QWidget *editor, const QColor &placeholder)
 {
     editor->setAttribute(Qt::WA_TranslucentBackground);
     editor->setAutoFillBackground(false);
-    watchTheme(editor, [editor] {
+    watchTheme(editor, [editor, placeholder] {
         const AppColorScheme &c = themeOf(editor).colors;
         QPalette pal = editor->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Text, c.textPrimary);
         pal.setColor(QPalette::Highlight, withOpacity(kGreen, 0.35));
         pal.setColor(QPalette::HighlightedText, c.textPrimary);
+        if (placeholder.isValid()) pal.setColor(QPalette::PlaceholderText, placeholder);
         editor->setPalette(pal);
     });
 }
 
-} // namespace
-
-// The field's painted box: fill, outline (green and 2 px while the editor has the focus).
-class SettingsField::Box : public QWidget
+void FieldBox::track(QWidget *editor)
 {
-public:
-    using QWidget::QWidget;
-    bool focused = false;
+    m_editor = editor;
+    editor->installEventFilter(this);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppColorScheme &c = themeOf(this).colors;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = focused ? 2.0 : 1.0;
-        p.setPen(QPen(focused ? kGreen : c.border, w));
-        p.setBrush(c.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
+void FieldBox::paintEvent(QPaintEvent *)
+{
+    const AppColorScheme &c = themeOf(this).colors;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = m_focused ? 2.0 : 1.0;
+    p.setPen(QPen(m_focused ? kGreen : c.border, w));
+    p.setBrush(c.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
+}
+
+bool FieldBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        m_focused = event->type() == QEvent::FocusIn;
+        update();
     }
-};
+    return QWidget::eventFilter(watched, event);
+}
 
 SettingsField::SettingsField(const QString &label, const QString &icon, int maxLines, QWidget *parent)
     : QWidget(parent), m_label(label)
@@ -67,7 +69,7 @@ SettingsField::SettingsField(const QString &label, const QString &icon, int maxL
     col->setSpacing(6);
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
 
-    m_box = new Box;
+    m_box = new FieldBox;
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
@@ -97,7 +99,7 @@ SettingsField::SettingsField(const QString &label, const QString &icon, int maxL
         editor = m_multi;
     }
     makeFrameless(editor);
-    editor->installEventFilter(this);
+    m_box->track(editor);
     row->addWidget(editor, 1);
     col->addWidget(m_box);
     setFocusProxy(editor);
@@ -115,15 +117,6 @@ QWidget *SettingsField::editor() const
 {
     if (m_line) return m_line;
     return m_multi;
-}
-
-bool SettingsField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == editor() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        m_box->focused = event->type() == QEvent::FocusIn;
-        m_box->update();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 SectionHeader::SectionHeader(const QString &title, QWidget *parent) : QWidget(parent)

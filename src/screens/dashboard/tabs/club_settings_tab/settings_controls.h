@@ -23,6 +23,28 @@ namespace dk::club_settings {
 
 inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
 
+// The painted box behind a field's editor: the card colour inside a rounded outline (radius
+// 10) in the border colour, green and 2 px wide while the tracked editor has the focus.
+class FieldBox : public QWidget
+{
+public:
+    explicit FieldBox(QWidget *parent = nullptr) : QWidget(parent) {}
+    void track(QWidget *editor);
+    bool isFocused() const { return m_focused; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_editor = nullptr;
+    bool m_focused = false;
+};
+
+// An editor that draws no frame or fill of its own (the box behind it does), its text in the
+// theme's colour; `placeholder`, when valid, colours its hint.
+void makeFrameless(QWidget *editor, const QColor &placeholder = QColor());
+
 // Caption above a white field with a leading icon; one line (QLineEdit) or several
 // (QPlainTextEdit, `maxLines` high). The outline turns green and thicker while focused.
 class SettingsField : public QWidget
@@ -39,13 +61,9 @@ public:
     QLineEdit *lineEdit() const { return m_line; }
     QPlainTextEdit *textEdit() const { return m_multi; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    class Box;
     QString m_label;
-    Box *m_box;
+    FieldBox *m_box;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_multi = nullptr;
 };
