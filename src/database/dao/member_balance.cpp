@@ -75,7 +75,6 @@ QCoro::Task<std::optional<MemberModel>> storeDetails(MemberModel edited)
             MemberModel result = edited;
             result.currentBalance = now.currentBalance;
             result.history = now.history;
-            result.unreadableHistoryLog = now.unreadableHistoryLog;
             if (!result.serverId) result.serverId = now.serverId;
             result.isDeleted = std::max(result.isDeleted, now.isDeleted);
             OrderedMap row = result.toJson();
