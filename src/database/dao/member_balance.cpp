@@ -49,10 +49,7 @@ QCoro::Task<std::optional<MemberModel>> applyPayment(PaymentTaken payment)
             } else {
                 result = *now;
                 result.currentBalance += payment.serverBalance - payment.pushed.currentBalance;
-                if (payment.fresh) {
-                    result.history = payment.fresh->history;
-                    result.unreadableHistoryLog = payment.fresh->unreadableHistoryLog;
-                }
+                if (payment.fresh) result.history = payment.fresh->history;
             }
             result.id = payment.localId;
             if (!result.serverId) result.serverId = now->serverId;
