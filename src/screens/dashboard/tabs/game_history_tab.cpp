@@ -864,6 +864,36 @@ private:
 
 } // namespace
 
+// A scroll area as tall as its content at its present width, up to a limit; scrolls beyond.
+class FitScroll : public QScrollArea
+{
+public:
+    explicit FitScroll(int maxHeight) : m_max(maxHeight)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const QWidget *content = widget();
+        if (!content) return 0;
+        int h = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
+        if (content->hasHeightForWidth()) h = std::max(h, content->heightForWidth(w));
+        return std::min(m_max, h + 2 * frameWidth());
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        const int w = content ? content->sizeHint().width() : 0;
+        return {w, heightForWidth(width() > 0 ? width() : w)};
+    }
+
+private:
+    int m_max;
+};
+
 class TicketDetailsDialog : public Panel
 {
 public:
@@ -892,7 +922,7 @@ public:
             ll->addWidget(gameCard(g, names));
         }
         ll->addStretch(1);
-        auto *scroll = new QScrollArea;
+        auto *scroll = new FitScroll(300);
         scroll->setObjectName(QStringLiteral("detailsScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -900,9 +930,11 @@ public:
         scroll->setWidget(list);
         scroll->viewport()->setAutoFillBackground(false);
         list->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-        list->adjustSize();
-        scroll->setFixedHeight(std::min(300, list->sizeHint().height() + 2));
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"
+                                             "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
+                                             "QScrollBar::handle:vertical{background:#475569;border-radius:3px;}"
+                                             "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                                             "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
         l->addWidget(scroll);
 
         auto *foot = new Panel(QColor::fromRgba(0x1A10B981), kAccent, 10);
