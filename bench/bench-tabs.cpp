@@ -1,10 +1,13 @@
-// The dashboard's record tabs on a seeded store, offscreen. Members: 5,000 members with 20
-// ledger entries each.
+// The dashboard's record tabs on a seeded store, offscreen: 5,000 members with 20 ledger
+// entries each, 2,000 canteen products, 20,000 expenses.
 // - first paint: the tab created on a fresh holder → the first frame that shows rows, the
 //   load from the local store included; its floor is a plain QSqlQuery read of the same
 //   rows on the database worker;
-// - keystroke: a letter typed into the search field → the next frame of the list; its
-//   floor is a plain scan of the names for that letter.
+// - keystroke: members, a letter typed into the search field; canteen and expenses, a
+//   submitted search; expenses, a period change → the next frame of the list; its floor is
+//   a plain scan of the names;
+// - expense reload: an unchanged reload (what the 30-second timer runs) → its end, with the
+//   time the UI thread was busy meanwhile; the scroll position must survive it.
 // Prints `name: value` lines (ms, best of a few rounds) and last `ratio:` (the largest first
 // paint over its floor).
 #include "bench_support.h"
@@ -12,13 +15,24 @@
 #include "core/session/session_manager.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
+#include "core/utils/clock.h"
+#include "provider/expense_provider.h"
 #include "provider/member_provider.h"
+#include "provider/product_provider.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/row_view.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
+#include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
+#include "shared/widgets/notifiers.h"
 #include "screens/dashboard/tabs/members_tab/members_header.h"
 #include "screens/dashboard/tabs/members_tab/members_list_card.h"
 #include "screens/dashboard/tabs/members_tab/members_list_model.h"
 #include "screens/dashboard/tabs/members_tab/members_tab.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QScrollBar>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +53,8 @@ namespace {
 
 constexpr int kMembers = 5000;
 constexpr int kEntries = 20;
+constexpr int kProducts = 2000;
+constexpr int kExpenses = 20000;
 constexpr qint64 kClub = 7;
 
 QString memberName(int i)
@@ -85,13 +101,66 @@ void seedMembers()
     wait(run());
 }
 
-// The same rows, read plainly.
-qint64 floorRead()
+void seedProducts()
 {
+    static const QStringList categories{"Drinks & Beverages", "Food / Snacks", "Smoking Items", "Equipment",
+                                        "Accessories", "Other Items", "Drinks"};
     auto job = [](QSqlDatabase &db) {
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO products (server_id, snooker_club_id, name, cost, category, quantity, "
+                                 "created_at, updated_at, is_synced, is_deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0)"));
+        for (int i = 0; i < kProducts; ++i) {
+            q.addBindValue(5000 + i);
+            q.addBindValue(kClub);
+            q.addBindValue(QStringLiteral("Item %1 %2").arg(i % 3 ? "Cola" : "Chips").arg(i));
+            q.addBindValue(50.0 + i % 20);
+            q.addBindValue(categories[i % categories.size()]);
+            q.addBindValue(i % 40);
+            q.addBindValue(QStringLiteral("2025-11-01T10:00:00.000"));
+            q.addBindValue(QStringLiteral("2025-11-01T10:00:00.000"));
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+        }
+        db.commit();
+    };
+    auto run = [&]() -> QCoro::Task<> { co_await DatabaseHelper::instance().run(job); };
+    wait(run());
+}
+
+// Spread over the last two years, a few a day.
+void seedExpenses()
+{
+    const QDate today = Clock::now().date();
+    auto job = [today](QSqlDatabase &db) {
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO expenses (server_id, snooker_club_id, name, cost, date, created_at, "
+                                 "updated_at, is_synced, is_deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0)"));
+        static const QStringList names{"Electricity Bill", "Shop Rent", "Chalk", "Cue tips", "Cleaning", "Tea"};
+        for (int i = 0; i < kExpenses; ++i) {
+            q.addBindValue(9000 + i);
+            q.addBindValue(kClub);
+            q.addBindValue(names[i % names.size()] + QStringLiteral(" %1").arg(i));
+            q.addBindValue(100.5 + i % 300);
+            q.addBindValue(expenses::storedDate(today.addDays(-(i % 730))));
+            q.addBindValue(QStringLiteral("2025-11-01T10:00:00.000"));
+            q.addBindValue(QStringLiteral("2025-11-01T10:00:00.000"));
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+        }
+        db.commit();
+    };
+    auto run = [&]() -> QCoro::Task<> { co_await DatabaseHelper::instance().run(job); };
+    wait(run());
+}
+
+// The same rows, read plainly.
+qint64 floorRead(const QString &table, const QString &order)
+{
+    auto job = [table, order](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT * FROM members WHERE snooker_club_id = ? AND is_deleted = 0 ORDER BY id"));
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE snooker_club_id = ? AND is_deleted = 0 ORDER BY %2")
+                      .arg(table, order));
         q.addBindValue(kClub);
         q.exec();
         qint64 rows = 0;
@@ -113,6 +182,7 @@ qint64 floorRead()
 class PaintWatch : public QObject
 {
 public:
+    const char *stage = "";
     std::function<QWidget *()> viewport;
     std::function<bool()> ready;
     QEventLoop loop;
@@ -133,13 +203,124 @@ public:
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
         guard.start(30000);
         if (!painted) loop.exec();
-        if (!painted) throw std::runtime_error("no frame with rows was painted");
+        if (!painted) throw std::runtime_error(std::string("no frame with rows was painted: ") + stage);
     }
 };
 
 QWidget *viewportOf(MembersTab *tab)
 {
     return tab->list() ? tab->list()->view()->viewport() : nullptr;
+}
+
+template <typename Tab>
+QWidget *viewportOf(Tab *tab)
+{
+    return tab->rows() ? tab->rows()->viewport() : nullptr;
+}
+
+// The time from `act` to the next frame of the tab's list.
+template <typename Tab>
+double untilNextPaint(QApplication &app, Tab *tab, const std::function<void()> &act)
+{
+    PaintWatch watch;
+    watch.stage = "a change";
+    watch.viewport = [&] { return viewportOf(tab); };
+    watch.ready = [] { return true; };
+    app.installEventFilter(&watch);
+    QElapsedTimer t;
+    t.start();
+    act();
+    watch.waitForPaint();
+    const double elapsed = double(t.nsecsElapsed()) / 1e6;
+    app.removeEventFilter(&watch);
+    return elapsed;
+}
+
+// A search submitted with Enter (from the whole list) → the next frame of the list.
+template <typename Tab>
+double submittedSearch(QApplication &app, Tab *tab, const QString &text, int all)
+{
+    QLineEdit *field = tab->header()->searchBox()->lineEdit();
+    return bench::best([&] {
+        tab->searchText()->clear();
+        tab->onSearch();
+        app.processEvents();
+        tab->searchText()->setText(text);
+        const double t = untilNextPaint(app, tab, [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &press);
+        });
+        if (tab->model()->rowCount() >= all) throw std::runtime_error("the search did not narrow the list");
+        return t;
+    }, 5);
+}
+
+// A fresh holder and tab (the last round's go) → the first frame with `expected` rows.
+template <typename Tab, typename Holder>
+double firstPaint(QApplication &app, QVBoxLayout *layout, std::unique_ptr<Holder> &holder, QPointer<Tab> &tab,
+                  int expected)
+{
+    return bench::best([&] {
+        delete tab;
+        holder = std::make_unique<Holder>();
+        PaintWatch watch;
+        watch.stage = Tab::staticMetaObject.className();
+        watch.viewport = [&] { return tab ? viewportOf(tab.data()) : nullptr; };
+        watch.ready = [&] { return tab && tab->model()->rowCount() > 0; };
+        app.installEventFilter(&watch);
+        QElapsedTimer t;
+        t.start();
+        tab = new Tab(*holder);
+        layout->addWidget(tab);
+        watch.waitForPaint();
+        const double elapsed = double(t.nsecsElapsed()) / 1e6;
+        app.removeEventFilter(&watch);
+        if (tab->model()->rowCount() != expected) throw std::runtime_error("the tab does not list every record");
+        return elapsed;
+    });
+}
+
+// How long the UI thread is awake (not waiting for events) while `fn` runs.
+class BusyClock : public QObject
+{
+public:
+    BusyClock()
+    {
+        QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+        connect(d, &QAbstractEventDispatcher::awake, this, [this] {
+            if (!m_awake.isValid()) m_awake.start();
+        });
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_awake.isValid()) m_busyNs += m_awake.nsecsElapsed();
+            m_awake.invalidate();
+        });
+        m_awake.start();
+    }
+    double stopMs()
+    {
+        if (m_awake.isValid()) m_busyNs += m_awake.nsecsElapsed();
+        m_awake.invalidate();
+        disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
+        return double(m_busyNs) / 1e6;
+    }
+
+private:
+    QElapsedTimer m_awake;
+    qint64 m_busyNs = 0;
+};
+
+// A plain scan of the names for `needle`.
+double scanFloor(const QStringList &names, const QString &needle)
+{
+    return bench::best([&] {
+        int matched = 0;
+        const double t = ms([&] {
+            for (const QString &n : names)
+                if (n.toLower().contains(needle)) ++matched;
+        });
+        if (matched < 0) throw std::runtime_error("unreachable");
+        return t;
+    }, 5);
 }
 
 } // namespace
@@ -160,10 +341,18 @@ int main(int argc, char **argv)
         wait(SessionManager::instance().saveSession("owner@club.test", "owner", "token", kClub, "Owner"));
         bench::wipeStore();
         seedMembers();
+        seedProducts();
+        seedExpenses();
 
-        qint64 rows = 0;
-        const double floor = bench::best([&] { return ms([&] { rows = floorRead(); }); }, 5);
-        if (rows != kMembers) throw std::runtime_error("the floor did not read every member");
+        auto floorOf = [](const QString &table, const QString &order, int expected) {
+            qint64 rows = 0;
+            const double t = bench::best([&] { return ms([&] { rows = floorRead(table, order); }); }, 5);
+            if (rows != expected) throw std::runtime_error("the floor did not read every row");
+            return t;
+        };
+        const double floor = floorOf(QStringLiteral("members"), QStringLiteral("id"), kMembers);
+        const double canteenFloor = floorOf(QStringLiteral("products"), QStringLiteral("id"), kProducts);
+        const double expensesFloor = floorOf(QStringLiteral("expenses"), QStringLiteral("date DESC, id DESC"), kExpenses);
 
         // Where the first paint goes: the holder's load alone.
         const double holderLoad = bench::best([&] {
@@ -180,23 +369,7 @@ int main(int argc, char **argv)
 
         std::unique_ptr<MemberProvider> provider;
         QPointer<MembersTab> tab;
-        const double firstPaint = bench::best([&] {
-            delete tab;
-            provider = std::make_unique<MemberProvider>();
-            PaintWatch watch;
-            watch.viewport = [&] { return tab ? viewportOf(tab) : nullptr; };
-            watch.ready = [&] { return tab && tab->model()->rowCount() > 0; };
-            app.installEventFilter(&watch);
-            QElapsedTimer t;
-            t.start();
-            tab = new MembersTab(*provider);
-            layout->addWidget(tab);
-            watch.waitForPaint();
-            const double elapsed = double(t.nsecsElapsed()) / 1e6;
-            app.removeEventFilter(&watch);
-            if (tab->model()->rowCount() != kMembers) throw std::runtime_error("the tab does not list every member");
-            return elapsed;
-        });
+        const double membersPaint = firstPaint(app, layout, provider, tab, kMembers);
 
         QLineEdit *search = tab->header()->searchField();
         auto typeKey = [&](int key, const QString &text) {
@@ -225,24 +398,85 @@ int main(int argc, char **argv)
 
         QStringList names;
         for (const MemberModel &m : provider->members()) names << m.name;
-        int matched = 0;
-        const double scanFloor = bench::best([&] {
-            return ms([&] {
-                matched = 0;
-                for (const QString &n : names)
-                    if (n.toLower().contains(QLatin1String("k"))) ++matched;
-            });
+        const double membersScan = scanFloor(names, QStringLiteral("k"));
+        delete tab;
+
+        // Canteen Inventory.
+        std::unique_ptr<ProductProvider> products;
+        QPointer<canteen::CanteenInventoryTab> canteenTab;
+        const double canteenPaint = firstPaint(app, layout, products, canteenTab, kProducts);
+        const double canteenSearchMs = submittedSearch(app, canteenTab.data(), QStringLiteral("chips"), kProducts);
+        QStringList productNames;
+        for (const ProductModel &p : products->products()) productNames << p.name;
+        const double canteenScan = scanFloor(productNames, QStringLiteral("chips"));
+        delete canteenTab;
+
+        // Expense Tracker.
+        std::unique_ptr<ExpenseProvider> expenses;
+        QPointer<expenses::ExpenseTrackerTab> expenseTab;
+        const double expensesPaint = firstPaint(app, layout, expenses, expenseTab, kExpenses);
+        QLineEdit *expenseSearch = expenseTab->header()->searchBox()->lineEdit();
+        const double expensesSearchMs = submittedSearch(app, expenseTab.data(), QStringLiteral("rent"), kExpenses);
+        expenseTab->searchText()->clear();
+        expenseTab->onSearch();
+        app.processEvents();
+        const double periodMs = bench::best([&] {
+            expenseTab->setPeriod(QStringLiteral("All Time"));
+            app.processEvents();
+            const double t = untilNextPaint(app, expenseTab.data(), [&] { expenseTab->setPeriod(QStringLiteral("This Month")); });
+            if (expenseTab->model()->rowCount() >= kExpenses) throw std::runtime_error("the period did not narrow the list");
+            return t;
         }, 5);
+        expenseTab->setPeriod(QStringLiteral("All Time"));
+        app.processEvents();
+        QStringList expenseNames;
+        for (const ExpenseModel &e : expenses->expenses()) expenseNames << e.name;
+        const double expensesScan = scanFloor(expenseNames, QStringLiteral("rent"));
+
+        // The unchanged reload: scrolled half way down, with text typed and not submitted.
+        QScrollBar *bar = expenseTab->rows()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        expenseTab->searchText()->setText(QStringLiteral("typed"));
+        const int resets = expenseTab->model()->resets();
+        double reloadUi = 1e300;
+        const double reloadMs = bench::best([&] {
+            BusyClock busy;
+            const double t = ms([&] {
+                wait(expenseTab->silentRefresh());
+                app.processEvents();
+            });
+            reloadUi = std::min(reloadUi, busy.stopMs());
+            return t;
+        }, 5);
+        if (bar->value() != scrolled || scrolled == 0) throw std::runtime_error("the reload lost the scroll position");
+        if (expenseTab->model()->resets() != resets) throw std::runtime_error("the unchanged reload reset the list");
+        if (expenseSearch->text() != QStringLiteral("typed")) throw std::runtime_error("the reload lost the typed text");
 
         std::fprintf(bench::results(), "members: %d\n", kMembers);
         std::fprintf(bench::results(), "ledger_entries_per_member: %d\n", kEntries);
-        print("members_first_paint_ms", firstPaint);
+        print("members_first_paint_ms", membersPaint);
         print("members_first_paint_floor_ms", floor);
         print("members_holder_load_ms", holderLoad);
         print("members_keystroke_ms", keystroke);
-        print("members_keystroke_floor_ms", scanFloor);
-        std::fprintf(bench::results(), "ratio: %.2f\n", firstPaint / floor);
-        delete tab;
+        print("members_keystroke_floor_ms", membersScan);
+        std::fprintf(bench::results(), "products: %d\n", kProducts);
+        print("canteen_first_paint_ms", canteenPaint);
+        print("canteen_first_paint_floor_ms", canteenFloor);
+        print("canteen_search_ms", canteenSearchMs);
+        print("canteen_search_floor_ms", canteenScan);
+        std::fprintf(bench::results(), "expenses: %d\n", kExpenses);
+        print("expenses_first_paint_ms", expensesPaint);
+        print("expenses_first_paint_floor_ms", expensesFloor);
+        print("expenses_search_ms", expensesSearchMs);
+        print("expenses_period_change_ms", periodMs);
+        print("expenses_search_floor_ms", expensesScan);
+        print("expenses_unchanged_reload_ms", reloadMs);
+        print("expenses_unchanged_reload_ui_thread_ms", reloadUi);
+        std::fprintf(bench::results(), "expenses_reload_scroll_kept: 1\n");
+        const double ratio = std::max({membersPaint / floor, canteenPaint / canteenFloor, expensesPaint / expensesFloor});
+        std::fprintf(bench::results(), "ratio: %.2f\n", ratio);
+        delete expenseTab;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench-tabs failed: %s\n", e.what());
         return 1;

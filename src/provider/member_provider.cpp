@@ -39,9 +39,15 @@ QCoro::Task<std::optional<MemberModel>> MemberProvider::addMember(NewMember memb
 QCoro::Task<std::optional<MemberModel>> MemberProvider::editMember(MemberModel member)
 {
     QPointer<MemberProvider> self(this);
+    // An edit that leaves the balance as shown here changes the member's details only: the
+    // stored balance may be newer than this list (a bill put on the khata or a payment stored
+    // before the list heard of it) and stays.
+    const std::optional<MemberModel> listed = member.id ? getById(*member.id) : std::nullopt;
+    const bool detailsOnly = listed && listed->currentBalance == member.currentBalance;
     std::optional<MemberModel> stored;
     try {
-        stored = co_await m_repository.updateMember(std::move(member));
+        if (detailsOnly) stored = co_await m_repository.updateMemberDetails(std::move(member));
+        else stored = co_await m_repository.updateMember(std::move(member));
     } catch (...) {
     }
     if (!self) co_return stored;

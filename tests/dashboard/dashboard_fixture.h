@@ -13,6 +13,8 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -38,6 +40,21 @@ inline GameModel storedGame(qint64 tableId, const QString &start, const std::opt
     g.ticketId = ticket;
     g.createdAt = QString(start).replace(' ', 'T') + QStringLiteral(".000");
     return g;
+}
+
+// A drag from the middle of `target` down by `dy` pixels in small steps, as a finger or a
+// mouse pulls a list.
+inline void dragDown(QWidget *target, int dy)
+{
+    const QPoint start = target->rect().center();
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, start);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at(start + QPoint(0, dy * i / steps));
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
 }
 
 class TabFixture

@@ -3,6 +3,7 @@
 #include "dashboard_fixture.h"
 
 #include "screens/dashboard/tabs/game_history_tab.h"
+#include "shared/widgets/pull_to_refresh.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -358,6 +359,34 @@ private slots:
         QCOMPARE(tab->selectedPeriod(), "This Month");
         QCOMPARE(tab->model().rowCount(), 1);
         QCOMPARE(tab->total(), 50.0);
+    }
+
+    // Pulling the rows down past their top reloads the games from the store, on both layouts.
+    void pullReloadsTheGames_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1400;
+        QTest::newRow("narrow") << 900;
+    }
+    void pullReloadsTheGames()
+    {
+        QFETCH(int, width);
+        f->store(storedGame(1, "2025-03-07 09:00:00", QString("2025-03-07 10:00:00"), 100));
+        GameHistoryTab *tab = showTab(width);
+        QTRY_COMPARE(tab->model().rowCount(), 1);
+        // Written behind the holder's back (another window's monitoring screen).
+        f->store(storedGame(1, "2025-03-07 10:00:00", QString("2025-03-07 11:00:00"), 50));
+        QTest::qWait(30);
+        QCOMPARE(tab->model().rowCount(), 1);
+        PullToRefresh *pull = tab->pullToRefresh();
+        QVERIFY(pull);
+        QSignalSpy refreshing(pull, &PullToRefresh::refreshingChanged);
+        dragDown(tab->rowsView()->viewport(), 200);
+        QVERIFY(!refreshing.isEmpty());
+        QCOMPARE(refreshing.first().first().toBool(), true);
+        QTRY_VERIFY(!pull->isRefreshing());
+        QTRY_COMPARE(tab->model().rowCount(), 2);
+        QCOMPARE(tab->total(), 150.0);
     }
 
     // The eye of a ticket row: every game of the ticket, newest first, canteen lines and the sum.

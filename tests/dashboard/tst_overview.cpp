@@ -5,6 +5,7 @@
 #include "provider/dashboard_provider.h"
 #include "provider/pricelist_provider.h"
 #include "screens/dashboard/tabs/overview_tab/overview_tab.h"
+#include "shared/widgets/pull_to_refresh.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -196,6 +197,35 @@ private slots:
         QVERIFY(texts.contains("1h 5m"));
         QVERIFY(texts.contains("0m"));
         QVERIFY(texts.contains("2025-03-07 10:00:00"));
+    }
+
+    // The narrow column pulled down reloads the dashboard's lists (a spinner in place of the
+    // cards meanwhile), not the games; the desktop layout has no pull.
+    void narrowPullReloadsTablesNotGames()
+    {
+        f->store(storedGame(1, "2025-03-07 09:00:00", QString("2025-03-07 10:05:00"), 100));
+        OverviewTab *tab = showTab(900);
+        QTRY_VERIFY(labelTexts(tab).contains("Last 1 games played"));
+        f->store(storedGame(1, "2025-03-07 10:00:00", QString("2025-03-07 11:00:00"), 50));
+        bool spinnerSeen = false;
+        connect(&f->providers->dashboard(), &DashboardProvider::changed, tab, [&] {
+            if (!f->providers->dashboard().isLoading()) return;
+            tab->refreshNow();
+            spinnerSeen |= tab->findChild<QWidget *>("loadingSpinner") != nullptr;
+        });
+        PullToRefresh *pull = tab->pullToRefresh();
+        QVERIFY(pull);
+        dragDown(pull->content(), 200);
+        QVERIFY(pull->isRefreshing());
+        QTRY_VERIFY(!pull->isRefreshing());
+        QVERIFY(spinnerSeen);
+        QTRY_VERIFY(!tab->findChild<QWidget *>("loadingSpinner"));
+        QVERIFY(labelTexts(tab).contains("Last 1 games played"));
+        QCOMPARE(f->games().games().size(), 1);
+
+        f->window->resize(1400, 900);
+        QTRY_VERIFY(tab->layoutWidget() && tab->layoutWidget()->objectName() == "OverviewDesktop");
+        QVERIFY(!tab->pullToRefresh());
     }
 
     // Two unsynced tables and one unsynced rule: "Sync (3)"; after the synchronisation of

@@ -2,6 +2,8 @@
 #include "holders_fixture.h"
 #include "support/test_registry.h"
 
+#include "core/utils/time_utils.h"
+#include "database/dao/member_balance.h"
 #include "provider/member_provider.h"
 
 #include <QElapsedTimer>
@@ -207,6 +209,37 @@ private slots:
         QCOMPARE(storedBalance(*m.id), 1100.0);
         QCOMPARE(row(*m.id).value("is_synced").toInt(), 0);
         QCOMPARE(p.getById(*m.id)->currentBalance, 1100.0);
+    }
+
+    // An edit of a member's name or number made from a copy older than the stored row (a
+    // bill put on the khata since the copy was taken, as the counter's payment stores it
+    // before this holder hears of it) keeps the stored balance; an edit that sets the
+    // balance stores the balance it sets. The back-end receives the same.
+    void editFromAnOlderCopyKeepsTheStoredBalance_data()
+    {
+        QTest::addColumn<bool>("setsBalance");
+        QTest::newRow("number only") << false;
+        QTest::newRow("balance set") << true;
+    }
+    void editFromAnOlderCopyKeepsTheStoredBalance()
+    {
+        QFETCH(bool, setsBalance);
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1200);
+        QVERIFY(await(member_balance::addDebt(*m.id, 500, isoNow())));
+        MemberModel::Changes edit;
+        edit.number = QStringLiteral("+923009876543");
+        if (setsBalance) edit.currentBalance = 300;
+        const auto stored = await(p.editMember(p.getById(*m.id)->copyWith(edit)));
+        QVERIFY(stored);
+        const double expected = setsBalance ? 300 : 1700;
+        QCOMPARE(stored->currentBalance, expected);
+        QCOMPARE(storedBalance(*m.id), expected);
+        QCOMPARE(row(*m.id).value("number").toString(), *edit.number);
+        QCOMPARE(p.getById(*m.id)->currentBalance, expected);
+        f.idle();
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
+        QCOMPARE(serverBalance(*m.serverId), expected);
     }
 
     // A member whose first push is a creation (which carries no balance) keeps the balance

@@ -12,6 +12,7 @@
 #include "model_test_support.h"
 
 #include <QtTest>
+#include <thread>
 
 using namespace dk;
 using dk::test::backendObject;
@@ -249,6 +250,30 @@ private slots:
         const MemberModel m = MemberModel::fromJson(input);
         QCOMPARE(m.history.size(), entries);
         QCOMPARE(m.toJson().value("history_log").toString(), written);
+    }
+
+    // A stored ledger is read when first asked for, once for all copies of the member, also
+    // when copies on two threads ask at the same time; copies compare equal without reading.
+    void ledgerReadOnFirstUse()
+    {
+        QString text = "[";
+        for (int i = 0; i < 200; ++i)
+            text += QString(i ? "," : "") + "{\"date\":\"2025-03-07\",\"type\":\"debit\",\"amount\":" +
+                    QString::number(i) + ",\"description\":\"Game\",\"balance_after\":" + QString::number(i) + "}";
+        text += "]";
+        const MemberModel stored = MemberModel::fromJson({{"name", "Ali"}, {"history_log", text}});
+        const MemberModel again = MemberModel::fromJson({{"name", "Ali"}, {"history_log", text}});
+        QCOMPARE(stored, again);
+        const MemberModel copy = stored.copyWith({.currentBalance = 5.0});
+        qsizetype seenThere = 0;
+        std::thread other([&] { seenThere = copy.history.size(); });
+        const qsizetype seenHere = stored.history.size();
+        other.join();
+        QCOMPARE(seenHere, 200);
+        QCOMPARE(seenThere, 200);
+        QCOMPARE(&copy.history.entries(), &stored.history.entries());
+        QCOMPARE(copy.history.last().amount, 199.0);
+        QCOMPARE(stored.historyLogText(), MemberModel::fromJson({{"history_log", stored.historyLogText()}}).historyLogText());
     }
 
     // An unreadable stored ledger shows as empty but survives an edit and a save.

@@ -38,18 +38,21 @@ private slots:
     void pages_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
         QTest::addColumn<QString>("name");
-        QTest::newRow("desktop") << 1440 << "desktop";
-        QTest::newRow("narrow") << 800 << "narrow";
+        QTest::newRow("desktop") << 1440 << 900 << "desktop";
+        QTest::newRow("narrow") << 800 << 900 << "narrow";
+        QTest::newRow("smallest window") << 800 << 600 << "smallest";
     }
     void pages()
     {
         QFETCH(int, width);
+        QFETCH(int, height);
         QFETCH(QString, name);
         dir = qEnvironmentVariable("DK_LOOK_SHOTS");
         if (dir.isEmpty()) QSKIP("DK_LOOK_SHOTS is not set");
         QDir().mkpath(dir);
-        SettingsContent *form = fx->openTab(width, 900);
+        SettingsContent *form = fx->openTab(width, height);
         QVERIFY(form);
         // A stored logo, a PIN (the lock row) and a picked file.
         QVERIFY(fx->uploadLogo(form, QStringLiteral("green-baize-logo.png"), {160, 120}));

@@ -7,19 +7,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <mutex>
+
 namespace dk {
 
 namespace {
 
-struct Ledger
-{
-    QList<HistoryEntry> entries;
-    std::optional<QString> unreadable;
-};
-
 QList<HistoryEntry> entriesOf(const QVariantList &list)
 {
     QList<HistoryEntry> out;
+    out.reserve(list.size());
     for (const QVariant &e : list) {
         if (e.typeId() != QMetaType::QVariantMap)
             throw ConversionError(QStringLiteral("HistoryEntry: a ledger line must be an object"));
@@ -28,32 +25,89 @@ QList<HistoryEntry> entriesOf(const QVariantList &list)
     return out;
 }
 
-// Any failure gives an empty ledger for the whole member, never a partial one.
-Ledger readLedger(const QVariant &value)
+} // namespace
+
+struct MemberLedger::State
 {
-    if (isTextVariant(value)) {
-        const QString text = value.toString();
-        if (text.isEmpty() || text == QStringLiteral("[]")) return {};
+    std::optional<QString> stored; // the text still to read, when read lazily
+    std::once_flag once;
+    QList<HistoryEntry> entries;
+    std::optional<QString> unreadable;
+
+    void read()
+    {
+        const QString text = *stored;
+        if (text.isEmpty() || text == QStringLiteral("[]")) return;
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
         try {
-            if (error.error == QJsonParseError::NoError && doc.isArray())
-                return {entriesOf(jsonToVariant(QJsonValue(doc.array())).toList()), std::nullopt};
+            if (error.error == QJsonParseError::NoError && doc.isArray()) {
+                entries = entriesOf(jsonToVariant(QJsonValue(doc.array())).toList());
+                return;
+            }
         } catch (const ConversionError &) {
         }
-        return {{}, text};
+        entries.clear();
+        unreadable = text;
     }
-    if (value.typeId() == QMetaType::QVariantList) {
-        try {
-            return {entriesOf(value.toList()), std::nullopt};
-        } catch (const ConversionError &) {
-            return {{}, QString::fromUtf8(writeJson(value))};
-        }
+    void ensureRead()
+    {
+        if (stored) std::call_once(once, [this] { read(); });
     }
-    return {};
+};
+
+MemberLedger::MemberLedger() : m_state(std::make_shared<State>()) {}
+
+MemberLedger::MemberLedger(QList<HistoryEntry> entries) : MemberLedger()
+{
+    m_state->entries = std::move(entries);
 }
 
-} // namespace
+MemberLedger::MemberLedger(std::initializer_list<HistoryEntry> entries) : MemberLedger(QList<HistoryEntry>(entries)) {}
+
+MemberLedger MemberLedger::fromStored(const QVariant &value)
+{
+    MemberLedger ledger;
+    if (isTextVariant(value)) {
+        ledger.m_state->stored = value.toString();
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        try {
+            ledger.m_state->entries = entriesOf(value.toList());
+        } catch (const ConversionError &) {
+            ledger.m_state->unreadable = QString::fromUtf8(writeJson(value));
+        }
+    }
+    return ledger;
+}
+
+const QList<HistoryEntry> &MemberLedger::entries() const
+{
+    m_state->ensureRead();
+    return m_state->entries;
+}
+
+const std::optional<QString> &MemberLedger::unreadableText() const
+{
+    m_state->ensureRead();
+    return m_state->unreadable;
+}
+
+QString MemberLedger::text() const
+{
+    if (const std::optional<QString> &kept = unreadableText()) return *kept;
+    QVariantList list;
+    list.reserve(entries().size());
+    for (const HistoryEntry &e : entries()) list.append(QVariant::fromValue(e.toJson()));
+    return QString::fromUtf8(writeJson(list));
+}
+
+bool MemberLedger::operator==(const MemberLedger &other) const
+{
+    if (m_state == other.m_state) return true;
+    // The same stored text reads the same way.
+    if (m_state->stored && other.m_state->stored && *m_state->stored == *other.m_state->stored) return true;
+    return entries() == other.entries() && unreadableText() == other.unreadableText();
+}
 
 HistoryEntry HistoryEntry::fromJson(const QVariantMap &map)
 {
@@ -83,9 +137,7 @@ MemberModel MemberModel::fromJson(const QVariantMap &map)
     m.name = f.textOr("name", QString());
     m.number = f.optionalText("number");
     m.currentBalance = f.looseDouble("current_balance");
-    Ledger ledger = readLedger(f.raw("history_log"));
-    m.history = std::move(ledger.entries);
-    m.unreadableHistoryLog = std::move(ledger.unreadable);
+    m.history = MemberLedger::fromStored(f.raw("history_log"));
     m.createdAt = f.optionalText("created_at");
     m.updatedAt = f.optionalText("updated_at");
     m.isSynced = f.intOr("is_synced", 0);
@@ -93,13 +145,7 @@ MemberModel MemberModel::fromJson(const QVariantMap &map)
     return m;
 }
 
-QString MemberModel::historyLogText() const
-{
-    if (unreadableHistoryLog) return *unreadableHistoryLog;
-    QVariantList list;
-    for (const HistoryEntry &e : history) list.append(QVariant::fromValue(e.toJson()));
-    return QString::fromUtf8(writeJson(list));
-}
+QString MemberModel::historyLogText() const { return history.text(); }
 
 OrderedMap MemberModel::toJson() const
 {

@@ -48,6 +48,24 @@ std::optional<WallTime> scanCommon(QStringView s)
 
 } // namespace
 
+WallTime WallTime::fromKey(qint64 key)
+{
+    WallTime w;
+    const qint64 rest = key % 60000;
+    w.second = int(rest / 1000);
+    w.msec = int(rest % 1000);
+    key /= 60000;
+    w.minute = int(key % 60);
+    key /= 60;
+    w.hour = int(key % 24);
+    key /= 24;
+    w.day = int(key % 32);
+    key /= 32;
+    w.month = int(key % 13);
+    w.year = int(key / 13);
+    return w;
+}
+
 QDateTime WallTime::toDateTime() const
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::LocalTime);

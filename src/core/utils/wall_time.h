@@ -23,6 +23,8 @@ struct WallTime
     QDate date() const { return QDate(year, month, day); }
     QDateTime toDateTime() const;
     static WallTime of(const QDateTime &t);
+    // The fields back from a key() (of a year from 1 on).
+    static WallTime fromKey(qint64 key);
 };
 
 std::optional<WallTime> readWallTime(QStringView text);

@@ -3,6 +3,8 @@
 #include "database/database_helper.h"
 #include "database/sql.h"
 
+#include <algorithm>
+
 namespace dk::member_balance {
 
 namespace {
@@ -49,16 +51,35 @@ QCoro::Task<std::optional<MemberModel>> applyPayment(PaymentTaken payment)
             } else {
                 result = *now;
                 result.currentBalance += payment.serverBalance - payment.pushed.currentBalance;
-                if (payment.fresh) {
-                    result.history = payment.fresh->history;
-                    result.unreadableHistoryLog = payment.fresh->unreadableHistoryLog;
-                }
+                if (payment.fresh) result.history = payment.fresh->history;
             }
             result.id = payment.localId;
             if (!result.serverId) result.serverId = now->serverId;
             OrderedMap row = result.toJson();
             row.remove(QStringLiteral("id"));
             sql::update(db, QStringLiteral("members"), row, QStringLiteral("id = ?"), {payment.localId});
+            return result;
+        });
+    };
+    co_return co_await DatabaseHelper::instance().run(job);
+}
+
+QCoro::Task<std::optional<MemberModel>> storeDetails(MemberModel edited)
+{
+    auto job = [edited](QSqlDatabase &db) {
+        return sql::transaction(db, [&]() -> std::optional<MemberModel> {
+            if (!edited.id) return std::nullopt;
+            const auto rows = sql::select(db, QStringLiteral("SELECT * FROM members WHERE id = ?"), {*edited.id});
+            if (rows.isEmpty()) return std::nullopt;
+            const MemberModel now = MemberModel::fromJson(rows.first());
+            MemberModel result = edited;
+            result.currentBalance = now.currentBalance;
+            result.history = now.history;
+            if (!result.serverId) result.serverId = now.serverId;
+            result.isDeleted = std::max(result.isDeleted, now.isDeleted);
+            OrderedMap row = result.toJson();
+            row.remove(QStringLiteral("id"));
+            sql::update(db, QStringLiteral("members"), row, QStringLiteral("id = ?"), {*edited.id});
             return result;
         });
     };

@@ -29,4 +29,10 @@ struct PaymentTaken
 // row (or it is marked deleted).
 QCoro::Task<std::optional<MemberModel>> applyPayment(PaymentTaken payment);
 
+// Stores an edit of the member's own details (name, number, times, flags) in its row while
+// keeping the stored balance and ledger, which may be newer than the edited copy (a khata
+// debt or a payment stored since the copy was taken), and the stored server id and pending
+// deletion. The row as it is then, or nothing when there is no such row.
+QCoro::Task<std::optional<MemberModel>> storeDetails(MemberModel edited);
+
 } // namespace dk::member_balance

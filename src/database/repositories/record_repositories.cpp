@@ -223,6 +223,18 @@ QCoro::Task<MemberModel> MemberRepository::createMember(const QString &name, con
     return create(std::move(m));
 }
 
+QCoro::Task<MemberModel> MemberRepository::updateMemberDetails(MemberModel member)
+{
+    if (!member.id) co_return co_await update(std::move(member));
+    MemberModel::Changes changes;
+    changes.updatedAt = isoNow();
+    changes.isSynced = 0;
+    const MemberModel copy = member.copyWith(changes);
+    const std::optional<MemberModel> stored = co_await member_balance::storeDetails(copy);
+    _bgUpdate(*copy.id);
+    co_return stored.value_or(copy);
+}
+
 MemberModel MemberRepository::_memberFromServer(const QVariantMap &map, std::optional<qint64> existingLocalId,
                                                 qint64 club)
 {

@@ -92,6 +92,9 @@ public:
     QCoro::Task<QList<MemberModel>> getMembers() { return list(); }
     QCoro::Task<MemberModel> createMember(const QString &name, const std::optional<QString> &number);
     QCoro::Task<MemberModel> updateMember(MemberModel member) { return update(std::move(member)); }
+    // As updateMember, but the stored balance and ledger stay as they are (an edit of the
+    // name or number made from a copy that may be older than the row).
+    QCoro::Task<MemberModel> updateMemberDetails(MemberModel member);
     QCoro::Task<> deleteMember(MemberModel member) { return remove(std::move(member)); }
 
     // Records a cash payment on the back-end (payments are never queued), taking the

@@ -36,12 +36,25 @@ int distinctIndex(QStringList &values, QHash<QString, int> &seen, const QString 
     return index;
 }
 
-// A copy lower-cased only when it has something to lower (stored times rarely do).
-QString lowered(const QString &text)
+// Whether lower-casing can change the text (stored times rarely have letters).
+bool needsLowering(const QString &text)
 {
     for (const QChar c : text)
-        if (c.isUpper() || c.unicode() > 127) return text.toLower();
-    return text;
+        if (c.isUpper() || c.unicode() > 127) return true;
+    return false;
+}
+
+qint64 readKey(const std::optional<QString> &text)
+{
+    if (!text) return kNoTime;
+    const std::optional<WallTime> w = readWallTime(*text);
+    return w ? w->key() : kNoTime;
+}
+
+std::optional<WallTime> wallOf(qint64 key)
+{
+    if (key == kNoTime) return std::nullopt;
+    return WallTime::fromKey(key);
 }
 
 } // namespace
@@ -88,91 +101,102 @@ void HistoryIndex::setGames(const QList<GameModel> &games, const QDateTime &now)
     m_games = games;
     m_rows.clear();
     m_rows.reserve(size_t(games.size()));
+    m_merged.clear();
+    m_startLower.clear();
     m_types.clear();
     m_modes.clear();
     m_texts.clear();
     const qint64 nowKey = WallTime::of(now).key();
 
-    // Each stored time read once.
-    std::vector<std::optional<WallTime>> starts(size_t(games.size())), ends(size_t(games.size()));
     QHash<qint64, int> ticketRows;
-    std::vector<std::vector<int>> members; // games of the rows that hold more than one
-    std::vector<int> memberSlot;           // row → index into members, -1 for one game
+    ticketRows.reserve(games.size() / 2);
     QHash<QString, int> typeSeen, modeSeen;
     QSet<qint64> tableIds;
+    // Per merged row: the games holding its earliest start and latest end (-1: none yet).
+    struct Span
+    {
+        int earliest = -1, latest = -1;
+        qint64 earliestKey = 0, latestKey = 0;
+    };
+    std::vector<Span> spans;
+    std::vector<qint64> firstStart, firstEnd; // per merged row: its first game's read times
 
+    // One game joins a merged row: the sum, the status and the span. A missing time counts
+    // as now; one that cannot be read takes no part.
+    auto join = [&](int merged, int i, qint64 start, qint64 end) {
+        const GameModel &g = games[i];
+        MergedRow &m = m_merged[size_t(merged)];
+        Span &span = spans[size_t(merged)];
+        m.totalPrice += g.totalPrice.value_or(0);
+        if (g.status != QLatin1String("paid")) m.status = QStringLiteral("unpaid");
+        if (!g.startTime || start != kNoTime) {
+            const qint64 k = g.startTime ? start : nowKey;
+            if (span.earliest < 0 || k < span.earliestKey) span.earliest = i, span.earliestKey = k;
+        }
+        if (!g.endTime || end != kNoTime) {
+            const qint64 k = g.endTime ? end : nowKey;
+            if (span.latest < 0 || k > span.latestKey) span.latest = i, span.latestKey = k;
+        }
+    };
+
+    std::vector<qint64> starts(size_t(games.size())), ends(size_t(games.size()));
     for (int i = 0; i < games.size(); ++i) {
         const GameModel &g = games[i];
-        starts[size_t(i)] = readOptional(g.startTime);
-        ends[size_t(i)] = readOptional(g.endTime);
+        const qint64 start = readKey(g.startTime);
+        const qint64 end = readKey(g.endTime);
+        starts[size_t(i)] = start;
+        ends[size_t(i)] = end;
         tableIds.insert(g.tableId);
         if (g.ticketId) {
             auto it = ticketRows.constFind(*g.ticketId);
             if (it != ticketRows.constEnd()) {
-                const int r = it.value();
-                if (memberSlot[size_t(r)] < 0) {
-                    memberSlot[size_t(r)] = int(members.size());
-                    members.push_back({m_rows[size_t(r)].first});
+                Row &row = m_rows[size_t(it.value())];
+                if (row.merged < 0) {
+                    row.merged = int(m_merged.size());
+                    m_merged.push_back(MergedRow{0, std::nullopt, std::nullopt, QStringLiteral("paid")});
+                    spans.emplace_back();
+                    join(row.merged, row.first, starts[size_t(row.first)], ends[size_t(row.first)]);
                 }
-                members[size_t(memberSlot[size_t(r)])].push_back(i);
-                ++m_rows[size_t(r)].count;
+                join(row.merged, i, start, end);
+                ++row.count;
                 continue;
             }
             ticketRows.insert(*g.ticketId, int(m_rows.size()));
         }
         Row row;
         row.first = i;
-        row.start = starts[size_t(i)];
-        row.end = ends[size_t(i)];
-        row.created = readOptional(g.createdAt);
+        row.start = start;
+        row.end = end;
+        row.created = readKey(g.createdAt);
         row.typeIndex = distinctIndex(m_types, typeSeen, g.gameType);
         row.modeIndex = distinctIndex(m_modes, modeSeen, g.playerMode);
-        row.startLower = g.startTime ? lowered(*g.startTime) : QString();
-        m_rows.push_back(std::move(row));
-        memberSlot.push_back(-1);
+        m_rows.push_back(row);
     }
 
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (memberSlot[r] < 0) continue;
         Row &row = m_rows[r];
-        const std::vector<int> &idx = members[size_t(memberSlot[r])];
-        double sum = 0;
-        bool allPaid = true;
-        int earliest = -1, latest = -1;
-        qint64 earliestKey = 0, latestKey = 0;
-        for (const int i : idx) {
-            const GameModel &g = games[i];
-            sum += g.totalPrice.value_or(0);
-            if (g.status != QLatin1String("paid")) allPaid = false;
-            // A missing time counts as now; one that cannot be read takes no part.
-            if (!g.startTime || starts[size_t(i)]) {
-                const qint64 k = g.startTime ? starts[size_t(i)]->key() : nowKey;
-                if (earliest < 0 || k < earliestKey) earliest = i, earliestKey = k;
+        if (row.merged >= 0) {
+            MergedRow &m = m_merged[size_t(row.merged)];
+            const Span &span = spans[size_t(row.merged)];
+            const GameModel &first = games[row.first];
+            m.startTime = first.startTime;
+            if (span.earliest >= 0) {
+                m.startTime = games[span.earliest].startTime;
+                row.start = starts[size_t(span.earliest)];
             }
-            if (!g.endTime || ends[size_t(i)]) {
-                const qint64 k = g.endTime ? ends[size_t(i)]->key() : nowKey;
-                if (latest < 0 || k > latestKey) latest = i, latestKey = k;
+            m.endTime = first.endTime;
+            if (span.latest >= 0 && games[span.latest].endTime) {
+                m.endTime = games[span.latest].endTime;
+                row.end = ends[size_t(span.latest)];
             }
         }
-        const GameModel &first = games[row.first];
-        row.totalPrice = sum;
-        row.status = allPaid ? QStringLiteral("paid") : QStringLiteral("unpaid");
-        row.startTime = first.startTime;
-        if (earliest >= 0) {
-            row.startTime = games[earliest].startTime;
-            row.start = starts[size_t(earliest)];
-            row.startLower = row.startTime ? lowered(*row.startTime) : QString();
-        }
-        row.endTime = first.endTime;
-        if (latest >= 0 && games[latest].endTime) {
-            row.endTime = games[latest].endTime;
-            row.end = ends[size_t(latest)];
-        }
+        const std::optional<QString> &start = row.merged >= 0 ? m_merged[size_t(row.merged)].startTime
+                                                              : games[row.first].startTime;
+        if (start && needsLowering(*start)) m_startLower.insert(int(r), start->toLower());
     }
 
     m_tableIds = QList<qint64>(tableIds.begin(), tableIds.end());
     std::sort(m_tableIds.begin(), m_tableIds.end());
-    m_texts.resize(m_rows.size());
 }
 
 void HistoryIndex::setTables(const QList<TableModel> &tables)
@@ -180,26 +204,33 @@ void HistoryIndex::setTables(const QList<TableModel> &tables)
     m_names.clear();
     for (const TableModel &t : tables)
         if (t.id) m_names.insert(*t.id, t.tableName);
-    m_texts.assign(m_rows.size(), std::nullopt);
+    m_texts.clear();
 }
 
 GameModel HistoryIndex::rowModel(int i) const
 {
     const Row &r = row(i);
     const GameModel &g = m_games[r.first];
-    if (r.count < 2) return g;
+    if (r.merged < 0) return g;
+    const MergedRow &merged = m_merged[size_t(r.merged)];
     GameModel m = g;
-    m.totalPrice = r.totalPrice;
-    m.startTime = r.startTime;
-    m.endTime = r.endTime;
-    m.status = r.status;
+    m.totalPrice = merged.totalPrice;
+    m.startTime = merged.startTime;
+    m.endTime = merged.endTime;
+    m.status = merged.status;
     return m;
 }
 
 double HistoryIndex::rowPrice(int i) const
 {
     const Row &r = row(i);
-    return r.count < 2 ? m_games[r.first].totalPrice.value_or(0) : r.totalPrice.value_or(0);
+    return r.merged < 0 ? m_games[r.first].totalPrice.value_or(0) : m_merged[size_t(r.merged)].totalPrice;
+}
+
+const QString &HistoryIndex::rowStatus(int i) const
+{
+    const Row &r = row(i);
+    return r.merged < 0 ? m_games[r.first].status : m_merged[size_t(r.merged)].status;
 }
 
 QString HistoryIndex::tableName(qint64 tableId) const
@@ -247,12 +278,17 @@ std::vector<int> HistoryIndex::filter(const QString &searchText, const QString &
     out.reserve(m_rows.size());
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const Row &row = m_rows[r];
-        if (searching && !typeHit[size_t(row.typeIndex)] && !modeHit[size_t(row.modeIndex)]
-            && !row.startLower.contains(needle))
-            continue;
+        if (searching && !typeHit[size_t(row.typeIndex)] && !modeHit[size_t(row.modeIndex)]) {
+            const std::optional<QString> &start =
+                row.merged >= 0 ? m_merged[size_t(row.merged)].startTime : m_games[row.first].startTime;
+            auto lower = m_startLower.constFind(int(r));
+            const bool hit = lower != m_startLower.constEnd() ? lower->contains(needle)
+                                                              : start && start->contains(needle);
+            if (!hit) continue;
+        }
         if (!anyTable && !tableMatch.contains(m_games[row.first].tableId)) continue;
-        if (mode != All && row.created) {
-            const WallTime &c = *row.created;
+        if (mode != All && row.created != kNoTime) {
+            const WallTime c = WallTime::fromKey(row.created);
             bool pass = true;
             if (mode == Day) pass = c.dayKey() == today.dayKey();
             else if (mode == Month) pass = c.year == today.year && c.month == today.month;
@@ -277,23 +313,23 @@ double HistoryIndex::total(const std::vector<int> &rows) const
 
 const RowTexts &HistoryIndex::texts(int i) const
 {
-    std::optional<RowTexts> &slot = m_texts[size_t(i)];
-    if (!slot) {
+    auto it = m_texts.find(i);
+    if (it == m_texts.end()) {
         const Row &r = row(i);
         const GameModel &g = m_games[r.first];
-        const std::optional<QString> start = r.count < 2 ? g.startTime : r.startTime;
-        const std::optional<QString> end = r.count < 2 ? g.endTime : r.endTime;
+        const GameModel shown = rowModel(i);
+        const std::optional<QString> &start = shown.startTime;
         RowTexts t;
         t.tableName = tableName(g.tableId);
-        t.timeSpan = fmtTime(start, r.start) + QStringLiteral(" - ") + fmtTime(end, r.end);
-        t.duration = rowModel(i).durationDisplay();
-        if (g.createdAt && !g.createdAt->isEmpty()) t.date = fmtDate(*g.createdAt, r.created);
-        else if (start && !start->isEmpty()) t.date = fmtDate(*start, r.start);
+        t.timeSpan = fmtTime(start, wallOf(r.start)) + QStringLiteral(" - ") + fmtTime(shown.endTime, wallOf(r.end));
+        t.duration = shown.durationDisplay();
+        if (g.createdAt && !g.createdAt->isEmpty()) t.date = fmtDate(*g.createdAt, wallOf(r.created));
+        else if (start && !start->isEmpty()) t.date = fmtDate(*start, wallOf(r.start));
         else t.date = QStringLiteral("--");
         t.total = pkr(rowPrice(i));
-        slot = std::move(t);
+        it = m_texts.emplace(i, std::move(t)).first;
     }
-    return *slot;
+    return it->second;
 }
 
 QList<GameModel> groupByTicket(const QList<GameModel> &games, const QDateTime &now)

@@ -14,7 +14,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace dk::game_history {
@@ -40,18 +42,26 @@ QString pkr(std::optional<double> amount);
 // The games of a row's ticket in list order; the row alone when it has no ticket.
 QList<GameModel> getTicketGames(const GameModel &row, const QList<GameModel> &games);
 
+// A stored time read once, as its wall-clock key (WallTime::key); kNoTime when missing or
+// unreadable.
+inline constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+
 struct Row
 {
-    int first = 0;  // the index in the game list of the row's first (newest) game
-    int count = 1;  // the games folded into it
-    // The merged values of a ticket row of two or more games.
-    std::optional<double> totalPrice;
+    int first = 0;   // the index in the game list of the row's first (newest) game
+    int count = 1;   // the games folded into it
+    int merged = -1; // a ticket row of two or more games: its merged values
+    int typeIndex = 0, modeIndex = 0; // into the distinct lower-case texts
+    // Read once per game list.
+    qint64 start = kNoTime, end = kNoTime, created = kNoTime;
+};
+
+// The merged values of a ticket row of two or more games.
+struct MergedRow
+{
+    double totalPrice = 0;
     std::optional<QString> startTime, endTime;
     QString status;
-    // Read once per game list.
-    std::optional<WallTime> start, end, created;
-    int typeIndex = 0, modeIndex = 0; // into the distinct lower-case texts
-    QString startLower;
 };
 
 // What a row shows, made once when first asked for.
@@ -75,6 +85,8 @@ public:
     const QList<GameModel> &games() const { return m_games; }
     int rowCount() const { return int(m_rows.size()); }
     const Row &row(int i) const { return m_rows[size_t(i)]; }
+    // The status shown for row i (a ticket row's merged one).
+    const QString &rowStatus(int i) const;
     // The row as a game: the stored game, or its first game with the merged values.
     GameModel rowModel(int i) const;
     double rowPrice(int i) const;
@@ -94,10 +106,13 @@ public:
 private:
     QList<GameModel> m_games;
     std::vector<Row> m_rows;
+    std::vector<MergedRow> m_merged;
+    QHash<int, QString> m_startLower; // rows whose start text changes when lower-cased
     QStringList m_types, m_modes; // distinct lower-case texts
     QList<qint64> m_tableIds;     // distinct table ids of the games, ascending
     QHash<qint64, QString> m_names;
-    mutable std::vector<std::optional<RowTexts>> m_texts;
+    // Made for the rows shown so far (unordered_map: references survive later inserts).
+    mutable std::unordered_map<int, RowTexts> m_texts;
 };
 
 // The rows as games, in row order (for callers that want the folded list itself).

@@ -11,6 +11,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
@@ -39,8 +40,6 @@ using namespace history_parts;
 
 namespace {
 
-const QColor kGreenBg = QColor::fromRgba(0xFFECFDF5);
-const QColor kAmberBg = QColor::fromRgba(0xFFFFFBEB);
 const QColor kHover = QColor::fromRgba(0xFFF1F5F9);
 const int kShares[] = {3, 1, 3, 2, 2, 2, 2};
 const int kActionWidth = 70;
@@ -65,19 +64,6 @@ QList<QPair<int, int>> columnSpans(int width, int padding = 16)
     }
     spans.append({x, kActionWidth});
     return spans;
-}
-
-QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items) {
-        if (i) l->addWidget(i);
-        else l->addStretch(1);
-    }
-    return w;
 }
 
 void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor &fg, const QColor &bg,
@@ -123,7 +109,7 @@ struct RowLook
 RowLook lookOf(const HistoryIndex &index, int row)
 {
     const Row &r = index.row(row);
-    RowLook look{index.games()[r.first], &index.texts(row), r.count < 2 ? index.games()[r.first].status : r.status};
+    RowLook look{index.games()[r.first], &index.texts(row), index.rowStatus(row)};
     return look;
 }
 
@@ -523,7 +509,9 @@ public:
         rl->addStretch(2);
         m_body->addWidget(m_ring);
         m_body->addWidget(desktop ? buildDesktopTable() : buildMobileList());
-        l->addWidget(m_body, 1);
+        // Pulling the rows down past their top reloads the games, server pull included.
+        m_pull = new PullToRefresh(&GameHistoryTab::reloadGames, m_body);
+        l->addWidget(m_pull, 1);
     }
 
     void present(bool ring, const std::optional<QString> &error)
@@ -551,6 +539,7 @@ public:
     AppDropdown *m_periods = nullptr;
     QAbstractItemView *m_view = nullptr;
     HistoryTableView *m_table = nullptr;
+    PullToRefresh *m_pull = nullptr;
 
 private:
     QWidget *buildHeader()
@@ -860,6 +849,36 @@ private:
 
 } // namespace
 
+// A scroll area as tall as its content at its present width, up to a limit; scrolls beyond.
+class FitScroll : public QScrollArea
+{
+public:
+    explicit FitScroll(int maxHeight) : m_max(maxHeight)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const QWidget *content = widget();
+        if (!content) return 0;
+        int h = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
+        if (content->hasHeightForWidth()) h = std::max(h, content->heightForWidth(w));
+        return std::min(m_max, h + 2 * frameWidth());
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        const int w = content ? content->sizeHint().width() : 0;
+        return {w, heightForWidth(width() > 0 ? width() : w)};
+    }
+
+private:
+    int m_max;
+};
+
 class TicketDetailsDialog : public Panel
 {
 public:
@@ -888,7 +907,7 @@ public:
             ll->addWidget(gameCard(g, names));
         }
         ll->addStretch(1);
-        auto *scroll = new QScrollArea;
+        auto *scroll = new FitScroll(300);
         scroll->setObjectName(QStringLiteral("detailsScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -896,9 +915,11 @@ public:
         scroll->setWidget(list);
         scroll->viewport()->setAutoFillBackground(false);
         list->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-        list->adjustSize();
-        scroll->setFixedHeight(std::min(300, list->sizeHint().height() + 2));
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"
+                                             "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
+                                             "QScrollBar::handle:vertical{background:#475569;border-radius:3px;}"
+                                             "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                                             "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
         l->addWidget(scroll);
 
         auto *foot = new Panel(QColor::fromRgba(0x1A10B981), kAccent, 10);
@@ -1042,6 +1063,13 @@ QAbstractButton *GameHistoryTab::searchButton() const
 }
 QComboBox *GameHistoryTab::tableDropdown() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_tables : nullptr; }
 QComboBox *GameHistoryTab::periodDropdown() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_periods : nullptr; }
+PullToRefresh *GameHistoryTab::pullToRefresh() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_pull : nullptr; }
+
+QCoro::Task<> GameHistoryTab::reloadGames()
+{
+    if (AppProviders *p = AppProviders::current()) co_await p->games().loadGames();
+}
+
 QAbstractItemView *GameHistoryTab::rowsView() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_view : nullptr; }
 
 QRect GameHistoryTab::actionRect(int shownRow, int which) const

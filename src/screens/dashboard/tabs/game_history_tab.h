@@ -22,6 +22,7 @@ class QAbstractItemView;
 
 namespace dk {
 
+class PullToRefresh;
 class ResponsiveSwitch;
 
 namespace game_history {
@@ -82,6 +83,7 @@ public:
     QComboBox *tableDropdown() const;
     QComboBox *periodDropdown() const;
     QAbstractItemView *rowsView() const;
+    PullToRefresh *pullToRefresh() const;
     // Where a desktop row's eye (0) or waste bin (1) is drawn, in the view's viewport.
     QRect actionRect(int shownRow, int which) const;
 
@@ -102,6 +104,7 @@ signals:
 private:
     friend class game_history::HistoryLayout;
     void scheduleRefresh();
+    static QCoro::Task<> reloadGames();
     void refilter();
     void setSearchText(const QString &text);
     void chooseTable(const QString &entry);

@@ -3,6 +3,8 @@
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
 
+#include <QHBoxLayout>
+
 namespace dk::history_parts {
 
 QString css(const QColor &c)
@@ -47,6 +49,19 @@ QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSi
                          .arg(radius));
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return l;
+}
+
+QWidget *hbox(std::initializer_list<QWidget *> items, int spacing)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget *i : items) {
+        if (i) l->addWidget(i);
+        else l->addStretch(1);
+    }
+    return w;
 }
 
 QLabel *icon(const QString &name, int pixelSize, const QColor &color)

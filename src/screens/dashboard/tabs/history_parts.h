@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include <initializer_list>
 
 namespace dk::history_parts {
 
@@ -18,6 +19,8 @@ inline const QColor kText = QColor::fromRgba(0xFF1E293B);
 inline const QColor kMuted = QColor::fromRgba(0xFF64748B);
 inline const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
 inline const QColor kChipGrey = QColor::fromRgba(0xFFF1F5F9);
+inline const QColor kGreenBg = QColor::fromRgba(0xFFECFDF5);
+inline const QColor kAmberBg = QColor::fromRgba(0xFFFFFBEB);
 
 QString css(const QColor &c);
 void fillBackground(QWidget *w, const QColor &c);
@@ -29,6 +32,8 @@ QLabel *text(const QString &s, qreal pixelSize, int weight, const QColor &color,
 // A small rounded pill with coloured text.
 QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSize = 10, int weight = 700,
              int radius = 6);
+// The items side by side without margins; a null item is a stretch.
+QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8);
 // One named icon.
 QLabel *icon(const QString &name, int pixelSize, const QColor &color);
 // An icon centred in a tinted rounded square.

@@ -355,11 +355,12 @@ DialogCard::DialogCard(int maxWidth, int padding, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_inner->setAutoFillBackground(false);
     m_body = new QVBoxLayout(m_inner);
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(0);
     m_scroll->setWidget(m_inner);
+    // setWidget turns the content's background fill on; the card paints its own.
+    m_inner->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(30);

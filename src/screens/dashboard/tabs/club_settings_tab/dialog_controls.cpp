@@ -35,12 +35,56 @@ QString digitsOf(const QString &text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
     return out;
 }
+
+// "Cancel": grey text inside a light grey outline, no fill of its own.
+class OutlinedCancel : public QAbstractButton
+{
+public:
+    OutlinedCancel(const QString &label, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (m_onTap) m_onTap();
+        });
+        watchTheme(this, [this] { update(); });
+    }
+    QSize sizeHint() const override
+    {
+        return {QFontMetrics(interFont(14, 600)).horizontalAdvance(text()) + 40, 46};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppColorScheme &c = themeOf(this).colors;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(hasFocus() ? c.hint : c.border, 1.2));
+        p.setBrush(isDown() ? c.inputFill : QColor(Qt::transparent));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
+        p.setFont(interFont(14, 600));
+        p.setPen(c.textSecondary);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
 } // namespace
 
 IconButton *makeCloseBtn(std::function<void()> onTap)
 {
     auto *b = new IconButton(QStringLiteral("close"), 16, kGrey);
-    b->setSquare(32, 8, kSoft);
+    // Light grey square; in the dark theme the input fill, so it does not glare.
+    watchTheme(b, [b] {
+        const ThemeData &t = themeOf(b);
+        b->setSquare(32, 8, t.brightness == Brightness::Dark ? t.colors.inputFill : kSoft);
+        b->setIconColor(t.brightness == Brightness::Dark ? t.colors.textSecondary : kGrey);
+    });
     b->setAccessibleName(QStringLiteral("Close"));
     QObject::connect(b, &QAbstractButton::clicked, b, [onTap] {
         if (onTap) onTap();
@@ -119,7 +163,7 @@ DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onC
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto *cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), std::move(onCancel));
+    auto *cancel = new OutlinedCancel(QStringLiteral("Cancel"), std::move(onCancel));
     cancel->setMinimumHeight(46);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_cancel = cancel;

@@ -307,7 +307,7 @@ void LedgerDialog::showMember()
     m_title->setText(QStringLiteral("Member Ledger: ") + m_member.name);
     m_balanceValue->setText(ledgerBalanceText(m_member.currentBalance));
     applyTextStyle(m_balanceValue, {interFont(13, 700), ledgerBalanceColor(m_member.currentBalance)});
-    m_ledger->setEntries(m_member.history);
+    m_ledger->setEntries(m_member.history.entries());
     m_body->setCurrentIndex(m_member.history.isEmpty() ? 0 : 1);
     m_body->setFixedHeight(m_body->currentWidget()->sizeHint().height());
     updateGeometry();

@@ -9,6 +9,7 @@
 #include "provider/table_provider.h"
 #include "screens/dashboard/tabs/history_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
@@ -29,8 +30,6 @@ using namespace history_parts;
 namespace {
 
 const QColor kBlueBg = QColor::fromRgba(0xFFEFF6FF);
-const QColor kGreenBg = QColor::fromRgba(0xFFECFDF5);
-const QColor kAmberBg = QColor::fromRgba(0xFFFFFBEB);
 const QColor kRedBg = QColor::fromRgba(0xFFFFF1F2);
 
 // What one drawing of the tab shows.
@@ -51,19 +50,6 @@ QString syncLabel(int n) { return QStringLiteral("Sync (%1)").arg(n); }
 void startSyncAll()
 {
     if (AppProviders *p = AppProviders::current()) p->dashboard().syncAllData();
-}
-
-QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items) {
-        if (i) l->addWidget(i);
-        else l->addStretch(1);
-    }
-    return w;
 }
 
 } // namespace
@@ -416,7 +402,8 @@ QWidget *liveFooter()
 class OverviewLayout : public QWidget
 {
 public:
-    explicit OverviewLayout(int margin)
+    // `reload` set: the column can be pulled down past its top to run it.
+    explicit OverviewLayout(int margin, PullToRefresh::Reload reload = {})
     {
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -429,8 +416,14 @@ public:
         m_column->setContentsMargins(margin, margin, margin, margin);
         m_column->setSpacing(16);
         m_scroll->setWidget(body);
-        outer->addWidget(m_scroll);
+        if (reload) {
+            m_pull = new PullToRefresh(std::move(reload), m_scroll);
+            outer->addWidget(m_pull);
+        } else {
+            outer->addWidget(m_scroll);
+        }
     }
+    PullToRefresh *pull() const { return m_pull; }
     void refresh(const Snapshot &s)
     {
         QWidget *next = build(s);
@@ -448,6 +441,7 @@ public:
 protected:
     virtual QWidget *build(const Snapshot &s) = 0;
     QScrollArea *m_scroll;
+    PullToRefresh *m_pull = nullptr;
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;
 };
@@ -519,7 +513,14 @@ protected:
 class OverviewMobile : public OverviewLayout
 {
 public:
-    OverviewMobile() : OverviewLayout(16) { setObjectName(QStringLiteral("OverviewMobile")); }
+    // Pulling down loads user data, tables and pricing rules again, not the games.
+    OverviewMobile() : OverviewLayout(16, &OverviewMobile::reloadDashboard) { setObjectName(QStringLiteral("OverviewMobile")); }
+
+private:
+    static QCoro::Task<> reloadDashboard()
+    {
+        if (AppProviders *p = AppProviders::current()) co_await p->dashboard().refreshDashboard();
+    }
 
 protected:
     QWidget *build(const Snapshot &s) override
@@ -617,6 +618,12 @@ OverviewTab::OverviewTab(QWidget *parent) : QWidget(parent)
 }
 
 QWidget *OverviewTab::layoutWidget() const { return m_switch->current(); }
+
+PullToRefresh *OverviewTab::pullToRefresh() const
+{
+    auto *layout = dynamic_cast<overview::OverviewLayout *>(m_switch->current());
+    return layout ? layout->pull() : nullptr;
+}
 
 void OverviewTab::scheduleRefresh() { m_refresh.start(); }
 

@@ -10,6 +10,7 @@
 
 namespace dk {
 
+class PullToRefresh;
 class ResponsiveSwitch;
 
 namespace overview {
@@ -26,6 +27,8 @@ public:
     const overview::Figures &figures() const { return m_figures; }
     // The layout shown now (OverviewDesktop or OverviewMobile).
     QWidget *layoutWidget() const;
+    // The narrow layout's pull-to-refresh (none on the desktop layout).
+    PullToRefresh *pullToRefresh() const;
     // Draws the holders' present state at once (normally coalesced after notifications).
     void refreshNow();
 
