@@ -25,20 +25,6 @@ namespace dk::canteen {
 
 using namespace colours;
 
-namespace {
-
-QWidget *centredSpinner()
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    auto *s = new Spinner(32, 3, kGreen);
-    s->setObjectName(QStringLiteral("loadingSpinner"));
-    l->addWidget(s, 0, Qt::AlignCenter);
-    return w;
-}
-
-} // namespace
-
 CanteenInventoryTab::CanteenInventoryTab(QWidget *parent)
     : CanteenInventoryTab(AppProviders::current()->products(), parent)
 {
@@ -144,19 +130,7 @@ QWidget *CanteenInventoryTab::buildPage(bool desktop)
     if (desktop) {
         m_list = nullptr;
         m_table = new DesktopProductTable(m_model, onEdit, onDelete);
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("pageScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto *inner = new QWidget;
-        inner->setAutoFillBackground(false);
-        auto *il = new QVBoxLayout(inner);
-        il->setContentsMargins(20, 20, 20, 20);
-        il->addWidget(m_table);
-        il->addStretch(1);
-        scroll->setWidget(inner);
-        m_body->addWidget(scroll);
+        m_body->addWidget(pageScroll(m_table));
     } else {
         m_table = nullptr;
         m_list = new MobileProductList(m_model, onEdit, onDelete);

@@ -1,4 +1,5 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
+#include "shared/widgets/spinner.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -425,6 +426,33 @@ void themedBackground(QWidget *w, std::function<QColor(const AppColorScheme &)> 
         pal.setColor(QPalette::Window, colour(paletteAt(w)));
         w->setPalette(pal);
     });
+}
+
+QWidget *centredSpinner()
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    auto *s = new Spinner(32, 3, colours::kGreen);
+    s->setObjectName(QStringLiteral("loadingSpinner"));
+    l->addWidget(s, 0, Qt::AlignCenter);
+    return w;
+}
+
+QWidget *pageScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *inner = new QWidget;
+    auto *il = new QVBoxLayout(inner);
+    il->setContentsMargins(20, 20, 20, 20);
+    il->addWidget(content);
+    il->addStretch(1);
+    scroll->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turns it on; the page behind shows
+    return scroll;
 }
 
 } // namespace dk::canteen

@@ -233,4 +233,9 @@ void onTheme(QWidget *w, std::function<void()> refresh);
 // Fills `w`'s background with a theme neutral, again at each theme change.
 void themedBackground(QWidget *w, std::function<QColor(const AppColorScheme &)> colour);
 
+// The record tabs' body pieces: the green loading spinner centred in its page, and the
+// desktop page that scrolls `content` (set 20 px in from every side, the rest left free).
+QWidget *centredSpinner();
+QWidget *pageScroll(QWidget *content);
+
 } // namespace dk::canteen

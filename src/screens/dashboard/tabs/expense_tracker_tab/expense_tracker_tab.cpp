@@ -99,12 +99,7 @@ QWidget *ExpenseTrackerTab::buildPage(bool desktop)
     v->addWidget(m_header);
 
     m_body = new QStackedWidget;
-    auto *spinPage = new QWidget;
-    auto *sl = new QVBoxLayout(spinPage);
-    auto *spinner = new Spinner(32, 3, kGreen);
-    spinner->setObjectName(QStringLiteral("loadingSpinner"));
-    sl->addWidget(spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(spinPage);
+    m_body->addWidget(centredSpinner());
     auto onEdit = [self](const ExpenseModel &e) {
         if (self) self->showEditDialog(e);
     };
@@ -114,18 +109,7 @@ QWidget *ExpenseTrackerTab::buildPage(bool desktop)
     if (desktop) {
         m_list = nullptr;
         m_table = new DesktopExpenseTable(m_model, onEdit, onDelete);
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("pageScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto *inner = new QWidget;
-        auto *il = new QVBoxLayout(inner);
-        il->setContentsMargins(20, 20, 20, 20);
-        il->addWidget(m_table);
-        il->addStretch(1);
-        scroll->setWidget(inner);
-        m_body->addWidget(scroll);
+        m_body->addWidget(pageScroll(m_table));
     } else {
         m_table = nullptr;
         m_list = new MobileExpenseList(m_model, onEdit, onDelete);
