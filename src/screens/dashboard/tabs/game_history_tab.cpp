@@ -6,7 +6,7 @@
 #include "core/utils/money.h"
 #include "provider/game_provider.h"
 #include "provider/table_provider.h"
-#include "screens/dashboard/tabs/history_parts.h"
+#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/message_bar.h"
@@ -15,6 +15,8 @@
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
+#include <QFrame>
+#include <QLabel>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,11 +38,11 @@ namespace dk {
 
 namespace game_history {
 
-using namespace history_parts;
+using namespace tab_parts;
 
 namespace {
 
-const QColor kHover = QColor::fromRgba(0xFFF1F5F9);
+const QColor kHover = rgb(kGreyTile);
 const int kShares[] = {3, 1, 3, 2, 2, 2, 2};
 const int kActionWidth = 70;
 const int kRowHeight = 64;
@@ -85,7 +87,7 @@ void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor 
 void drawCheck(QPainter &p, const QRectF &r)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(kGreenBg);
+    p.setBrush(rgb(kGreenBg));
     p.drawEllipse(r);
     AppIcon::paint(p, r.adjusted(5, 5, -5, -5), QStringLiteral("check_circle"), kAccent);
 }
@@ -208,7 +210,7 @@ public:
             break;
         }
         case HistoryModel::Mode:
-            drawChip(*p, QPointF(cell.left(), cy), look.first.playerMode, kMuted, kChipGrey, interFont(11, 500), 6,
+            drawChip(*p, QPointF(cell.left(), cy), look.first.playerMode, kMuted, kGreyTile, interFont(11, 500), 6,
                      Qt::AlignVCenter);
             break;
         case HistoryModel::Duration:
@@ -383,7 +385,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kCardGap - 0.5);
-        p->setPen(QPen(kBorder, 1));
+        p->setPen(QPen(rgb(kBorder), 1));
         p->setBrush(Qt::white);
         p->drawRoundedRect(card, 12, 12);
         const int row = m_model.rows()[size_t(index.row())];
@@ -413,15 +415,15 @@ public:
         const qreal divider = in.top() + 46;
         p->fillRect(QRectF(in.left(), divider, in.width(), 1), kBorder);
         const QFont chipFont = interFont(11, 500);
-        drawChip(*p, QPointF(in.left(), divider + 10), look.first.playerMode, kMuted, kChipGrey, chipFont);
+        drawChip(*p, QPointF(in.left(), divider + 10), look.first.playerMode, kMuted, kGreyTile, chipFont);
         const qreal chipWidth = QFontMetricsF(chipFont).horizontalAdvance(look.first.playerMode) + 16;
         drawElided(*p, QRectF(in.left() + chipWidth + 10, divider + 10, in.width() - chipWidth - 10, 20),
                    look.texts->timeSpan, interFont(12, 500), kText);
         const qreal line = divider + 42;
-        AppIcon::paint(*p, QRectF(in.left(), line, 16, 16), QStringLiteral("calendar_today"), kFaint, 14);
+        AppIcon::paint(*p, QRectF(in.left(), line, 16, 16), QStringLiteral("calendar_today"), kMutedLight, 14);
         drawElided(*p, QRectF(in.left() + 22, line - 2, in.width() / 2 - 24, 20), look.texts->date, interFont(12, 400),
                    kMuted);
-        AppIcon::paint(*p, QRectF(in.left() + in.width() / 2, line, 16, 16), QStringLiteral("timer"), kFaint, 14);
+        AppIcon::paint(*p, QRectF(in.left() + in.width() / 2, line, 16, 16), QStringLiteral("timer"), kMutedLight, 14);
         drawElided(*p, QRectF(in.left() + in.width() / 2 + 22, line - 2, in.width() / 2 - 22, 20), look.texts->duration,
                    interFont(12, 400), kMuted);
         p->restore();
@@ -473,7 +475,7 @@ public:
     HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_desktop(desktop)
     {
         setObjectName(desktop ? QStringLiteral("HistoryDesktop") : QStringLiteral("HistoryMobile"));
-        fillBackground(this, kPage);
+        fillBackground(this, kPageBg);
         auto *l = new QVBoxLayout(this);
         const int margin = desktop ? 24 : 16;
         l->setContentsMargins(margin, margin, margin, desktop ? margin : 0);
@@ -486,8 +488,8 @@ public:
         auto *bl = new QHBoxLayout(m_banner);
         bl->setContentsMargins(12, 8, 8, 8);
         bl->setSpacing(10);
-        bl->addWidget(history_parts::icon(QStringLiteral("error"), 18, kRed));
-        m_bannerText = history_parts::text(QString(), 13, 500, kRed);
+        bl->addWidget(tab_parts::icon(QStringLiteral("error"), 18, kRed));
+        m_bannerText = tab_parts::text(QString(), 13, 500, kRed);
         m_bannerText->setWordWrap(true);
         bl->addWidget(m_bannerText, 1);
         m_bannerClose = new IconButton(QStringLiteral("close"), 16, kRed);
@@ -553,10 +555,10 @@ private:
         auto *tl = new QVBoxLayout(titles);
         tl->setContentsMargins(0, 0, 0, 0);
         tl->setSpacing(4);
-        tl->addWidget(history_parts::text(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, kText));
-        auto *crumbs = hbox({history_parts::text(QStringLiteral("Home"), 12, 400, kMuted),
-                             history_parts::icon(QStringLiteral("chevron_right"), 14, kFaint),
-                             history_parts::text(QStringLiteral("Game Logs"), 12, 500, kAccent), nullptr},
+        tl->addWidget(tab_parts::text(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, kText));
+        auto *crumbs = hbox({tab_parts::text(QStringLiteral("Home"), 12, 400, kMuted),
+                             tab_parts::icon(QStringLiteral("chevron_right"), 14, kMutedLight),
+                             tab_parts::text(QStringLiteral("Game Logs"), 12, 500, kAccent), nullptr},
                             4);
         tl->addWidget(crumbs);
         l->addWidget(titles);
@@ -569,7 +571,7 @@ private:
         m_search->setStyleSheet(QStringLiteral("QLineEdit{background:#FFFFFF;color:#1E293B;border:1px solid #E2E8F0;"
                                                "border-radius:8px;padding:0 8px;}"
                                                "QLineEdit:focus{border:1px solid #10B981;}"));
-        m_search->addAction(AppIcon::icon(QStringLiteral("search"), 18, kFaint), QLineEdit::LeadingPosition);
+        m_search->addAction(AppIcon::icon(QStringLiteral("search"), 18, kMutedLight), QLineEdit::LeadingPosition);
         m_search->setText(m_tab->m_fieldText);
         connect(m_search, &QLineEdit::textEdited, m_tab, [tab = m_tab](const QString &t) { tab->setSearchText(t); });
         connect(m_search, &QLineEdit::returnPressed, m_tab, [tab = m_tab] { tab->confirmSearch(); });
@@ -611,11 +613,27 @@ private:
         auto *l = new QVBoxLayout(w);
         l->setContentsMargins(16, 32, 16, 32);
         l->setSpacing(8);
-        l->addWidget(history_parts::icon(QStringLiteral("history"), 40, kFaint), 0, Qt::AlignHCenter);
-        QLabel *t = history_parts::text(QStringLiteral("No sessions found"), 14, 500, kMuted);
+        l->addWidget(tab_parts::icon(QStringLiteral("history"), 40, kMutedLight), 0, Qt::AlignHCenter);
+        QLabel *t = tab_parts::text(QStringLiteral("No sessions found"), 14, 500, kMuted);
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
         return w;
+    }
+
+    // The title row of the session list in `holder`: the filter icon, the title, and the chip
+    // with the total at the right end (returned).
+    static QLabel *addListTitle(QWidget *holder, const QMargins &margins, const QString &title)
+    {
+        auto *row = new QHBoxLayout(holder);
+        row->setContentsMargins(margins);
+        row->setSpacing(8);
+        row->addWidget(tab_parts::icon(QStringLiteral("filter_list"), 18, kText));
+        row->addWidget(tab_parts::text(title, 14, 600, kText));
+        row->addStretch(1);
+        QLabel *total = pill(QString(), kAccent, kGreenBg, 12, 700, 8);
+        total->setObjectName(QStringLiteral("totalChip"));
+        row->addWidget(total);
+        return total;
     }
 
     QWidget *buildDesktopTable()
@@ -626,15 +644,7 @@ private:
         l->setContentsMargins(1, 1, 1, 1);
         l->setSpacing(0);
         auto *title = new QWidget;
-        auto *tl = new QHBoxLayout(title);
-        tl->setContentsMargins(16, 14, 16, 14);
-        tl->setSpacing(8);
-        tl->addWidget(history_parts::icon(QStringLiteral("filter_list"), 18, kText));
-        tl->addWidget(history_parts::text(QStringLiteral("Filtered Game Sessions"), 14, 600, kText));
-        tl->addStretch(1);
-        m_totalChip = pill(QString(), kAccent, kGreenBg, 12, 700, 8);
-        m_totalChip->setObjectName(QStringLiteral("totalChip"));
-        tl->addWidget(m_totalChip);
+        m_totalChip = addListTitle(title, {16, 14, 16, 14}, QStringLiteral("Filtered Game Sessions"));
         l->addWidget(title);
         l->addWidget(ruleLine());
 
@@ -668,15 +678,7 @@ private:
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(12);
         QFrame *head = card();
-        auto *hl = new QHBoxLayout(head);
-        hl->setContentsMargins(14, 12, 14, 12);
-        hl->setSpacing(8);
-        hl->addWidget(history_parts::icon(QStringLiteral("filter_list"), 18, kText));
-        hl->addWidget(history_parts::text(QStringLiteral("Filtered Sessions"), 14, 600, kText));
-        hl->addStretch(1);
-        m_totalChip = pill(QString(), kAccent, kGreenBg, 12, 700, 8);
-        m_totalChip->setObjectName(QStringLiteral("totalChip"));
-        hl->addWidget(m_totalChip);
+        m_totalChip = addListTitle(head, {14, 12, 14, 12}, QStringLiteral("Filtered Sessions"));
         l->addWidget(head);
 
         m_rowsOrEmpty = new QStackedWidget;
@@ -690,7 +692,7 @@ private:
         list->setFocusPolicy(Qt::NoFocus);
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        fillBackground(list->viewport(), kPage);
+        fillBackground(list->viewport(), kPageBg);
         m_view = list;
         m_rowsOrEmpty->addWidget(list);
         auto *empty = new QWidget;
@@ -720,7 +722,7 @@ private:
         void paintEvent(QPaintEvent *) override
         {
             QPainter p(this);
-            p.fillRect(rect(), QColor::fromRgba(0xFFF8FAFC));
+            p.fillRect(rect(), rgb(kPageBg));
             const auto spans = columnSpans(width());
             const QStringList titles = HistoryModel::columnTitles();
             p.setFont(interFont(10, 700, 0.5));
@@ -798,8 +800,8 @@ QWidget *labelled(const QString &label, const QString &value)
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 12, 0);
     l->setSpacing(2);
-    l->addWidget(history_parts::text(label, 10, 500, kFaint));
-    QLabel *v = history_parts::text(value, 12, 600, kDialogText);
+    l->addWidget(tab_parts::text(label, 10, 500, kMutedLight));
+    QLabel *v = tab_parts::text(value, 12, 600, kDialogText);
     v->setObjectName(QStringLiteral("value_") + label);
     l->addWidget(v);
     return w;
@@ -890,11 +892,11 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(20, 18, 20, 20);
         l->setSpacing(14);
-        auto *close = new IconButton(QStringLiteral("close"), 20, kFaint);
+        auto *close = new IconButton(QStringLiteral("close"), 20, kMutedLight);
         close->setObjectName(QStringLiteral("closeDetails"));
         connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
-        l->addWidget(hbox({history_parts::icon(QStringLiteral("receipt_long"), 20, kAccent),
-                           history_parts::text(QStringLiteral("Ticket Details"), 16, 700, kDialogText), nullptr, close},
+        l->addWidget(hbox({tab_parts::icon(QStringLiteral("receipt_long"), 20, kAccent),
+                           tab_parts::text(QStringLiteral("Ticket Details"), 16, 700, kDialogText), nullptr, close},
                           10));
 
         auto *list = new QWidget;
@@ -925,9 +927,9 @@ public:
         auto *foot = new Panel(QColor::fromRgba(0x1A10B981), kAccent, 10);
         auto *fl = new QHBoxLayout(foot);
         fl->setContentsMargins(16, 12, 16, 12);
-        fl->addWidget(history_parts::text(QStringLiteral("TOTAL"), 13, 700, kDialogText, nullptr, 0.5));
+        fl->addWidget(tab_parts::text(QStringLiteral("TOTAL"), 13, 700, kDialogText, nullptr, 0.5));
         fl->addStretch(1);
-        QLabel *total = history_parts::text(pkr(sum), 16, 700, kAccent);
+        QLabel *total = tab_parts::text(pkr(sum), 16, 700, kAccent);
         total->setObjectName(QStringLiteral("detailsTotal"));
         fl->addWidget(total);
         l->addWidget(foot);
@@ -941,10 +943,10 @@ private:
         auto *l = new QVBoxLayout(c);
         l->setContentsMargins(14, 12, 14, 12);
         l->setSpacing(6);
-        QLabel *name = history_parts::text(names.value(g.tableId, QStringLiteral("Table #%1").arg(g.tableId)), 14, 600, kDialogText);
+        QLabel *name = tab_parts::text(names.value(g.tableId, QStringLiteral("Table #%1").arg(g.tableId)), 14, 600, kDialogText);
         name->setObjectName(QStringLiteral("gameTable"));
         l->addWidget(hbox({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
-        l->addWidget(history_parts::text(g.gameType, 12, 400, kFaint));
+        l->addWidget(tab_parts::text(g.gameType, 12, 400, kMutedLight));
         l->addWidget(new WrapRow({labelled(QStringLiteral("Mode"), g.playerMode),
                                   labelled(QStringLiteral("Time"),
                                            dialogTime(g.startTime) + QStringLiteral(" \u2192 ") + dialogTime(g.endTime)),
@@ -956,15 +958,15 @@ private:
             rule->setFixedHeight(1);
             fillBackground(rule, kDialogBorder);
             l->addWidget(rule);
-            l->addWidget(hbox({history_parts::icon(QStringLiteral("fastfood"), 14, kAmber),
-                               history_parts::text(QStringLiteral("Canteen"), 11, 600, kFaint), nullptr},
+            l->addWidget(hbox({tab_parts::icon(QStringLiteral("fastfood"), 14, kAmber),
+                               tab_parts::text(QStringLiteral("Canteen"), 11, 600, kMutedLight), nullptr},
                               6));
             for (const GameProduct &item : products) {
                 QString line = QStringLiteral("\u2022  ") + item.name;
                 if (item.quantity >= 2) line += QStringLiteral("  \u00D7") + QString::number(item.quantity);
-                QLabel *left = history_parts::text(line, 12, 400, kDialogText);
+                QLabel *left = tab_parts::text(line, 12, 400, kDialogText);
                 left->setObjectName(QStringLiteral("canteenLine"));
-                l->addWidget(hbox({left, nullptr, history_parts::text(pkr(item.totalCost), 12, 600, kDialogText)}));
+                l->addWidget(hbox({left, nullptr, tab_parts::text(pkr(item.totalCost), 12, 600, kDialogText)}));
             }
         }
         return c;
@@ -981,16 +983,16 @@ QWidget *noticeCard(const QString &objectName, const QString &iconName, const QS
     auto *l = new QVBoxLayout(c);
     l->setContentsMargins(24, 24, 24, 20);
     l->setSpacing(12);
-    auto *ring = new Panel(QColor::fromRgba(0xFFFFFBEB), QColor::fromRgba(0xFFFDE68A), 28);
+    auto *ring = new Panel(rgb(kAmberBg), QColor::fromRgba(0xFFFDE68A), 28);
     ring->setFixedSize(56, 56);
     auto *rl = new QVBoxLayout(ring);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(history_parts::icon(iconName, 28, kAmber), 0, Qt::AlignCenter);
+    rl->addWidget(tab_parts::icon(iconName, 28, kAmber), 0, Qt::AlignCenter);
     l->addWidget(ring, 0, Qt::AlignHCenter);
-    QLabel *t = history_parts::text(title, 17, 700, kText);
+    QLabel *t = tab_parts::text(title, 17, 700, kText);
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);
-    QLabel *b = history_parts::text(body, 13, 400, kMuted);
+    QLabel *b = tab_parts::text(body, 13, 400, kMuted);
     b->setObjectName(QStringLiteral("noticeText"));
     b->setAlignment(Qt::AlignCenter);
     b->setWordWrap(true);

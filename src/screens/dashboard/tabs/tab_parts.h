@@ -1,14 +1,17 @@
 #pragma once
-// Building blocks the dashboard's list tabs share: their fixed colours (the same in light
-// and dark mode), the white card, the header's title block, search field and add button,
-// the square action tiles, the sync dot, chips, proportional table rows and message bars.
+// Building blocks the owner's dashboard tabs share: their fixed colours (the same in light
+// and dark mode), white cards, plain-text labels, the header's title block, search field and
+// add button, the square action tiles, the sync dot, chips and pills, icons, proportional
+// table rows and message bars.
 #include <QAbstractButton>
 #include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
 class QBoxLayout;
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -29,11 +32,29 @@ inline constexpr QRgb kPaleRed = 0xFFFEE2E2;
 inline constexpr QRgb kPaleBlue = 0xFFDBEAFE;
 inline constexpr QRgb kPaleGreen = 0xFFD1FAE5;
 inline constexpr QRgb kGreyTile = 0xFFF1F5F9;
+inline constexpr QRgb kGreenBg = 0xFFECFDF5;
+inline constexpr QRgb kAmberBg = 0xFFFFFBEB;
 
 inline QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
 // A plain-text label in Inter.
-QLabel *text(const QString &s, qreal px, int weight, QRgb colour, QWidget *parent = nullptr);
+QLabel *text(const QString &s, qreal px, int weight, const QColor &colour, QWidget *parent = nullptr,
+             qreal letterSpacing = 0);
+
+// The colour as a style sheet value.
+QString css(const QColor &c);
+void fillBackground(QWidget *w, const QColor &c);
+// A white frame with a light grey border and rounded corners (drawn by its style sheet).
+QFrame *card(int radius = 12, QWidget *parent = nullptr);
+// A small rounded pill with coloured text.
+QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSize = 10, int weight = 700,
+             int radius = 6);
+// The items side by side without margins; a null item is a stretch.
+QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8);
+// One named icon.
+QLabel *icon(const QString &name, int pixelSize, const QColor &color);
+// An icon centred in a tinted rounded square.
+QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QColor &bg, int side, int radius = 8);
 
 // A white rounded card with a light grey border; `radius` 12 unless told.
 class Card : public QWidget

@@ -7,12 +7,14 @@
 #include "provider/game_provider.h"
 #include "provider/pricelist_provider.h"
 #include "provider/table_provider.h"
-#include "screens/dashboard/tabs/history_parts.h"
+#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 
+#include <QFrame>
+#include <QLabel>
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +27,7 @@ namespace dk {
 
 namespace overview {
 
-using namespace history_parts;
+using namespace tab_parts;
 
 namespace {
 
@@ -67,10 +69,10 @@ public:
         l->setContentsMargins(14, 0, 16, 0);
         l->setSpacing(8);
         QWidget *lead = syncing ? static_cast<QWidget *>(new Spinner(16, 2, Qt::white))
-                                : history_parts::icon(QStringLiteral("cloud_upload"), 18, Qt::white);
+                                : tab_parts::icon(QStringLiteral("cloud_upload"), 18, Qt::white);
         lead->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(lead);
-        QLabel *label = history_parts::text(text(), 13, 600, Qt::white);
+        QLabel *label = tab_parts::text(text(), 13, 600, Qt::white);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(label);
         connect(this, &QAbstractButton::clicked, this, [] { startSyncAll(); });
@@ -84,7 +86,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? kAccent.darker(110) : kAccent);
+        p.setBrush(isDown() ? rgb(kAccent).darker(110) : rgb(kAccent));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
@@ -112,14 +114,14 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kBorder, 1));
-        p.setBrush(kGreenBg);
+        p.setPen(QPen(rgb(kBorder), 1));
+        p.setBrush(rgb(kGreenBg));
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         if (syncing()) return;
         AppIcon::paint(p, QRectF(8, 8, 20, 20), QStringLiteral("cloud_upload"), kAccent, 20);
         const QRectF badge(22, 0, 14, 14);
         p.setPen(Qt::NoPen);
-        p.setBrush(kRed);
+        p.setBrush(rgb(kRed));
         p.drawEllipse(badge);
         p.setPen(Qt::white);
         p.setFont(interFont(8, 700));
@@ -151,9 +153,9 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(18, 16, 18, 16);
         l->setSpacing(8);
-        l->addWidget(hbox({history_parts::text(d.title, 11, 600, kMuted, nullptr, 0.3), nullptr,
+        l->addWidget(hbox({tab_parts::text(d.title, 11, 600, kMuted, nullptr, 0.3), nullptr,
                            iconTile(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
-        m_value = history_parts::text(d.value, 22, 700, kText);
+        m_value = tab_parts::text(d.value, 22, 700, kText);
         m_value->setObjectName(QStringLiteral("statValue"));
         l->addWidget(m_value);
         l->addWidget(d.footer);
@@ -175,9 +177,9 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(14, 12, 14, 12);
         l->setSpacing(6);
-        l->addWidget(hbox({history_parts::text(title, 11, 400, kMuted), nullptr,
+        l->addWidget(hbox({tab_parts::text(title, 11, 400, kMuted), nullptr,
                            iconTile(iconName, 14, iconColor, background, 26, 6)}));
-        QLabel *v = history_parts::text(value, 18, 700, kText);
+        QLabel *v = tab_parts::text(value, 18, 700, kText);
         v->setObjectName(QStringLiteral("statValue"));
         l->addWidget(v);
     }
@@ -185,7 +187,7 @@ public:
 
 QLabel *colHeader(const QString &text, bool right = false)
 {
-    QLabel *l = history_parts::text(text, 10, 700, kFaint, nullptr, 0.5);
+    QLabel *l = tab_parts::text(text, 10, 700, kMutedLight, nullptr, 0.5);
     if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
@@ -206,7 +208,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 8, 0, 8);
     l->setSpacing(8);
-    QLabel *name = history_parts::text(s.tableName(g.tableId), 13, 500, kText);
+    QLabel *name = tab_parts::text(s.tableName(g.tableId), 13, 500, kText);
     name->setMinimumWidth(1);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setObjectName(QStringLiteral("tableName"));
@@ -216,18 +218,18 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     auto *tl = new QVBoxLayout(time);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(2);
-    tl->addWidget(history_parts::text(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, kText));
-    tl->addWidget(history_parts::text(startDate(g), 10, 400, kMuted));
+    tl->addWidget(tab_parts::text(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, kText));
+    tl->addWidget(tab_parts::text(startDate(g), 10, 400, kMuted));
     time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(time, 2);
 
-    QLabel *chip = pill(sessionDuration(g), kMuted, kChipGrey, 10, 500, 6);
+    QLabel *chip = pill(sessionDuration(g), kMuted, kGreyTile, 10, 500, 6);
     chip->setObjectName(QStringLiteral("duration"));
     auto *chipBox = hbox({chip, nullptr}, 0);
     chipBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(chipBox, 1);
 
-    QLabel *amount = history_parts::text(rs(g.totalPrice.value_or(0)), 13, 600, kAccent);
+    QLabel *amount = tab_parts::text(rs(g.totalPrice.value_or(0)), 13, 600, kAccent);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(90);
     amount->setObjectName(QStringLiteral("amount"));
@@ -248,8 +250,8 @@ QWidget *recentSessionsCard(const Snapshot &s)
     auto *tl = new QVBoxLayout(titles);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(2);
-    tl->addWidget(history_parts::text(QStringLiteral("Recent Sessions"), 14, 600, kText));
-    tl->addWidget(history_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, kMuted));
+    tl->addWidget(tab_parts::text(QStringLiteral("Recent Sessions"), 14, 600, kText));
+    tl->addWidget(tab_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, kMuted));
     l->addWidget(hbox({iconTile(QStringLiteral("history"), 18, kBlue, kBlueBg, 34, 8), titles, nullptr}, 10));
 
     auto *heads = new QWidget;
@@ -267,7 +269,7 @@ QWidget *recentSessionsCard(const Snapshot &s)
     l->addWidget(heads);
     l->addWidget(rule());
     if (recent.isEmpty()) {
-        QLabel *none = history_parts::text(QStringLiteral("No sessions yet"), 12, 400, kFaint);
+        QLabel *none = tab_parts::text(QStringLiteral("No sessions yet"), 12, 400, kMutedLight);
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(60);
         l->addWidget(none);
@@ -294,8 +296,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        static const QColor fg[] = {kAmber, kFaint, QColor::fromRgba(0xFFCD7F32)};
-        static const QColor bg[] = {kAmberBg, QColor::fromRgba(0xFFF8FAFC), QColor::fromRgba(0xFFFFF7ED)};
+        static const QColor fg[] = {kAmber, kMutedLight, QColor::fromRgba(0xFFCD7F32)};
+        static const QColor bg[] = {kAmberBg, kPageBg, QColor::fromRgba(0xFFFFF7ED)};
         const int i = std::clamp(m_place - 1, 0, 2);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -322,7 +324,7 @@ protected:
         p.drawText(QRectF(0, 2, width(), 28), Qt::AlignRight | Qt::AlignVCenter, m_amount);
         const QRectF track(38, 36, width() - 38, 4);
         p.setPen(Qt::NoPen);
-        p.setBrush(kChipGrey);
+        p.setBrush(rgb(kGreyTile));
         p.drawRoundedRect(track, 2, 2);
         if (m_fill > 0) {
             p.setBrush(fg[i]);
@@ -347,12 +349,12 @@ QWidget *topTablesCard(const Snapshot &s)
     auto *tl = new QVBoxLayout(titles);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(2);
-    tl->addWidget(history_parts::text(QStringLiteral("Top Tables"), 14, 600, kText));
-    tl->addWidget(history_parts::text(QStringLiteral("By earnings"), 11, 400, kMuted));
+    tl->addWidget(tab_parts::text(QStringLiteral("Top Tables"), 14, 600, kText));
+    tl->addWidget(tab_parts::text(QStringLiteral("By earnings"), 11, 400, kMuted));
     l->addWidget(hbox({iconTile(QStringLiteral("emoji_events"), 18, kAmber, kAmberBg, 34, 8), titles, nullptr}, 10));
     const QList<TopTable> &top = s.figures->top;
     if (top.isEmpty()) {
-        QLabel *none = history_parts::text(QStringLiteral("No data yet"), 12, 400, kFaint);
+        QLabel *none = tab_parts::text(QStringLiteral("No data yet"), 12, 400, kMutedLight);
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(60);
         l->addWidget(none);
@@ -372,8 +374,8 @@ QWidget *topTablesCard(const Snapshot &s)
     auto *ttl = new QVBoxLayout(tipText);
     ttl->setContentsMargins(0, 0, 0, 0);
     ttl->setSpacing(4);
-    ttl->addWidget(history_parts::text(QStringLiteral("Pro Tip"), 12, 600, kText));
-    QLabel *tipBody = history_parts::text(
+    ttl->addWidget(tab_parts::text(QStringLiteral("Pro Tip"), 12, 600, kText));
+    QLabel *tipBody = tab_parts::text(
         QStringLiteral("Focus on high-performing tables and analyze what makes them successful."), 12, 400, kMuted);
     tipBody->setWordWrap(true);
     ttl->addWidget(tipBody);
@@ -384,18 +386,18 @@ QWidget *topTablesCard(const Snapshot &s)
 
 QWidget *syncFooter(int unsynced, bool redPill)
 {
-    if (unsynced == 0) return history_parts::text(QStringLiteral("All synced"), 11, 400, kMuted);
+    if (unsynced == 0) return tab_parts::text(QStringLiteral("All synced"), 11, 400, kMuted);
     if (redPill) return hbox({pill(QStringLiteral("Unsynced %1").arg(unsynced), kRed, kRedBg, 10, 600), nullptr});
     auto *dot = new QWidget;
     dot->setFixedSize(6, 6);
     dot->setStyleSheet(QStringLiteral("background:#F59E0B;border-radius:3px;"));
-    return hbox({dot, history_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, kAmber), nullptr}, 6);
+    return hbox({dot, tab_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, kAmber), nullptr}, 6);
 }
 
 QWidget *liveFooter()
 {
     QLabel *live = pill(QStringLiteral("\u25CF Live"), kAccent, kGreenBg, 10, 600, 8);
-    return hbox({live, history_parts::text(QStringLiteral("Updated now"), 11, 400, kMuted), nullptr}, 8);
+    return hbox({live, tab_parts::text(QStringLiteral("Updated now"), 11, 400, kMuted), nullptr}, 8);
 }
 
 // What both layouts share: a scrolling column whose content is drawn anew at each refresh.
@@ -411,7 +413,7 @@ public:
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         auto *body = new QWidget;
-        fillBackground(body, kPage);
+        fillBackground(body, kPageBg);
         m_column = new QVBoxLayout(body);
         m_column->setContentsMargins(margin, margin, margin, margin);
         m_column->setSpacing(16);
@@ -440,6 +442,29 @@ public:
 
 protected:
     virtual QWidget *build(const Snapshot &s) = 0;
+
+    // The page: a column without margins, `spacing` apart, in a new widget `w`.
+    static QVBoxLayout *page(QWidget *&w, int spacing)
+    {
+        w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(spacing);
+        return l;
+    }
+
+    // The page's title in bold over its grey subtitle.
+    static QWidget *titleStack(const QString &title, qreal titlePx, const QString &subtitle, qreal subtitlePx,
+                               int spacing)
+    {
+        auto *titles = new QWidget;
+        auto *tl = new QVBoxLayout(titles);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->setSpacing(spacing);
+        tl->addWidget(tab_parts::text(title, titlePx, 700, kText));
+        tl->addWidget(tab_parts::text(subtitle, subtitlePx, 400, kMuted));
+        return titles;
+    }
     QScrollArea *m_scroll;
     PullToRefresh *m_pull = nullptr;
     QVBoxLayout *m_column;
@@ -454,18 +479,10 @@ public:
 protected:
     QWidget *build(const Snapshot &s) override
     {
-        auto *w = new QWidget;
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(20);
-
-        auto *titles = new QWidget;
-        auto *tl = new QVBoxLayout(titles);
-        tl->setContentsMargins(0, 0, 0, 0);
-        tl->setSpacing(4);
-        tl->addWidget(history_parts::text(QStringLiteral("Dashboard Overview"), 22, 700, kText));
-        tl->addWidget(history_parts::text(QStringLiteral("Welcome back, here's what's happening in your club today."), 13,
-                                      400, kMuted));
+        QWidget *w;
+        QVBoxLayout *l = page(w, 20);
+        QWidget *titles = titleStack(QStringLiteral("Dashboard Overview"), 22,
+                                     QStringLiteral("Welcome back, here's what's happening in your club today."), 13, 4);
         QFrame *chip = new QFrame;
         chip->setObjectName(QStringLiteral("dateChip"));
         chip->setStyleSheet(
@@ -474,7 +491,7 @@ protected:
         cl->setContentsMargins(12, 8, 12, 8);
         cl->setSpacing(8);
         cl->addWidget(icon(QStringLiteral("calendar_today"), 16, kMuted));
-        QLabel *date = history_parts::text(todayFormatted(s.today), 13, 500, kText);
+        QLabel *date = tab_parts::text(todayFormatted(s.today), 13, 500, kText);
         date->setObjectName(QStringLiteral("todayDate"));
         cl->addWidget(date);
         QWidget *header = hbox({titles, nullptr, chip}, 12);
@@ -525,16 +542,10 @@ private:
 protected:
     QWidget *build(const Snapshot &s) override
     {
-        auto *w = new QWidget;
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(16);
-        auto *titles = new QWidget;
-        auto *tl = new QVBoxLayout(titles);
-        tl->setContentsMargins(0, 0, 0, 0);
-        tl->setSpacing(2);
-        tl->addWidget(history_parts::text(QStringLiteral("Dashboard Overview"), 18, 700, kText));
-        tl->addWidget(history_parts::text(QStringLiteral("Here's what's happening today."), 12, 400, kMuted));
+        QWidget *w;
+        QVBoxLayout *l = page(w, 16);
+        QWidget *titles = titleStack(QStringLiteral("Dashboard Overview"), 18, QStringLiteral("Here's what's happening today."),
+                                     12, 2);
         QWidget *header = hbox({titles, nullptr});
         if (s.pending >= 1)
             static_cast<QHBoxLayout *>(header->layout())->addWidget(new RoundSyncButton(s.pending, s.syncing));
@@ -549,7 +560,7 @@ protected:
             bl->setContentsMargins(12, 10, 12, 10);
             bl->setSpacing(8);
             bl->addWidget(icon(QStringLiteral("error"), 18, kRed), 0, Qt::AlignTop);
-            QLabel *msg = history_parts::text(*s.error, 12, 400, kRed);
+            QLabel *msg = tab_parts::text(*s.error, 12, 400, kRed);
             msg->setObjectName(QStringLiteral("errorText"));
             msg->setWordWrap(true);
             bl->addWidget(msg, 1);

@@ -30,7 +30,7 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     QWidget *card = dialogCard(360);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());
-    col->addWidget(roundIcon(QStringLiteral("warning_amber"), 64, 30, 0xFFFFFBEB, kAmber, kAmber, 2), 0,
+    col->addWidget(roundIcon(QStringLiteral("warning_amber"), 64, 30, kAmberBg, kAmber, kAmber, 2), 0,
                    Qt::AlignHCenter);
     col->addSpacing(16);
     QLabel *title = text(QStringLiteral("Delete Pricelist?"), 18, 700, kText);

@@ -25,7 +25,7 @@ EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
 
 QWidget *ruleIconTile()
 {
-    auto *tile = new Card(nullptr, 10, 0xFFECFDF5, 0xFFECFDF5, 0);
+    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
     tile->setFixedSize(40, 40);
     auto *l = new QHBoxLayout(tile);
     l->setContentsMargins(0, 0, 0, 0);
@@ -61,7 +61,7 @@ QWidget *ratesTitle(const QString &badge)
     row->addWidget(new IconView(QStringLiteral("payments"), 20, rgb(kAccent)));
     row->addWidget(text(QStringLiteral("Operational Rates"), 15, 700, kText));
     row->addStretch(1);
-    QWidget *c = chip(badge, 0xFFECFDF5, 0xFF059669, 11, 700);
+    QWidget *c = chip(badge, kGreenBg, 0xFF059669, 11, 700);
     c->setObjectName(QStringLiteral("ratesBadge"));
     row->addWidget(c);
     return w;

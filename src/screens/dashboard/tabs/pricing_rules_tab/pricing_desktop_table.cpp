@@ -53,7 +53,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
 
     addCells(row, {{type, 4}, {priceText(rule.cost, false), 3}, {syncDot(rule.isSynced), 2}}, actions, 120);
     col->addWidget(rowBox);
-    col->addWidget(hLine(0xFFF1F5F9));
+    col->addWidget(hLine(kGreyTile));
 }
 
 PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, RuleAction onEdit, RuleAction onDelete,

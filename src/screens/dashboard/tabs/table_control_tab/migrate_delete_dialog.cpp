@@ -66,7 +66,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const qreal bw = 1 + 0.5 * t;
         p.setPen(QPen(mix(kBorder, kAccent), bw));
-        p.setBrush(mix(kGreyTile, 0xFFECFDF5));
+        p.setBrush(mix(kGreyTile, kGreenBg));
         p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 8, 8);
         const QColor fg = mix(kMuted, kAccent);
         AppIcon::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), QStringLiteral("table_restaurant"), fg, 16);

@@ -142,7 +142,7 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
     }
     addCells(row, {{name, 3}, {duration, 3}, {syncDot(table.isSynced), 2}}, actions, 100);
     col->addWidget(rowBox);
-    col->addWidget(hLine(0xFFF1F5F9));
+    col->addWidget(hLine(kGreyTile));
     buildButtons();
 }
 

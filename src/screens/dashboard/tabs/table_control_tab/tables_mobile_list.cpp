@@ -22,7 +22,7 @@ QString durationText(const TableModel &table)
 
 QWidget *tableIconTile()
 {
-    auto *tile = new Card(nullptr, 10, 0xFFECFDF5, 0xFFECFDF5, 0);
+    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
     tile->setFixedSize(40, 40);
     auto *l = new QHBoxLayout(tile);
     l->setContentsMargins(0, 0, 0, 0);
