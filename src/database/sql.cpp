@@ -52,6 +52,15 @@ QVariantMap rowToMap(const QSqlQuery &q)
     return m;
 }
 
+QStringList columnsOf(const QSqlQuery &q)
+{
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    names.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+    return names;
+}
+
 QList<QVariantMap> select(QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
     QSqlQuery q = exec(db, statement, values);

@@ -2,6 +2,7 @@
 
 #include "core/models/club_settings_model.h"
 #include "core/models/conversion_error.h"
+#include "core/models/field_reader.h"
 #include "core/models/expense_model.h"
 #include "core/models/member_model.h"
 #include "core/models/price_list_model.h"
@@ -29,6 +30,24 @@ OrderedMap roundTrip(const QString &record, const QVariantMap &map)
     if (record == "member") return MemberModel::fromJson(map).toJson();
     if (record == "user") return UserModel::fromJson(map).toJson();
     qFatal("unknown record %s", qPrintable(record));
+}
+
+// The same, with the map read as a database row: its columns in reverse key order.
+OrderedMap rowTrip(const QString &record, const QVariantMap &map)
+{
+    QStringList columns;
+    QVariantList values;
+    for (auto it = map.keyValueBegin(); it != map.keyValueEnd(); ++it) {
+        columns.prepend(it->first);
+        values.prepend(it->second);
+    }
+    const FieldSource row(columns, values);
+    if (record == "table") return TableModel::fromFields(row).toJson();
+    if (record == "price") return PriceListModel::fromFields(row).toJson();
+    if (record == "product") return ProductModel::fromFields(row).toJson();
+    if (record == "expense") return ExpenseModel::fromFields(row).toJson();
+    if (record == "member") return MemberModel::fromFields(row).toJson();
+    return roundTrip(record, map);
 }
 
 QVariantMap with(QVariantMap map, const QString &key, const QVariant &value)
@@ -119,8 +138,11 @@ private slots:
         QFETCH(QVariant, expected);
         if (key.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(ConversionError, roundTrip(record, input));
+            QVERIFY_THROWS_EXCEPTION(ConversionError, rowTrip(record, input));
             return;
         }
+        // A database row reads as the map does.
+        QCOMPARE(rowTrip(record, input).toJson(), roundTrip(record, input).toJson());
         const QVariant written = roundTrip(record, input).value(key);
         QCOMPARE(isNullish(written), !expected.isValid());
         if (expected.isValid()) {

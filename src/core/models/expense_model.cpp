@@ -4,9 +4,11 @@
 
 namespace dk {
 
-ExpenseModel ExpenseModel::fromJson(const QVariantMap &map)
+ExpenseModel ExpenseModel::fromJson(const QVariantMap &map) { return fromFields(map); }
+
+ExpenseModel ExpenseModel::fromFields(const FieldSource &fields)
 {
-    const FieldReader f(map, "ExpenseModel");
+    const FieldReader f(fields, "ExpenseModel");
     ExpenseModel e;
     e.id = f.optionalInt("id");
     e.serverId = f.optionalInt("server_id");

@@ -8,6 +8,8 @@
 
 namespace dk {
 
+class FieldSource;
+
 struct ExpenseModel
 {
     std::optional<qint64> id;
@@ -31,6 +33,8 @@ struct ExpenseModel
     };
 
     static ExpenseModel fromJson(const QVariantMap &map);
+    // The same from a map or from a database row.
+    static ExpenseModel fromFields(const FieldSource &fields);
     OrderedMap toJson() const;
     ExpenseModel copyWith(const Changes &changes) const;
 

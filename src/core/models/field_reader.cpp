@@ -22,66 +22,80 @@ std::optional<qint64> asInteger(const QVariant &v)
 
 } // namespace
 
-bool FieldReader::has(const QString &key) const { return !isNullish(m_map.value(key)); }
-
-void FieldReader::fail(const QString &key, const char *expected) const
+QVariant FieldSource::value(QAnyStringView key) const
 {
-    const QVariant v = m_map.value(key);
+    if (m_map) return m_map->value(key.toString());
+    const qsizetype n = m_columns->size();
+    for (qsizetype step = 0; step < n; ++step) {
+        const qsizetype i = (m_from + step) % n;
+        if (QAnyStringView::equal(key, m_columns->at(i))) {
+            m_from = i;
+            return i < m_values->size() ? m_values->at(i) : QVariant();
+        }
+    }
+    return {};
+}
+
+bool FieldReader::has(QAnyStringView key) const { return !isNullish(m_source.value(key)); }
+
+void FieldReader::fail(QAnyStringView key, const char *expected) const
+{
+    const QVariant v = m_source.value(key);
     const QString found = isNullish(v) ? QStringLiteral("missing")
                                        : QStringLiteral("a %1").arg(QString::fromLatin1(v.typeName()));
     throw ConversionError(QStringLiteral("%1: \"%2\" must be %3, found %4")
-                              .arg(QString::fromLatin1(m_record), key, QString::fromLatin1(expected), found));
+                              .arg(QString::fromLatin1(m_record), key.toString(), QString::fromLatin1(expected), found));
 }
 
-qint64 FieldReader::requiredInt(const QString &key) const
+qint64 FieldReader::requiredInt(QAnyStringView key) const
 {
-    if (const auto n = asInteger(m_map.value(key))) return *n;
+    if (const auto n = asInteger(m_source.value(key))) return *n;
     fail(key, "an integer");
 }
 
-std::optional<qint64> FieldReader::optionalInt(const QString &key) const
+std::optional<qint64> FieldReader::optionalInt(QAnyStringView key) const
 {
     if (!has(key)) return std::nullopt;
     return requiredInt(key);
 }
 
-qint64 FieldReader::intOr(const QString &key, qint64 fallback) const
+qint64 FieldReader::intOr(QAnyStringView key, qint64 fallback) const
 {
     return optionalInt(key).value_or(fallback);
 }
 
-QString FieldReader::requiredText(const QString &key) const
+QString FieldReader::requiredText(QAnyStringView key) const
 {
-    const QVariant v = m_map.value(key);
+    const QVariant v = m_source.value(key);
     if (isTextVariant(v)) return v.toString();
     fail(key, "a text");
 }
 
-std::optional<QString> FieldReader::optionalText(const QString &key) const
+std::optional<QString> FieldReader::optionalText(QAnyStringView key) const
 {
     if (!has(key)) return std::nullopt;
     return requiredText(key);
 }
 
-QString FieldReader::textOr(const QString &key, const QString &fallback) const
+QString FieldReader::textOr(QAnyStringView key, const QString &fallback) const
 {
     return optionalText(key).value_or(fallback);
 }
 
-double FieldReader::requiredNumber(const QString &key) const
+double FieldReader::requiredNumber(QAnyStringView key) const
 {
-    const QVariant v = m_map.value(key);
+    const QVariant v = m_source.value(key);
     if (isNumberVariant(v)) return v.toDouble();
     fail(key, "a number");
 }
 
-double FieldReader::numberOr(const QString &key, double fallback) const
+double FieldReader::numberOr(QAnyStringView key, double fallback) const
 {
     return has(key) ? requiredNumber(key) : fallback;
 }
 
-qint64 FieldReader::looseInt(const QString &key) const { return parseInt(m_map.value(key)); }
+qint64 FieldReader::looseInt(QAnyStringView key) const { return parseInt(m_source.value(key)); }
 
-double FieldReader::looseDouble(const QString &key) const { return parseDouble(m_map.value(key)); }
+double FieldReader::looseDouble(QAnyStringView key) const { return parseDouble(m_source.value(key)); }
 
 } // namespace dk

@@ -1,45 +1,69 @@
 #pragma once
-// Reads the fields of one record's map (a database row or a back-end object) by kind.
+// Reads the fields of one record (a back-end object, a database row) by kind.
 // Strict readers throw ConversionError naming the record and key; tolerant number reading
 // stays with dk::parseInt / dk::parseDouble.
 #include "core/models/conversion_error.h"
 #include "core/utils/ordered_map.h"
 
+#include <QAnyStringView>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 
 namespace dk {
 
+// Where a record's fields come from: a map from name to value, or one row of a result set
+// (its column names and values side by side, so that reading thousands of rows builds no map
+// per row). A name that is absent gives a null QVariant either way. Refers to what it is
+// given, which must outlive it.
+class FieldSource
+{
+public:
+    FieldSource(const QVariantMap &map) : m_map(&map) {}
+    FieldSource(const QStringList &columns, const QVariantList &values) : m_columns(&columns), m_values(&values) {}
+
+    QVariant value(QAnyStringView key) const;
+
+private:
+    const QVariantMap *m_map = nullptr;
+    const QStringList *m_columns = nullptr;
+    const QVariantList *m_values = nullptr;
+    // Fields are mostly read in column order: the search for a name starts where the last
+    // one was found.
+    mutable qsizetype m_from = 0;
+};
+
 class FieldReader
 {
 public:
-    FieldReader(const QVariantMap &map, const char *record) : m_map(map), m_record(record) {}
+    FieldReader(const FieldSource &source, const char *record) : m_source(source), m_record(record) {}
 
     // Absent and null both count as "not given".
-    bool has(const QString &key) const;
-    QVariant raw(const QString &key) const { return m_map.value(key); }
+    bool has(QAnyStringView key) const;
+    QVariant raw(QAnyStringView key) const { return m_source.value(key); }
 
     // Integers: a JSON/SQL integer, or a real without fraction (a REAL column holding 7.0).
-    qint64 requiredInt(const QString &key) const;
-    std::optional<qint64> optionalInt(const QString &key) const;
-    qint64 intOr(const QString &key, qint64 fallback) const;
+    qint64 requiredInt(QAnyStringView key) const;
+    std::optional<qint64> optionalInt(QAnyStringView key) const;
+    qint64 intOr(QAnyStringView key, qint64 fallback) const;
 
-    QString requiredText(const QString &key) const;
-    std::optional<QString> optionalText(const QString &key) const;
-    QString textOr(const QString &key, const QString &fallback) const;
+    QString requiredText(QAnyStringView key) const;
+    std::optional<QString> optionalText(QAnyStringView key) const;
+    QString textOr(QAnyStringView key, const QString &fallback) const;
 
     // Numbers: integer or real, returned as a real.
-    double requiredNumber(const QString &key) const;
-    double numberOr(const QString &key, double fallback) const;
+    double requiredNumber(QAnyStringView key) const;
+    double numberOr(QAnyStringView key, double fallback) const;
 
     // Tolerant readers (never fail).
-    qint64 looseInt(const QString &key) const;
-    double looseDouble(const QString &key) const;
+    qint64 looseInt(QAnyStringView key) const;
+    double looseDouble(QAnyStringView key) const;
 
 private:
-    [[noreturn]] void fail(const QString &key, const char *expected) const;
+    [[noreturn]] void fail(QAnyStringView key, const char *expected) const;
 
-    const QVariantMap &m_map;
+    FieldSource m_source;
     const char *m_record;
 };
 

@@ -127,9 +127,11 @@ OrderedMap HistoryEntry::toJson() const
             {"description", description}, {"balance_after", balanceAfter}};
 }
 
-MemberModel MemberModel::fromJson(const QVariantMap &map)
+MemberModel MemberModel::fromJson(const QVariantMap &map) { return fromFields(map); }
+
+MemberModel MemberModel::fromFields(const FieldSource &fields)
 {
-    const FieldReader f(map, "MemberModel");
+    const FieldReader f(fields, "MemberModel");
     MemberModel m;
     m.id = f.optionalInt("id");
     m.serverId = f.optionalInt("server_id");

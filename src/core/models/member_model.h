@@ -10,6 +10,8 @@
 
 namespace dk {
 
+class FieldSource;
+
 // One ledger line, as the back-end writes it.
 struct HistoryEntry
 {
@@ -87,6 +89,8 @@ struct MemberModel
     };
 
     static MemberModel fromJson(const QVariantMap &map);
+    // The same from a map or from a database row.
+    static MemberModel fromFields(const FieldSource &fields);
     OrderedMap toJson() const;
     MemberModel copyWith(const Changes &changes) const;
 

@@ -4,9 +4,11 @@
 
 namespace dk {
 
-PriceListModel PriceListModel::fromJson(const QVariantMap &map)
+PriceListModel PriceListModel::fromJson(const QVariantMap &map) { return fromFields(map); }
+
+PriceListModel PriceListModel::fromFields(const FieldSource &fields)
 {
-    const FieldReader f(map, "PriceListModel");
+    const FieldReader f(fields, "PriceListModel");
     PriceListModel p;
     p.id = f.optionalInt("id");
     p.serverId = f.optionalInt("server_id");

@@ -8,6 +8,8 @@
 
 namespace dk {
 
+class FieldSource;
+
 struct PriceListModel
 {
     std::optional<qint64> id;
@@ -31,6 +33,8 @@ struct PriceListModel
     };
 
     static PriceListModel fromJson(const QVariantMap &map);
+    // The same from a map or from a database row.
+    static PriceListModel fromFields(const FieldSource &fields);
     OrderedMap toJson() const;
     PriceListModel copyWith(const Changes &changes) const;
 

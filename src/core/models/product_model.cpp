@@ -4,9 +4,11 @@
 
 namespace dk {
 
-ProductModel ProductModel::fromJson(const QVariantMap &map)
+ProductModel ProductModel::fromJson(const QVariantMap &map) { return fromFields(map); }
+
+ProductModel ProductModel::fromFields(const FieldSource &fields)
 {
-    const FieldReader f(map, "ProductModel");
+    const FieldReader f(fields, "ProductModel");
     ProductModel p;
     p.id = f.optionalInt("id");
     p.serverId = f.optionalInt("server_id");

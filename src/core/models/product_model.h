@@ -8,6 +8,8 @@
 
 namespace dk {
 
+class FieldSource;
+
 struct ProductModel
 {
     std::optional<qint64> id;
@@ -33,6 +35,8 @@ struct ProductModel
     };
 
     static ProductModel fromJson(const QVariantMap &map);
+    // The same from a map or from a database row.
+    static ProductModel fromFields(const FieldSource &fields);
     OrderedMap toJson() const;
     ProductModel copyWith(const Changes &changes) const;
 

@@ -4,9 +4,11 @@
 
 namespace dk {
 
-TableModel TableModel::fromJson(const QVariantMap &map)
+TableModel TableModel::fromJson(const QVariantMap &map) { return fromFields(map); }
+
+TableModel TableModel::fromFields(const FieldSource &fields)
 {
-    const FieldReader f(map, "TableModel");
+    const FieldReader f(fields, "TableModel");
     TableModel t;
     t.id = f.optionalInt("id");
     t.serverId = f.optionalInt("server_id");

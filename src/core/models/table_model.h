@@ -8,6 +8,8 @@
 
 namespace dk {
 
+class FieldSource;
+
 struct TableModel
 {
     std::optional<qint64> id;
@@ -29,6 +31,8 @@ struct TableModel
     };
 
     static TableModel fromJson(const QVariantMap &map);
+    // The same from a map or from a database row.
+    static TableModel fromFields(const FieldSource &fields);
     OrderedMap toJson() const;
     TableModel copyWith(const Changes &changes) const;
 

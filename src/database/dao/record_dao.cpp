@@ -33,21 +33,14 @@ QString clubClause(std::optional<qint64> club, QVariantList &values)
 }
 
 template <typename M>
-QList<M> recordsOf(const QList<QVariantMap> &rows)
-{
-    QList<M> out;
-    out.reserve(rows.size());
-    for (const QVariantMap &row : rows) out.append(M::fromJson(row));
-    return out;
-}
-
-template <typename M>
 QList<M> selectRecords(QSqlDatabase &db, const StoreShape &s, const QString &where, QVariantList values,
                        std::optional<qint64> club, const QString &order = {})
 {
     QString stmt = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(s.table, where) + clubClause(club, values);
     if (!order.isEmpty()) stmt += QStringLiteral(" ORDER BY ") + order;
-    return recordsOf<M>(sql::select(db, stmt, values));
+    QList<M> out;
+    sql::forEachRow(db, stmt, values, [&out](const FieldSource &row) { out.append(M::fromFields(row)); });
+    return out;
 }
 
 // The row of a new record: every column of its map (only members carry is_deleted
