@@ -3,6 +3,7 @@
 #include "core/utils/log.h"
 #include "database/sql.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -69,6 +70,24 @@ DatabaseHelper::DatabaseHelper()
     : m_worker(std::make_unique<DbWorker>())
     , m_connectionName(QStringLiteral("dorvel_kaspin_%1").arg(QUuid::createUuid().toString(QUuid::Id128)))
 {
+    // Qt's list of connections is made now, before this helper is complete, so that at exit
+    // it is destroyed after the helper and not under the worker's open connection.
+    QSqlDatabase::connectionNames();
+    // The application object's destructor closes the worker while the process is still
+    // whole; the helper's own destructor is the fall-back when there is none.
+    qAddPostRoutine([] { DatabaseHelper::instance().shutdown(); });
+}
+
+DatabaseHelper::~DatabaseHelper()
+{
+    shutdown();
+}
+
+void DatabaseHelper::shutdown()
+{
+    if (m_worker->isClosing())
+        return;
+    m_worker->close([this] { closeOnWorker(); });
 }
 
 void DatabaseHelper::initForPlatform()
@@ -163,17 +182,22 @@ void DatabaseHelper::createSchema(QSqlDatabase &db)
     });
 }
 
+void DatabaseHelper::closeOnWorker()
+{
+    if (m_db.isOpen()) m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_open = false;
+}
+
 void DatabaseHelper::resetForTests()
 {
     QSemaphore done;
-    m_worker->post([this, &done] {
-        if (m_db.isOpen()) m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_open = false;
+    const bool sent = m_worker->post([this, &done] {
+        closeOnWorker();
         done.release();
     });
-    done.acquire();
+    if (sent) done.acquire();
 }
 
 } // namespace dk

@@ -1,7 +1,9 @@
 #pragma once
 // Owner of the one local SQLite database, "dorvel_kaspin.db" in the per-user application
 // data folder. It is opened on the database worker at the first call, its schema created on
-// a first run, and then serves the whole run.
+// a first run, and then serves the whole run. At exit (when the application object goes, or
+// at the latest when the helper itself goes) the worker finishes the jobs it holds, closes the
+// connection on its own thread and ends; nothing is answered after that.
 #include "database/db_error.h"
 #include "database/db_worker.h"
 
@@ -46,9 +48,15 @@ public:
     // the file afresh.
     void resetForTests();
 
+    // Ends the worker as at exit: the jobs already sent run, the connection is closed on the
+    // worker, later jobs fail with DbError. Final; a second call does nothing.
+    void shutdown();
+
 private:
     DatabaseHelper();
+    ~DatabaseHelper();
     QSqlDatabase &openOnWorker();
+    void closeOnWorker();
     void createSchema(QSqlDatabase &db);
 
     std::unique_ptr<DbWorker> m_worker;

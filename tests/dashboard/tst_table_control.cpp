@@ -462,6 +462,9 @@ private slots:
 
     void narrowLayout()
     {
+        // Offline, so that the tables stay pending: online, their background creations race
+        // the tab's first load, and the badge read "✓ Synced" whenever they won.
+        f.setOnline(false);
         f.addTable("Table 1");
         const TableModel two = f.addTable("Table 2", 25);
         QVERIFY(await(f.games().createGame(newGame(*two.id))));

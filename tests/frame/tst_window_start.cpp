@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "support/x_display.h"
 
 #include "app/app_startup.h"
 #include "core/window/qt_window_manager.h"
@@ -35,17 +36,6 @@ QRect rectOf(const QStringList &parts)
 {
     if (parts.size() < 4) return {};
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-}
-
-// Stops a helper process (one this test started) and waits for it.
-void stop(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
 }
 
 } // namespace
@@ -93,48 +83,11 @@ class WindowStartTest : public QObject
 private slots:
     void opensMaximisedUnderARealWindowManager()
     {
-        const QString xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString openboxPath = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfbPath.isEmpty() || openboxPath.isEmpty()) QSKIP("needs Xvfb and openbox");
-
-        QProcess xvfb;
-        xvfb.setStandardErrorFile(QProcess::nullDevice());
-        xvfb.start(xvfbPath, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1600x900x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        QVERIFY(xvfb.waitForStarted(5000));
-        QByteArray number;
-        QElapsedTimer waited;
-        waited.start();
-        while (!number.contains('\n') && waited.elapsed() < 10000) {
-            xvfb.waitForReadyRead(100);
-            number += xvfb.readAllStandardOutput();
-        }
-        QVERIFY2(number.contains('\n'), "Xvfb gave no display");
-        const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        QProcess openbox;
-        openbox.setProcessEnvironment(env);
-        openbox.setStandardOutputFile(QProcess::nullDevice());
-        openbox.setStandardErrorFile(QProcess::nullDevice());
-        openbox.start(openboxPath, {QStringLiteral("--sm-disable")});
-        QVERIFY(openbox.waitForStarted(5000));
-        // Managing once it has announced itself on the root window.
+        if (!dk::test::XDisplay::available()) QSKIP("needs Xvfb and openbox");
+        dk::test::XDisplay display;
+        QVERIFY2(display.start(), "Xvfb or openbox did not come up");
+        QProcessEnvironment env = display.environment();
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        if (!xprop.isEmpty()) {
-            QVERIFY(QTest::qWaitFor([&] {
-                QProcess q;
-                q.setProcessEnvironment(env);
-                q.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                q.waitForFinished(3000);
-                return q.readAllStandardOutput().contains("window id");
-            }, 10000));
-        } else {
-            QTest::qWait(1500);
-        }
 
         QProcess child;
         env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
@@ -144,7 +97,8 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildClass)});
         QVERIFY(child.waitForStarted(5000));
         QByteArray output;
-        waited.restart();
+        QElapsedTimer waited;
+        waited.start();
         while (!output.contains("@@ minimum") && waited.elapsed() < 20000) {
             child.waitForReadyRead(200);
             output += child.readAllStandardOutput();
@@ -165,9 +119,7 @@ private slots:
         }
         child.waitForFinished(10000);
         output += child.readAllStandardOutput();
-        stop(child);
-        stop(openbox);
-        stop(xvfb);
+        dk::test::XDisplay::stop(child);
 
         const QRect screen = rectOf(reported(output, QStringLiteral("screen")));
         const QRect maximised = rectOf(reported(output, QStringLiteral("maximised")));

@@ -1,3 +1,4 @@
+#include "support/child_process.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 #include "games_fixture.h"
@@ -13,7 +14,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <cstdio>
 
 using namespace dk;
 using dk::test::await;
@@ -198,11 +198,7 @@ namespace {
 const char *kPayChildVariable = "DK_BILL_CRASH_CHILD";
 constexpr int kPayKills = 20;
 
-void report(const QString &line)
-{
-    std::fputs(qPrintable(QStringLiteral("@@ ") + line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
+void report(const QString &line) { dk::test::reportToParent(line); }
 
 } // namespace
 
@@ -262,11 +258,8 @@ class BillCrashTest : public QObject
 private slots:
     void killedWhilePaying()
     {
-        const QString previous = QCoreApplication::applicationName();
-        const QString folder = previous + QStringLiteral("-bill-crash-child");
-        QCoreApplication::setApplicationName(folder);
-        const QString dataDir = dk::test::dataFolder();
-        QCoreApplication::setApplicationName(previous);
+        const QString folder = QCoreApplication::applicationName() + QStringLiteral("-bill-crash-child");
+        const QString dataDir = dk::test::childDataFolder(folder);
         QDir(dataDir).removeRecursively();
 
         QHash<qint64, Bill> bills; // ticket → bill

@@ -1,3 +1,4 @@
+#include "support/child_process.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 #include "games_fixture.h"
@@ -13,7 +14,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <cstdio>
 
 using namespace dk;
 using dk::test::await;
@@ -25,11 +25,7 @@ const QString kChildClass = QStringLiteral("GameCrashChild");
 constexpr int kKills = 20;
 
 // One line to the parent, on its way before the next operation starts.
-void report(const QString &line)
-{
-    std::fputs(qPrintable(QStringLiteral("@@ ") + line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
+void report(const QString &line) { dk::test::reportToParent(line); }
 
 QString idList(const QList<qint64> &ids)
 {
@@ -192,10 +188,7 @@ private slots:
     void killedAtRandomMoments()
     {
         const QString folder = QStringLiteral("%1-crash-child").arg(QCoreApplication::applicationName());
-        const QString previous = QCoreApplication::applicationName();
-        QCoreApplication::setApplicationName(folder);
-        const QString dataDir = dk::test::dataFolder();
-        QCoreApplication::setApplicationName(previous);
+        const QString dataDir = dk::test::childDataFolder(folder);
         QDir(dataDir).removeRecursively();
 
         Expected expected;
