@@ -77,6 +77,12 @@ double TableRun::sessionCost(const QDateTime &now) const
     return s ? s->costAt(now) : 0.0;
 }
 
+bool TableRun::sessionCostRunsOn() const
+{
+    const std::optional<TableSession> s = games().sessions().session(m_tableId);
+    return s && s->costRunsOn();
+}
+
 qint64 TableRun::gameCount() const { return games().getGameCount(m_tableId); }
 
 QList<QVariantMap> TableRun::breakdown(const QDateTime &now) const
@@ -98,6 +104,7 @@ bool TableRun::start()
 
     m_running = true;
     m_startedAt = now;
+    m_startedAtMs = now.toMSecsSinceEpoch();
     m_gameType = rule->gameType;
     m_modeLabel = playerModeText(m_playerMode);
     m_price = priceOf(*rule, m_playerMode);
@@ -331,7 +338,7 @@ void TableRun::tick()
     if (m_running && m_startedAt) {
         const qint64 limit = m_table.defaultMinutes.value_or(0);
         if (limit > 0) {
-            const qint64 elapsed = m_startedAt->secsTo(Clock::now());
+            const qint64 elapsed = elapsedSeconds();
             if (elapsed / 60 >= limit) {
                 if (!m_timeUp) {
                     m_timeUp = true;
@@ -342,7 +349,13 @@ void TableRun::tick()
         }
     }
     if (m_timeUp) m_blink = !m_blink;
-    emit changed();
+    emit ticked();
+}
+
+qint64 TableRun::elapsedSeconds() const
+{
+    // Whole seconds as QDateTime::secsTo counts them, without a local-time conversion a second.
+    return m_startedAt ? (Clock::nowMs() - m_startedAtMs) / 1000 : 0;
 }
 
 void TableRun::playAlert() { AlertSound::instance().play(m_tableId); }
@@ -398,6 +411,7 @@ QCoro::Task<> TableRun::restore()
 
     m_running = true;
     m_startedAt = *start;
+    m_startedAtMs = start->toMSecsSinceEpoch();
     m_gameType = open->gameType;
     m_modeLabel = open->playerMode;
     m_price = open->pricePerMinute;

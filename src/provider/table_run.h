@@ -61,6 +61,8 @@ public:
     // --- the running game ---
     bool isRunning() const { return m_running; }
     std::optional<QDateTime> startedAt() const { return m_startedAt; }
+    // Seconds played by the running game up to now (0 when idle).
+    qint64 elapsedSeconds() const;
     QString gameType() const { return m_gameType; }
     QString modeLabel() const { return m_modeLabel; }
     double price() const { return m_price; }
@@ -82,6 +84,8 @@ public:
     // The session's cost at `now` (per-minute games up to now), its game count, the canteen
     // total and the bill STOP would write at `now`.
     double sessionCost(const QDateTime &now) const;
+    // Whether sessionCost changes as time goes on (a game billed by the minute runs).
+    bool sessionCostRunsOn() const;
     qint64 gameCount() const;
     double canteenTotal() const { return dk::canteenTotal(m_items); }
     double billTotal(const QDateTime &now) const { return sessionCost(now) + canteenTotal(); }
@@ -104,6 +108,9 @@ public:
 
 signals:
     void changed();
+    // Once a second while the table has a card: the clock moved on (the time-up alert and
+    // the blink of its border come with it); nothing else changed.
+    void ticked();
     // A failure the operator must see (a red message bar).
     void failed(const QString &text);
 
@@ -129,6 +136,7 @@ private:
 
     bool m_running = false;
     std::optional<QDateTime> m_startedAt;
+    qint64 m_startedAtMs = 0; // m_startedAt since the epoch, kept for the per-second clock
     QString m_gameType;
     QString m_modeLabel = QStringLiteral("Single");
     double m_price = 0;

@@ -64,6 +64,12 @@ struct TableSession
     double gameCostAt(qsizetype i, const QDateTime &now) const;
     // The sum of gameCostAt over the session's games.
     double costAt(const QDateTime &now) const;
+    // Whether costAt grows with time: the last game is billed by the minute and still runs.
+    bool costRunsOn() const
+    {
+        const qsizetype last = gameTypes.size() - 1;
+        return last >= 0 && rateTypeAt(last) == kPerMinuteRate && !(last < endTimes.size() && endTimes[last]);
+    }
 
     bool operator==(const TableSession &) const = default;
 };

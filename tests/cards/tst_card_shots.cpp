@@ -14,6 +14,7 @@
 #include "shared/widgets/monitoring/pickers.h"
 #include "shared/widgets/monitoring/table_card.h"
 
+#include <functional>
 #include <QDir>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -30,9 +31,12 @@ class CardShots : public QObject
     CardsFixture f;
     QString dir;
 
-    void save(const QString &name)
+    // `settle` runs after the wait, just before the picture (the runs' real one-second timer
+    // may have ticked meanwhile).
+    void save(const QString &name, const std::function<void()> &settle = {})
     {
         QTest::qWait(350);
+        if (settle) settle();
         QVERIFY(f.window->grab().save(dir + "/cards-" + name + ".png"));
     }
     void closeTop()
@@ -89,8 +93,9 @@ private slots:
         QVERIFY(CardsFixture::settled(rb));
         Clock::advance(6 * 60'000);
         f.runs().tickAll();
-        if (!rb->blink()) f.runs().tickAll();
-        save("running-and-time-up");
+        save("running-and-time-up", [&] {
+            if (!rb->blink()) f.runs().tickAll(); // the border drawn
+        });
 
         QWidget *tile = tiles->createTile();
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));

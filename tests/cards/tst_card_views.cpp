@@ -319,6 +319,42 @@ private slots:
         QCOMPARE(active->clock()->clockText(), QStringLiteral("59:59"));
     }
 
+    // The per-second tick moves the clock on, and the cost with it only while a game billed
+    // by the minute runs.
+    void tickMovesClockAndRunningCost_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("costAtStart");
+        QTest::addColumn<QString>("costAt89s");
+        QTest::addColumn<QString>("costAt90s");
+        QTest::newRow("fixed") << "fixed" << "Cost: 200" << "Cost: 200" << "Cost: 200";
+        QTest::newRow("per minute") << "per_minute" << "Cost: 0" << "Cost: 297" << "Cost: 300";
+    }
+    void tickMovesClockAndRunningCost()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, costAtStart);
+        QFETCH(QString, costAt89s);
+        QFETCH(QString, costAt90s);
+        const TableModel t = f.addTable(QStringLiteral("Table 01"));
+        f.addRule(QStringLiteral("8 Ball"), 200, rate);
+        QWidget *win = window();
+        TableCard *card = cardIn(win, t);
+        QVERIFY(card->run()->start());
+        QVERIFY(CardsFixture::settled(card->run()));
+        auto *active = qobject_cast<ActiveFace *>(card->face());
+        QCOMPARE(active->costChip()->text(), costAtStart);
+        Clock::advance(89'600); // 89.6 s played: 01:29, as QDateTime::secsTo counts
+        f.runs().tickAll();
+        QCOMPARE(active->clock()->clockText(), QStringLiteral("01:29"));
+        QCOMPARE(card->run()->elapsedSeconds(), card->run()->startedAt()->secsTo(Clock::now()));
+        QCOMPARE(active->costChip()->text(), costAt89s);
+        Clock::advance(400);
+        f.runs().tickAll();
+        QCOMPARE(active->clock()->clockText(), QStringLiteral("01:30"));
+        QCOMPARE(active->costChip()->text(), costAt90s);
+    }
+
     void addGameAndSessionDialogs()
     {
         const TableModel t = f.addTable(QStringLiteral("Table 01"));

@@ -74,7 +74,7 @@ void SyncControl::paintEvent(QPaintEvent *)
 }
 
 BarButton::BarButton(const QString &text, const QString &icon, const QColor &color, bool filled, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_color(color), m_filled(filled)
+    : HoverButton(parent), m_icon(icon), m_color(color), m_filled(filled)
 {
     setText(text);
     setFixedHeight(36);
@@ -86,18 +86,6 @@ QSize BarButton::sizeHint() const
     return {14 + 18 + 6 + QFontMetrics(interFont(13, 600)).horizontalAdvance(text()) + 16, 36};
 }
 
-void BarButton::enterEvent(QEnterEvent *)
-{
-    m_hover = true;
-    update();
-}
-
-void BarButton::leaveEvent(QEvent *)
-{
-    m_hover = false;
-    update();
-}
-
 void BarButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -106,10 +94,10 @@ void BarButton::paintEvent(QPaintEvent *)
     QColor ink = m_filled ? QColor(Qt::white) : m_color;
     if (m_filled) {
         p.setPen(Qt::NoPen);
-        p.setBrush(m_hover ? m_color.lighter(110) : m_color);
+        p.setBrush(isHovered() ? m_color.lighter(110) : m_color);
     } else {
         QColor fill = m_color;
-        fill.setAlphaF(m_hover ? 0.14 : 0.0);
+        fill.setAlphaF(isHovered() ? 0.14 : 0.0);
         p.setPen(QPen(m_color, 1));
         p.setBrush(fill);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The bars of the monitoring screen: the two-span title, the sync control, and the outlined
 // or filled bar buttons. Both layouts use one dark palette whatever the application's theme.
+#include "shared/widgets/hover_button.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QVariantAnimation>
@@ -42,7 +44,7 @@ private:
 };
 
 // An outlined bar button in one colour, or white on a filled one, 36 pixels high.
-class BarButton : public QAbstractButton
+class BarButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -51,14 +53,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     QString m_icon;
     QColor m_color;
     bool m_filled;
-    bool m_hover = false;
 };
 
 // "Kaspin" in white and "Dorvel" in the accent, bold 20, side by side.

@@ -53,6 +53,7 @@ void TableTiles::sync()
         TableCard *card = m_cards.take(id);
         if (!card) {
             card = new TableCard(t, m_canvas);
+            card->setBackdrop(monitoring::kBackground);
             card->show();
         } else {
             card->setTable(t);

@@ -1,5 +1,6 @@
 #include "shared/widgets/monitoring/card_faces.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -26,20 +27,52 @@ QVBoxLayout *column(QWidget *w, int spacing)
     return l;
 }
 
-QLabel *makeNameLabel(const QString &name, QWidget *parent)
+// A table's name in one line: elided to the label's width (the label itself would clip), the
+// whole name in its tooltip. Elides again only when the name or the width changes.
+class NameLabel : public QLabel
 {
-    QLabel *l = whiteLabel(name, 22, 700, Qt::white, parent);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+public:
+    explicit NameLabel(QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(interFont(22, 700));
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        setPalette(pal);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    void setName(const QString &name)
+    {
+        if (name == m_name && !text().isEmpty()) return;
+        m_name = name;
+        setToolTip(name);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::resizeEvent(e);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(20, width()));
+        if (text() != shown) setText(shown);
+    }
+    QString m_name;
+};
+
+NameLabel *makeNameLabel(const QString &name, QWidget *parent)
+{
+    auto *l = new NameLabel(parent);
+    l->setName(name);
     return l;
 }
 
-// Elides a name label to its width (the label itself would clip).
-void setElided(QLabel *l, const QString &text)
-{
-    const QString shown = l->fontMetrics().elidedText(text, Qt::ElideRight, std::max(20, l->width()));
-    if (l->text() != shown) l->setText(shown);
-    l->setToolTip(text);
-}
+void setElided(QLabel *l, const QString &name) { static_cast<NameLabel *>(l)->setName(name); }
 
 } // namespace
 
@@ -221,16 +254,15 @@ QString ActiveFace::memberButtonText(const QString &name)
 void ActiveFace::refresh()
 {
     if (!m_run) return;
-    const QDateTime now = Clock::now();
     setElided(m_name, m_run->table().tableName);
     m_addGame->setLabel(QStringLiteral("+ Game (%1)").arg(m_run->gameCount()));
     const std::optional<MemberModel> member = m_run->assignedMember();
     m_member->setVisible(member.has_value());
     if (member) m_member->setLabel(member->name);
     const std::optional<QDateTime> started = m_run->startedAt();
-    m_clock->setElapsedSeconds(started ? started->secsTo(now) : 0);
+    m_clock->setElapsedSeconds(m_run->elapsedSeconds());
+    showCost();
     m_clock->setGameType(m_run->gameType());
-    m_cost->setText(QStringLiteral("Cost: ") + money::whole(m_run->sessionCost(now)));
     m_mode->setText(QStringLiteral("Mode: ") + m_run->modeLabel());
     m_start->setText(QStringLiteral("Start: ") + (started ? started->toString(QStringLiteral("hh:mm AP")) : QString()));
     m_rate->setText(QStringLiteral("Rate: PKR ") + money::shortest(m_run->price()));
@@ -244,6 +276,15 @@ void ActiveFace::refresh()
     const bool acts = m_run->acceptsChanges();
     m_stop->setFill(acts ? rgba(kRed) : rgba(kRed).darker(140));
 }
+
+void ActiveFace::tick()
+{
+    if (!m_run) return;
+    m_clock->setElapsedSeconds(m_run->elapsedSeconds());
+    if (m_run->sessionCostRunsOn()) showCost(); // a fixed price stays as it is
+}
+
+void ActiveFace::showCost() { m_cost->setText(QStringLiteral("Cost: ") + money::whole(m_run->sessionCost(Clock::now()))); }
 
 void ActiveFace::openAddGame()
 {

@@ -59,6 +59,7 @@ class ActiveFace : public CardFace
 public:
     ActiveFace(TableRun *run, QWidget *parent = nullptr);
     void refresh() override;
+    void tick() override;
     bool isRunningFace() const override { return true; }
 
     QLabel *nameLabel() const { return m_name; }
@@ -79,6 +80,7 @@ public:
     static QString memberButtonText(const QString &name);
 
 private:
+    void showCost();
     void openAddGame();
     void openSessionHistory();
     void openInventory();

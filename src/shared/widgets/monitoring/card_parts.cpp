@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -258,12 +259,34 @@ QString TimerDisplay::format(qint64 seconds)
     return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
 }
 
+namespace {
+const QFont &clockFont()
+{
+    static const QFont f = interFont(42, 700);
+    return f;
+}
+constexpr int kClockHeight = 56;
+} // namespace
+
 void TimerDisplay::setElapsedSeconds(qint64 seconds)
 {
     const QString text = format(seconds);
     if (text == m_clock) return;
+    // Only the digits change: repaint the band they can take (no wider than the widest digit
+    // in every place), not the type pill below.
+    static const auto place = [] {
+        const QFontMetrics fm(clockFont());
+        int digit = 0;
+        for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
+        return std::pair{digit, fm.horizontalAdvance(QLatin1Char(':'))};
+    }();
+    const auto widthOf = [](const QString &t) {
+        const auto colons = int(t.count(QLatin1Char(':')));
+        return (int(t.size()) - colons) * place.first + colons * place.second;
+    };
+    const int w = std::max(widthOf(m_clock), widthOf(text)) + 8;
     m_clock = text;
-    update();
+    update(QRect((width() - w) / 2, 0, w, kClockHeight));
 }
 
 void TimerDisplay::setGameType(const QString &type)
@@ -275,13 +298,14 @@ void TimerDisplay::setGameType(const QString &type)
 
 QSize TimerDisplay::sizeHint() const { return {200, 86}; }
 
-void TimerDisplay::paintEvent(QPaintEvent *)
+void TimerDisplay::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(interFont(42, 700));
+    p.setFont(clockFont());
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, width(), 56), Qt::AlignCenter, m_clock);
+    p.drawText(QRect(0, 0, width(), kClockHeight), Qt::AlignCenter, m_clock);
+    if (e->rect().bottom() < 60) return; // the pill below was not asked for
     const QFont f = interFont(12, 600);
     const QFontMetrics fm(f);
     const QString text = QStringLiteral("Type: ") + m_type;
@@ -312,7 +336,7 @@ struct PulseClock : QObject
         timer.setTimerType(Qt::CoarseTimer);
         QObject::connect(&timer, &QTimer::timeout, this, [this] {
             for (const auto &b : std::as_const(badges))
-                if (b) b->update(QRect(8, 0, 24, b->height()));
+                if (b) b->update(QRect(8, 0, 21, b->height())); // the dot and its glow
         });
     }
     static PulseClock &instance()
@@ -360,9 +384,16 @@ QSize LiveSessionBadge::sizeHint() const
 void LiveSessionBadge::showEvent(QShowEvent *) { PulseClock::instance().add(this); }
 void LiveSessionBadge::hideEvent(QHideEvent *) { PulseClock::instance().remove(this); }
 
-void LiveSessionBadge::paintEvent(QPaintEvent *)
+void LiveSessionBadge::setBackdrop(std::function<void(QPainter &, const QRect &)> paintBehind)
+{
+    m_paintBehind = std::move(paintBehind);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(m_paintBehind));
+}
+
+void LiveSessionBadge::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
+    if (m_paintBehind) m_paintBehind(p, e->rect());
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(Qt::black, 0.6));
@@ -373,9 +404,11 @@ void LiveSessionBadge::paintEvent(QPaintEvent *)
     p.drawEllipse(c, 6.5, 6.5);
     p.setBrush(alpha(rgba(0xFF4ADE80), o));
     p.drawEllipse(c, 3.5, 3.5);
+    const QRect label(30, 0, width() - 36, height());
+    if (!e->rect().intersects(label)) return; // a pulse repaints the dot alone
     p.setPen(Qt::white);
     p.setFont(interFont(10, 700, 1.2));
-    p.drawText(QRect(30, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE SESSION"));
+    p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE SESSION"));
 }
 
 // --- labels ---

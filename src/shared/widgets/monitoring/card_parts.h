@@ -149,11 +149,17 @@ public:
     ~LiveSessionBadge() override;
     qreal pulse() const;
     QSize sizeHint() const override;
+    // Paints what lies behind the badge (in the badge's coordinates). With one, the badge is
+    // opaque: a pulse repaints the badge alone, not the card under it as well.
+    void setBackdrop(std::function<void(QPainter &, const QRect &)> paintBehind);
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
+
+private:
+    std::function<void(QPainter &, const QRect &)> m_paintBehind;
 };
 
 // The caption above a choice ("GAME TYPE", "PLAYER MODE").

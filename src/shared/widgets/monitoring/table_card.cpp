@@ -32,6 +32,7 @@ TableCard::TableCard(const TableModel &table, QWidget *parent)
     m_badge->hide();
 
     connect(m_run, &TableRun::changed, this, &TableCard::refresh);
+    connect(m_run, &TableRun::ticked, this, &TableCard::tick);
     connect(m_games, &GameProvider::changed, this, &TableCard::refresh);
     connect(&m_runs->pricelists(), &StateHolder::changed, this, [this] {
         if (m_face) m_face->refresh();
@@ -83,6 +84,12 @@ void TableCard::refresh()
     updateBorder();
 }
 
+void TableCard::tick()
+{
+    if (m_face) m_face->tick();
+    updateBorder();
+}
+
 void TableCard::updateBorder()
 {
     const int w = borderWidth();
@@ -108,55 +115,105 @@ void TableCard::placeFace()
 void TableCard::resizeEvent(QResizeEvent *)
 {
     m_background = QPixmap();
+    m_framed = QPixmap();
     placeFace();
+}
+
+void TableCard::setBackdrop(const QColor &colour)
+{
+    if (colour == m_backdrop) return;
+    m_backdrop = colour;
+    // On a known solid colour the card paints every pixel itself, so nothing behind it has
+    // to be painted again when its clock moves on.
+    const bool opaque = colour.alpha() == 255;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    if (opaque)
+        m_badge->setBackdrop([this](QPainter &p, const QRect &r) {
+            blit(p, r, picture(borderWidth(), borderColor()), m_badge->pos());
+        });
+    else
+        m_badge->setBackdrop({});
+    m_background = QPixmap();
+    m_framed = QPixmap();
+    update();
+}
+
+QPixmap TableCard::paintBackground() const
+{
+    const qreal dpr = devicePixelRatioF();
+    QPixmap out(size() * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(m_backdrop);
+    QPainter b(&out);
+    b.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    QPainterPath path;
+    path.addRoundedRect(card, kRadius, kRadius);
+    // A soft shadow under the tile.
+    for (int i = 3; i >= 1; --i) {
+        QPainterPath s;
+        s.addRoundedRect(card.translated(0, i), kRadius, kRadius);
+        b.fillPath(s, QColor(0, 0, 0, 28));
+    }
+    b.setClipPath(path);
+    if (!m_picture.isNull()) {
+        const QSize want = card.size().toSize() * dpr;
+        const QPixmap big = m_picture.scaled(want, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QPixmap cut = big.copy((big.width() - want.width()) / 2, (big.height() - want.height()) / 2, want.width(),
+                               want.height());
+        cut.setDevicePixelRatio(dpr);
+        b.drawPixmap(card.topLeft(), cut);
+    } else {
+        b.fillRect(card, QColor::fromRgba(0xFF0D3B10));
+    }
+    QLinearGradient g(card.topLeft(), card.bottomLeft());
+    g.setColorAt(0, QColor(0, 0, 0, 90));
+    g.setColorAt(0.45, QColor(0, 0, 0, 150));
+    g.setColorAt(1, QColor(0, 0, 0, 225));
+    b.fillRect(card, g);
+    return out;
+}
+
+const QPixmap &TableCard::picture(int border, const QColor &colour)
+{
+    const QSize want = size() * devicePixelRatioF();
+    if (m_background.size() != want) m_background = paintBackground();
+    if (border <= 0) return m_background;
+    if (m_framed.size() != want || m_framedWidth != border || m_framedColour != colour) {
+        m_framed = m_background.copy();
+        QPainter p(&m_framed);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour, border));
+        p.setBrush(Qt::NoBrush);
+        const qreal in = kMargin - border / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), kRadius, kRadius);
+        m_framedWidth = border;
+        m_framedColour = colour;
+    }
+    return m_framed;
+}
+
+// Copies the part `r` of `from` (taken at `offset`) in short bands: a clock's second or the
+// blink of the border is a few small copies, never a blend of the whole card (nor a wake-up
+// of the painting threads, which tall areas get).
+void TableCard::blit(QPainter &p, const QRect &r, const QPixmap &from, QPoint offset)
+{
+    constexpr int kBand = 48;
+    const qreal dpr = from.devicePixelRatio();
+    if (from.hasAlphaChannel()) p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    else p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int y = r.top(); y <= r.bottom(); y += kBand) {
+        const QRect part(r.left(), y, r.width(), std::min(kBand, r.bottom() + 1 - y));
+        p.drawPixmap(part, from, QRectF(QPointF(part.topLeft() + offset) * dpr, QSizeF(part.size()) * dpr));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TableCard::paintEvent(QPaintEvent *e)
 {
+    const QPixmap &from = picture(borderWidth(), borderColor());
     QPainter p(this);
-    const qreal dpr = devicePixelRatioF();
-    if (m_background.isNull() || m_background.size() != size() * dpr) {
-        m_background = QPixmap(size() * dpr);
-        m_background.setDevicePixelRatio(dpr);
-        m_background.fill(Qt::transparent);
-        QPainter b(&m_background);
-        b.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-        QPainterPath path;
-        path.addRoundedRect(card, kRadius, kRadius);
-        // A soft shadow under the tile.
-        for (int i = 3; i >= 1; --i) {
-            QPainterPath s;
-            s.addRoundedRect(card.translated(0, i), kRadius, kRadius);
-            b.fillPath(s, QColor(0, 0, 0, 28));
-        }
-        b.setClipPath(path);
-        if (!m_picture.isNull()) {
-            const QSize want = card.size().toSize() * dpr;
-            const QPixmap big = m_picture.scaled(want, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            QPixmap cut = big.copy((big.width() - want.width()) / 2, (big.height() - want.height()) / 2, want.width(),
-                                   want.height());
-            cut.setDevicePixelRatio(dpr);
-            b.drawPixmap(card.topLeft(), cut);
-        } else {
-            b.fillRect(card, QColor::fromRgba(0xFF0D3B10));
-        }
-        QLinearGradient g(card.topLeft(), card.bottomLeft());
-        g.setColorAt(0, QColor(0, 0, 0, 90));
-        g.setColorAt(0.45, QColor(0, 0, 0, 150));
-        g.setColorAt(1, QColor(0, 0, 0, 225));
-        b.fillRect(card, g);
-    }
-    p.setClipRegion(e->region());
-    p.drawPixmap(0, 0, m_background);
-    const int w = borderWidth();
-    if (w > 0) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(borderColor(), w));
-        p.setBrush(Qt::NoBrush);
-        const qreal in = kMargin - w / 2.0;
-        p.drawRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), kRadius, kRadius);
-    }
+    for (const QRect &r : e->region()) blit(p, r, from, {});
 }
 
 void TableCard::mousePressEvent(QMouseEvent *e) { e->accept(); }

@@ -7,6 +7,7 @@
 #include "core/models/table_model.h"
 #include "provider/table_run.h"
 
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,8 @@ public:
     // The border as drawn: 0 none, else its width; and its colour.
     int borderWidth() const;
     QColor borderColor() const;
+    // The solid colour the card stands on (transparent, the default: whatever is behind it).
+    void setBackdrop(const QColor &colour);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -50,8 +53,13 @@ protected:
 
 private:
     void refresh();
+    void tick();
     void placeFace();
     void updateBorder();
+    QPixmap paintBackground() const;
+    static void blit(QPainter &p, const QRect &r, const QPixmap &from, QPoint offset);
+    // The card as drawn with the given border (none: the background alone), kept between paints.
+    const QPixmap &picture(int border, const QColor &colour);
 
     qint64 m_tableId;
     QPointer<TableRun> m_run;
@@ -60,18 +68,24 @@ private:
     CardFace *m_face = nullptr;
     cards::LiveSessionBadge *m_badge = nullptr;
     QPixmap m_picture;
-    QPixmap m_background; // picture and gradient at the card's size
+    QColor m_backdrop = Qt::transparent;
+    QPixmap m_background; // backdrop, picture and gradient at the card's size
+    QPixmap m_framed;     // the same with the border last drawn
+    int m_framedWidth = 0;
+    QColor m_framedColour;
     int m_lastBorder = -1;
     QColor m_lastBorderColor;
 };
 
-// A face of the card; the card tells it to refresh when the run changes or ticks.
+// A face of the card; the card tells it to refresh when the run changes, and to move its
+// clock on when the run ticks.
 class CardFace : public QWidget
 {
     Q_OBJECT
 public:
     using QWidget::QWidget;
     virtual void refresh() = 0;
+    virtual void tick() {}
     virtual bool isRunningFace() const = 0;
 };
 

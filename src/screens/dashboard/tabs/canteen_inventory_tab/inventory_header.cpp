@@ -75,66 +75,90 @@ QWidget *breadcrumb(const QString &last)
 
 } // namespace
 
-InventoryHeader::InventoryHeader(Args args, QWidget *parent)
-    : QWidget(parent), m_args(std::move(args))
+RecordHeader::RecordHeader(const QString &objectName, const RecordHeaderArgs &args, QWidget *parent)
+    : QWidget(parent), m_args(args)
 {
-    setObjectName(QStringLiteral("inventoryHeader"));
+    setObjectName(objectName);
     themedBackground(this, [](const AppColorScheme &c) { return c.card; });
     const bool mobile = m_args.isMobile;
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(mobile ? 16 : 24, mobile ? 14 : 20, mobile ? 16 : 24, mobile ? 14 : 18);
-    v->setSpacing(mobile ? 12 : 16);
+    m_band = new QVBoxLayout(this);
+    m_band->setContentsMargins(mobile ? 16 : 24, mobile ? 14 : 20, mobile ? 16 : 24, mobile ? 14 : 18);
+    m_band->setSpacing(mobile ? 12 : 16);
+}
+
+QLabel *RecordHeader::tabTitle(const QString &text) const
+{
+    auto *title = themedLabel(text, m_args.isMobile ? 20 : 22, 700, [](const AppColorScheme &c) { return c.textPrimary; });
+    title->setObjectName(QStringLiteral("tabTitle"));
+    return title;
+}
+
+SyncButton *RecordHeader::makeSyncButton()
+{
+    m_sync = new SyncButton(m_args.unsyncedCount, m_args.isSyncing, [this] {
+        if (m_args.onSync) m_args.onSync();
+    });
+    return m_sync;
+}
+
+SearchBox *RecordHeader::makeSearchBox(const QString &mobileHint)
+{
+    const bool mobile = m_args.isMobile;
+    m_search = new SearchBox(m_args.controller, mobile ? mobileHint : QStringLiteral("Search anything..."), mobile ? 38 : 40,
+                             [this] {
+                                 if (m_args.onSearch) m_args.onSearch();
+                             });
+    return m_search;
+}
+
+void RecordHeader::setSyncState(int unsyncedCount, bool isSyncing)
+{
+    m_args.unsyncedCount = unsyncedCount;
+    m_args.isSyncing = isSyncing;
+    if (m_sync) m_sync->setState(unsyncedCount, isSyncing);
+}
+
+InventoryHeader::InventoryHeader(Args args, QWidget *parent)
+    : RecordHeader(QStringLiteral("inventoryHeader"), args, parent)
+{
+    const bool mobile = args.isMobile;
+    QVBoxLayout *v = band();
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = themedLabel(QStringLiteral("Canteen Inventory"), mobile ? 20 : 22, 700,
-                              [](const AppColorScheme &c) { return c.textPrimary; });
-    title->setObjectName(QStringLiteral("tabTitle"));
-    titles->addWidget(title);
+    titles->addWidget(tabTitle(QStringLiteral("Canteen Inventory")));
     titles->addWidget(breadcrumb(QStringLiteral("All Products")));
     top->addLayout(titles, 1);
     auto onAdd = [this] {
-        if (m_args.onAdd) m_args.onAdd();
+        if (this->args().onAdd) this->args().onAdd();
     };
     if (mobile) {
         top->addWidget(new SolidButton(QStringLiteral("Add Item"), QStringLiteral("add"), kGreen, 38, onAdd), 0,
                        Qt::AlignVCenter);
     } else {
-        m_sync = new SyncButton(m_args.unsyncedCount, m_args.isSyncing, [this] {
-            if (m_args.onSync) m_args.onSync();
-        });
-        top->addWidget(m_sync, 0, Qt::AlignVCenter);
+        top->addWidget(makeSyncButton(), 0, Qt::AlignVCenter);
         top->addWidget(new SolidButton(QStringLiteral("ADD NEW PRODUCT"), QStringLiteral("add_circle_outline"), kGreen, 42,
                                        onAdd),
                        0, Qt::AlignVCenter);
     }
     v->addLayout(top);
 
-    auto onSearch = [this] {
-        if (m_args.onSearch) m_args.onSearch();
-    };
-    m_search = new SearchBox(m_args.controller, mobile ? QStringLiteral("Search products...") : QStringLiteral("Search anything..."),
-                             mobile ? 38 : 40, onSearch);
+    SearchBox *search = makeSearchBox(QStringLiteral("Search products..."));
     if (mobile) {
-        v->addWidget(m_search);
+        v->addWidget(search);
     } else {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(m_search, 1);
-        auto *go = new SolidButton(QStringLiteral("SEARCH"), QString(), kGreen, 40, onSearch);
+        row->addWidget(search, 1);
+        auto *go = new SolidButton(QStringLiteral("SEARCH"), QString(), kGreen, 40, [this] {
+            if (this->args().onSearch) this->args().onSearch();
+        });
         go->setMinimumWidth(110);
         row->addWidget(go);
         v->addLayout(row);
     }
-}
-
-void InventoryHeader::setSyncState(int unsyncedCount, bool isSyncing)
-{
-    m_args.unsyncedCount = unsyncedCount;
-    m_args.isSyncing = isSyncing;
-    if (m_sync) m_sync->setState(unsyncedCount, isSyncing);
 }
 
 } // namespace dk::canteen

@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace dk {
 class InputFrame;
@@ -28,31 +30,53 @@ private:
 };
 
 
-class InventoryHeader : public QWidget
+// What the record tabs' heads share: the card-coloured band (its margins and spacing by
+// layout), the tab's title, and on desktop the sync button with the holder's pending count.
+struct RecordHeaderArgs
+{
+    bool isMobile = false;
+    TextController *controller = nullptr;
+    std::function<void()> onSearch;
+    std::function<void()> onAdd;
+    int unsyncedCount = 0;
+    bool isSyncing = false;
+    std::function<void()> onSync;
+};
+
+class RecordHeader : public QWidget
 {
     Q_OBJECT
 public:
-    struct Args
-    {
-        bool isMobile = false;
-        TextController *controller = nullptr;
-        std::function<void()> onSearch;
-        std::function<void()> onAdd;
-        int unsyncedCount = 0;
-        bool isSyncing = false;
-        std::function<void()> onSync;
-    };
-    explicit InventoryHeader(Args args, QWidget *parent = nullptr);
-
     SearchBox *searchBox() const { return m_search; }
     SyncButton *syncButton() const { return m_sync; }
     // Shows the holder's pending count and syncing flag.
     void setSyncState(int unsyncedCount, bool isSyncing);
 
+protected:
+    RecordHeader(const QString &objectName, const RecordHeaderArgs &args, QWidget *parent);
+    // The band's layout, for the head's rows.
+    QVBoxLayout *band() const { return m_band; }
+    QLabel *tabTitle(const QString &text) const;
+    // The desktop sync button (made once).
+    SyncButton *makeSyncButton();
+    // The search field, with the tab's hint and height by layout.
+    SearchBox *makeSearchBox(const QString &mobileHint);
+
+    const RecordHeaderArgs &args() const { return m_args; }
+
 private:
-    Args m_args;
-    SearchBox *m_search;
+    RecordHeaderArgs m_args;
+    QVBoxLayout *m_band;
+    SearchBox *m_search = nullptr;
     SyncButton *m_sync = nullptr; // desktop only
+};
+
+class InventoryHeader : public RecordHeader
+{
+    Q_OBJECT
+public:
+    using Args = RecordHeaderArgs;
+    explicit InventoryHeader(Args args, QWidget *parent = nullptr);
 };
 
 } // namespace dk::canteen

@@ -32,9 +32,7 @@ void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel 
     const bool low = isLowStock(item.quantity);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect card = cardOf(row);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.card);
-    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintCardFrame(p, card, view);
 
     const int x0 = card.left() + 14;
     const int y0 = card.top() + 14;
@@ -109,16 +107,8 @@ MobileProductList::MobileProductList(ProductListModel *model, ProductAction onEd
     l->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget;
     auto painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) { paintCard(p, r, row, model, view); };
-    auto tap = [model, onEdit, onDelete](int row, IBtn::Kind kind) {
-        if (row < 0 || row >= model->rowCount()) return;
-        const ProductModel item = model->at(row);
-        if (kind == IBtn::Edit) {
-            if (onEdit) onEdit(item);
-        } else if (onDelete) {
-            onDelete(item);
-        }
-    };
-    m_view = new RowView(kCardHeight + kCardGap, painter, &buttonOf, tap);
+    m_view = new RowView(kCardHeight + kCardGap, painter, &buttonOf,
+                         rowTaps<ProductModel>(model, std::move(onEdit), std::move(onDelete)));
     m_view->setObjectName(QStringLiteral("productCards"));
     m_view->setEdgeMargins(14, 14);
     m_view->setModel(model);

@@ -36,21 +36,6 @@ std::optional<ProductAnswer> ProductAnswer::fromResult(const QVariant &result)
     return a;
 }
 
-namespace {
-
-QWidget *captioned(const QString &caption, QWidget *field)
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    l->addWidget(new FieldLabel(caption));
-    l->addWidget(field);
-    return w;
-}
-
-} // namespace
-
 ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent)
     : DialogCard(460, 24, parent), m_texts(texts), m_openedQty(start.quantity), m_name(new TextController(start.name, this)),
       m_cost(new TextController(start.cost, this)), m_qty(new TextController(start.quantity, this)),
@@ -67,11 +52,7 @@ ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleRow->addWidget(m_title, 1);
-    auto *close = new IconButton(QStringLiteral("close"), 18, kSlate);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
-    titleRow->addWidget(close);
+    titleRow->addWidget(dialogCloseButton(this));
     v->addLayout(titleRow);
 
     AppFormField::Validator nameRule;
@@ -97,12 +78,7 @@ ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent
         texts.dropHint);
     v->addWidget(captioned(QStringLiteral("CATEGORY"), m_drop));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(new OutlineButton(QStringLiteral("Cancel"), 46, [this] { ModalHost::close(this); }), 1);
-    buttons->addWidget(new SolidButton(texts.saveLabel, QString(), kGreen, 46, [this] { submit(); }), 1);
-    v->addSpacing(4);
-    v->addLayout(buttons);
+    addFormActions(v, this, texts.saveLabel, [this] { submit(); });
 }
 
 void ProductForm::submit()
@@ -120,11 +96,9 @@ void ProductForm::submit()
 
 void showProductForm(QWidget *context, ProductForm *form, std::function<void(std::optional<ProductAnswer>)> onAnswer)
 {
-    ModalOptions o = ModalOptions::withBarrierOpacity(0.54);
-    o.insets = QMargins(24, 24, 24, 24);
-    ModalHost::show(context, form, [onAnswer = std::move(onAnswer)](const QVariant &result) {
+    showFormCard(context, form, [onAnswer = std::move(onAnswer)](const QVariant &result) {
         if (onAnswer) onAnswer(ProductAnswer::fromResult(result));
-    }, o);
+    });
 }
 
 } // namespace dk::canteen

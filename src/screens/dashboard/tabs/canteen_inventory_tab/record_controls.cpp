@@ -4,12 +4,16 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/input_frame.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHash>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -263,7 +267,7 @@ void CategoryBadge::paintEvent(QPaintEvent *)
 
 SolidButton::SolidButton(const QString &label, const QString &icon, const QColor &fill, int height,
                          std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_fill(fill), m_height(height)
+    : HoverButton(parent), m_icon(icon), m_fill(fill), m_height(height)
 {
     setText(label);
     setAccessibleName(label);
@@ -285,7 +289,7 @@ void SolidButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? m_fill.darker(115) : (m_hover ? m_fill.darker(107) : m_fill));
+    p.setBrush(isDown() ? m_fill.darker(115) : (isHovered() ? m_fill.darker(107) : m_fill));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
     const QFontMetrics fm(font());
     const int iconW = m_icon.isEmpty() ? 0 : 18 + 8;
@@ -300,11 +304,8 @@ void SolidButton::paintEvent(QPaintEvent *)
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-void SolidButton::enterEvent(QEnterEvent *) { m_hover = true; update(); }
-void SolidButton::leaveEvent(QEvent *) { m_hover = false; update(); }
-
 OutlineButton::OutlineButton(const QString &label, int height, std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), m_height(height)
+    : HoverButton(parent), m_height(height)
 {
     setText(label);
     setAccessibleName(label);
@@ -324,15 +325,13 @@ void OutlineButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorScheme &c = paletteAt(this);
     p.setPen(QPen(c.border, 1.5));
-    p.setBrush(m_hover || isDown() ? withOpacity(kSlate, 0.08) : Qt::transparent);
+    p.setBrush(isHovered() || isDown() ? withOpacity(kSlate, 0.08) : Qt::transparent);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
     p.setFont(font());
     p.setPen(c.textSecondary);
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-void OutlineButton::enterEvent(QEnterEvent *) { m_hover = true; update(); }
-void OutlineButton::leaveEvent(QEvent *) { m_hover = false; update(); }
 
 // ---------------------------------------------------------------------------------------
 
@@ -426,6 +425,43 @@ void themedBackground(QWidget *w, std::function<QColor(const AppColorScheme &)> 
         pal.setColor(QPalette::Window, colour(paletteAt(w)));
         w->setPalette(pal);
     });
+}
+
+QWidget *captioned(const QString &caption, QWidget *field)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    l->addWidget(new FieldLabel(caption));
+    l->addWidget(field);
+    return w;
+}
+
+IconButton *dialogCloseButton(QWidget *card)
+{
+    auto *close = new IconButton(QStringLiteral("close"), 18, kSlate);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    QObject::connect(close, &QAbstractButton::clicked, card, [card] { ModalHost::close(card); });
+    return close;
+}
+
+void addFormActions(QVBoxLayout *body, QWidget *card, const QString &saveLabel, std::function<void()> onSave)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(new OutlineButton(QStringLiteral("Cancel"), 46, [card] { ModalHost::close(card); }), 1);
+    buttons->addWidget(new SolidButton(saveLabel, QString(), kGreen, 46, std::move(onSave)), 1);
+    body->addSpacing(4);
+    body->addLayout(buttons);
+}
+
+void showFormCard(QWidget *context, QWidget *form, std::function<void(const QVariant &)> onResult)
+{
+    ModalOptions o = ModalOptions::withBarrierOpacity(0.54);
+    o.insets = QMargins(24, 24, 24, 24);
+    ModalHost::show(context, form, std::move(onResult), o);
 }
 
 QWidget *centredSpinner()

@@ -4,6 +4,7 @@
 // and outlined buttons, the dialog card and the page's look. Colours that carry a role (green,
 // amber, red, blue, the category colours) are fixed; the neutrals follow the theme.
 #include "core/theme/app_color_scheme.h"
+#include "shared/widgets/hover_button.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -19,6 +21,7 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace dk {
+class IconButton;
 class InputFrame;
 class TextController;
 } // namespace dk
@@ -159,7 +162,7 @@ private:
 };
 
 // A filled button: white bold text (and an optional leading icon) on `fill`, corner 8.
-class SolidButton : public QAbstractButton
+class SolidButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -169,18 +172,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     QString m_icon;
     QColor m_fill;
     int m_height;
-    bool m_hover = false;
 };
 
 // An outlined grey button ("Cancel").
-class OutlineButton : public QAbstractButton
+class OutlineButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -189,12 +189,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     int m_height;
-    bool m_hover = false;
 };
 
 // The card of a record dialog: at most `maxWidth` wide, `padding` inside, corner 20, soft
@@ -221,6 +218,16 @@ private:
     QWidget *m_inner;
     QVBoxLayout *m_body;
 };
+
+// The pieces of the record forms: a field with its caption 6 px above it; the close control
+// of a title row (closes `card`'s dialog, answering nothing); the foot of a form ("Cancel",
+// which closes it answering nothing, and the green `saveLabel` button, 46 px high, side by
+// side, 4 px below the rest); and the form shown in the modal host (barrier 54 %, 24 px
+// around it), `onResult` receiving what it closed with.
+QWidget *captioned(const QString &caption, QWidget *field);
+IconButton *dialogCloseButton(QWidget *card);
+void addFormActions(QVBoxLayout *body, QWidget *card, const QString &saveLabel, std::function<void()> onSave);
+void showFormCard(QWidget *context, QWidget *form, std::function<void(const QVariant &)> onResult);
 
 // A label of plain text in Inter.
 QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent = nullptr);

@@ -26,19 +26,6 @@ namespace {
 
 const QList<int> kFlex{4, 2, 2, 2};
 
-RowView::OnTap tapper(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete)
-{
-    return [model, onEdit, onDelete](int row, IBtn::Kind kind) {
-        if (row < 0 || row >= model->rowCount()) return;
-        const ExpenseModel e = model->at(row);
-        if (kind == IBtn::Edit) {
-            if (onEdit) onEdit(e);
-        } else if (onDelete) {
-            onDelete(e);
-        }
-    };
-}
-
 void paintTile(QPainter &p, const QRectF &r, const QWidget *view)
 {
     p.setPen(Qt::NoPen);
@@ -47,20 +34,14 @@ void paintTile(QPainter &p, const QRectF &r, const QWidget *view)
     AppIcon::paint(p, r, QStringLiteral("receipt_long"), kRed, 16);
 }
 
-QRect desktopButton(const QRect &row, IBtn::Kind kind)
-{
-    const QRect col = tableColumns(row, kFlex).last();
-    const int pairW = 2 * IBtn::kSide + IBtn::kGap;
-    const int x = col.left() + (col.width() - pairW) / 2 + (kind == IBtn::Delete ? IBtn::kSide + IBtn::kGap : 0);
-    return QRect(x, row.top() + (row.height() - IBtn::kSide) / 2, IBtn::kSide, IBtn::kSide);
-}
+QRect desktopButton(const QRect &row, IBtn::Kind kind) { return rowButton(row, kFlex, kind); }
 
 void paintDesktopRow(QPainter &p, const QRect &r, int row, const ExpenseListModel *model, const QWidget *view)
 {
     const ExpenseModel &e = model->at(row);
     const AppColorScheme &c = paletteAt(view);
     p.setRenderHint(QPainter::Antialiasing);
-    if (row > 0) p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c.border);
+    paintRowDivider(p, r, row, view);
     const QList<QRect> cols = tableColumns(r, kFlex);
     const QRect d = cols[0];
     paintTile(p, QRectF(d.left(), d.center().y() - 16 + 1, 32, 32), view);
@@ -79,37 +60,9 @@ void paintDesktopRow(QPainter &p, const QRect &r, int row, const ExpenseListMode
     p.setPen(c.textSecondary);
     p.drawText(cols[2].adjusted(20, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(p.font()).elidedText(fmtDate(e.date), Qt::ElideRight, cols[2].width() - 28));
-    const QColor sc = e.isSynced == 1 ? kSyncGreen : kAmber;
-    p.setPen(Qt::NoPen);
-    p.setBrush(sc);
-    p.drawEllipse(QRectF(cols[3].left(), cols[3].center().y() - 3.5, 8, 8));
-    p.setFont(interFont(12, 600));
-    p.setPen(sc);
-    p.drawText(cols[3].adjusted(14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               e.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+    paintSyncState(p, cols[3], e.isSynced);
     IBtn::paint(p, desktopButton(r, IBtn::Edit), IBtn::Edit);
     IBtn::paint(p, desktopButton(r, IBtn::Delete), IBtn::Delete);
-}
-
-QLabel *heading(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(align);
-    applyTextStyle(l, {interFont(11, 700, 0.6), kFaint});
-    return l;
-}
-
-QLabel *totalBadge()
-{
-    auto *l = textLabel(QString(), 12, 700, kRed);
-    l->setObjectName(QStringLiteral("totalBadge"));
-    l->setContentsMargins(10, 5, 10, 5);
-    onTheme(l, [l] {
-        l->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }")
-                             .arg(tintAt(l, kRed, 0.08).name(QColor::HexArgb)));
-    });
-    return l;
 }
 
 // Narrow cards.
@@ -129,9 +82,7 @@ void paintCard(QPainter &p, const QRect &r, int row, const ExpenseListModel *mod
     const AppColorScheme &c = paletteAt(view);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect card = cardOf(r);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.card);
-    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintCardFrame(p, card, view);
     const int x0 = card.left() + 14;
     paintTile(p, QRectF(x0, card.center().y() - 20 + 1, 40, 40), view);
     const int textX = x0 + 40 + 12;
@@ -159,89 +110,46 @@ void paintCard(QPainter &p, const QRect &r, int row, const ExpenseListModel *mod
     IBtn::paint(p, mobileButton(r, IBtn::Delete), IBtn::Delete);
 }
 
+RecordTable::Parts expenseTableParts(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete)
+{
+    RecordTable::Parts parts;
+    parts.icon = QStringLiteral("receipt_long");
+    parts.iconColour = kRed;
+    parts.title = QStringLiteral("Expense Logs");
+    parts.chip = tintedChip(QStringLiteral("totalBadge"), 12, kRed, 5, 0.08);
+    parts.headings = {QStringLiteral("EXPENSE DETAIL"), QStringLiteral("AMOUNT"), QStringLiteral("BILLING DATE"),
+                      QStringLiteral("SYNC")};
+    parts.flex = kFlex;
+    parts.buttonsHeading = QStringLiteral("ACTIONS");
+    parts.placeholder = new NoExpenses;
+    parts.rowsName = QStringLiteral("expenseRows");
+    parts.rowHeight = DesktopExpenseTable::kRowHeight;
+    parts.painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) {
+        paintDesktopRow(p, r, row, model, view);
+    };
+    parts.buttons = &desktopButton;
+    parts.onTap = rowTaps<ExpenseModel>(model, std::move(onEdit), std::move(onDelete));
+    return parts;
+}
+
 } // namespace
 
 DesktopExpenseTable::DesktopExpenseTable(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete,
                                          QWidget *parent)
-    : QWidget(parent), m_model(model)
+    : RecordTable(model, expenseTableParts(model, std::move(onEdit), std::move(onDelete)), parent), m_model(model)
 {
     setObjectName(QStringLiteral("desktopExpenseTable"));
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(1, 1, 1, 1);
-    v->setSpacing(0);
-    auto *title = new QWidget;
-    auto *tl = new QHBoxLayout(title);
-    tl->setContentsMargins(20, 16, 20, 16);
-    tl->setSpacing(10);
-    tl->addWidget(new IconView(QStringLiteral("receipt_long"), 20, kRed));
-    tl->addWidget(themedLabel(QStringLiteral("Expense Logs"), 15, 700, [](const AppColorScheme &c) { return c.textPrimary; }));
-    tl->addStretch(1);
-    m_total = totalBadge();
-    tl->addWidget(m_total);
-    v->addWidget(title);
-
-    m_labels = new QWidget;
-    themedBackground(m_labels, [](const AppColorScheme &c) { return c.background; });
-    m_labels->setFixedHeight(40);
-    auto *ll = new QHBoxLayout(m_labels);
-    ll->setContentsMargins(20, 0, 20, 0);
-    ll->setSpacing(0);
-    const QStringList names{QStringLiteral("EXPENSE DETAIL"), QStringLiteral("AMOUNT"), QStringLiteral("BILLING DATE"),
-                            QStringLiteral("SYNC")};
-    for (int i = 0; i < names.size(); ++i) ll->addWidget(heading(names[i]), kFlex[i]);
-    auto *actions = heading(QStringLiteral("ACTIONS"), Qt::AlignCenter);
-    actions->setFixedWidth(100);
-    ll->addWidget(actions);
-    v->addWidget(m_labels);
-
-    m_body = new QStackedWidget;
-    m_body->setFixedHeight(kBodyHeight);
-    auto painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) { paintDesktopRow(p, r, row, model, view); };
-    m_view = new RowView(kRowHeight, painter, &desktopButton, tapper(model, onEdit, onDelete));
-    m_view->setObjectName(QStringLiteral("expenseRows"));
-    m_view->setModel(model);
-    m_body->addWidget(m_view);
-    m_body->addWidget(new NoExpenses);
-    v->addWidget(m_body);
-
-    auto *footer = new QWidget;
-    auto *fl = new QHBoxLayout(footer);
-    fl->setContentsMargins(20, 14, 20, 14);
-    m_footer = themedLabel(QString(), 12, 400, [](const AppColorScheme &c) { return c.textSecondary; });
-    m_footer->setObjectName(QStringLiteral("footer"));
-    fl->addWidget(m_footer);
-    fl->addStretch(1);
-    v->addWidget(footer);
-    onTheme(this, [this] { update(); });
     refresh(0);
 }
 
-QString DesktopExpenseTable::totalBadgeText() const { return m_total->text(); }
-QString DesktopExpenseTable::footerText() const { return m_footer->text(); }
-bool DesktopExpenseTable::showsEmptyState() const { return m_body->currentIndex() == 1; }
+QString DesktopExpenseTable::totalBadgeText() const { return chip()->text(); }
 
 void DesktopExpenseTable::refresh(double total)
 {
     const int n = m_model->rowCount();
-    m_total->setText(totalText(total));
-    m_footer->setText(QStringLiteral("Showing 1 to ") + QString::number(n) + QStringLiteral(" of ") + QString::number(n) +
-                      QStringLiteral(" records"));
-    m_body->setCurrentIndex(n == 0 ? 1 : 0);
-}
-
-void DesktopExpenseTable::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppColorScheme &c = paletteAt(this);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.border);
-    p.drawRect(QRect(1, m_labels->y() - 1, width() - 2, 1));
-    p.drawRect(QRect(1, m_labels->geometry().bottom() + 1, width() - 2, 1));
-    p.drawRect(QRect(1, m_body->geometry().bottom() + 1, width() - 2, 1));
+    chip()->setText(totalText(total));
+    showRows(n, QStringLiteral("Showing 1 to ") + QString::number(n) + QStringLiteral(" of ") + QString::number(n) +
+                    QStringLiteral(" records"));
 }
 
 MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete,
@@ -266,7 +174,7 @@ MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEd
     v->addWidget(bar);
     m_stack = new QStackedWidget;
     auto painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) { paintCard(p, r, row, model, view); };
-    m_view = new RowView(kCardHeight + kCardGap, painter, &mobileButton, tapper(model, onEdit, onDelete));
+    m_view = new RowView(kCardHeight + kCardGap, painter, &mobileButton, rowTaps<ExpenseModel>(model, std::move(onEdit), std::move(onDelete)));
     m_view->setObjectName(QStringLiteral("expenseCards"));
     m_view->setEdgeMargins(14, 14);
     m_view->setModel(model);

@@ -2,8 +2,7 @@
 // The desktop list of expenses: one card with "Expense Logs" and the total, the column
 // headings, 400 px of rows that scroll by themselves (or the placeholder), and the footer.
 #include "core/models/expense_model.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_list_model.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/row_view.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/record_table.h"
 
 #include <QWidget>
 #include <functional>
@@ -30,31 +29,19 @@ public:
 // "TOTAL: PKR " and the total with two decimals.
 QString totalText(double total);
 
-class DesktopExpenseTable : public QWidget
+class DesktopExpenseTable : public canteen::RecordTable
 {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 60;
-    static constexpr int kBodyHeight = 400;
 
     DesktopExpenseTable(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete, QWidget *parent = nullptr);
 
-    canteen::RowView *view() const { return m_view; }
     QString totalBadgeText() const;
-    QString footerText() const;
-    bool showsEmptyState() const;
     void refresh(double total);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     ExpenseListModel *m_model;
-    canteen::RowView *m_view;
-    QStackedWidget *m_body;
-    QLabel *m_total;
-    QLabel *m_footer;
-    QWidget *m_labels;
 };
 
 class MobileExpenseList : public QWidget

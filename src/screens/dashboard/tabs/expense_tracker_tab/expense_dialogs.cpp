@@ -28,24 +28,11 @@ std::optional<ExpenseAnswer> ExpenseAnswer::fromResult(const QVariant &result)
 
 namespace {
 
-QWidget *captioned(const QString &caption, QWidget *field)
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    l->addWidget(new FieldLabel(caption));
-    l->addWidget(field);
-    return w;
-}
-
 void showForm(QWidget *context, ExpenseForm *form, std::function<void(std::optional<ExpenseAnswer>)> onAnswer)
 {
-    ModalOptions o = ModalOptions::withBarrierOpacity(0.54);
-    o.insets = QMargins(24, 24, 24, 24);
-    ModalHost::show(context, form, [onAnswer = std::move(onAnswer)](const QVariant &result) {
+    showFormCard(context, form, [onAnswer = std::move(onAnswer)](const QVariant &result) {
         if (onAnswer) onAnswer(ExpenseAnswer::fromResult(result));
-    }, o);
+    });
 }
 
 } // namespace
@@ -61,11 +48,8 @@ ExpenseForm::ExpenseForm(const Texts &texts, const QString &name, const QString 
     auto *title = textLabel(texts.title, 16, 700, kGreen);
     title->setObjectName(QStringLiteral("dialogTitle"));
     titleRow->addWidget(title, 1);
-    auto *close = new IconButton(QStringLiteral("close"), 18, kSlate);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setAccessibleName(QStringLiteral("Close"));
+    IconButton *close = dialogCloseButton(this);
     close->setSquare(32, 8, withOpacity(kSlate, 0.10));
-    connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     titleRow->addWidget(close);
     v->addLayout(titleRow);
 
@@ -80,12 +64,7 @@ ExpenseForm::ExpenseForm(const Texts &texts, const QString &name, const QString 
     halves->addWidget(captioned(QStringLiteral("DATE"), m_dateField), 1);
     v->addLayout(halves);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(new OutlineButton(QStringLiteral("Cancel"), 46, [this] { ModalHost::close(this); }), 1);
-    buttons->addWidget(new SolidButton(texts.saveLabel, QString(), kGreen, 46, [this] { submit(); }), 1);
-    v->addSpacing(4);
-    v->addLayout(buttons);
+    addFormActions(v, this, texts.saveLabel, [this] { submit(); });
 }
 
 void ExpenseForm::submit()

@@ -16,52 +16,40 @@ using namespace canteen;
 using namespace canteen::colours;
 
 ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
-    : QWidget(parent), m_args(std::move(args))
+    : RecordHeader(QStringLiteral("expenseHeader"), args, parent), m_periodShown(args.period),
+      m_onPeriod(std::move(args.onPeriod))
 {
-    setObjectName(QStringLiteral("expenseHeader"));
-    themedBackground(this, [](const AppColorScheme &c) { return c.card; });
-    const bool mobile = m_args.isMobile;
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(mobile ? 16 : 24, mobile ? 14 : 20, mobile ? 16 : 24, mobile ? 14 : 18);
-    v->setSpacing(mobile ? 12 : 16);
+    const bool mobile = args.isMobile;
+    QVBoxLayout *v = band();
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    auto *title = themedLabel(QStringLiteral("Club Expenses"), mobile ? 20 : 22, 700,
-                              [](const AppColorScheme &c) { return c.textPrimary; });
-    title->setObjectName(QStringLiteral("tabTitle"));
-    top->addWidget(title, 1);
+    top->addWidget(tabTitle(QStringLiteral("Club Expenses")), 1);
     auto onAdd = [this] {
-        if (m_args.onAdd) m_args.onAdd();
+        if (this->args().onAdd) this->args().onAdd();
     };
     if (mobile) {
         top->addWidget(new SolidButton(QStringLiteral("Add"), QStringLiteral("add"), kGreen, 38, onAdd));
     } else {
-        m_sync = new SyncButton(m_args.unsyncedCount, m_args.isSyncing, [this] {
-            if (m_args.onSync) m_args.onSync();
-        });
-        top->addWidget(m_sync);
+        top->addWidget(makeSyncButton());
         top->addWidget(new SolidButton(QStringLiteral("ADD EXPENSE"), QStringLiteral("add"), kGreen, 42, onAdd));
     }
     v->addLayout(top);
 
-    auto onSearch = [this] {
-        if (m_args.onSearch) m_args.onSearch();
-    };
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    m_search = new SearchBox(m_args.controller, mobile ? QStringLiteral("Search expenses...") : QStringLiteral("Search anything..."),
-                             mobile ? 38 : 40, onSearch);
-    row->addWidget(m_search, 1);
+    row->addWidget(makeSearchBox(QStringLiteral("Search expenses...")), 1);
     if (!mobile) {
-        auto *go = new SolidButton(QStringLiteral("SEARCH"), QStringLiteral("search"), kGreen, 40, onSearch);
+        auto *go = new SolidButton(QStringLiteral("SEARCH"), QStringLiteral("search"), kGreen, 40, [this] {
+            if (this->args().onSearch) this->args().onSearch();
+        });
         go->setMinimumWidth(120);
         row->addWidget(go);
     }
     m_period = new AppDropdown<QString>(
-        m_args.period, periods(),
+        m_periodShown, periods(),
         [this](const QString &picked) {
-            if (m_args.onPeriod) m_args.onPeriod(picked);
+            if (m_onPeriod) m_onPeriod(picked);
         },
         QStringLiteral("Select..."));
     m_period->setObjectName(QStringLiteral("periodField"));
@@ -72,15 +60,8 @@ ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
 
 void ExpenseHeader::setPeriod(const QString &period)
 {
-    m_args.period = period;
+    m_periodShown = period;
     m_period->setValue(period);
-}
-
-void ExpenseHeader::setSyncState(int unsyncedCount, bool isSyncing)
-{
-    m_args.unsyncedCount = unsyncedCount;
-    m_args.isSyncing = isSyncing;
-    if (m_sync) m_sync->setState(unsyncedCount, isSyncing);
 }
 
 } // namespace dk::expenses

@@ -1,0 +1,173 @@
+#include "screens/dashboard/tabs/canteen_inventory_tab/record_table.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace dk::canteen {
+
+using namespace colours;
+
+QList<QRect> tableColumns(const QRect &row, const QList<int> &flex, int fixedLast, int padding)
+{
+    const int left = row.left() + padding;
+    const int width = row.width() - 2 * padding;
+    const int flexible = qMax(0, width - fixedLast);
+    int total = 0;
+    for (int f : flex) total += f;
+    QList<QRect> out;
+    int x = left;
+    for (int f : flex) {
+        const int w = total ? flexible * f / total : 0;
+        out << QRect(x, row.top(), w, row.height());
+        x += w;
+    }
+    out << QRect(left + width - fixedLast, row.top(), fixedLast, row.height());
+    return out;
+}
+
+QRect rowButton(const QRect &row, const QList<int> &flex, IBtn::Kind kind)
+{
+    const QRect column = tableColumns(row, flex).last();
+    const int pairW = 2 * IBtn::kSide + IBtn::kGap;
+    const int x = column.left() + (column.width() - pairW) / 2 + (kind == IBtn::Delete ? IBtn::kSide + IBtn::kGap : 0);
+    return QRect(x, column.top() + (column.height() - IBtn::kSide) / 2, IBtn::kSide, IBtn::kSide);
+}
+
+void paintRowDivider(QPainter &p, const QRect &row, int index, const QWidget *view)
+{
+    if (index > 0) p.fillRect(QRect(row.left(), row.top(), row.width(), 1), paletteAt(view).border);
+}
+
+void paintSyncState(QPainter &p, const QRect &column, qint64 isSynced)
+{
+    const QColor c = isSynced == 1 ? kSyncGreen : kAmber;
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QRectF(column.left(), column.center().y() - 3.5, 8, 8));
+    p.setFont(interFont(12, 600));
+    p.setPen(c);
+    p.drawText(column.adjusted(14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+}
+
+void paintCardFrame(QPainter &p, const QRect &card, const QWidget *view)
+{
+    const AppColorScheme &c = paletteAt(view);
+    p.setPen(QPen(c.border, 1));
+    p.setBrush(c.card);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+QLabel *tintedChip(const QString &objectName, int px, const QColor &role, int verticalMargin, double tint)
+{
+    auto *l = textLabel(QString(), px, 700, role);
+    l->setObjectName(objectName);
+    l->setContentsMargins(10, verticalMargin, 10, verticalMargin);
+    onTheme(l, [l, role, tint] {
+        l->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }")
+                             .arg(tintAt(l, role, tint).name(QColor::HexArgb)));
+    });
+    return l;
+}
+
+namespace {
+
+QLabel *heading(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(align);
+    applyTextStyle(l, {interFont(11, 700, 0.6), kFaint});
+    return l;
+}
+
+} // namespace
+
+RecordTable::RecordTable(QAbstractItemModel *model, Parts parts, QWidget *parent) : QWidget(parent), m_chip(parts.chip)
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(1, 1, 1, 1);
+    v->setSpacing(0);
+
+    // Title line.
+    auto *title = new QWidget;
+    auto *tl = new QHBoxLayout(title);
+    tl->setContentsMargins(20, 16, 20, 16);
+    tl->setSpacing(10);
+    tl->addWidget(new IconView(parts.icon, 20, parts.iconColour));
+    tl->addWidget(themedLabel(parts.title, 15, 700, [](const AppColorScheme &c) { return c.textPrimary; }));
+    tl->addStretch(1);
+    tl->addWidget(parts.chip);
+    v->addWidget(title);
+
+    // Column headings on a light band.
+    m_labels = new QWidget;
+    m_labels->setObjectName(QStringLiteral("columnLabels"));
+    themedBackground(m_labels, [](const AppColorScheme &c) { return c.background; });
+    m_labels->setFixedHeight(40);
+    auto *ll = new QHBoxLayout(m_labels);
+    ll->setContentsMargins(20, 0, 20, 0);
+    ll->setSpacing(0);
+    for (int i = 0; i < parts.headings.size(); ++i) ll->addWidget(heading(parts.headings[i]), parts.flex.value(i));
+    auto *last = heading(parts.buttonsHeading, Qt::AlignCenter);
+    last->setFixedWidth(100);
+    ll->addWidget(last);
+    v->addWidget(m_labels);
+
+    // Rows or the placeholder.
+    m_body = new QStackedWidget;
+    m_body->setFixedHeight(kBodyHeight);
+    m_view = new RowView(parts.rowHeight, std::move(parts.painter), std::move(parts.buttons), std::move(parts.onTap));
+    m_view->setObjectName(parts.rowsName);
+    m_view->setModel(model);
+    m_body->addWidget(m_view);
+    m_body->addWidget(parts.placeholder);
+    v->addWidget(m_body);
+
+    // Footer.
+    auto *footer = new QWidget;
+    auto *fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(20, 14, 20, 14);
+    m_footer = themedLabel(QString(), 12, 400, [](const AppColorScheme &c) { return c.textSecondary; });
+    m_footer->setObjectName(QStringLiteral("footer"));
+    fl->addWidget(m_footer);
+    fl->addStretch(1);
+    v->addWidget(footer);
+
+    onTheme(this, [this] { update(); });
+}
+
+QString RecordTable::footerText() const { return m_footer->text(); }
+bool RecordTable::showsEmptyState() const { return m_body->currentIndex() == 1; }
+
+void RecordTable::showRows(int count, const QString &footer)
+{
+    m_footer->setText(footer);
+    m_body->setCurrentIndex(count == 0 ? 1 : 0);
+}
+
+void RecordTable::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColorScheme &c = paletteAt(this);
+    p.setPen(QPen(c.border, 1));
+    p.setBrush(c.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    // Rules above and below the column headings and above the footer.
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.border);
+    p.drawRect(QRect(1, m_labels->y() - 1, width() - 2, 1));
+    p.drawRect(QRect(1, m_labels->geometry().bottom() + 1, width() - 2, 1));
+    p.drawRect(QRect(1, m_body->geometry().bottom() + 1, width() - 2, 1));
+}
+
+} // namespace dk::canteen
