@@ -371,16 +371,42 @@ QLabel *headerCell(const QString &label, bool rightAligned)
     return l;
 }
 
+namespace {
+// A cell taking its share of the width regardless of what it would like.
+void addShare(QHBoxLayout *row, QWidget *cell, int share)
+{
+    cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+    cell->setMinimumWidth(0);
+    row->addWidget(cell, share);
+}
+} // namespace
+
 void addCells(QHBoxLayout *row, std::initializer_list<Cell> cells, QWidget *fixedLast, int fixedWidth)
 {
-    for (const Cell &c : cells) {
-        // Shares of the width regardless of what each cell would like.
-        c.widget->setSizePolicy(QSizePolicy::Ignored, c.widget->sizePolicy().verticalPolicy());
-        c.widget->setMinimumWidth(0);
-        row->addWidget(c.widget, c.share);
-    }
+    for (const Cell &c : cells) addShare(row, c.widget, c.share);
     fixedLast->setFixedWidth(fixedWidth);
     row->addWidget(fixedLast);
+}
+
+void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCell> heads, const QString &last,
+                  int lastWidth)
+{
+    auto *band = new QWidget;
+    auto *titleRow = new QHBoxLayout(band);
+    titleRow->setContentsMargins(20, 16, 20, 16);
+    titleRow->addWidget(title);
+    col->addWidget(band);
+    col->addWidget(hLine());
+    auto *head = new QWidget;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(20, 10, 20, 10);
+    headRow->setSpacing(12);
+    for (const HeadCell &h : heads) addShare(headRow, headerCell(h.label, false), h.share);
+    QLabel *end = headerCell(last, true);
+    end->setFixedWidth(lastWidth);
+    headRow->addWidget(end);
+    col->addWidget(head);
+    col->addWidget(hLine());
 }
 
 QString showingText(qsizetype count, const QString &what)

@@ -15,6 +15,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace dk::tab_parts {
 
@@ -148,6 +149,16 @@ struct Cell
     int share;
 };
 void addCells(QHBoxLayout *row, std::initializer_list<Cell> cells, QWidget *fixedLast, int fixedWidth);
+
+// The top of a desktop table card in `col`: `title` in its band, a rule, the column head
+// (header cells in shares of the width, the last one right-aligned in a fixed column), a rule.
+struct HeadCell
+{
+    QString label;
+    int share;
+};
+void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCell> heads, const QString &last,
+                  int lastWidth);
 
 // "Showing 1 to n of n <what>".
 QString showingText(qsizetype count, const QString &what);

@@ -11,13 +11,6 @@ namespace dk::pricing_rules {
 
 using namespace tab_parts;
 
-namespace {
-QLabel *TH(const QString &label, bool rightAligned)
-{
-    return headerCell(label, rightAligned);
-}
-} // namespace
-
 PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<void()> onEdit,
                                      std::function<void()> onDelete, QWidget *parent)
     : QWidget(parent), m_rule(rule)
@@ -66,23 +59,9 @@ PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, Rul
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *title = new QWidget;
-    auto *titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(20, 16, 20, 16);
-    titleRow->addWidget(ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")));
-    col->addWidget(title);
-    col->addWidget(hLine());
-    auto *head = new QWidget;
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(20, 10, 20, 10);
-    headRow->setSpacing(12);
-    addCells(headRow,
-             {{TH(QStringLiteral("GAME CATEGORY / TYPE"), false), 4},
-              {TH(QStringLiteral("PRICE/RATE (PKR)"), false), 3},
-              {TH(QStringLiteral("SYNC"), false), 2}},
-             TH(QStringLiteral("MANAGEMENT"), true), 120);
-    col->addWidget(head);
-    col->addWidget(hLine());
+    addTableHead(col, ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")),
+                 {{QStringLiteral("GAME CATEGORY / TYPE"), 4}, {QStringLiteral("PRICE/RATE (PKR)"), 3}, {QStringLiteral("SYNC"), 2}},
+                 QStringLiteral("MANAGEMENT"), 120);
     for (const PriceListModel &r : rules) {
         auto *row = new PricingDesktopRow(r, [onEdit, r] { onEdit(r); }, [onDelete, r] { onDelete(r); });
         m_rows << row;

@@ -41,11 +41,6 @@ qint64 idOf(const TableModel &t)
     return t.id.value_or(0);
 }
 
-QLabel *TH(const QString &label, bool rightAligned)
-{
-    return headerCell(label, rightAligned);
-}
-
 // The desktop card: title row, header row, rows (or the empty line), footer.
 class TablesDesktopTable : public QWidget
 {
@@ -59,23 +54,9 @@ public:
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
 
-        auto *title = new QWidget;
-        auto *titleRow = new QHBoxLayout(title);
-        titleRow->setContentsMargins(20, 16, 20, 16);
-        titleRow->addWidget(inventoryTitle());
-        col->addWidget(title);
-        col->addWidget(hLine());
-        auto *head = new QWidget;
-        auto *headRow = new QHBoxLayout(head);
-        headRow->setContentsMargins(20, 10, 20, 10);
-        headRow->setSpacing(12);
-        addCells(headRow,
-                 {{TH(QStringLiteral("IDENTITY / NAME"), false), 3},
-                  {TH(QStringLiteral("GAME DURATION"), false), 3},
-                  {TH(QStringLiteral("SYNC"), false), 2}},
-                 TH(QStringLiteral("ACTIONS"), true), 100);
-        col->addWidget(head);
-        col->addWidget(hLine());
+        addTableHead(col, inventoryTitle(),
+                     {{QStringLiteral("IDENTITY / NAME"), 3}, {QStringLiteral("GAME DURATION"), 3}, {QStringLiteral("SYNC"), 2}},
+                     QStringLiteral("ACTIONS"), 100);
 
         for (const TableModel &t : list) {
             auto *row = new TableDesktopRow(t, onDelete, onEdit, running.contains(idOf(t)));
