@@ -30,6 +30,7 @@
 #include "screens/dashboard/tabs/members_tab/members_list_model.h"
 #include "screens/dashboard/tabs/members_tab/members_tab.h"
 
+#include <functional>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QScrollBar>
@@ -64,10 +65,21 @@ QString memberName(int i)
     return first[i % first.size()] + " " + last[(i / 10) % last.size()] + " " + QString::number(i);
 }
 
+// Runs `fill` in one transaction on the database worker and waits for it.
+void seedInOneTransaction(const std::function<void(QSqlDatabase &)> &fill)
+{
+    auto job = [&fill](QSqlDatabase &db) {
+        db.transaction();
+        fill(db);
+        db.commit();
+    };
+    auto run = [&]() -> QCoro::Task<> { co_await DatabaseHelper::instance().run(job); };
+    wait(run());
+}
+
 void seedMembers()
 {
-    auto job = [](QSqlDatabase &db) {
-        db.transaction();
+    seedInOneTransaction([](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO members (server_id, snooker_club_id, name, number, current_balance, "
                                  "history_log, created_at, updated_at, is_synced, is_deleted) "
@@ -95,18 +107,14 @@ void seedMembers()
             q.addBindValue(QStringLiteral("2025-11-01T10:00:00.000"));
             if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
         }
-        db.commit();
-    };
-    auto run = [&]() -> QCoro::Task<> { co_await DatabaseHelper::instance().run(job); };
-    wait(run());
+    });
 }
 
 void seedProducts()
 {
     static const QStringList categories{"Drinks & Beverages", "Food / Snacks", "Smoking Items", "Equipment",
                                         "Accessories", "Other Items", "Drinks"};
-    auto job = [](QSqlDatabase &db) {
-        db.transaction();
+    seedInOneTransaction([](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO products (server_id, snooker_club_id, name, cost, category, quantity, "
                                  "created_at, updated_at, is_synced, is_deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0)"));
@@ -121,18 +129,14 @@ void seedProducts()
             q.addBindValue(QStringLiteral("2025-11-01T10:00:00.000"));
             if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
         }
-        db.commit();
-    };
-    auto run = [&]() -> QCoro::Task<> { co_await DatabaseHelper::instance().run(job); };
-    wait(run());
+    });
 }
 
 // Spread over the last two years, a few a day.
 void seedExpenses()
 {
     const QDate today = Clock::now().date();
-    auto job = [today](QSqlDatabase &db) {
-        db.transaction();
+    seedInOneTransaction([today](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO expenses (server_id, snooker_club_id, name, cost, date, created_at, "
                                  "updated_at, is_synced, is_deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0)"));
@@ -147,10 +151,7 @@ void seedExpenses()
             q.addBindValue(QStringLiteral("2025-11-01T10:00:00.000"));
             if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
         }
-        db.commit();
-    };
-    auto run = [&]() -> QCoro::Task<> { co_await DatabaseHelper::instance().run(job); };
-    wait(run());
+    });
 }
 
 // The same rows, read plainly.
