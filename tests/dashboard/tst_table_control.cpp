@@ -192,7 +192,7 @@ class TableControlTabTest : public QObject
         d->minutesField()->lineEdit()->setText(minutes);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!ModalHost::hasOpenModal(f.window.get()));
-        f.settle();
+        QVERIFY(f.settle());
     }
 
     QStringList serverTableNames()
@@ -231,6 +231,7 @@ private slots:
         // One pending change.
         await(f.tables().editTable(third.copyWith({.tableName = QString("Table 3")})));
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         const QStringList texts = f.labelTexts(tab->body());
         QVERIFY(texts.contains("25 mins"));
         QVERIFY(texts.contains("- mins"));
@@ -244,6 +245,7 @@ private slots:
     {
         f.addTable("Table 1");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         // Add.
         f.click(tab->tableHeader()->addButton());
         fillForm("  Table 2 ", "20");
@@ -260,7 +262,7 @@ private slots:
         QVERIFY(serverTableNames().contains("Table 9"));
         QVERIFY(!serverTableNames().contains("Table 2"));
         // Delete, moving its games to Table 1.
-        f.settle();
+        QVERIFY(f.settle());
         const TableModel nine = *f.tables().getById(*f.tables().tables().last().id);
         const TableModel one = f.tables().tables().first();
         const GameModel paid = f.storeGame(*nine.id, false, "paid");
@@ -309,6 +311,7 @@ private slots:
         const TableModel one = f.addTable("Table 1");
         f.addTable(" Table 2 ");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         std::optional<TableModel> existing;
         if (!edited.isEmpty()) existing = one;
         await(tab->addOrUpdateTable(submitted, 30, existing));
@@ -327,6 +330,7 @@ private slots:
     void saveFailureIsReported()
     {
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         refuse("tables", "INSERT");
         f.click(tab->tableHeader()->addButton());
         fillForm("Table 1", "30");
@@ -339,6 +343,7 @@ private slots:
     {
         f.addTable("Table 1");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(tab->desktopRows().first()->deleteTile());
         auto *notice = f.dialog<OnlyTableNotice>();
         QVERIFY(notice);
@@ -358,6 +363,7 @@ private slots:
         f.addTable("Table 3");
         const GameModel g = f.storeGame(*two.id);
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(rowOf(tab, "Table 2")->deleteTile());
         auto *d = f.dialog<MigrateDeleteDialog>();
         QCOMPARE(d->chips().size(), 2);
@@ -380,6 +386,7 @@ private slots:
         const TableModel two = f.addTable("Table 2");
         const GameModel g = f.storeGame(*two.id);
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(rowOf(tab, "Table 2")->deleteTile());
         f.click(f.dialog<MigrateDeleteDialog>()->cancelButton());
         QTRY_VERIFY(!ModalHost::hasOpenModal(f.window.get()));
@@ -412,6 +419,7 @@ private slots:
         const TableModel two = f.addTable("Table 2");
         const GameModel g = f.storeGame(*two.id);
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(rowOf(tab, "Table 2")->deleteTile());
         auto *d = f.dialog<MigrateDeleteDialog>();
         f.click(d->chips().first());
@@ -440,6 +448,7 @@ private slots:
         f.addTable("Table 1");
         const TableModel two = f.addTable("Table 2");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         std::optional<GameModel> running = await(f.games().createGame(newGame(*two.id)));
         QVERIFY(running);
         QTRY_VERIFY(rowOf(tab, "Table 2")->isActive());
@@ -469,6 +478,7 @@ private slots:
         const TableModel two = f.addTable("Table 2", 25);
         QVERIFY(await(f.games().createGame(newGame(*two.id))));
         auto *tab = f.showTab<TableControlTab>(800, 600);
+        QVERIFY(tab);
         QVERIFY(!tab->isDesktopLayout());
         QVERIFY(!tab->tableHeader()->syncButton()); // no way to sync here
         auto *list = qobject_cast<TablesMobileList *>(tab->body());
@@ -496,6 +506,7 @@ private slots:
         f.addTable("Table 1");
         f.addTable("Table 2");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         QCOMPARE(tab->tableHeader()->syncButton()->text(), QString("SYNC (2)"));
         f.setOnline(true);
         f.click(tab->tableHeader()->syncButton());
@@ -506,6 +517,7 @@ private slots:
     void skeletonWhileLoadingAndTimer()
     {
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         QCOMPARE(tab->refreshTimer().interval(), 30000);
         QVERIFY(tab->refreshTimer().isActive());
         f.tables().setLoading(true);
