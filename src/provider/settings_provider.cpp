@@ -164,10 +164,12 @@ QCoro::Task<bool> SettingsProvider::runUpdate(QCoro::Task<QVariant> call, QStrin
 QCoro::Task<bool> SettingsProvider::updateClub(ClubUpdate update)
 {
     QPointer<SettingsProvider> self(this);
+    const bool withLogo = update.logo.has_value();
     startOperation();
     const bool accepted = co_await runUpdate(m_service.updateClub(std::move(update)), QStringLiteral("Update failed"));
     if (!self) co_return accepted;
     if (accepted) {
+        if (withLogo) ++m_logoUploads;
         co_await fetchUserData(); // loads the new profile and logo
         if (!self) co_return true;
     }

@@ -396,7 +396,7 @@ private slots:
         QSignalSpy spy(&settings, &SettingsProvider::changed);
         QVERIFY(await(settings.updateClub({.name = "Green Baize", .username = "imran", .phone = "0300 1234567",
                                            .email = "imran@club.test", .address = "12 Mall Road",
-                                           .logoPath = logoPath})));
+                                           .logo = LogoUpload{logoBytes, QFileInfo(logoPath).fileName()}})));
         QCOMPARE(spy.count(), 4);  // start, the reload's start and end, end
         QCOMPARE(settings.message(), std::nullopt);
 
@@ -446,30 +446,15 @@ private slots:
         QCOMPARE(settings.clubSettings()->clubName, QStringLiteral("N"));
     }
 
-    void updateClubRefusals_data()
-    {
-        QTest::addColumn<QString>("email");
-        QTest::addColumn<QString>("logoPath");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("requests");
-        QTest::newRow("bad e-mail") << "not-an-address" << "" << "The email must be a valid email address." << 1;
-        QTest::newRow("unreadable logo") << "e@club.test" << "/nonexistent/logo.png" << "The logo file could not be read"
-                                         << 0;
-    }
-
+    // (A logo file that cannot be read is refused by the form before anything is sent.)
     void updateClubRefusals()
     {
-        QFETCH(QString, email);
-        QFETCH(QString, logoPath);
-        QFETCH(QString, message);
-        QFETCH(int, requests);
         SettingsProvider settings;
-        ClubUpdate update{.name = "N", .email = email};
-        if (!logoPath.isEmpty()) update.logoPath = logoPath;
+        const ClubUpdate update{.name = "N", .email = "not-an-address"};
         QVERIFY(!await(settings.updateClub(update)));
-        QCOMPARE(settings.message(), message);
+        QCOMPARE(settings.message(), QStringLiteral("The email must be a valid email address."));
         QVERIFY(!settings.isLoading());
-        QCOMPARE(fx->requestsTo(ApiConstants::updateClub).size(), requests);
+        QCOMPARE(fx->requestsTo(ApiConstants::updateClub).size(), 1);
         QCOMPARE(fx->requestsTo(ApiConstants::userData).size(), 0);
     }
 
