@@ -21,6 +21,7 @@
 #include "core/utils/async_lock.h"
 #include "core/utils/ordered_map.h"
 #include "database/dao/record_dao.h"
+#include "database/repositories/record_pushes.h"
 #include "services/record_service.h"
 
 #include <QCoroTask>
@@ -56,6 +57,11 @@ public:
     QCoro::Task<> remove(M record);
     // Pushes the pending deletions and changes, then pulls the back-end's list. Never fails.
     QCoro::Task<> syncWithServer();
+
+    // The row with this local id as stored now; none when it is gone or marked deleted.
+    QCoro::Task<std::optional<M>> stored(qint64 localId);
+    // Tells of every background creation or change that reached the back-end.
+    RecordPushes &pushes() { return m_pushes; }
 
     // Test seam: completes once every push of this kind started so far has finished.
     QCoro::Task<> whenIdle();
@@ -108,6 +114,7 @@ private:
     const RecordService &m_service;
     ConnectivityService &m_connectivity;
     AsyncLock m_pushLock;
+    RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
 };
 
