@@ -9,14 +9,24 @@ namespace dk {
 class ApiException : public std::runtime_error
 {
 public:
-    explicit ApiException(const QString &message, int status = 0)
-        : std::runtime_error(message.toStdString()), message(message), status(status) {}
+    // Whether the back-end may have handled the request although the call failed.
+    enum class Outcome {
+        NotHandled, // refused with an answer, or never sent (no connection could be made)
+        Unknown,    // sent, but no readable answer came back (time-out, connection closed
+                    // after sending, a reply that cannot be read): maybe stored
+    };
+
+    explicit ApiException(const QString &message, int status = 0, Outcome outcome = Outcome::NotHandled)
+        : std::runtime_error(message.toStdString()), message(message), status(status), outcome(outcome) {}
 
     QString toString() const { return message; }
+    bool outcomeUnknown() const { return outcome == Outcome::Unknown; }
 
     QString message;
-    // The HTTP status of an answer outside 2xx; 0 when the failure came without one.
+    // The HTTP status of an answer outside 2xx (or of a 2xx answer that refused the
+    // request); 0 when the failure came without one.
     int status = 0;
+    Outcome outcome = Outcome::NotHandled;
 };
 
 } // namespace dk
