@@ -14,6 +14,7 @@
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -512,7 +513,8 @@ public:
         m_body->addWidget(m_ring);
         m_body->addWidget(desktop ? buildDesktopTable() : buildMobileList());
         // Pulling the rows down past their top reloads the games, server pull included.
-        m_pull = new PullToRefresh(&GameHistoryTab::reloadGames, m_body);
+        m_pull = new PullToRefresh([this] { return reportUnreadableRecords(window(), GameHistoryTab::reloadGames()); },
+                                   m_body);
         l->addWidget(m_pull, 1);
     }
 
@@ -1067,9 +1069,10 @@ QComboBox *GameHistoryTab::tableDropdown() const { return layoutOf(m_switch) ? l
 QComboBox *GameHistoryTab::periodDropdown() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_periods : nullptr; }
 PullToRefresh *GameHistoryTab::pullToRefresh() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_pull : nullptr; }
 
-QCoro::Task<> GameHistoryTab::reloadGames()
+QCoro::Task<int> GameHistoryTab::reloadGames()
 {
-    if (AppProviders *p = AppProviders::current()) co_await p->games().loadGames();
+    AppProviders *p = AppProviders::current();
+    co_return p ? co_await p->games().loadGames() : 0;
 }
 
 QAbstractItemView *GameHistoryTab::rowsView() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_view : nullptr; }

@@ -104,7 +104,7 @@ signals:
 private:
     friend class game_history::HistoryLayout;
     void scheduleRefresh();
-    static QCoro::Task<> reloadGames();
+    static QCoro::Task<int> reloadGames();
     void refilter();
     void setSearchText(const QString &text);
     void chooseTable(const QString &entry);
