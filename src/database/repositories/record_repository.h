@@ -26,6 +26,7 @@
 #include "core/utils/async_lock.h"
 #include "core/utils/ordered_map.h"
 #include "database/dao/record_dao.h"
+#include "database/repositories/record_pushes.h"
 #include "services/record_service.h"
 
 #include <QCoroTask>
@@ -71,6 +72,11 @@ public:
     // Pushes the pending deletions and changes, then pulls the back-end's list. Never fails.
     // Answers the number of the list's items that could not be read (skipped).
     QCoro::Task<int> syncWithServer();
+
+    // The row with this local id as stored now; none when it is gone or marked deleted.
+    QCoro::Task<std::optional<M>> stored(qint64 localId);
+    // Tells of every background creation or change that reached the back-end.
+    RecordPushes &pushes() { return m_pushes; }
 
     // Test seam: completes once every push of this kind started so far has finished.
     QCoro::Task<> whenIdle();
@@ -141,6 +147,7 @@ private:
     QString m_kindName;
     ConnectivityService &m_connectivity;
     AsyncLock m_pushLock;
+    RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
 };
 

@@ -1092,7 +1092,9 @@ QList<GameModel> GameHistoryTab::shownRows() const
 
 void GameHistoryTab::scheduleRefresh() { m_refresh.start(); }
 
-void GameHistoryTab::refreshNow()
+void GameHistoryTab::refreshNow() { redraw(false); }
+
+void GameHistoryTab::redraw(bool filtersChanged)
 {
     m_refresh.stop();
     AppProviders *p = AppProviders::current();
@@ -1115,7 +1117,8 @@ void GameHistoryTab::refreshNow()
     const bool fellBack = !m_options.contains(m_selectedTable);
     if (fellBack) m_selectedTable = kAllTables;
     // A change of names alone keeps the rows when no table is chosen.
-    if (gamesChanged || fellBack || m_selectedTable != kAllTables || m_selectedPeriod != kAllTime) refilter();
+    if (filtersChanged || gamesChanged || fellBack || m_selectedTable != kAllTables || m_selectedPeriod != kAllTime)
+        refilter();
     else if (tablesChanged) m_model->relabel();
 
     if (HistoryLayout *l = layoutOf(m_switch)) {
@@ -1146,16 +1149,17 @@ void GameHistoryTab::confirmSearch()
     refilter();
 }
 
+// Every choice rebuilds the rows and the total, also one back to "All".
 void GameHistoryTab::chooseTable(const QString &entry)
 {
     m_selectedTable = entry;
-    refreshNow();
+    redraw(true);
 }
 
 void GameHistoryTab::choosePeriod(const QString &entry)
 {
     m_selectedPeriod = entry;
-    refreshNow();
+    redraw(true);
 }
 
 void GameHistoryTab::showDetails(const GameModel &row)

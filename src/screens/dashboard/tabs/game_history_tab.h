@@ -104,6 +104,10 @@ signals:
 private:
     friend class game_history::HistoryLayout;
     void scheduleRefresh();
+    // Reads the holders and shows their state; the rows are filtered again when the games,
+    // the table choice's fallback, a table or period other than "All", or `filtersChanged`
+    // ask for it.
+    void redraw(bool filtersChanged);
     static QCoro::Task<int> reloadGames();
     void refilter();
     void setSearchText(const QString &text);
