@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("created") << 201 << QByteArray("{\"id\":12}") << 1;
         QTest::newRow("empty 200") << 200 << QByteArray() << 0;
         QTest::newRow("empty 204") << 204 << QByteArray() << 0;
-        QTest::newRow("status true") << 200 << QByteArray("{\"status\":true,\"data\":{}}") << 2;
+        QTest::newRow("status true") << 200 << QByteArray("{\"status\":true,\"message\":\"ok\",\"data\":null}") << 3;
         QTest::newRow("status as text") << 200 << QByteArray("{\"status\":\"false\"}") << 1;
     }
     void successfulRepliesDecode()

@@ -207,7 +207,7 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
     // A successful answer that cannot be read says nothing of what was done.
     if (!map) failUnknown(problem, success ? Outcome::Unknown : Outcome::NotHandled);
     if (success) {
-        if (refusedByStatus(*map)) throw ApiException(serverMessage(*map), code);
+        if (refusedByStatus(*map)) throw ApiException::refusal(serverMessage(*map), code, *map);
         co_return *map;
     }
     if (code == 401 && carriesToken) {

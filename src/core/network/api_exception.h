@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QVariantMap>
+#include <optional>
 #include <stdexcept>
 
 namespace dk {
@@ -19,6 +21,14 @@ public:
     explicit ApiException(const QString &message, int status = 0, Outcome outcome = Outcome::NotHandled)
         : std::runtime_error(message.toStdString()), message(message), status(status), outcome(outcome) {}
 
+    // A successful answer whose "status" was false: the refusal as the back-end wrote it.
+    static ApiException refusal(const QString &message, int status, QVariantMap reply)
+    {
+        ApiException e(message, status);
+        e.refusedReply = std::move(reply);
+        return e;
+    }
+
     QString toString() const { return message; }
     bool outcomeUnknown() const { return outcome == Outcome::Unknown; }
 
@@ -27,6 +37,8 @@ public:
     // request); 0 when the failure came without one.
     int status = 0;
     Outcome outcome = Outcome::NotHandled;
+    // Set for a refusal by "status": false (callers with texts of their own read it).
+    std::optional<QVariantMap> refusedReply;
 };
 
 } // namespace dk
