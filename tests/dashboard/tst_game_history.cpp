@@ -2,7 +2,7 @@
 
 #include "dashboard_fixture.h"
 
-#include "screens/dashboard/tabs/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
 #include "shared/widgets/pull_to_refresh.h"
 
 #include <QAbstractButton>
