@@ -71,7 +71,8 @@ PullToRefresh *GameHistoryTab::pullToRefresh() const { return layoutOf(m_switch)
 QCoro::Task<int> GameHistoryTab::reloadGames()
 {
     AppProviders *p = AppProviders::current();
-    co_return p ? co_await p->games().loadGames() : 0;
+    if (!p) co_return 0;
+    co_return co_await p->games().loadGames();
 }
 
 QAbstractItemView *GameHistoryTab::rowsView() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_view : nullptr; }
