@@ -527,7 +527,10 @@ QCoro::Task<QList<GameModel>> TableRuns::runningGames()
             m_running = QList<GameModel>();
         }
     }
-    co_return *m_running;
+    // Every run reads the same list: hand out a copy (a co_return of the member itself would
+    // move the cache away from every later caller).
+    QList<GameModel> rows = *m_running;
+    co_return rows;
 }
 
 void TableRuns::takeRequests()

@@ -112,7 +112,8 @@ QCoro::Task<std::optional<qint64>> MonitoringScreen::pickMember(QPointer<QWidget
         answer->done.set();
     });
     co_await answer->done.wait();
-    co_return answer->memberId;
+    const std::optional<qint64> memberId = answer->memberId; // a copy: the answer is shared
+    co_return memberId;
 }
 
 MonitoringKeyActions::Screen MonitoringScreen::screenActions()
