@@ -6,6 +6,7 @@
 #include "provider/table_provider.h"
 #include "screens/monitoring/select_table_dialog.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/monitoring/table_runs_access.h"
 
 namespace dk {
 
@@ -46,6 +47,10 @@ QList<qint64> MonitoringKeyActions::allTables() const
     QList<qint64> ids;
     if (AppProviders *p = AppProviders::current()) {
         for (const TableModel &t : p->tables().tables()) ids << t.id.value_or(0);
+        // A table gone from the list while its game is open, until that is stopped.
+        for (qint64 id : appTableRuns().missingTables()) {
+            if (!ids.contains(id)) ids << id;
+        }
     }
     return ids;
 }

@@ -72,12 +72,26 @@ MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
         if ((*layoutsMade)++ > 0) QTimer::singleShot(0, this, [this] { runStartupLoads(); });
     });
 
-    // A failure of a table's game shows once, however many cards the table has.
+    // A failure of a table's game shows once, however many cards the table has; what the
+    // restores found shows on the first monitoring screen seen.
     if (AppProviders::current()) {
         connect(&appTableRuns(), &TableRuns::failed, this, [this](qint64, const QString &text) {
             if (isVisible()) MessageBarHost::showError(this, text);
         });
+        connect(&appTableRuns(), &TableRuns::noticed, this, &MonitoringScreen::showNotices);
     }
+}
+
+void MonitoringScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    QTimer::singleShot(0, this, &MonitoringScreen::showNotices);
+}
+
+void MonitoringScreen::showNotices()
+{
+    if (!isVisible() || !AppProviders::current()) return;
+    for (const QString &text : appTableRuns().takeNotices()) MessageBarHost::showError(this, text, kNoticeMs);
 }
 
 void MonitoringScreen::runStartupLoads()
