@@ -75,6 +75,17 @@ QList<qint64> MonitoringKeyActions::runningTables() const
     return ids;
 }
 
+QList<qint64> MonitoringKeyActions::tablesTakingItems() const
+{
+    QList<qint64> ids;
+    if (!AppProviders::current()) return ids;
+    for (qint64 id : allTables()) {
+        const TableRun *run = appTableRuns().find(id);
+        if (run && run->acceptsChanges()) ids << id;
+    }
+    return ids;
+}
+
 QString MonitoringKeyActions::tableName(qint64 id)
 {
     if (AppProviders *p = AppProviders::current()) {
@@ -117,7 +128,8 @@ void MonitoringKeyActions::endGame()
 
 void MonitoringKeyActions::addProduct()
 {
-    const QList<qint64> running = runningTables();
+    // Only a game that can take them: the picker lowers the stock before handing the items on.
+    const QList<qint64> running = tablesTakingItems();
     if (running.isEmpty()) {
         message(m_context, kNoActive, 2000);
         return;

@@ -140,14 +140,17 @@ MonitoringKeyActions::Screen MonitoringScreen::screenActions()
     s.newTable = [self] {
         if (self) CreateTableDialog::show(self);
     };
-    // The chosen items go to the table's running state, as a choice made on its card would.
+    // The chosen items go to the table's running state, as a choice made on its card would;
+    // a table whose game can no longer take them gets no picker (nothing is lowered).
     s.addProduct = [self](qint64 tableId) {
         if (!self) return;
-        InventoryDialog::show(self, [tableId](std::optional<QList<SelectedCanteenItem>> items) {
-            if (!items || !AppProviders::current()) return;
-            if (TableRun *run = appTableRuns().find(tableId)) run->addCanteenItems(*items);
-            logLine(QStringLiteral("Product added to table %1").arg(tableId));
-        });
+        TableRun *run = appTableRuns().find(tableId);
+        if (!run || !run->acceptsChanges()) {
+            MessageBarHost::showError(self, InventoryDialog::kNoGame +
+                                                (run ? run->table().tableName : QStringLiteral("Table %1").arg(tableId)));
+            return;
+        }
+        InventoryDialog::showFor(self, run, [tableId] { logLine(QStringLiteral("Product added to table %1").arg(tableId)); });
     };
     s.pickMember = [self](qint64) { return pickMember(QPointer<QWidget>(self.data())); };
     s.showHistory = [self](const QString &name, qint64 tableId) {
