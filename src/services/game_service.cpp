@@ -2,9 +2,13 @@
 
 #include "core/constants/api_constants.h"
 #include "core/models/field_reader.h"
+#include "core/models/server_item.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/utils/json_value.h"
+#include "core/utils/log.h"
+
+#include <QSet>
 
 namespace dk {
 
@@ -14,24 +18,55 @@ GameService &GameService::instance()
     return service;
 }
 
-QList<GameModel> GameService::gamesOf(const QVariantMap &reply)
+namespace {
+
+GameModel readGame(const QVariant &item)
+{
+    const QVariantMap object = server_item::objectOf(item);
+    server_item::requiredId(object, QStringLiteral("server_id"));
+    server_item::money(object, QStringLiteral("price_per_minute"));
+    // A running game has no bill yet; an ended one must carry it.
+    const QString total = QStringLiteral("total_price");
+    if (!isNullish(object.value(QStringLiteral("end_time"))) || !isNullish(object.value(total)))
+        server_item::money(object, total);
+    return GameModel::fromJson(object);
+}
+
+} // namespace
+
+GameService::ServerGames GameService::gamesOf(const QVariantMap &reply)
 {
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantList) return {};
     const QVariantList items = data.toList();
-    QList<GameModel> games;
-    games.reserve(items.size());
-    for (const QVariant &item : items) games.append(GameModel::fromJson(item.toMap()));
-    return games;
+    ServerGames read;
+    read.games.reserve(items.size());
+    QSet<qint64> seen;
+    for (const QVariant &item : items) {
+        try {
+            GameModel game = readGame(item);
+            if (seen.contains(*game.serverId)) {
+                ++read.unreadable;
+                continue;
+            }
+            seen.insert(*game.serverId);
+            read.games.append(std::move(game));
+        } catch (const std::exception &) {
+            ++read.unreadable;
+        }
+    }
+    if (read.unreadable > 0)
+        logLine(QStringLiteral("[SYNC] %1 games from the server could not be read and were skipped").arg(read.unreadable));
+    return read;
 }
 
-QCoro::Task<QList<GameModel>> GameService::fetchAllGames()
+QCoro::Task<GameService::ServerGames> GameService::fetchAllGames()
 {
     const QVariantMap reply = co_await ApiClient::instance().get(ApiConstants::allGames);
     co_return gamesOf(reply);
 }
 
-QCoro::Task<QList<GameModel>> GameService::fetchTableHistory(qint64 tableId)
+QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId)
 {
     const QString path = ApiConstants::tableHistory(tableId);
     const QVariantMap reply = co_await ApiClient::instance().get(path);

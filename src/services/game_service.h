@@ -14,10 +14,17 @@ class GameService
 public:
     static GameService &instance();
 
+    // The readable games of a list reply, and how many of its items could not be read.
+    struct ServerGames
+    {
+        QList<GameModel> games;
+        int unreadable = 0;
+    };
+
     // GET /api/all; a reply whose "data" is not a list gives no games.
-    QCoro::Task<QList<GameModel>> fetchAllGames();
+    QCoro::Task<ServerGames> fetchAllGames();
     // GET /api/table-history/{tableId} (the local table id), read like fetchAllGames.
-    QCoro::Task<QList<GameModel>> fetchTableHistory(qint64 tableId);
+    QCoro::Task<ServerGames> fetchTableHistory(qint64 tableId);
     // POST /api/gameend/{tableId} with pushBody(game); returns the stored game, its server id
     // taken from the reply's "data"."id". A reply without a game object carrying an integer
     // id fails.
@@ -31,8 +38,12 @@ public:
     // and the payment, and updates the game it already holds instead of adding a second.
     static OrderedMap pushBody(const GameModel &game);
 
-    // The games of a list reply ("data" as a list of objects).
-    static QList<GameModel> gamesOf(const QVariantMap &reply);
+    // The games of a list reply ("data" as a list of objects). An item that cannot be read
+    // is skipped: one that is not an object, without a positive "server_id", with a price or
+    // (once the game has ended) a total that is missing, not a number or negative, or with a
+    // value of the wrong kind. Of items repeating a server id the first stands. Skipped items
+    // are counted, and written to the console in one line.
+    static ServerGames gamesOf(const QVariantMap &reply);
 
 private:
     GameService() = default;

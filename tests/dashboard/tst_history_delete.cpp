@@ -3,7 +3,7 @@
 #include "dashboard_fixture.h"
 
 #include "core/constants/api_constants.h"
-#include "screens/dashboard/tabs/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -33,6 +33,21 @@ bool isTransportError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ContentReSendError;
 }
 
+bool mayHaveReachedServer(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QCoro::Task<bool> finishWithin(QNetworkReply *reply, std::chrono::milliseconds limit)
 {
     bool timedOut = false;

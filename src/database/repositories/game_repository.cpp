@@ -121,33 +121,45 @@ QCoro::Task<int> GameRepository::syncPending()
     co_return pushed;
 }
 
-QCoro::Task<> GameRepository::syncWithServer()
+QCoro::Task<int> GameRepository::syncWithServer()
 {
+    int unreadable = 0;
     try {
         const bool connected = co_await online();
-        if (!connected) co_return;
+        if (!connected) co_return 0;
         const auto turn = co_await m_lane.acquire();
-        QList<GameModel> games = co_await GameService::instance().fetchAllGames();
-        co_await m_dao.mergeFromServer(std::move(games), true);
+        GameService::ServerGames pulled = co_await GameService::instance().fetchAllGames();
+        unreadable = pulled.unreadable;
+        // A game whose item could not be read may still be on the back-end.
+        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0);
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
     }
+    co_return unreadable;
 }
 
 QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
 {
+    TableHistory history = co_await getTableHistoryCounting(tableId);
+    co_return std::move(history.games);
+}
+
+QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCounting(qint64 tableId)
+{
+    TableHistory history;
     const bool connected = co_await online();
     if (connected) {
         const auto turn = co_await m_lane.acquire();
         try {
-            QList<GameModel> games = co_await GameService::instance().fetchTableHistory(tableId);
-            co_await m_dao.mergeFromServer(std::move(games), false);
+            GameService::ServerGames pulled = co_await GameService::instance().fetchTableHistory(tableId);
+            history.unreadable = pulled.unreadable;
+            co_await m_dao.mergeFromServer(std::move(pulled.games), false);
         } catch (const std::exception &) {
             // The local games are shown all the same.
         }
     }
-    QList<GameModel> local = co_await m_dao.getByTableId(tableId);
-    co_return local;
+    history.games = co_await m_dao.getByTableId(tableId);
+    co_return history;
 }
 
 } // namespace dk

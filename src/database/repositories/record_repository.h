@@ -16,15 +16,22 @@
 //   back-end has received all of it (a creation that cannot carry every field is followed
 //   by an update);
 // - a pull never overwrites a row whose own change or deletion is still unpushed;
+// - an item of the back-end's list that cannot be read (no id, a money or stock field
+//   missing or unreadable, a value of the wrong kind) is skipped, never written; of items
+//   repeating an id the first stands; a list with skipped items removes no vanished rows;
+//   each list with skipped items writes one console line with their count;
 // - the server id stored in a row survives updates and deletions made from older copies;
 // - only the signed-in club's rows are listed and pushed.
+#include "core/models/server_item.h"
 #include "core/utils/async_lock.h"
 #include "core/utils/ordered_map.h"
 #include "database/dao/record_dao.h"
+#include "database/repositories/record_pushes.h"
 #include "services/record_service.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QVariantMap>
 #include <exception>
 #include <memory>
@@ -46,6 +53,14 @@ public:
     // The club's rows; when the store holds none of this kind (not even a deletion waiting
     // to be pushed), first the back-end's list, fetched once for all callers waiting on it.
     QCoro::Task<QList<M>> list();
+    // The same, with the number of the back-end's items that could not be read (and were
+    // skipped) when this call waited for the back-end's list; 0 otherwise.
+    struct Listed
+    {
+        QList<M> rows;
+        int unreadable = 0;
+    };
+    QCoro::Task<Listed> listCounting();
     // Stores a new record (isSynced 0) and starts its background creation.
     QCoro::Task<M> create(M record);
     // Stores the record (update time now, isSynced 0) and starts its background push.
@@ -55,7 +70,13 @@ public:
     // record has no local id.
     QCoro::Task<> remove(M record);
     // Pushes the pending deletions and changes, then pulls the back-end's list. Never fails.
-    QCoro::Task<> syncWithServer();
+    // Answers the number of the list's items that could not be read (skipped).
+    QCoro::Task<int> syncWithServer();
+
+    // The row with this local id as stored now; none when it is gone or marked deleted.
+    QCoro::Task<std::optional<M>> stored(qint64 localId);
+    // Tells of every background creation or change that reached the back-end.
+    RecordPushes &pushes() { return m_pushes; }
 
     // Test seam: completes once every push of this kind started so far has finished.
     QCoro::Task<> whenIdle();
@@ -65,9 +86,10 @@ public:
     static qint64 clubId();
 
 protected:
-    RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service);
+    // `kindName`: the kind in the plural, as console lines name it ("tables").
+    RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service, QString kindName);
 
-    // The kind's own rules.
+    // The kind's own rules. fromServer throws ConversionError for an item it cannot read.
     virtual M fromServer(const QVariantMap &item, qint64 club, ServerReading reading) const = 0;
     virtual OrderedMap createBody(const M &record) const = 0;
     virtual OrderedMap updateBody(const M &record) const = 0;
@@ -76,6 +98,13 @@ protected:
     // Whether the creation request carries everything the record holds; when it does not,
     // the rest follows at once by an update, and the row stays pending until that is done.
     virtual bool createCarriesAll(const M & /*record*/) const { return true; }
+    // Before the kind talks to the back-end about its rows (a push or a pull, in the kind's
+    // turn): finds out what the kind must know first (the outcome of a write whose answer
+    // was lost).
+    virtual QCoro::Task<> settleOutcomes() { co_return; }
+    // A row (by local id) or a pulled record (by server id) that neither a push nor a pull
+    // may touch yet: what the back-end holds of it is not known.
+    virtual bool heldBack(const M & /*record*/) const { return false; }
 
     RecordDao<M> &dao() const { return *m_dao; }
     const RecordService &service() const { return m_service; }
@@ -87,8 +116,8 @@ protected:
     QCoro::Task<> _bgCreate(qint64 localId);
     QCoro::Task<> _bgUpdate(qint64 localId);
     QCoro::Task<> _bgDelete(qint64 localId);
-    // The first fill of an empty store.
-    QCoro::Task<> _fetchFromServerAndSave(qint64 club);
+    // The first fill of an empty store; answers the number of items that could not be read.
+    QCoro::Task<int> _fetchFromServerAndSave(qint64 club);
 
     // Sends the update of a row that has a server id and marks it synced when unchanged.
     QCoro::Task<> pushChange(const M &row);
@@ -98,26 +127,29 @@ private:
         qint64 club = 0;
         AsyncEvent done;
         std::exception_ptr error;
+        int unreadable = 0;
     };
 
-    QCoro::Task<> sharedFill(qint64 club);
+    // The readable items of a list reply, the first of each id, and the count of the others.
+    struct ReadItems {
+        QList<M> records;
+        QSet<qint64> listed;
+        int unreadable = 0;
+    };
+    ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading) const;
+
+    QCoro::Task<int> sharedFill(qint64 club);
     QCoro::Task<> pushDeletion(const M &row);
     QCoro::Task<> pushCreation(const M &row);
 
     std::unique_ptr<RecordDao<M>> m_dao;
     const RecordService &m_service;
+    QString m_kindName;
     ConnectivityService &m_connectivity;
     AsyncLock m_pushLock;
+    RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
 };
-
-// Reading helpers for the kinds' fromServer.
-namespace server_item {
-// An element of a list reply as an object; any other value fails (ConversionError).
-QVariantMap objectOf(const QVariant &element);
-// The value's text read as an integer (a JSON integer, or a text of digits); none otherwise.
-std::optional<qint64> integerOf(const QVariant &value);
-} // namespace server_item
 
 extern template class RecordRepository<TableModel>;
 extern template class RecordRepository<PriceListModel>;
