@@ -57,7 +57,7 @@ class CardViewsTest : public QObject
         card->setFixedSize(380, 528);
         win->layout()->addWidget(card);
         if (!test::showWindow(win)) return nullptr;
-        QTest::qWaitFor([card] { return card->run()->isRestored(); }, 5000);
+        if (!QTest::qWaitFor([card] { return card->run()->isRestored(); }, 5000)) return nullptr;
         return card;
     }
 
@@ -429,6 +429,7 @@ private slots:
         f.addRule(QStringLiteral("8 Ball"), 200, rate);
         QWidget *win = window();
         TableCard *card = cardIn(win, t);
+        QVERIFY(card);
         QVERIFY(card->run()->start());
         QVERIFY(CardsFixture::settled(card->run()));
         auto *active = qobject_cast<ActiveFace *>(card->face());
@@ -451,6 +452,7 @@ private slots:
         f.addRule(QStringLiteral("Century"), 150);
         QWidget *win = window();
         TableCard *card = cardIn(win, t);
+        QVERIFY(card);
         QVERIFY(card->run()->start());
         QVERIFY(CardsFixture::settled(card->run()));
         auto *active = qobject_cast<ActiveFace *>(card->face());
