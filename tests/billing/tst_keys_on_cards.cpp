@@ -276,7 +276,8 @@ private slots:
             QVERIFY2(button->grab().toImage() != plain, name);
             // (START swaps the card's face within its own click: its release is the last word.)
             QSignalSpy pressed(button, &QAbstractButton::released);
-            QTest::keyClick(button, ++key % 2 ? Qt::Key_Return : Qt::Key_Enter, key % 2 ? Qt::NoModifier : Qt::KeypadModifier);
+            const bool keypad = ++key % 2 == 0; // Return and the keypad's Enter in turn
+            QTest::keyClick(button, keypad ? Qt::Key_Enter : Qt::Key_Return, keypad ? Qt::KeypadModifier : Qt::NoModifier);
             QVERIFY2(pressed.count() == 1, name);
             while (ModalRoute *r = ModalHost::top(window.get())) r->close();
             QCoreApplication::processEvents();

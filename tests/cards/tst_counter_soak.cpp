@@ -110,7 +110,7 @@ class CounterSoakTest : public QObject
         } else {
             while (run->isCreatePending()) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (!run->currentGameId()) unexpected << QStringLiteral("the game of table %1 was not stored").arg(table);
-            else played.push_back({*run->currentGameId(), table, rule.cost * (mode == PlayerMode::Double ? 2 : 1)});
+            else played.push_back({.id = *run->currentGameId(), .table = table, .games = rule.cost * (mode == PlayerMode::Double ? 2 : 1), .member = {}});
         }
         busy[table] = false;
     }
