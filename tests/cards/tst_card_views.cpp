@@ -304,6 +304,7 @@ private slots:
         MemberModel owing = f.addMember(QStringLiteral("Sara Malik"));
         owing.currentBalance = 1200;
         QVERIFY(await(f.providers->members().editMember(owing)));
+        await(f.providers->members().loadMembers()); // no load left to end while the picker is up
         QWidget *win = window(windowSize.width(), windowSize.height());
         QVERIFY(test::showWindow(win));
         // What the operator clicks, one after the other (the member tiles are drawn afresh
@@ -321,7 +322,13 @@ private slots:
             MembersDialog::show(win, {});
             auto *p = topContent<MemberPicker>(win);
             QVERIFY(p);
-            for (int i : {1, 0, 1}) targets << [p, i]() -> QWidget * { return p->tiles()[i]; };
+            // By name: a members load that ends meanwhile may list them in another order.
+            for (const char *name : {"Sara Malik", "Ali Khan", "Sara Malik"})
+                targets << [p, name]() -> QWidget * {
+                    for (MemberTile *tile : p->tiles())
+                        if (tile->member().name == QLatin1String(name)) return tile;
+                    return nullptr;
+                };
         }
         QWidget *dialog = ModalHost::top(win)->content();
         const auto settled = [dialog] {
