@@ -9,6 +9,7 @@
 // of the counters are fixed by the seed; which request meets which fault depends on their
 // timing as well, so a replay takes the same road, not always the same step for step.
 #include "holders_fixture.h"
+#include "support/soak.h"
 #include "support/test_registry.h"
 
 #include "core/sync/sync_service.h"
@@ -39,12 +40,7 @@ constexpr int kMaxDelayMs = 800;     // the back-end's slowest answer...
 constexpr int kDelayDivisor = 4;     // ...divided by this, to keep the run short
 constexpr int kDropPercent = 8;
 
-quint32 soakSeed()
-{
-    bool ok = false;
-    const quint32 given = qEnvironmentVariable("DK_SOAK_SEED").toUInt(&ok);
-    return ok ? given : 20261215u;
-}
+quint32 soakSeed() { return test::soakSeed(20261215u); }
 
 // One game as the counters know it.
 struct SoakGame {
@@ -97,17 +93,7 @@ const char *nameOf(Op op)
     return "?";
 }
 
-Op draw(QRandomGenerator &rng)
-{
-    int total = 0;
-    for (const auto &[op, w] : kWeights) total += w;
-    int pick = int(rng.bounded(total));
-    for (const auto &[op, w] : kWeights) {
-        if (pick < w) return op;
-        pick -= w;
-    }
-    return Op::PushGames;
-}
+Op draw(QRandomGenerator &rng) { return test::drawWeighted(rng, kWeights); }
 
 // Whole rupees, so that sums compare exactly.
 double amount(QRandomGenerator &rng, int lowTens, int highTens) { return 10.0 * (lowTens + rng.bounded(highTens - lowTens + 1)); }
