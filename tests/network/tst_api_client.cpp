@@ -24,6 +24,7 @@ const QString kToken = QStringLiteral("tok-3f9a1c77e2b54d0c9a81");
 struct Outcome {
     std::optional<QVariantMap> map;
     QString error;  // the ApiException's message when it failed
+    bool outcomeUnknown = false; // ...and whether it says the request may have been carried out
 };
 
 // QCoro::waitFor does not carry a coroutine's exception out, so catch it inside one.
@@ -34,7 +35,7 @@ QCoro::Task<Outcome> capture(QCoro::Task<QVariantMap> task)
         QVariantMap map = co_await std::move(task);
         co_return Outcome{std::move(map), {}};
     } catch (const ApiException &e) {
-        co_return Outcome{std::nullopt, e.message};
+        co_return Outcome{std::nullopt, e.message, e.outcomeUnknown};
     }
 }
 
@@ -185,7 +186,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("loggedUnknown");
+        QTest::addColumn<bool>("loggedUnknown"); // also: the back-end may have done it (a success unread)
         QTest::newRow("422 message") << 422 << QByteArray("{\"message\":\"The table name is taken.\"}")
                                      << QStringLiteral("The table name is taken.") << false;
         QTest::newRow("500 error") << 500 << QByteArray("{\"error\":\"Database down\"}")
@@ -202,6 +203,7 @@ private slots:
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops</html>")
                                       << QStringLiteral("Something went wrong") << true;
         QTest::newRow("500 empty body") << 500 << QByteArray() << QStringLiteral("Something went wrong") << true;
+        QTest::newRow("201 not JSON") << 201 << QByteArray("Created") << QStringLiteral("Something went wrong") << true;
         QTest::newRow("redirect not followed") << 302 << QByteArray("{}") << QStringLiteral("Server error") << false;
     }
     void failuresGiveTheirMessage()
@@ -216,6 +218,7 @@ private slots:
         QVERIFY(!out.map);
         QCOMPARE(out.error, message);
         QCOMPARE(logged.filter(QStringLiteral("UNKNOWN ERROR: ")).size(), loggedUnknown ? 1 : 0);
+        QCOMPARE(out.outcomeUnknown, loggedUnknown && status >= 200 && status < 300);
         QCOMPARE(unauthorizedCalls, 0);
     }
 
@@ -334,7 +337,9 @@ private slots:
         else server->reply.never = true;
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(outcomeOf(ApiClient::instance().get(ApiConstants::tables)).error, ApiClient::kTimedOut);
+        const Outcome out = outcomeOf(ApiClient::instance().get(ApiConstants::tables));
+        QCOMPARE(out.error, ApiClient::kTimedOut);
+        QVERIFY(out.outcomeUnknown); // a write would be "maybe stored"
         QVERIFY(clock.elapsed() >= 550);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(logged.filter(QStringLiteral("TIMEOUT ERROR: ")).size(), 1);
@@ -381,6 +386,7 @@ private slots:
         else if (method == QLatin1String("PUT")) out = outcomeOf(api.put(path, body));
         else out = outcomeOf(api.del(path));
         QCOMPARE(out.error, ApiClient::kNoInternet);
+        QVERIFY(out.outcomeUnknown); // closed after the request went out: handled or not, nobody knows
         QCOMPARE(logged.filter(QStringLiteral("SOCKET ERROR: ")).size(), 1);
         QTest::qWait(300); // a resend would arrive within this
         int arrived = 0;
@@ -398,8 +404,9 @@ private slots:
         }
         ApiConstants::setServerRootForTests(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         signIn();
-        QCOMPARE(outcomeOf(ApiClient::instance().post(ApiConstants::tables, {{"password", "hunter2"}})).error,
-                 ApiClient::kNoInternet);
+        const Outcome out = outcomeOf(ApiClient::instance().post(ApiConstants::tables, {{"password", "hunter2"}}));
+        QCOMPARE(out.error, ApiClient::kNoInternet);
+        QVERIFY(!out.outcomeUnknown); // nothing left this computer
         QCOMPARE(logged.filter(QStringLiteral("SOCKET ERROR: ")).size(), 1);
     }
 };

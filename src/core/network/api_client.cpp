@@ -26,30 +26,32 @@ struct DeleteLater {
     void operator()(QObject *o) const { if (o) o->deleteLater(); }
 };
 
+// A time-out says nothing about whether the back-end carried the request out.
 [[noreturn]] void failTimedOut(const QString &detail)
 {
     logLine(QStringLiteral("TIMEOUT ERROR: ") + detail);
-    throw ApiException(ApiClient::kTimedOut);
+    throw ApiException(ApiClient::kTimedOut, 0, true);
 }
 
-[[noreturn]] void failUnknown(const QString &detail)
+[[noreturn]] void failUnknown(const QString &detail, bool outcomeUnknown)
 {
     logLine(QStringLiteral("UNKNOWN ERROR: ") + detail);
-    throw ApiException(ApiClient::kSomethingWrong);
+    throw ApiException(ApiClient::kSomethingWrong, 0, outcomeUnknown);
 }
 
 [[noreturn]] void failTransport(QNetworkReply::NetworkError error, const QString &detail)
 {
+    const bool outcomeUnknown = mayHaveArrived(error);
     switch (classifyTransport(error)) {
     case TransportFailure::Connection:
         logLine(QStringLiteral("SOCKET ERROR: ") + detail);
-        throw ApiException(ApiClient::kNoInternet);
+        throw ApiException(ApiClient::kNoInternet, 0, outcomeUnknown);
     case TransportFailure::Timeout:
         failTimedOut(detail);
     case TransportFailure::Other:
         break;
     }
-    failUnknown(detail);
+    failUnknown(detail, outcomeUnknown);
 }
 
 // The body as a JSON object. An empty body of a successful reply counts as an empty object.
@@ -186,12 +188,13 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
     if (isWriteNotResent(error))
         failTransport(error, QStringLiteral("the connection closed before the reply; the request is not sent again"));
     if (isTransportError(error)) failTransport(error, reply->errorString());
-    if (!status.isValid()) failUnknown(reply->errorString());
+    if (!status.isValid()) failUnknown(reply->errorString(), true);
 
     const int code = status.toInt();
     QString problem;
     const std::optional<QVariantMap> map = decodeObject(reply->readAll(), code, &problem);
-    if (!map) failUnknown(problem);
+    // A success that cannot be read: the back-end did what was asked, but what it answered is lost.
+    if (!map) failUnknown(problem, code >= 200 && code < 300);
     if (code >= 200 && code < 300) co_return *map;
     if (code == 401 && carriesToken) {
         expireSession(generation);
