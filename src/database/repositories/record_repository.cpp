@@ -6,6 +6,7 @@
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
 #include "core/utils/time_utils.h"
+#include "database/dao/record_identity.h"
 #include "database/db_error.h"
 
 #include <QSet>
@@ -150,7 +151,23 @@ QCoro::Task<> RecordRepository<M>::whenIdle()
 template <typename M>
 QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
 {
-    const qint64 serverId = co_await m_service.create(createBody(row));
+    qint64 serverId = 0;
+    std::exception_ptr failure;
+    bool maybeStored = false;
+    try {
+        serverId = co_await m_service.create(createBody(row));
+    } catch (const ApiException &e) {
+        failure = std::current_exception();
+        maybeStored = e.outcomeUnknown;
+    }
+    if (failure) {
+        // The back-end may hold it now: before it is sent again, its list is looked at.
+        if (maybeStored) {
+            QString identity = identityOf(row);
+            co_await m_dao->markMaybeStored(*row.id, std::move(identity));
+        }
+        std::rethrow_exception(failure);
+    }
     if (createCarriesAll(row)) {
         co_await m_dao->markPushed(row, serverId);
         co_return;
@@ -218,14 +235,91 @@ QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
         const auto turn = co_await m_pushLock.acquire();
         const auto row = co_await m_dao->getRow(localId);
         if (!row || !row->isDeleted) co_return;
-        // The back-end never knew a row without server id.
-        if (!row->record.serverId) {
+        // The back-end never knew a row without server id (unless its creation's reply was
+        // lost: the next synchronisation finds out first).
+        if (!row->record.serverId && !row->maybeStored) {
             co_await m_dao->hardDelete(localId);
             co_return;
         }
-        if (!co_await m_connectivity.isConnected()) co_return;
+        if (!row->record.serverId || !co_await m_connectivity.isConnected()) co_return;
         co_await pushDeletion(row->record);
     } catch (...) {
+    }
+}
+
+template <typename M>
+typename RecordRepository<M>::ReadList RecordRepository<M>::readList(const QVariantList &items, qint64 club) const
+{
+    ReadList read;
+    read.records.reserve(items.size());
+    for (const QVariant &item : items) {
+        try {
+            const QVariantMap object = server_item::objectOf(item);
+            read.listed.insert(server_item::integerOf(object.value(QStringLiteral("id"))).value_or(0));
+            read.records.append(fromServer(object, club, ServerReading::Pull));
+        } catch (...) {
+            // The list ends at a bad item; what came before it counts.
+            read.complete = false;
+            break;
+        }
+    }
+    return read;
+}
+
+template <typename M>
+QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
+{
+    try {
+        if (!co_await m_dao->hasMaybeStored(club)) co_return true;
+        const QVariantList items = co_await m_service.fetchList();
+        ReadList read = readList(items, club);
+        const AdoptResult settled = co_await m_dao->adoptFromServer(std::move(read.records), club, read.complete);
+        co_return settled.unknown.isEmpty();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushLocalChanges(qint64 club)
+{
+    // Creations sent before without a known outcome are looked for on the back-end first;
+    // those it may still hold unseen (its list could not be read) wait for another time.
+    const bool settled = co_await settleMaybeStored(club);
+    co_await m_dao->purgeUnpushedDeletes(club);
+    for (const M &row : co_await m_dao->getPendingDeletes(club)) {
+        try {
+            co_await pushDeletion(row);
+        } catch (...) {
+            // Stays pending.
+        }
+    }
+    for (const M &row : co_await m_dao->getUnsynced(club)) {
+        try {
+            if (row.serverId) {
+                co_await pushChange(row);
+            } else {
+                if (!settled) {
+                    const auto stored = co_await m_dao->getRow(*row.id);
+                    if (stored && stored->maybeStored) continue;
+                }
+                co_await pushCreation(row);
+            }
+        } catch (...) {
+            // Stays unsynced.
+        }
+    }
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushPending()
+{
+    const auto turn = co_await m_pushLock.acquire();
+    try {
+        if (!co_await m_connectivity.isConnected()) co_return;
+        co_await pushLocalChanges(clubId());
+    } catch (...) {
+        // What could not be pushed stays pending.
     }
 }
 
@@ -237,44 +331,15 @@ QCoro::Task<> RecordRepository<M>::syncWithServer()
         if (!co_await m_connectivity.isConnected()) co_return;
         const qint64 club = clubId();
 
-        co_await m_dao->purgeUnpushedDeletes(club);
-        for (const M &row : co_await m_dao->getPendingDeletes(club)) {
-            try {
-                co_await pushDeletion(row);
-            } catch (...) {
-                // Stays pending.
-            }
-        }
-        for (const M &row : co_await m_dao->getUnsynced(club)) {
-            try {
-                if (row.serverId) co_await pushChange(row);
-                else co_await pushCreation(row);
-            } catch (...) {
-                // Stays unsynced.
-            }
-        }
+        co_await pushLocalChanges(club);
 
         const QVariantList items = co_await m_service.fetchList();
-        QSet<qint64> listed;
-        QList<M> records;
-        records.reserve(items.size());
-        bool complete = true;
-        for (const QVariant &item : items) {
-            try {
-                const QVariantMap object = server_item::objectOf(item);
-                listed.insert(server_item::integerOf(object.value(QStringLiteral("id"))).value_or(0));
-                records.append(fromServer(object, club, ServerReading::Pull));
-            } catch (...) {
-                // The pull ends at a bad item; what came before it is stored.
-                complete = false;
-                break;
-            }
-        }
+        ReadList read = readList(items, club);
         // (Named, not built inside the co_await expression: GCC 12 destroys such a
         // temporary twice.)
         std::optional<QSet<qint64>> vanishedCheck;
-        if (complete) vanishedCheck = std::move(listed);
-        const MergeResult merged = co_await m_dao->mergeFromServer(std::move(records), club, std::move(vanishedCheck));
+        if (read.complete) vanishedCheck = std::move(read.listed);
+        const MergeResult merged = co_await m_dao->mergeFromServer(std::move(read.records), club, std::move(vanishedCheck));
         for (const qint64 localId : merged.keptPending) keptLocalChange(localId);
     } catch (...) {
         // Ends quietly; what was done so far stays done.

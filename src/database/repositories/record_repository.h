@@ -16,6 +16,10 @@
 //   back-end has received all of it (a creation that cannot carry every field is followed
 //   by an update);
 // - a pull never overwrites a row whose own change or deletion is still unpushed;
+// - a creation whose outcome is unknown (its reply lost: the back-end may hold it) is marked
+//   "maybe stored"; before it is sent again, and in every pull, a listed record that no row
+//   claims and that has its identity (see record_identity.h) is taken to be it: the row takes
+//   its server id instead of becoming a second record;
 // - the server id stored in a row survives updates and deletions made from older copies;
 // - only the signed-in club's rows are listed and pushed.
 #include "core/utils/async_lock.h"
@@ -56,6 +60,9 @@ public:
     QCoro::Task<> remove(M record);
     // Pushes the pending deletions and changes, then pulls the back-end's list. Never fails.
     QCoro::Task<> syncWithServer();
+    // Only the pushes of syncWithServer (so that what refers to these records can name them
+    // by their server ids). Never fails.
+    QCoro::Task<> pushPending();
 
     // Test seam: completes once every push of this kind started so far has finished.
     QCoro::Task<> whenIdle();
@@ -94,6 +101,20 @@ protected:
     QCoro::Task<> pushChange(const M &row);
 
 private:
+    // A list reply read into records: the ids it lists and whether every item could be read.
+    struct ReadList {
+        QList<M> records;
+        QSet<qint64> listed;
+        bool complete = true;
+    };
+
+    ReadList readList(const QVariantList &items, qint64 club) const;
+    // Matches the back-end's list against the creations sent with an unknown outcome; answers
+    // whether none is left unknown (false also when the list could not be fetched).
+    QCoro::Task<bool> settleMaybeStored(qint64 club);
+    // Deletions, then creations and changes, under the kind's turn.
+    QCoro::Task<> pushLocalChanges(qint64 club);
+
     struct PendingFetch {
         qint64 club = 0;
         AsyncEvent done;
