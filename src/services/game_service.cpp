@@ -14,28 +14,37 @@ GameService &GameService::instance()
     return service;
 }
 
-QList<GameModel> GameService::gamesOf(const QVariantMap &reply)
+QList<GameModel> GameService::gamesOf(const QVariantMap &reply, const ItemPrep &prep)
 {
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantList) return {};
     const QVariantList items = data.toList();
     QList<GameModel> games;
     games.reserve(items.size());
-    for (const QVariant &item : items) games.append(GameModel::fromJson(item.toMap()));
+    for (const QVariant &item : items) {
+        QVariantMap object = item.toMap();
+        if (prep) prep(object);
+        games.append(GameModel::fromJson(object));
+    }
     return games;
+}
+
+QCoro::Task<QVariantMap> GameService::fetchAllGamesReply()
+{
+    co_return co_await ApiClient::instance().get(ApiConstants::allGames);
 }
 
 QCoro::Task<QList<GameModel>> GameService::fetchAllGames()
 {
-    const QVariantMap reply = co_await ApiClient::instance().get(ApiConstants::allGames);
+    const QVariantMap reply = co_await fetchAllGamesReply();
     co_return gamesOf(reply);
 }
 
-QCoro::Task<QList<GameModel>> GameService::fetchTableHistory(qint64 tableId)
+QCoro::Task<QList<GameModel>> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
 {
     const QString path = ApiConstants::tableHistory(tableId);
     const QVariantMap reply = co_await ApiClient::instance().get(path);
-    co_return gamesOf(reply);
+    co_return gamesOf(reply, prep);
 }
 
 OrderedMap GameService::pushBody(const GameModel &game)
@@ -65,11 +74,11 @@ QCoro::Task<GameModel> GameService::sendGameToServer(GameModel game)
     const QVariantMap reply = co_await ApiClient::instance().post(path, body);
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantMap)
-        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"));
+        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"), 0, true);
     QVariantMap stored = data.toMap();
     const QVariant id = stored.value(QStringLiteral("id"));
     if (!isIntegerVariant(id))
-        throw ApiException(QStringLiteral("Invalid server response: the game has no id"));
+        throw ApiException(QStringLiteral("Invalid server response: the game has no id"), 0, true);
     stored.insert(QStringLiteral("server_id"), id);
     co_return GameModel::fromJson(stored);
 }

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <functional>
 
 namespace dk {
 
@@ -14,10 +15,16 @@ class GameService
 public:
     static GameService &instance();
 
+    // Rewrites one game object of a list reply before it is read (test of a pull: none).
+    using ItemPrep = std::function<void(QVariantMap &)>;
+
     // GET /api/all; a reply whose "data" is not a list gives no games.
     QCoro::Task<QList<GameModel>> fetchAllGames();
-    // GET /api/table-history/{tableId} (the local table id), read like fetchAllGames.
-    QCoro::Task<QList<GameModel>> fetchTableHistory(qint64 tableId);
+    // The reply of GET /api/all as it came, to be read by gamesOf.
+    QCoro::Task<QVariantMap> fetchAllGamesReply();
+    // GET /api/table-history/{tableId} (the back-end's id of the table), read like
+    // fetchAllGames, each object rewritten by `prep` first.
+    QCoro::Task<QList<GameModel>> fetchTableHistory(qint64 tableId, ItemPrep prep = {});
     // POST /api/gameend/{tableId} with pushBody(game); returns the stored game, its server id
     // taken from the reply's "data"."id". A reply without a game object carrying an integer
     // id fails.
@@ -31,8 +38,9 @@ public:
     // and the payment, and updates the game it already holds instead of adding a second.
     static OrderedMap pushBody(const GameModel &game);
 
-    // The games of a list reply ("data" as a list of objects).
-    static QList<GameModel> gamesOf(const QVariantMap &reply);
+    // The games of a list reply ("data" as a list of objects), each object rewritten by
+    // `prep` before it is read.
+    static QList<GameModel> gamesOf(const QVariantMap &reply, const ItemPrep &prep = {});
 
 private:
     GameService() = default;

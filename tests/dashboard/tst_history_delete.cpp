@@ -1,3 +1,4 @@
+#include "support/known_records.h"
 #include "support/test_registry.h"
 
 #include "dashboard_fixture.h"
@@ -132,6 +133,7 @@ private slots:
     void init()
     {
         f = std::make_unique<TabFixture>();
+        knownOnTheBackEnd(f->account.userId, {1}); // the games' table, so that they can be pushed
         Clock::setFixed(kNoon);
     }
     void cleanup()
