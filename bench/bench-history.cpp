@@ -9,7 +9,7 @@
 #include "core/utils/time_utils.h"
 #include "provider/game_provider.h"
 #include "provider/table_provider.h"
-#include "screens/dashboard/tabs/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
 #include "screens/dashboard/tabs/overview_tab/overview_figures.h"
 
 #include <QAbstractItemView>

@@ -11,6 +11,30 @@ template <typename M>
 RecordListHolder<M>::RecordListHolder(RecordRepository<M> &repository, Rules rules, QObject *parent)
     : StateHolder(parent), m_repository(repository), m_rules(rules)
 {
+    connect(&repository.pushes(), &RecordPushes::ended, this, [this](qint64 localId) { takeStoredRow(localId); });
+}
+
+template <typename M>
+QCoro::Task<> RecordListHolder<M>::takeStoredRow(qint64 localId)
+{
+    if (!record_list::findByLocalId(m_records, localId)) co_return;
+    QPointer<StateHolder> self(this);
+    std::optional<M> stored;
+    try {
+        stored = co_await m_repository.stored(localId);
+    } catch (...) {
+        co_return; // the list keeps its copy until the next load
+    }
+    // (An edit stored after this read puts its own, newer copy in the list after it.)
+    if (!self || !stored) co_return;
+    bool changed = false;
+    for (M &m : m_records) {
+        if (record_list::sameLocalId(m, *stored) && !(m == *stored)) {
+            m = *stored;
+            changed = true;
+        }
+    }
+    if (changed) notify();
 }
 
 template <typename M>

@@ -10,7 +10,9 @@
 // - remove: no flag; the repository call, then the record leaves the list; notifies; the
 //   answer tells whether the removal was stored;
 // - sync: refused while one runs; the syncing flag around the repository's synchronisation
-//   and a fresh list.
+//   and a fresh list;
+// - a background push that ended: the row is read back and put in place of its entries (its
+//   server id, "synced"); one notification when that changed them, no reload of the list.
 // Failures of the repository never leave the holder: the list keeps what it had, the flags
 // are cleared as on success, and the kind may keep the failure's text (failed()).
 #include "provider/record_list.h"
@@ -70,6 +72,8 @@ protected:
 private:
     // Replaces the list with the repository's; `byLoad` for a load (not a sync).
     QCoro::Task<> takeList(bool byLoad);
+    // Puts the row as stored now in place of the entries with its local id.
+    QCoro::Task<> takeStoredRow(qint64 localId);
 
     RecordRepository<M> &m_repository;
     Rules m_rules;

@@ -5,6 +5,7 @@
 #include "core/security/local_pin_store.h"
 #include "core/session/session_manager.h"
 #include "core/session/store_error.h"
+#include "core/utils/async_lock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 
@@ -79,6 +80,45 @@ UserData readUserData(const QVariantMap &reply)
     return out;
 }
 
+// The order of the PIN writes on this computer (one for the whole run: the store is one).
+// A user-data reply carries the PIN the back-end held when it read that request; a PIN change
+// that was running when the request went out, or began after, may have been handled after
+// it, so such a reply's PIN is older than the change's and never replaces it.
+struct PinWrites {
+    quint64 changesBegun = 0;
+    int changesRunning = 0;
+    AsyncLock turn; // one write at a time, each after those before it
+};
+
+PinWrites &pinWrites()
+{
+    static PinWrites writes;
+    return writes;
+}
+
+// Where the PIN changes stood when a user-data request was sent.
+struct PinMark {
+    quint64 changesBegun = 0;
+    bool changeRunning = false;
+
+    static PinMark now() { return {pinWrites().changesBegun, pinWrites().changesRunning > 0}; }
+    bool noChangeSince() const { return !changeRunning && pinWrites().changesBegun == changesBegun; }
+};
+
+// A PIN change from its request until its PIN is stored (or refused).
+class PinChangeRunning
+{
+public:
+    PinChangeRunning()
+    {
+        ++pinWrites().changesBegun;
+        ++pinWrites().changesRunning;
+    }
+    ~PinChangeRunning() { --pinWrites().changesRunning; }
+    PinChangeRunning(const PinChangeRunning &) = delete;
+    PinChangeRunning &operator=(const PinChangeRunning &) = delete;
+};
+
 struct FetchOutcome {
     std::optional<ClubSettingsModel> settings;
     std::optional<QString> message;
@@ -88,6 +128,7 @@ struct FetchOutcome {
 QCoro::Task<FetchOutcome> loadUserData(SettingsService &service)
 {
     const quint64 session = SessionManager::instance().generation();
+    const PinMark sent = PinMark::now();
     try {
         const QVariantMap reply = (co_await service.getUserData()).toMap();
         if (!isTrue(reply.value(QStringLiteral("status"))))
@@ -95,8 +136,10 @@ QCoro::Task<FetchOutcome> loadUserData(SettingsService &service)
         UserData data = readUserData(reply);
         // The PIN belongs to the user the request was sent for: after a sign-out or another
         // sign-in meanwhile it is not stored under the new session's user.
-        if (data.pin && SessionManager::instance().generation() == session)
-            co_await LocalPinStore::save(*data.pin);
+        if (data.pin && SessionManager::instance().generation() == session) {
+            const auto turn = co_await pinWrites().turn.acquire();
+            if (sent.noChangeSince()) co_await LocalPinStore::save(*data.pin);
+        }
         co_return FetchOutcome{data.settings, std::nullopt};
     } catch (...) {
         co_return FetchOutcome{std::nullopt, failureText(std::current_exception())};
@@ -164,10 +207,12 @@ QCoro::Task<bool> SettingsProvider::runUpdate(QCoro::Task<QVariant> call, QStrin
 QCoro::Task<bool> SettingsProvider::updateClub(ClubUpdate update)
 {
     QPointer<SettingsProvider> self(this);
+    const bool withLogo = update.logo.has_value();
     startOperation();
     const bool accepted = co_await runUpdate(m_service.updateClub(std::move(update)), QStringLiteral("Update failed"));
     if (!self) co_return accepted;
     if (accepted) {
+        if (withLogo) ++m_logoUploads;
         co_await fetchUserData(); // loads the new profile and logo
         if (!self) co_return true;
     }
@@ -190,12 +235,16 @@ QCoro::Task<bool> SettingsProvider::updatePin(PinChange change)
     QPointer<SettingsProvider> self(this);
     const QString newPin = change.newPin;
     const quint64 session = SessionManager::instance().generation();
+    const PinChangeRunning running;
     startOperation();
     const bool accepted = co_await runUpdate(m_service.updatePin(std::move(change)), QStringLiteral("PIN update failed"));
     // The back-end has the new PIN: keep it here too (also when the holder has gone), for the
     // user it was changed for.
     bool kept = accepted;
-    if (accepted && SessionManager::instance().generation() == session) kept = co_await LocalPinStore::save(newPin);
+    if (accepted && SessionManager::instance().generation() == session) {
+        const auto turn = co_await pinWrites().turn.acquire();
+        kept = co_await LocalPinStore::save(newPin);
+    }
     // Taken by the back-end but not kept here: the gate on this computer still asks for the
     // old PIN, which is no success to report.
     if (accepted && !kept && self) m_message = kPinNotKept;

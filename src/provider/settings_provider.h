@@ -33,10 +33,15 @@ public:
     // Counts the user-data replies that delivered a profile: a new reply is a new profile even
     // when its values are the same.
     quint64 profileGeneration() const { return m_profileGeneration; }
+    // Counts the accepted profile updates that carried a logo: the back-end may keep the new
+    // image under the path of the old one, so a path seen before may hold another picture.
+    quint64 logoUploads() const { return m_logoUploads; }
     bool pinLockEnabled() const { return m_pinLockEnabled; }
 
     SettingsService &service() { return m_service; }
 
+    // Keeps the reply's PIN here unless a PIN change ran or began since the request was sent
+    // (that reply may be older than the change).
     QCoro::Task<> fetchUserData();
     // Each yields true when the back-end accepted the change (a PIN: and this computer kept it).
     QCoro::Task<bool> updateClub(ClubUpdate update);
@@ -68,6 +73,7 @@ private:
     std::optional<QString> m_message;
     std::optional<ClubSettingsModel> m_clubSettings;
     quint64 m_profileGeneration = 0;
+    quint64 m_logoUploads = 0;
     bool m_pinLockEnabled = false;
 };
 

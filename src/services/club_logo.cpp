@@ -45,10 +45,10 @@ LogoCheck decode(const QByteArray &bytes)
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(ClubLogo::kAllocationLimitMb) * 1024 * 1024)
-        return LogoCheck{std::nullopt, ClubLogo::kNotAnImage};
+        return LogoCheck{std::nullopt, ClubLogo::tooManyPixels(size), bytes};
     QImage image;
-    if (!reader.read(&image) || image.isNull()) return LogoCheck{std::nullopt, ClubLogo::kNotAnImage};
-    return LogoCheck{image, std::nullopt};
+    if (!reader.read(&image) || image.isNull()) return LogoCheck{std::nullopt, ClubLogo::kNotAnImage, bytes};
+    return LogoCheck{image, std::nullopt, bytes};
 }
 
 struct DeleteLater {
@@ -57,9 +57,14 @@ struct DeleteLater {
 
 } // namespace
 
+QString ClubLogo::tooManyPixels(QSize size)
+{
+    return QStringLiteral("The image is too large: %1 \u00D7 %2 pixels").arg(size.width()).arg(size.height());
+}
+
 QCoro::Task<LogoCheck> ClubLogo::checkBytes(QByteArray bytes)
 {
-    if (bytes.size() > kMaxBytes) co_return LogoCheck{std::nullopt, kTooLarge};
+    if (bytes.size() > kMaxBytes) co_return LogoCheck{std::nullopt, kTooLarge, {}};
     QFuture<LogoCheck> decoding = QtConcurrent::run(decode, std::move(bytes));
     co_return co_await decoding;
 }
@@ -67,11 +72,11 @@ QCoro::Task<LogoCheck> ClubLogo::checkBytes(QByteArray bytes)
 QCoro::Task<LogoCheck> ClubLogo::checkFile(QString path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) co_return LogoCheck{std::nullopt, kUnreadable};
-    if (file.size() > kMaxBytes) co_return LogoCheck{std::nullopt, kTooLarge};
+    if (!file.open(QIODevice::ReadOnly)) co_return LogoCheck{std::nullopt, kUnreadable, {}};
+    if (file.size() > kMaxBytes) co_return LogoCheck{std::nullopt, kTooLarge, {}};
     // Read one byte past the limit: a file that grew since its size was asked is caught too.
     QByteArray bytes = file.read(kMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError) co_return LogoCheck{std::nullopt, kUnreadable};
+    if (file.error() != QFileDevice::NoError) co_return LogoCheck{std::nullopt, kUnreadable, {}};
     co_return co_await checkBytes(std::move(bytes));
 }
 

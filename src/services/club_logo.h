@@ -17,6 +17,7 @@ struct LogoCheck
 {
     std::optional<QImage> image;   // the decoded logo when accepted
     std::optional<QString> refusal; // why not, in one line
+    QByteArray bytes;              // what was checked (what an upload sends)
 };
 
 class ClubLogo
@@ -29,8 +30,11 @@ public:
     static inline const QString kTooLarge = QStringLiteral("The logo is larger than 2 MB");
     static inline const QString kNotAnImage = QStringLiteral("This file is not a readable image");
     static inline const QString kUnreadable = QStringLiteral("The logo file could not be read");
+    // "The image is too large: W × H pixels": a picture that cannot be decoded within the
+    // allocation limit.
+    static QString tooManyPixels(QSize size);
 
-    // A file picked on this computer.
+    // A file picked on this computer, read once: the bytes checked are the bytes kept.
     static QCoro::Task<LogoCheck> checkFile(QString path);
     // Bytes already in memory (at most kMaxBytes).
     static QCoro::Task<LogoCheck> checkBytes(QByteArray bytes);

@@ -10,8 +10,6 @@
 #include "core/utils/ordered_map.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,17 +115,12 @@ QCoro::Task<QVariant> SettingsService::updateClub(ClubUpdate update)
     multi->append(textPart("phone", update.phone));
     multi->append(textPart("email", update.email));
     multi->append(textPart("address", update.address));
-    if (update.logoPath) {
-        auto *file = new QFile(*update.logoPath, multi.get());
-        if (!file->open(QIODevice::ReadOnly)) {
-            logLine(QStringLiteral("[SETTINGS] The logo file could not be opened: ") + file->errorString());
-            throw SettingsError(QStringLiteral("The logo file could not be read"));
-        }
+    if (update.logo) {
         QHttpPart logo;
         logo.setRawHeader("Content-Type", "application/octet-stream");
-        logo.setRawHeader("Content-Disposition", "form-data; name=\"logo\"; filename=\""
-                                                     + quotedFileName(QFileInfo(*update.logoPath).fileName()) + '"');
-        logo.setBodyDevice(file);
+        logo.setRawHeader("Content-Disposition",
+                          "form-data; name=\"logo\"; filename=\"" + quotedFileName(update.logo->fileName) + '"');
+        logo.setBody(update.logo->bytes);
         multi->append(logo);
     }
     QNetworkReply *reply = manager()->post(requestFor(ApiConstants::updateClub, false), multi.get());

@@ -1,6 +1,6 @@
 #pragma once
 // The club-settings requests: the owner's user data, the club profile (multipart, with an
-// optional logo file), the account password and the dashboard PIN. They do not go through
+// optional logo), the account password and the dashboard PIN. They do not go through
 // ApiClient: each carries its own headers and deadline (30 s; the upload 120 s), and a
 // refused request raises the decoded reply itself.
 //
@@ -18,6 +18,12 @@ class QNetworkReply;
 
 namespace dk {
 
+// A logo as it is sent: the bytes that were checked and the picked file's name.
+struct LogoUpload {
+    QByteArray bytes;
+    QString fileName;
+};
+
 // The club profile as the settings tab sends it.
 struct ClubUpdate {
     QString name;
@@ -25,7 +31,7 @@ struct ClubUpdate {
     QString phone;
     QString email;
     QString address;
-    std::optional<QString> logoPath; // a local image file, sent as the "logo" part
+    std::optional<LogoUpload> logo; // sent as the "logo" part
 };
 
 struct PasswordChange {

@@ -244,6 +244,55 @@ private slots:
         QVERIFY(userRows().isEmpty());
     }
 
+    // A user-data reply and a PIN change on one road: a reply that may have been read before
+    // the change (sent before it or while it ran) never puts the old PIN back over the new one,
+    // also when its connection drops; a reply sent after the change ended brings its PIN.
+    void aUserDataReplyAroundAPinChange_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("opens"); // the PIN that opens the gate afterwards
+        QTest::newRow("sent before the change, answered after it") << "before" << "2222";
+        QTest::newRow("sent while the change runs, answered after it") << "during" << "2222";
+        QTest::newRow("sent before the change, connection dropped") << "dropped" << "2222";
+        QTest::newRow("sent after the change") << "after" << "3333";
+    }
+    void aUserDataReplyAroundAPinChange()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, opens);
+        SettingsProvider settings;
+        QVERIFY(await(settings.updatePin({.currentPin = {}, .newPin = "1111", .confirmation = "1111"})));
+        backend::Override reply;
+        reply.body = userDataReply(QJsonObject{{"pin", order == "after" ? "3333" : "1111"}});
+        reply.delayMs = order == "after" ? 0 : 1500;
+        reply.drop = order == "dropped";
+        fx->standIn.server->setOverride("GET", ApiConstants::userData, reply);
+        const PinChange change{.currentPin = "1111", .newPin = "2222", .confirmation = "2222"};
+        if (order == "after") {
+            QVERIFY(await(settings.updatePin(change)));
+            await(settings.fetchUserData());
+        } else if (order == "during") {
+            backend::Override slowChange;
+            slowChange.routeReply = true;
+            slowChange.delayMs = 300;
+            fx->standIn.server->setOverride("POST", ApiConstants::updatePin, slowChange);
+            auto changing = settings.updatePin(change);
+            QVERIFY(QTest::qWaitFor([&] { return fx->requestsTo(ApiConstants::updatePin).size() == 2; }));
+            auto fetch = settings.fetchUserData();
+            QVERIFY(await(std::move(changing)));
+            await(std::move(fetch));
+        } else {
+            auto fetch = settings.fetchUserData();
+            QVERIFY(QTest::qWaitFor([&] { return fx->requestsTo(ApiConstants::userData).size() == 1; }));
+            QVERIFY(await(settings.updatePin(change)));
+            await(std::move(fetch));
+        }
+        QCOMPARE(settings.message().has_value(), order == "dropped");
+        QCOMPARE(userRows().size(), 1);
+        for (const QString pin : {"1111", "2222", "3333"})
+            QCOMPARE(await(settings.verifyPin(pin)), pin == opens);
+    }
+
     void withoutAUserIdNoPinIsKeptOrChecked()
     {
         storeRawPin(account.userId, PinHash::hash(QStringLiteral("4821"), 1000));
@@ -396,7 +445,7 @@ private slots:
         QSignalSpy spy(&settings, &SettingsProvider::changed);
         QVERIFY(await(settings.updateClub({.name = "Green Baize", .username = "imran", .phone = "0300 1234567",
                                            .email = "imran@club.test", .address = "12 Mall Road",
-                                           .logoPath = logoPath})));
+                                           .logo = LogoUpload{logoBytes, QFileInfo(logoPath).fileName()}})));
         QCOMPARE(spy.count(), 4);  // start, the reload's start and end, end
         QCOMPARE(settings.message(), std::nullopt);
 
@@ -446,30 +495,15 @@ private slots:
         QCOMPARE(settings.clubSettings()->clubName, QStringLiteral("N"));
     }
 
-    void updateClubRefusals_data()
-    {
-        QTest::addColumn<QString>("email");
-        QTest::addColumn<QString>("logoPath");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("requests");
-        QTest::newRow("bad e-mail") << "not-an-address" << "" << "The email must be a valid email address." << 1;
-        QTest::newRow("unreadable logo") << "e@club.test" << "/nonexistent/logo.png" << "The logo file could not be read"
-                                         << 0;
-    }
-
+    // (A logo file that cannot be read is refused by the form before anything is sent.)
     void updateClubRefusals()
     {
-        QFETCH(QString, email);
-        QFETCH(QString, logoPath);
-        QFETCH(QString, message);
-        QFETCH(int, requests);
         SettingsProvider settings;
-        ClubUpdate update{.name = "N", .email = email};
-        if (!logoPath.isEmpty()) update.logoPath = logoPath;
+        const ClubUpdate update{.name = "N", .email = "not-an-address"};
         QVERIFY(!await(settings.updateClub(update)));
-        QCOMPARE(settings.message(), message);
+        QCOMPARE(settings.message(), QStringLiteral("The email must be a valid email address."));
         QVERIFY(!settings.isLoading());
-        QCOMPARE(fx->requestsTo(ApiConstants::updateClub).size(), requests);
+        QCOMPARE(fx->requestsTo(ApiConstants::updateClub).size(), 1);
         QCOMPARE(fx->requestsTo(ApiConstants::userData).size(), 0);
     }
 

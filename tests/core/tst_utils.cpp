@@ -129,6 +129,13 @@ private slots:
         QTest::newRow("1 digit") << "2025-03-07T09:05:03.5" << QDateTime(d, QTime(9, 5, 3, 500));
         QTest::newRow("space") << "2025-03-07 09:05:03" << QDateTime(d, QTime(9, 5, 3));
         QTest::newRow("date only") << "2025-03-07" << QDateTime(d, QTime(0, 0));
+        // With a zone: the same instant, as local time.
+        QTest::newRow("Z") << "2025-03-07T09:05:03Z" << QDateTime(d, QTime(9, 5, 3), Qt::UTC);
+        QTest::newRow("6 digits and Z") << "2025-03-07T09:05:03.123456Z" << QDateTime(d, QTime(9, 5, 3, 123), Qt::UTC);
+        QTest::newRow("offset") << "2025-03-07 09:05:03+05:00" << QDateTime(d, QTime(9, 5, 3), Qt::OffsetFromUTC, 18000);
+        QTest::newRow("offset without colon") << "2025-03-07T09:05:03-0230"
+                                              << QDateTime(d, QTime(9, 5, 3), Qt::OffsetFromUTC, -9000);
+        QTest::newRow("offset in hours") << "2025-03-07T09:05+05" << QDateTime(d, QTime(9, 5), Qt::OffsetFromUTC, 18000);
     }
     void isoTimes()
     {
@@ -137,6 +144,9 @@ private slots:
         const auto parsed = parseStoredTime(text);
         QVERIFY(parsed.has_value());
         QCOMPARE(*parsed, expected);
+        QCOMPARE(parsed->timeSpec(), Qt::LocalTime);
+        // As written: the zone kept.
+        QCOMPARE(parseIsoTime(text)->offsetFromUtc(), expected.offsetFromUtc());
     }
 
     void unreadableTimes()
@@ -144,6 +154,9 @@ private slots:
         QVERIFY(!parseStoredTime(QString()).has_value());
         QVERIFY(!parseStoredTime("yesterday").has_value());
         QVERIFY(!parseStoredTime("2025-13-40 10:00:00").has_value());
+        QVERIFY(!parseStoredTime("2025-03-07T10:00:00+24:00").has_value());
+        QVERIFY(!parseStoredTime("2025-03-07T10:00:00+05:60").has_value());
+        QVERIFY(!parseStoredTime("2025-03-07T10:00:00 UTC").has_value());
     }
 
     void isoWriterReadsBack()

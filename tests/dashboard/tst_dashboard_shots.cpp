@@ -7,7 +7,7 @@
 #include "core/theme/theme_controller.h"
 #include "core/utils/clock.h"
 #include "provider/dashboard_provider.h"
-#include "screens/dashboard/tabs/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
 #include "screens/dashboard/tabs/overview_tab/overview_tab.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/add_edit_dialog.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/delete_pricing_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "dashboard_fixture.h"
 
-#include "screens/dashboard/tabs/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
 #include "shared/widgets/pull_to_refresh.h"
 
 #include <QAbstractButton>
@@ -359,6 +359,43 @@ private slots:
         QCOMPARE(tab->selectedPeriod(), "This Month");
         QCOMPARE(tab->model().rowCount(), 1);
         QCOMPARE(tab->total(), 50.0);
+    }
+
+    // Every way back to "All", on both layouts, shows every row and the whole total again.
+    void backToAllShowsEveryRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("byTable"); // else by period
+        QTest::newRow("desktop, Gold then All Tables") << 1400 << true;
+        QTest::newRow("desktop, Today then All Time") << 1400 << false;
+        QTest::newRow("narrow, Gold then All Tables") << 900 << true;
+        QTest::newRow("narrow, Today then All Time") << 900 << false;
+    }
+    void backToAllShowsEveryRow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, byTable);
+        const TableModel gold = f->addTable("Gold");
+        f->store(storedGame(*gold.id, "2025-03-07 09:00:00", QString("2025-03-07 10:00:00"), 100));
+        f->store(storedGame(99, "2025-03-01 10:00:00", QString("2025-03-01 11:00:00"), 50));
+        GameHistoryTab *tab = showTab(width);
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->model().rowCount(), 2);
+        const QString totalPrefix = width >= 1200 ? "TOTAL: PKR " : "PKR ";
+        QVERIFY(labelTexts(tab).contains(totalPrefix + "150"));
+        // The second entry of either drop-down ("Gold", "Today") keeps the game of 100 only.
+        QComboBox *drop = byTable ? tab->tableDropdown() : tab->periodDropdown();
+        drop->setFocus();
+        QTest::keyClick(drop, Qt::Key_Down);
+        QCOMPARE(byTable ? tab->selectedTable() : tab->selectedPeriod(), byTable ? "Gold" : "Today");
+        QCOMPARE(tab->model().rowCount(), 1);
+        QCOMPARE(tab->total(), 100.0);
+        QVERIFY(labelTexts(tab).contains(totalPrefix + "100"));
+        QTest::keyClick(drop, Qt::Key_Up);
+        QCOMPARE(byTable ? tab->selectedTable() : tab->selectedPeriod(), byTable ? kAllTables : kAllTime);
+        QCOMPARE(tab->model().rowCount(), 2);
+        QCOMPARE(tab->total(), 150.0);
+        QVERIFY(labelTexts(tab).contains(totalPrefix + "150"));
     }
 
     // Pulling the rows down past their top reloads the games from the store, on both layouts.

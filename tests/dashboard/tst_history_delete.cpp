@@ -4,7 +4,7 @@
 #include "dashboard_fixture.h"
 
 #include "core/constants/api_constants.h"
-#include "screens/dashboard/tabs/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

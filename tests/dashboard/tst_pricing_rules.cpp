@@ -267,11 +267,10 @@ private slots:
         QCOMPARE(f.rules().pricelists().size(), 1);
         QTRY_VERIFY(serverRules().contains("8 Ball"));
         QCOMPARE(serverRules().value("8 Ball").value("rate_type").toString(), QString("per_minute"));
-        // A rule just added stays pending until the list is next loaded.
-        QVERIFY(f.labelTexts(tab->body()).contains("Pending"));
-        await(tab->silentRefresh());
-        f.settle();
-        QVERIFY(f.labelTexts(tab->body()).contains("Synced"));
+        // A rule just added shows "Synced" once its push has ended, without a load.
+        f.idle();
+        QTRY_VERIFY(f.labelTexts(tab->body()).contains("Synced"));
+        QVERIFY(!f.labelTexts(tab->body()).contains("Pending"));
         // Edit.
         f.click(table(tab)->rows().first()->editButton());
         form = f.dialog<PricingFormDialog>();

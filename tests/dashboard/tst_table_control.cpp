@@ -228,8 +228,10 @@ private slots:
         TableModel third = f.addTable("Table 3");
         f.idle();
         await(f.tables().loadTables());
-        // One pending change.
+        // One pending change (offline: it stays pending).
+        f.setOnline(false);
         await(f.tables().editTable(third.copyWith({.tableName = QString("Table 3")})));
+        f.idle();
         auto *tab = f.showTab<TableControlTab>();
         const QStringList texts = f.labelTexts(tab->body());
         QVERIFY(texts.contains("25 mins"));

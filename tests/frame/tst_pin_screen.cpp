@@ -115,6 +115,35 @@ private slots:
         QCOMPARE(fx->top(), caller);
     }
 
+    // A PIN store that cannot be read keeps the gate shut (although hasPin answers false on
+    // a database error): the PIN screen shows, not even the stored PIN opens it, and "Back to
+    // Monitoring" answers false.
+    void anUnreadablePinStoreKeepsTheGateShut()
+    {
+        QWidget *caller = welcome(QStringLiteral("1234"), true);
+        QVERIFY(caller);
+        auto drop = [](QSqlDatabase &db) { sql::exec(db, QStringLiteral("DROP TABLE users")); };
+        await(DatabaseHelper::instance().run(drop));
+        QVERIFY(!await(AppProviders::current()->settings().hasPin()));
+        bool answered = false, answer = true;
+        auto run = [&]() -> QCoro::Task<> {
+            answer = co_await PinVerificationScreen::checkAndShow(caller);
+            answered = true;
+        };
+        auto task = run();
+        QTRY_VERIFY(fx->pinScreen());
+        PinVerificationScreen *s = fx->pinScreen();
+        press(s, QStringLiteral("1234"));
+        QTRY_VERIFY(!s->isVerifying());
+        QCOMPARE(s->errorText(), std::optional<QString>(PinVerificationScreen::kIncorrectPin));
+        QVERIFY(!answered);
+        QCOMPARE(fx->top(), s);
+        QTest::mouseClick(s->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(answered);
+        QVERIFY(!answer);
+        QCOMPARE(fx->top(), caller);
+    }
+
     void aBlankStoredPinOpensTheGate()
     {
         QWidget *caller = welcome(std::nullopt, true);

@@ -306,16 +306,19 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    // The background push changes the stored row, not the holder's copy.
-    void pushedAddCountsAsUnsyncedUntilTheNextLoad()
+    // When the background push has ended, the holder's copy is the stored row (server id,
+    // synced): one notification, no load.
+    void aPushedAddIsListedSyncedWithoutALoad()
     {
         TableProvider p;
         const auto table = await(p.addTable({.tableName = QStringLiteral("Table 1")}));
+        QSignalSpy spy(&p, &StateHolder::changed);
         f.idle();
         QCOMPARE(test::localRow(QStringLiteral("tables"), *table->id).value("is_synced").toInt(), 1);
-        QCOMPARE(p.unsyncedCount(), 1);
-        await(p.loadTables());
-        QCOMPARE(p.unsyncedCount(), 0);
+        QTRY_COMPARE(p.unsyncedCount(), 0);
+        QVERIFY(p.tables().first().serverId.has_value());
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!p.isLoading());
     }
 };
 

@@ -68,6 +68,7 @@ public:
             c.currentBalance = balance;
             result = *await(provider->editMember(m->copyWith(c)));
         }
+        records.idle(); // their background pushes found no connection
         setOnline(wasOnline);
         QTest::qWait(5);
         return result;

@@ -2,6 +2,9 @@
 #include "members_fixture.h"
 #include "support/test_registry.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 using namespace dk;
 using namespace dk::members;
 using test::await;
@@ -179,6 +182,41 @@ private slots:
         EditMemberDialog *e = openEdit("Omar");
         QTest::keyClicks(e->balanceField()->lineEdit(), "a-1x2.5e");
         QCOMPARE(e->balanceField()->text(), QStringLiteral("-12.5"));
+    }
+
+    // Pasting keeps what a field's filter lets through, as typing it would (not nothing): the
+    // ledger's amount takes the digits, the balance also the minus sign and the point.
+    void pasteKeepsWhatTheFilterAllows_data()
+    {
+        QTest::addColumn<bool>("ledger"); // else the edit dialog's balance
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("amount, thousands separator") << true << "1,500" << "1500";
+        QTest::newRow("amount, currency") << true << "Rs 500" << "500";
+        QTest::newRow("balance, separator and point") << false << "1,500.50" << "1500.50";
+        QTest::newRow("balance, currency and sign") << false << "Rs -250" << "-250";
+    }
+    void pasteKeepsWhatTheFilterAllows()
+    {
+        QFETCH(bool, ledger);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        f.addLocal("Omar");
+        QLineEdit *edit = nullptr;
+        if (ledger) {
+            f.tapAction("Omar", RowAction::Ledger);
+            LedgerDialog *d = f.dialog<LedgerDialog>();
+            QVERIFY(d);
+            edit = d->amountField();
+        } else {
+            edit = openEdit("Omar")->balanceField()->lineEdit();
+        }
+        QCOMPARE(edit->text(), QString());
+        QGuiApplication::clipboard()->setText(pasted);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), kept);
+        QCOMPARE(edit->cursorPosition(), int(kept.size()));
     }
 
     void editPhone_data()

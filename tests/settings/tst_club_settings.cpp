@@ -102,7 +102,7 @@ private slots:
         QTest::newRow("truncated PNG") << "cut.png" << LogoFiles::png(200, 200, true).left(3000)
                                        << "This file is not a readable image";
         QTest::newRow("30,000 x 30,000 PNG") << "huge.png" << LogoFiles::hugeDeclaredPng()
-                                             << "This file is not a readable image";
+                                             << QString::fromUtf8("The image is too large: 30000 × 30000 pixels");
     }
     void logoFilesAreChecked()
     {
@@ -130,6 +130,70 @@ private slots:
         QTest::mouseClick(form->updateButton(), Qt::LeftButton);
         QTRY_COMPARE(fx->auth.requestsTo(ApiConstants::updateClub).size(), 1);
         QVERIFY(!fx->auth.requestsTo(ApiConstants::updateClub).first().body.contains("name=\"logo\""));
+    }
+
+    // The bytes checked at "UPDATE SETTINGS" are the bytes sent: a file written over right
+    // after that check goes as it was checked; a file gone by then is refused, nothing sent.
+    void theLogoSentIsTheFileChecked_data()
+    {
+        QTest::addColumn<bool>("removed"); // else written over
+        QTest::newRow("written over after the check") << false;
+        QTest::newRow("removed before the update") << true;
+    }
+    void theLogoSentIsTheFileChecked()
+    {
+        QFETCH(bool, removed);
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        const QByteArray checked = LogoFiles::png(300, 300, true); // takes a moment to decode
+        const QString path = fx->files.write(QStringLiteral("club.png"), checked);
+        fx->picker.answers.enqueue(FakeFilePicker::chosen(path));
+        QTest::mouseClick(form->logoField()->chooseButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->logoField()->pickedFile().has_value());
+        if (removed) QVERIFY(QFile::remove(path));
+        QTest::mouseClick(form->updateButton(), Qt::LeftButton);
+        if (removed) {
+            QVERIFY(fx->waitForMessage(ClubLogo::kUnreadable));
+            QCOMPARE(fx->messageColour(), kRed);
+            QTest::qWait(100);
+            QVERIFY(fx->auth.requestsTo(ApiConstants::updateClub).isEmpty());
+            return;
+        }
+        // The file was read when the button was pressed; its check runs now.
+        QCOMPARE(fx->files.write(QStringLiteral("club.png"), QByteArray("not a picture any more")), path);
+        QVERIFY(fx->waitForMessage(QStringLiteral("Updated successfully")));
+        const auto sent = fx->auth.requestsTo(ApiConstants::updateClub);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().body.contains(checked));
+        QVERIFY(!sent.first().body.contains("not a picture any more"));
+    }
+
+    // A back-end that keeps the new logo under the path of the old one: after an upload the
+    // stored logo is fetched again and the new picture shown; a reload alone fetches nothing.
+    void aNewLogoUnderTheSamePathIsShown()
+    {
+        fx->account = fx->signedIn();
+        const QString logo = QStringLiteral("logos/") + QString(32, QLatin1Char('a')) + QStringLiteral(".png");
+        const QString storage = QStringLiteral("/storage/") + logo;
+        const QJsonObject data{{"username", fx->account.username},
+                               {"email", fx->account.email},
+                               {"snooker_club", QJsonObject{{"name", "Green Baize"}, {"logo", logo}}}};
+        fx->auth.answer(QStringLiteral("GET"), ApiConstants::userData, 200,
+                        QJsonDocument(QJsonObject{{"status", true}, {"data", data}}).toJson());
+        fx->auth.answer(QStringLiteral("GET"), storage, 200, LogoFiles::png(30, 20));
+        SettingsContent *form = fx->openTab();
+        QVERIFY(form);
+        QTRY_COMPARE_WITH_TIMEOUT(form->shownLogo().size(), QSize(30, 20), 10000);
+        // The picture behind the path changes; a reload alone does not ask for it again.
+        const qsizetype asked = fx->auth.requestsTo(storage).size();
+        fx->auth.answer(QStringLiteral("GET"), storage, 200, LogoFiles::png(50, 40));
+        await(fx->settings->fetchUserData());
+        QTest::qWait(100);
+        QCOMPARE(form->shownLogo().size(), QSize(30, 20));
+        QCOMPARE(fx->auth.requestsTo(storage).size(), asked);
+        QVERIFY(fx->uploadLogo(form, QStringLiteral("new.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(form->shownLogo().size(), QSize(50, 40), 10000);
+        QCOMPARE(fx->auth.requestsTo(storage).size(), asked + 1);
     }
 
     void theFileDialog()

@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/edit_product_dialog.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/notifiers.h"
+#include "shared/widgets/sync_button.h"
 
 #include <QLabel>
 
@@ -408,6 +409,71 @@ private slots:
         test::allow("products", "INSERT");
         test::TabsFixture::click(tab->errorStrip()->findChild<QAbstractButton *>("clearError"));
         QVERIFY(QTest::qWaitFor([&] { return tab->errorText().isEmpty(); }));
+    }
+
+    // An item added from the tab shows "Synced" once its background push has ended (one
+    // notification per push, no load of the list), also when the reply came late, while a
+    // load ran, or after an edit made meanwhile (which stays); a push whose connection drops,
+    // before or after the back-end handled it, leaves it "Pending".
+    void anAddedItemShowsItsPush_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("reply delayed") << "delayed" << true;
+        QTest::newRow("reply delayed while a load runs") << "load" << true;
+        QTest::newRow("edited while the push runs") << "edit" << true;
+        QTest::newRow("connection dropped before it was handled") << "drop" << false;
+        QTest::newRow("connection dropped after it was handled") << "lost" << false;
+    }
+    void anAddedItemShowsItsPush()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, synced);
+        f.records.setOnline(true);
+        auto *tab = openTab();
+        backend::Override push;
+        push.routeReply = road != "drop";
+        push.drop = road == "drop" || road == "lost";
+        push.delayMs = 400;
+        push.times = 1;
+        f.records.standIn->server->setOverride("POST", "/api/products", push);
+        test::TabsFixture::click(test::TabsFixture::button(tab, "ADD NEW PRODUCT"));
+        auto *add = f.dialog<AddProductDialog>();
+        QVERIFY(add);
+        test::TabsFixture::type(add->nameField()->lineEdit(), "Cola");
+        test::TabsFixture::click(test::TabsFixture::button(add, "SAVE TO INVENTORY"));
+        QVERIFY(QTest::qWaitFor([&] { return holder->products().size() == 1 && !holder->isLoading(); }));
+        SyncButton *sync = tab->header()->syncButton();
+        tab->refresh();
+        QCOMPARE(sync->text(), QString("SYNC (1)"));
+        QVERIFY(QTest::qWaitFor([&] { return !f.dialogOpen(); }));
+        if (road == "load") await(holder->loadProducts());
+        if (road == "edit") {
+            test::TabsFixture::tapRow(tab->rows(), 0, IBtn::Edit);
+            auto *edit = f.dialog<EditProductDialog>();
+            QVERIFY(edit);
+            test::TabsFixture::type(edit->nameField()->lineEdit(), "Cola Zero");
+            test::TabsFixture::click(test::TabsFixture::button(edit, "UPDATE ITEM"));
+            QVERIFY(QTest::qWaitFor([&] { return holder->products().first().name == "Cola Zero" && !holder->isLoading(); }));
+        }
+        QVERIFY(!holder->products().first().serverId); // the push is still under way
+        QSignalSpy notified(holder.get(), &ProductProvider::changed);
+        f.records.idle();
+        if (synced) {
+            QVERIFY(QTest::qWaitFor([&] { return holder->unsyncedCount() == 0; }));
+            tab->refresh();
+            QCOMPARE(sync->text(), QString("SYNCED"));
+            QCOMPARE(tab->model()->rows().first().isSynced, 1);
+            QVERIFY(tab->model()->rows().first().serverId.has_value());
+            QCOMPARE(tab->model()->rows().first().name, QString(road == "edit" ? "Cola Zero" : "Cola"));
+            QCOMPARE(notified.count(), road == "edit" ? 2 : 1); // the creation, then the edit
+        } else {
+            QTest::qWait(100);
+            tab->refresh();
+            QCOMPARE(sync->text(), QString("SYNC (1)"));
+            QCOMPARE(notified.count(), 0);
+        }
+        QVERIFY(!holder->isLoading());
     }
 
     // Against the stand-in: an item added through the dialog reaches the back-end, and so

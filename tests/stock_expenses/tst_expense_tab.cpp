@@ -1,4 +1,5 @@
 // The Expense Tracker tab, its dialogs and its date field, driven through their widgets.
+#include "support/local_zone.h"
 #include "support/test_registry.h"
 #include "tabs_fixture.h"
 
@@ -126,6 +127,63 @@ private slots:
         listed.sort();
         QCOMPARE(got, listed);
         QCOMPARE(tab->table()->totalBadgeText(), "TOTAL: PKR " + QString::number(10 * listed.size()) + ".00");
+    }
+
+    // Dates as a back-end may write them (a zone, an offset, fractional seconds, a date
+    // alone, or no date), on a computer five hours ahead of UTC on Wednesday 12 March 2025 at
+    // 10:00: read as the local time of their instant, shown as that day, listed under its
+    // periods, and the edit dialog opens on it.
+    void datesOfEveryForm_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QDate>("day"); // where the edit dialog's picker opens
+        QTest::addColumn<QStringList>("listed");
+        const QStringList today{"All Time", "Today", "This Week", "This Month"};
+        const QStringList yesterday{"All Time", "Yesterday", "This Week", "This Month"};
+        const QDate wednesday(2025, 3, 12), tuesday(2025, 3, 11);
+        QTest::newRow("zone Z") << "2025-03-12T03:00:00Z" << "12 Mar 2025" << wednesday << today;
+        QTest::newRow("zone Z, the day before in UTC") << "2025-03-11T21:00:00Z" << "12 Mar 2025" << wednesday << today;
+        QTest::newRow("offset behind UTC") << "2025-03-11T23:30:00-02:00" << "12 Mar 2025" << wednesday << today;
+        QTest::newRow("offset without colon") << "2025-03-11T10:00:00+0500" << "11 Mar 2025" << tuesday << yesterday;
+        QTest::newRow("offset in hours, last Sunday") << "2025-03-09T22:00:00+05" << "09 Mar 2025" << QDate(2025, 3, 9)
+                                                       << QStringList{"All Time", "This Month"};
+        QTest::newRow("fractional seconds and Z") << "2025-03-10T19:30:00.000000Z" << "11 Mar 2025" << tuesday
+                                                  << yesterday;
+        QTest::newRow("fractional seconds, local") << "2025-03-01T08:00:00.123456" << "01 Mar 2025" << QDate(2025, 3, 1)
+                                                   << QStringList{"All Time", "This Month"};
+        QTest::newRow("date only") << "2025-03-10" << "10 Mar 2025" << QDate(2025, 3, 10)
+                                   << QStringList{"All Time", "This Week", "This Month"};
+        QTest::newRow("unreadable") << "10/03/2025" << "10/03/2025" << wednesday << QStringList{"All Time"};
+    }
+    void datesOfEveryForm()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, display);
+        QFETCH(QDate, day);
+        QFETCH(QStringList, listed);
+        test::LocalZone zone("PKT-5");
+        Clock::setFixed(QDateTime(QDate(2025, 3, 12), QTime(10, 0)));
+        FakeDatePicker picker;
+        addExpense("Fees", 250, date);
+        auto *tab = openTab();
+        QVERIFY(tab);
+        for (const QString &period : expenses::periods()) {
+            pickPeriod(tab, period);
+            const bool in = listed.contains(period);
+            QCOMPARE(shown(tab), in ? QStringList{"Fees"} : QStringList());
+            QCOMPARE(tab->table()->totalBadgeText(), QString(in ? "TOTAL: PKR 250.00" : "TOTAL: PKR 0.00"));
+        }
+        QCOMPARE(expenses::fmtDate(date), display);
+        pickPeriod(tab, "All Time");
+        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+        auto *dialog = f.dialog<EditExpenseDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->dateField()->shownText(), display);
+        test::TabsFixture::click(dialog->dateField());
+        QCOMPARE(picker.requests.size(), 1);
+        QCOMPARE(picker.requests.last().start, day);
+        picker.answerLast(std::nullopt);
     }
 
     void fmtDate_data()

@@ -7,14 +7,14 @@
 
 namespace dk {
 
-std::optional<QDateTime> parseStoredTime(const QString &text)
+std::optional<QDateTime> parseIsoTime(const QString &text)
 {
     if (text.trimmed().isEmpty()) return std::nullopt;
     QString s = text.trimmed();
     s.replace(' ', 'T');
 
     static const QRegularExpression re(QStringLiteral(
-        R"(\A(\d{4,})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\z)"));
+        R"(\A(\d{4,})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?(Z|[+-]\d{2}(?::?\d{2})?)?)?\z)"));
     const auto m = re.match(s);
     if (!m.hasMatch()) return std::nullopt;
 
@@ -32,9 +32,28 @@ std::optional<QDateTime> parseStoredTime(const QString &text)
                      m.hasCaptured(6) ? m.captured(6).toInt() : 0, msec);
         if (!time.isValid()) return std::nullopt;
     }
+    if (m.hasCaptured(8)) {
+        const QString zone = m.captured(8);
+        if (zone == QLatin1String("Z")) return QDateTime(date, time, Qt::UTC);
+        const QString digits = zone.mid(1).remove(QLatin1Char(':'));
+        const int hours = digits.left(2).toInt();
+        const int minutes = digits.size() > 2 ? digits.mid(2).toInt() : 0;
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        const int offset = (zone.startsWith(QLatin1Char('-')) ? -1 : 1) * (hours * 3600 + minutes * 60);
+        const QDateTime dt(date, time, Qt::OffsetFromUTC, offset);
+        if (!dt.isValid()) return std::nullopt;
+        return dt;
+    }
     QDateTime dt(date, time, Qt::LocalTime);
     if (!dt.isValid()) return std::nullopt;
     return dt;
+}
+
+std::optional<QDateTime> parseStoredTime(const QString &text)
+{
+    std::optional<QDateTime> t = parseIsoTime(text);
+    if (t && t->timeSpec() != Qt::LocalTime) t = t->toLocalTime();
+    return t;
 }
 
 QString formatGameTime(const QDateTime &t)

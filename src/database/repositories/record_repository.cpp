@@ -143,6 +143,14 @@ QCoro::Task<> RecordRepository<M>::remove(M record)
 }
 
 template <typename M>
+QCoro::Task<std::optional<M>> RecordRepository<M>::stored(qint64 localId)
+{
+    const auto row = co_await m_dao->getRow(localId);
+    if (!row || row->isDeleted) co_return std::nullopt;
+    co_return row->record;
+}
+
+template <typename M>
 QCoro::Task<> RecordRepository<M>::whenIdle()
 {
     const auto turn = co_await m_pushLock.acquire();
@@ -209,6 +217,7 @@ QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId)
         if (!row || row->isDeleted || row->record.serverId || row->record.isSynced == 1) co_return;
         if (!co_await m_connectivity.isConnected()) co_return;
         co_await pushCreation(row->record);
+        emit m_pushes.ended(localId);
     } catch (...) {
         // Left for the next synchronisation.
     }
@@ -224,6 +233,7 @@ QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId)
         if (!row || row->isDeleted || !row->record.serverId || row->record.isSynced == 1) co_return;
         if (!co_await m_connectivity.isConnected()) co_return;
         co_await pushChange(row->record);
+        emit m_pushes.ended(localId);
     } catch (...) {
     }
 }

@@ -25,6 +25,7 @@
 #include "core/utils/async_lock.h"
 #include "core/utils/ordered_map.h"
 #include "database/dao/record_dao.h"
+#include "database/repositories/record_pushes.h"
 #include "services/record_service.h"
 
 #include <QCoroTask>
@@ -63,6 +64,11 @@ public:
     // Only the pushes of syncWithServer (so that what refers to these records can name them
     // by their server ids). Never fails.
     QCoro::Task<> pushPending();
+
+    // The row with this local id as stored now; none when it is gone or marked deleted.
+    QCoro::Task<std::optional<M>> stored(qint64 localId);
+    // Tells of every background creation or change that reached the back-end.
+    RecordPushes &pushes() { return m_pushes; }
 
     // Test seam: completes once every push of this kind started so far has finished.
     QCoro::Task<> whenIdle();
@@ -129,6 +135,7 @@ private:
     const RecordService &m_service;
     ConnectivityService &m_connectivity;
     AsyncLock m_pushLock;
+    RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
 };
 

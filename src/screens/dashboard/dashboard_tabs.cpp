@@ -6,7 +6,7 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
 #include "screens/dashboard/tabs/club_settings_tab/club_settings_tab.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
-#include "screens/dashboard/tabs/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
 #include "screens/dashboard/tabs/members_tab/members_tab.h"
 #include "screens/dashboard/tabs/overview_tab/overview_tab.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"

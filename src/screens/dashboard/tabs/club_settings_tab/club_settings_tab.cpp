@@ -206,14 +206,17 @@ void SettingsContent::setSettings(const std::optional<ClubSettingsModel> &settin
     const QString texts[] = {m_profile.clubName, m_profile.username, m_profile.phone, m_profile.email,
                              m_profile.address};
     for (int i = 0; i < m_fields.size(); ++i) m_fields[i]->setText(texts[i]);
-    showStoredLogo(m_profile.logo);
+    showStoredLogo(m_profile.logo, m_settings ? m_settings->logoUploads() : 0);
 }
 
-void SettingsContent::showStoredLogo(const std::optional<QString> &logo)
+void SettingsContent::showStoredLogo(const std::optional<QString> &logo, quint64 uploads)
 {
     const bool has = logo && !logo->isEmpty();
-    // The same stored path as the one shown: every reload is a new profile, not a new image.
-    if (has && *logo == m_logoRequested && (!m_shownLogo.isNull() || m_logoDue)) return;
+    // The same stored path as the one shown, and no logo sent since it was asked for: every
+    // reload is a new profile, not a new image.
+    if (has && *logo == m_logoRequested && uploads == m_logoUploadsSeen && (!m_shownLogo.isNull() || m_logoDue))
+        return;
+    m_logoUploadsSeen = uploads;
     m_logoBox->setVisible(has);
     if (!has) {
         m_logoRequested.clear();
@@ -243,8 +246,10 @@ void SettingsContent::showStoredLogo(const std::optional<QString> &logo)
 
 QCoro::Task<> SettingsContent::loadStoredLogo(QPointer<SettingsContent> self, QString requested)
 {
+    // Only the latest fetch shows its picture: one asked for before an upload may answer late.
+    const quint64 fetch = ++self->m_logoFetches;
     const std::optional<QImage> image = co_await ClubLogo::fetchStored(requested);
-    if (!self || self->m_logoRequested != requested || !image) co_return;
+    if (!self || self->m_logoFetches != fetch || self->m_logoRequested != requested || !image) co_return;
     self->m_shownLogo = *image;
     self->m_logoImage->setPixmap(roundedLogo(*image, self->devicePixelRatioF()));
 }
@@ -260,16 +265,17 @@ QCoro::Task<> SettingsContent::updateSettings()
     ClubUpdate update{m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text(), m_fields[3]->text(),
                       m_fields[4]->text(), std::nullopt};
     if (m_logo->pickedFile()) {
-        const QString path = m_logo->pickedFile()->path;
-        // Checked again: the file may have changed since it was picked.
-        const LogoCheck check = co_await ClubLogo::checkFile(path);
+        const PickedFile picked = *m_logo->pickedFile();
+        // Checked again (the file may have changed since it was picked), and the bytes
+        // checked are the bytes sent.
+        LogoCheck check = co_await ClubLogo::checkFile(picked.path);
         if (!self) co_return;
         if (check.refusal) {
             MessageBarHost::showError(this, *check.refusal);
             m_updating = false;
             co_return;
         }
-        update.logoPath = path;
+        update.logo = LogoUpload{std::move(check.bytes), picked.fileName};
     }
     if (!settings) co_return;
     const bool ok = co_await settings->updateClub(std::move(update));

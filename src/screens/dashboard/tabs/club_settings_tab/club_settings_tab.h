@@ -68,7 +68,9 @@ protected:
 
 private:
     void applyWidth();
-    void showStoredLogo(const std::optional<QString> &logo);
+    // Fetches the stored logo once per path, and again after a logo was sent (`uploads`,
+    // the holder's count of them).
+    void showStoredLogo(const std::optional<QString> &logo, quint64 uploads);
     static QCoro::Task<> loadStoredLogo(QPointer<SettingsContent> self, QString requested);
     QCoro::Task<> askHasPin();
     QCoro::Task<> toggleLock();
@@ -88,6 +90,8 @@ private:
     QLabel *m_logoImage;
     QImage m_shownLogo;
     QString m_logoRequested;
+    quint64 m_logoUploadsSeen = 0;
+    quint64 m_logoFetches = 0;
     bool m_logoDue = false; // the stored logo waits for the form to be shown
     LogoUploadField *m_logo;
     PrimaryButton *m_update;

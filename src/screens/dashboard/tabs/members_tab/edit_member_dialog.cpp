@@ -6,6 +6,7 @@
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "screens/dashboard/tabs/members_tab/register_member_dialog.h"
 #include "shared/widgets/app_phone_field.h"
+#include "shared/widgets/character_filter.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace dk::members {
@@ -67,7 +67,7 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
     balance.hint = QStringLiteral("0.00");
     balance.leadingText = QStringLiteral("Rs");
     balance.keyboard = Qt::ImhFormattedNumbersOnly;
-    balance.filter = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")));
+    balance.filter = CharacterFilter::signedDecimal();
     m_balance = new MemberField(m_openingBalance, balance, this);
     col->addWidget(m_balance);
     col->addSpacing(8);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "provider/member_provider.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
+#include "shared/widgets/character_filter.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
@@ -14,7 +15,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -261,7 +261,8 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_amount->setFrame(false);
     m_amount->setPlaceholderText(QStringLiteral("Enter cash amount"));
     m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_amount));
+    // Digits only, typed or pasted ("1,500" enters 1500).
+    m_amount->setValidator(CharacterFilter::digits(m_amount));
     m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     watchTheme(m_amount, [this] { applyTextStyle(m_amount, {interFont(14), AppColorSchemeX::colors(m_amount).textPrimary}); });
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { receiveCash(); });

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/utils/time_utils.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
@@ -64,18 +65,10 @@ QString footerText(int count)
 
 QString fmtDate(const QString &text)
 {
-    QString iso = text;
-    const qsizetype space = iso.indexOf(QLatin1Char(' '));
-    if (space >= 0) iso[space] = QLatin1Char('T');
-    QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!t.isValid()) t = QDateTime::fromString(iso, Qt::ISODate);
-    if (!t.isValid()) {
-        const QDate d = QDate::fromString(iso, Qt::ISODate);
-        if (d.isValid()) t = QDateTime(d, QTime(0, 0));
-    }
-    if (!t.isValid()) return text;
+    const std::optional<QDateTime> t = parseIsoTime(text);
+    if (!t) return text;
     // As written: the wall-clock time of the text, whatever zone it names.
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(t, QStringLiteral("dd MMM, yy | hh:mm AP"));
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(*t, QStringLiteral("dd MMM, yy | hh:mm AP"));
 }
 
 QString entryAmountText(const HistoryEntry &e)

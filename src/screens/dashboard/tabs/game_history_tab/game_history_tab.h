@@ -7,9 +7,9 @@
 // Model/view throughout: one table model over the filtered rows, painted rows and cards, no
 // widget per row. Stored times are read once per change of the game list; a change of the
 // tables only renames; a keystroke filters the rows already built.
-#include "screens/dashboard/tabs/game_history_rows.h"
+#include "screens/dashboard/tabs/game_history_tab/history_model.h"
+#include "screens/dashboard/tabs/game_history_tab/history_rows.h"
 
-#include <QAbstractTableModel>
 #include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
@@ -26,35 +26,7 @@ class PullToRefresh;
 class ResponsiveSwitch;
 
 namespace game_history {
-
-// The filtered rows as a table of eight columns (texts for DisplayRole).
-class HistoryModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    enum Column { TableType, Mode, Duration, SessionTotal, Date, Status, Sync, Action, ColumnCount };
-    static constexpr int kRowRole = Qt::UserRole + 1; // the row's index in the HistoryIndex
-
-    explicit HistoryModel(const HistoryIndex &index, QObject *parent = nullptr);
-    void setRows(std::vector<int> rows);
-    // The names changed, not the rows.
-    void relabel();
-    const std::vector<int> &rows() const { return m_rows; }
-    const HistoryIndex &historyIndex() const { return m_index; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    static QStringList columnTitles();
-
-private:
-    const HistoryIndex &m_index;
-    std::vector<int> m_rows;
-};
-
 class HistoryLayout;
-
 } // namespace game_history
 
 class GameHistoryTab : public QWidget
@@ -106,6 +78,10 @@ signals:
 private:
     friend class game_history::HistoryLayout;
     void scheduleRefresh();
+    // Reads the holders and shows their state; the rows are filtered again when the games,
+    // the table choice's fallback, a table or period other than "All", or `filtersChanged`
+    // ask for it.
+    void redraw(bool filtersChanged);
     static QCoro::Task<> reloadGames();
     void refilter();
     void setSearchText(const QString &text);

@@ -1,4 +1,4 @@
-#include "screens/dashboard/tabs/game_history_rows.h"
+#include "screens/dashboard/tabs/game_history_tab/history_rows.h"
 
 #include "core/utils/money.h"
 

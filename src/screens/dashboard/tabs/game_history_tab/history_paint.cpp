@@ -1,0 +1,71 @@
+#include "screens/dashboard/tabs/game_history_tab/history_paint.h"
+
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace dk::game_history {
+
+using namespace tab_parts;
+
+QList<QPair<int, int>> columnSpans(int width, int padding)
+{
+    const int inner = std::max(0, width - 2 * padding - kActionWidth);
+    QList<QPair<int, int>> spans;
+    int x = padding;
+    int units = 0;
+    for (int s : kShares) units += s;
+    int used = 0;
+    for (int s : kShares) {
+        used += s;
+        const int end = padding + inner * used / units;
+        spans.append({x, end - x});
+        x = end;
+    }
+    spans.append({x, kActionWidth});
+    return spans;
+}
+
+void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor &fg, const QColor &bg,
+              const QFont &font, qreal radius, Qt::Alignment align)
+{
+    const QFontMetricsF fm(font);
+    const QSizeF size(fm.horizontalAdvance(text) + 16, fm.height() + 6);
+    QPointF origin = at;
+    if (align & Qt::AlignVCenter) origin.ry() -= size.height() / 2;
+    const QRectF r(origin, size);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(fg);
+    p.setFont(font);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+void drawCheck(QPainter &p, const QRectF &r)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgb(kGreenBg));
+    p.drawEllipse(r);
+    AppIcon::paint(p, r.adjusted(5, 5, -5, -5), QStringLiteral("check_circle"), kAccent);
+}
+
+void drawElided(QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &color,
+                Qt::Alignment align)
+{
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(r, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, int(r.width())));
+}
+
+RowLook lookOf(const HistoryIndex &index, int row)
+{
+    const Row &r = index.row(row);
+    RowLook look{index.games()[r.first], &index.texts(row), index.rowStatus(row)};
+    return look;
+}
+
+} // namespace dk::game_history

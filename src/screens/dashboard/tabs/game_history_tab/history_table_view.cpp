@@ -1,0 +1,231 @@
+#include "screens/dashboard/tabs/game_history_tab/history_table_view.h"
+
+#include "core/theme/app_fonts.h"
+#include "screens/dashboard/tabs/game_history_tab/history_paint.h"
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace dk::game_history {
+
+using namespace tab_parts;
+
+namespace {
+const QColor kHover = rgb(kGreyTile);
+} // namespace
+
+class DesktopRowDelegate : public QStyledItemDelegate
+{
+public:
+    DesktopRowDelegate(const HistoryModel &model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    int hoverRow = -1;
+    qreal hoverLevel = 0;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect;
+        p->fillRect(r, Qt::white);
+        if (index.row() == hoverRow && hoverLevel > 0) {
+            QColor c = kHover;
+            c.setAlphaF(hoverLevel);
+            p->fillRect(r, c);
+        }
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBorder);
+        const int row = m_model.rows()[size_t(index.row())];
+        const RowLook look = lookOf(m_model.historyIndex(), row);
+        const QRectF cell = QRectF(r).adjusted(index.column() == 0 ? 16 : 0, 0, index.column() == 7 ? -16 : -8, 0);
+        const qreal cy = cell.center().y();
+        switch (index.column()) {
+        case HistoryModel::TableType: {
+            drawCheck(*p, QRectF(cell.left(), cy - 13, 26, 26));
+            const QRectF text(cell.left() + 36, cell.top(), cell.width() - 36, cell.height());
+            qreal y = cy - (look.first.ticketId ? 24 : 16);
+            if (look.first.ticketId) {
+                drawChip(*p, QPointF(text.left(), y), QStringLiteral("T#%1").arg(*look.first.ticketId), kBlue,
+                         QColor::fromRgba(0xFFEFF6FF), interFont(9, 700), 4);
+                y += 17;
+            }
+            drawElided(*p, QRectF(text.left(), y, text.width(), 17), look.texts->tableName, interFont(13, 600), kText);
+            drawElided(*p, QRectF(text.left(), y + 17, text.width(), 15), look.first.gameType, interFont(11, 400), kMuted);
+            break;
+        }
+        case HistoryModel::Mode:
+            drawChip(*p, QPointF(cell.left(), cy), look.first.playerMode, kMuted, kGreyTile, interFont(11, 500), 6,
+                     Qt::AlignVCenter);
+            break;
+        case HistoryModel::Duration:
+            drawElided(*p, QRectF(cell.left(), cy - 17, cell.width(), 17), look.texts->timeSpan, interFont(12, 500), kText);
+            drawElided(*p, QRectF(cell.left(), cy + 1, cell.width(), 16),
+                       QStringLiteral("( ") + look.texts->duration + QStringLiteral(" )"), interFont(11, 400), kMuted);
+            break;
+        case HistoryModel::SessionTotal:
+            drawElided(*p, cell, look.texts->total, interFont(13, 700), kAccent);
+            break;
+        case HistoryModel::Date:
+            drawElided(*p, cell, look.texts->date, interFont(12, 400), kText);
+            break;
+        case HistoryModel::Status:
+            if (look.status == QLatin1String("paid"))
+                drawChip(*p, QPointF(cell.left(), cy), QStringLiteral("PAID"), kAccent, kGreenBg, interFont(10, 700), 6,
+                         Qt::AlignVCenter);
+            else
+                drawChip(*p, QPointF(cell.left(), cy), QStringLiteral("UNPAID"), kAmber, kAmberBg, interFont(10, 700), 6,
+                         Qt::AlignVCenter);
+            break;
+        case HistoryModel::Sync: {
+            const bool synced = look.first.serverId.has_value();
+            const QColor c = synced ? kAccent : kAmber;
+            p->setPen(Qt::NoPen);
+            p->setBrush(c);
+            p->drawEllipse(QPointF(cell.left() + 4, cy), 3.5, 3.5);
+            drawElided(*p, QRectF(cell.left() + 14, cell.top(), cell.width() - 14, cell.height()),
+                       synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), interFont(12, 500), c);
+            break;
+        }
+        case HistoryModel::Action:
+            for (int which = 0; which < 2; ++which) {
+                const QRect a = actionRect(r, which);
+                p->setPen(Qt::NoPen);
+                p->setBrush(which == 0 ? QColor::fromRgba(0xFFEFF6FF) : QColor::fromRgba(0xFFFEF2F2));
+                p->drawRoundedRect(QRectF(a), 6, 6);
+                AppIcon::paint(*p, QRectF(a), which == 0 ? QStringLiteral("visibility") : QStringLiteral("delete_outline"),
+                               which == 0 ? kBlue : kRed, 16);
+            }
+            break;
+        default: break;
+        }
+        p->restore();
+    }
+
+    // The eye (0) and the waste bin (1) inside the action cell `cell`.
+    static QRect actionRect(const QRect &cell, int which)
+    {
+        const int side = 28;
+        const int y = cell.center().y() - side / 2 + 1;
+        return QRect(cell.left() + 2 + which * (side + 6), y, side, side);
+    }
+
+private:
+    const HistoryModel &m_model;
+};
+
+HistoryTableView::HistoryTableView(HistoryModel *model, QWidget *parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("HistoryTable"));
+    setModel(model);
+    m_delegate = new DesktopRowDelegate(*model, this);
+    setItemDelegate(m_delegate);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(true);
+    fillBackground(viewport(), Qt::white);
+    m_fade.setDuration(120);
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_delegate->hoverLevel = v.toReal();
+        viewport()->update();
+    });
+}
+
+QRect HistoryTableView::actionRect(int shownRow, int which) const
+{
+    const QRect cell = visualRect(model()->index(shownRow, HistoryModel::Action));
+    return DesktopRowDelegate::actionRect(cell, which);
+}
+
+int HistoryTableView::hoverRow() const { return m_delegate->hoverRow; }
+
+void HistoryTableView::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    layoutColumns();
+}
+
+void HistoryTableView::showEvent(QShowEvent *e)
+{
+    QTableView::showEvent(e);
+    layoutColumns();
+}
+
+void HistoryTableView::mouseMoveEvent(QMouseEvent *e)
+{
+    setHover(indexAt(e->position().toPoint()).row());
+    QTableView::mouseMoveEvent(e);
+}
+
+void HistoryTableView::leaveEvent(QEvent *e)
+{
+    setHover(-1);
+    QTableView::leaveEvent(e);
+}
+
+void HistoryTableView::mouseReleaseEvent(QMouseEvent *e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && i.isValid() && i.column() == HistoryModel::Action && onAction)
+        for (int which = 0; which < 2; ++which)
+            if (actionRect(i.row(), which).contains(e->position().toPoint())) {
+                const int row = i.row();
+                QMetaObject::invokeMethod(this, [this, row, which] { onAction(row, which); }, Qt::QueuedConnection);
+                break;
+            }
+    QTableView::mouseReleaseEvent(e);
+}
+
+void HistoryTableView::setHover(int row)
+{
+    if (row == m_delegate->hoverRow) return;
+    m_delegate->hoverRow = row;
+    m_delegate->hoverLevel = 0;
+    m_fade.stop();
+    if (row >= 0) m_fade.start();
+    viewport()->update();
+}
+
+void HistoryTableView::layoutColumns()
+{
+    // The outer columns carry the row's side padding; the others follow the titles' spans.
+    const auto spans = columnSpans(viewport()->width());
+    for (int c = 0; c < spans.size(); ++c)
+        setColumnWidth(c, c == 0 ? spans[0].first + spans[0].second : spans[c].second + (c == 7 ? 16 : 0));
+}
+
+ColumnTitles::ColumnTitles()
+{
+    setFixedHeight(40);
+    setObjectName(QStringLiteral("columnTitles"));
+}
+
+void ColumnTitles::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), rgb(kPageBg));
+    const auto spans = columnSpans(width());
+    const QStringList titles = HistoryModel::columnTitles();
+    p.setFont(interFont(10, 700, 0.5));
+    p.setPen(kMuted);
+    for (int c = 0; c < spans.size(); ++c)
+        p.drawText(QRect(spans[c].first, 0, spans[c].second - 8, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   titles[c]);
+}
+
+} // namespace dk::game_history

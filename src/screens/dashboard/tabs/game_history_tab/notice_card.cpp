@@ -1,0 +1,57 @@
+#include "screens/dashboard/tabs/game_history_tab/notice_card.h"
+
+#include "core/theme/app_fonts.h"
+#include "screens/dashboard/tabs/game_history_tab/panel.h"
+#include "screens/dashboard/tabs/tab_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dk::game_history {
+
+using namespace tab_parts;
+
+QWidget *noticeCard(const QString &objectName, const QString &iconName, const QString &title, const QString &body,
+                    QList<QWidget *> buttons)
+{
+    auto *c = new Panel(Qt::white, QColor(), 16, 360);
+    c->setObjectName(objectName);
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(24, 24, 24, 20);
+    l->setSpacing(12);
+    auto *ring = new Panel(rgb(kAmberBg), QColor::fromRgba(0xFFFDE68A), 28);
+    ring->setFixedSize(56, 56);
+    auto *rl = new QVBoxLayout(ring);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->addWidget(tab_parts::icon(iconName, 28, kAmber), 0, Qt::AlignCenter);
+    l->addWidget(ring, 0, Qt::AlignHCenter);
+    QLabel *t = tab_parts::text(title, 17, 700, kText);
+    t->setAlignment(Qt::AlignCenter);
+    l->addWidget(t);
+    QLabel *b = tab_parts::text(body, 13, 400, kMuted);
+    b->setObjectName(QStringLiteral("noticeText"));
+    b->setAlignment(Qt::AlignCenter);
+    b->setWordWrap(true);
+    l->addWidget(b);
+    auto *row = new QWidget;
+    auto *bl = new QHBoxLayout(row);
+    bl->setContentsMargins(0, 8, 0, 0);
+    bl->setSpacing(10);
+    for (QWidget *w : buttons) bl->addWidget(w, 1);
+    l->addWidget(row);
+    return c;
+}
+
+QPushButton *flatButton(const QString &label, const QString &style)
+{
+    auto *b = new QPushButton(label);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(42);
+    b->setFont(interFont(13, 700, 0.3));
+    b->setStyleSheet(style);
+    return b;
+}
+
+} // namespace dk::game_history

@@ -1,0 +1,209 @@
+#include "screens/dashboard/tabs/game_history_tab/ticket_details_dialog.h"
+
+#include "core/utils/wall_time.h"
+#include "screens/dashboard/tabs/game_history_tab/history_rows.h"
+#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/modal_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace dk::game_history {
+
+using namespace tab_parts;
+
+namespace {
+
+const QColor kDialog = QColor::fromRgba(0xFF1E293B);
+const QColor kDialogCard = QColor::fromRgba(0xFF0F172A);
+const QColor kDialogBorder = QColor::fromRgba(0xFF334155);
+const QColor kDialogText = QColor::fromRgba(0xFFF1F5F9);
+
+// The dialog's time form: "9:05 PM"; "--" when missing; an unreadable text unchanged.
+QString dialogTime(const std::optional<QString> &t)
+{
+    if (!t) return QStringLiteral("--");
+    const auto w = readWallTime(*t);
+    return w ? fmtTime(t, w) : *t;
+}
+
+QWidget *labelled(const QString &label, const QString &value)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 12, 0);
+    l->setSpacing(2);
+    l->addWidget(tab_parts::text(label, 10, 500, kMutedLight));
+    QLabel *v = tab_parts::text(value, 12, 600, kDialogText);
+    v->setObjectName(QStringLiteral("value_") + label);
+    l->addWidget(v);
+    return w;
+}
+
+QWidget *chipLabel(bool paid)
+{
+    return paid ? pill(QStringLiteral("PAID"), kAccent, QColor::fromRgba(0x3310B981), 10, 700)
+                : pill(QStringLiteral("UNPAID"), kAmber, QColor::fromRgba(0x33F59E0B), 10, 700);
+}
+
+// A row of widgets that wraps onto further lines when the width is short.
+class WrapRow : public QWidget
+{
+public:
+    explicit WrapRow(QList<QWidget *> items) : m_items(std::move(items))
+    {
+        for (QWidget *w : m_items) w->setParent(this);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return place(w, false); }
+    QSize sizeHint() const override { return QSize(400, place(400, false)); }
+    QSize minimumSizeHint() const override { return QSize(100, place(100, false)); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(width(), true); }
+
+private:
+    int place(int width, bool move) const
+    {
+        int x = 0, y = 0, line = 0;
+        for (QWidget *w : m_items) {
+            const QSize s = w->sizeHint();
+            if (x > 0 && x + s.width() > width) {
+                x = 0;
+                y += line + 8;
+                line = 0;
+            }
+            if (move) w->setGeometry(x, y, s.width(), s.height());
+            x += s.width() + 8;
+            line = std::max(line, s.height());
+        }
+        return y + line;
+    }
+    QList<QWidget *> m_items;
+};
+
+// A scroll area as tall as its content at its present width, up to a limit; scrolls beyond.
+class FitScroll : public QScrollArea
+{
+public:
+    explicit FitScroll(int maxHeight) : m_max(maxHeight)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const QWidget *content = widget();
+        if (!content) return 0;
+        int h = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
+        if (content->hasHeightForWidth()) h = std::max(h, content->heightForWidth(w));
+        return std::min(m_max, h + 2 * frameWidth());
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        const int w = content ? content->sizeHint().width() : 0;
+        return {w, heightForWidth(width() > 0 ? width() : w)};
+    }
+
+private:
+    int m_max;
+};
+
+} // namespace
+
+TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QHash<qint64, QString> &names)
+    : Panel(kDialog, kDialogBorder, 16, 520)
+{
+    setObjectName(QStringLiteral("TicketDetailsDialog"));
+    setFixedWidth(520);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(20, 18, 20, 20);
+    l->setSpacing(14);
+    auto *close = new IconButton(QStringLiteral("close"), 20, kMutedLight);
+    close->setObjectName(QStringLiteral("closeDetails"));
+    connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
+    l->addWidget(hbox({tab_parts::icon(QStringLiteral("receipt_long"), 20, kAccent),
+                       tab_parts::text(QStringLiteral("Ticket Details"), 16, 700, kDialogText), nullptr, close},
+                      10));
+
+    auto *list = new QWidget;
+    auto *ll = new QVBoxLayout(list);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setSpacing(10);
+    double sum = 0;
+    for (const GameModel &g : games) {
+        sum += g.totalPrice.value_or(0);
+        ll->addWidget(gameCard(g, names));
+    }
+    ll->addStretch(1);
+    auto *scroll = new FitScroll(300);
+    scroll->setObjectName(QStringLiteral("detailsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"
+                                         "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
+                                         "QScrollBar::handle:vertical{background:#475569;border-radius:3px;}"
+                                         "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                                         "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
+    l->addWidget(scroll);
+
+    auto *foot = new Panel(QColor::fromRgba(0x1A10B981), kAccent, 10);
+    auto *fl = new QHBoxLayout(foot);
+    fl->setContentsMargins(16, 12, 16, 12);
+    fl->addWidget(tab_parts::text(QStringLiteral("TOTAL"), 13, 700, kDialogText, nullptr, 0.5));
+    fl->addStretch(1);
+    QLabel *total = tab_parts::text(pkr(sum), 16, 700, kAccent);
+    total->setObjectName(QStringLiteral("detailsTotal"));
+    fl->addWidget(total);
+    l->addWidget(foot);
+}
+
+QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, QString> &names)
+{
+    auto *c = new Panel(kDialogCard, kDialogBorder, 12);
+    c->setObjectName(QStringLiteral("ticketGame"));
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(14, 12, 14, 12);
+    l->setSpacing(6);
+    QLabel *name = tab_parts::text(names.value(g.tableId, QStringLiteral("Table #%1").arg(g.tableId)), 14, 600, kDialogText);
+    name->setObjectName(QStringLiteral("gameTable"));
+    l->addWidget(hbox({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
+    l->addWidget(tab_parts::text(g.gameType, 12, 400, kMutedLight));
+    l->addWidget(new WrapRow({labelled(QStringLiteral("Mode"), g.playerMode),
+                              labelled(QStringLiteral("Time"),
+                                       dialogTime(g.startTime) + QStringLiteral(" \u2192 ") + dialogTime(g.endTime)),
+                              labelled(QStringLiteral("Duration"), g.durationDisplay()),
+                              labelled(QStringLiteral("Price"), pkr(g.totalPrice))}));
+    const QList<GameProduct> products = g.productsList();
+    if (!products.isEmpty()) {
+        auto *rule = new QWidget;
+        rule->setFixedHeight(1);
+        fillBackground(rule, kDialogBorder);
+        l->addWidget(rule);
+        l->addWidget(hbox({tab_parts::icon(QStringLiteral("fastfood"), 14, kAmber),
+                           tab_parts::text(QStringLiteral("Canteen"), 11, 600, kMutedLight), nullptr},
+                          6));
+        for (const GameProduct &item : products) {
+            QString line = QStringLiteral("\u2022  ") + item.name;
+            if (item.quantity >= 2) line += QStringLiteral("  \u00D7") + QString::number(item.quantity);
+            QLabel *left = tab_parts::text(line, 12, 400, kDialogText);
+            left->setObjectName(QStringLiteral("canteenLine"));
+            l->addWidget(hbox({left, nullptr, tab_parts::text(pkr(item.totalCost), 12, 600, kDialogText)}));
+        }
+    }
+    return c;
+}
+
+} // namespace dk::game_history
