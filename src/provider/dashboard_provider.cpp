@@ -29,10 +29,16 @@ int DashboardProvider::totalPricelists() const { return int(m_pricelists.priceli
 int DashboardProvider::unsyncedTables() const { return m_tables.unsyncedCount(); }
 int DashboardProvider::unsyncedPricelists() const { return m_pricelists.unsyncedCount(); }
 
+namespace {
+
+QCoro::Task<> withoutCount(QCoro::Task<int> task) { co_await std::move(task); }
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> DashboardProvider::loadAll()
 {
-    std::array<QCoro::Task<>, 3> running{m_settings.fetchUserData(), m_tables.loadTables(),
-                                         m_pricelists.loadPricelists()};
+    std::array<QCoro::Task<>, 3> running{m_settings.fetchUserData(), withoutCount(m_tables.loadTables()),
+                                         withoutCount(m_pricelists.loadPricelists())};
     std::optional<QString> firstFailure;
     for (QCoro::Task<> &task : running) {
         try {
@@ -67,27 +73,29 @@ QCoro::Task<> DashboardProvider::refreshDashboard()
     return load(QStringLiteral("Failed to refresh dashboard: "));
 }
 
-QCoro::Task<> DashboardProvider::syncAllData()
+QCoro::Task<int> DashboardProvider::syncAllData()
 {
-    if (m_isSyncing) co_return;
+    if (m_isSyncing) co_return 0;
     QPointer<DashboardProvider> self(this);
     m_isSyncing = true;
     m_error.reset();
     notify();
     std::optional<QString> failure;
+    int unreadable = 0;
     try {
-        co_await SyncService::instance().syncAll();
+        unreadable = (co_await SyncService::instance().syncAllCounting()).value_or(0);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self) co_return;
+    if (!self) co_return unreadable;
     if (!failure) {
         failure = co_await loadAll();
-        if (!self) co_return;
+        if (!self) co_return unreadable;
     }
     if (failure) m_error = QStringLiteral("Sync failed: ") + *failure;
     m_isSyncing = false;
     notify();
+    co_return unreadable;
 }
 
 } // namespace dk

@@ -41,8 +41,8 @@ public:
     QCoro::Task<> initializeDashboard();
     QCoro::Task<> refreshDashboard();
     // Synchronises every kind of record, then reloads the three holders. Does nothing while
-    // one runs.
-    QCoro::Task<> syncAllData();
+    // one runs. Answers how many items of the back-end's lists could not be read (skipped).
+    QCoro::Task<int> syncAllData();
 
     // Stops relaying the three holders' notifications.
     void dispose();

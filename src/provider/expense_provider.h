@@ -22,13 +22,13 @@ public:
     QList<ExpenseModel> expenses() const { return records(); }
 
     // Notifies once more as soon as the list is set.
-    QCoro::Task<> loadExpenses() { return loadRecords(); }
+    QCoro::Task<int> loadExpenses() { return loadRecords(); }
     // The stored expense (put first in the list), or nothing when it could not be stored.
     QCoro::Task<std::optional<ExpenseModel>> addExpense(NewExpense expense);
     QCoro::Task<std::optional<ExpenseModel>> editExpense(ExpenseModel expense) { return editRecord(std::move(expense)); }
     // Whether the deletion was stored; on true the expenses with its local id left the list.
     QCoro::Task<bool> removeExpense(ExpenseModel expense) { return removeRecord(std::move(expense)); }
-    QCoro::Task<> syncNow() { return syncRecords(); }
+    QCoro::Task<int> syncNow() { return syncRecords(); }
 };
 
 } // namespace dk

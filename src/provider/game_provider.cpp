@@ -142,34 +142,36 @@ QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString 
     co_return false;
 }
 
-QCoro::Task<> GameProvider::loadGames()
+QCoro::Task<int> GameProvider::loadGames()
 {
     QPointer<GameProvider> self(this);
     m_isLoading = true;
     m_error.reset();
     notify();
+    int unreadable = 0;
     try {
         QList<GameModel> local = co_await m_repository.getLocalGames();
-        if (!self) co_return;
+        if (!self) co_return 0;
         m_games = std::move(local);
         co_await refreshPendingCount();
-        if (!self) co_return;
+        if (!self) co_return 0;
         m_isLoading = false;
         notify();
 
-        co_await m_repository.syncWithServer();
-        if (!self) co_return;
+        unreadable = co_await m_repository.syncWithServer();
+        if (!self) co_return unreadable;
         QList<GameModel> pulled = co_await m_repository.getLocalGames();
-        if (!self) co_return;
+        if (!self) co_return unreadable;
         m_games = std::move(pulled);
         co_await refreshPendingCount();
         if (self) notify();
     } catch (const std::exception &e) {
-        if (!self) co_return;
+        if (!self) co_return unreadable;
         setError(e);
         m_isLoading = false;
         notify();
     }
+    co_return unreadable;
 }
 
 QCoro::Task<> GameProvider::loadUnpaidGames()
@@ -186,20 +188,23 @@ QCoro::Task<> GameProvider::loadUnpaidGames()
     notify();
 }
 
-QCoro::Task<> GameProvider::loadTableHistory(qint64 tableId)
+QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
 {
     QPointer<GameProvider> self(this);
     setLoading(true);
     m_error.reset();
+    int unreadable = 0;
     try {
-        QList<GameModel> history = co_await m_repository.getTableHistory(tableId);
-        if (!self) co_return;
-        m_tableHistory = std::move(history);
+        GameRepository::TableHistory history = co_await m_repository.getTableHistoryCounting(tableId);
+        if (!self) co_return history.unreadable;
+        unreadable = history.unreadable;
+        m_tableHistory = std::move(history.games);
     } catch (const std::exception &e) {
-        if (!self) co_return;
+        if (!self) co_return 0;
         setError(e);
     }
     setLoading(false);
+    co_return unreadable;
 }
 
 qint64 GameProvider::nextTicketId()

@@ -57,10 +57,12 @@ public:
     // as it is; returns whether the game was ended.
     QCoro::Task<bool> endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
                               double totalPrice);
-    // Local games at once, then again after a pull from the back-end.
-    QCoro::Task<> loadGames();
+    // Local games at once, then again after a pull from the back-end. Answers how many items
+    // of the back-end's list could not be read (skipped).
+    QCoro::Task<int> loadGames();
     QCoro::Task<> loadUnpaidGames();
-    QCoro::Task<> loadTableHistory(qint64 tableId);
+    // The table's games after a refresh from the back-end; answers as loadGames.
+    QCoro::Task<int> loadTableHistory(qint64 tableId);
     // Gives the games one new ticket (strictly greater than every ticket issued before) and
     // returns it. Failures reach the caller.
     QCoro::Task<qint64> mergeGames(QList<qint64> gameIds);

@@ -16,10 +16,10 @@ MemberProvider::MemberProvider(QObject *parent)
 {
 }
 
-QCoro::Task<> MemberProvider::loadMembers(MemberLoad options)
+QCoro::Task<int> MemberProvider::loadMembers(MemberLoad options)
 {
-    if (m_loaded && !options.force) co_return;
-    co_await loadRecords();
+    if (m_loaded && !options.force) co_return 0;
+    co_return co_await loadRecords();
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberProvider::addMember(NewMember member)
@@ -81,18 +81,26 @@ QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
 
 QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberModel member, double amount)
 {
+    const PaymentOutcome outcome = co_await takePayment(std::move(member), amount);
+    // Only this call's payment; an earlier one's outcome is no answer to this amount.
+    if (!outcome.taken() || outcome.earlier) co_return std::nullopt;
+    co_return outcome.member;
+}
+
+QCoro::Task<PaymentOutcome> MemberProvider::takePayment(MemberModel member, double amount)
+{
     QPointer<MemberProvider> self(this);
-    std::optional<MemberModel> refreshed;
-    try {
-        refreshed = co_await m_repository.addPayment(std::move(member), amount);
-    } catch (...) {
-        if (self) notify();
-        co_return std::nullopt;
-    }
-    if (!refreshed || !self) co_return refreshed;
-    record_list::replaceAll(records(), *refreshed);
+    const PaymentOutcome outcome = co_await m_repository.takePayment(std::move(member), amount);
+    if (!self || outcome.state == PaymentOutcome::State::NotSent) co_return outcome;
+    if (outcome.member) record_list::replaceAll(records(), *outcome.member);
     notify();
-    co_return refreshed;
+    co_return outcome;
+}
+
+std::optional<PaymentInDoubt> MemberProvider::paymentToReport(const MemberModel &member) const
+{
+    if (!member.id) return std::nullopt;
+    return m_repository.paymentToReport(*member.id);
 }
 
 qsizetype MemberProvider::positionOf(const MemberModel &member) const

@@ -5,6 +5,7 @@
 // khata debt, which is added to the stored balance and waits for the next member
 // synchronisation, and a cash payment, which goes to the back-end at once.
 #include "core/models/member_model.h"
+#include "database/repositories/record_repositories.h"
 #include "provider/record_list_holder.h"
 
 namespace dk {
@@ -36,7 +37,7 @@ public:
     bool loaded() const { return m_loaded; }
 
     // Does nothing once loaded, unless forced.
-    QCoro::Task<> loadMembers(MemberLoad options = {});
+    QCoro::Task<int> loadMembers(MemberLoad options = {});
     // Each answers the stored member, or nothing when it could not be stored (notifies both ways).
     QCoro::Task<std::optional<MemberModel>> addMember(NewMember member);
     QCoro::Task<std::optional<MemberModel>> editMember(MemberModel member);
@@ -44,11 +45,18 @@ public:
     // was stored, false (after reloading the list) when not.
     QCoro::Task<bool> removeMember(MemberModel member);
     // Does nothing while a synchronisation of members runs.
-    QCoro::Task<> syncNow() { return syncRecords(); }
+    QCoro::Task<int> syncNow() { return syncRecords(); }
     // The member as the back-end has it after the payment; nothing when offline, when the
-    // member never reached the back-end (no notification) or when the payment failed
-    // (notifies). A pending change of the member is pushed first.
+    // member never reached the back-end (no notification) or when the payment failed or its
+    // outcome is not known (notifies). A pending change of the member is pushed first.
     QCoro::Task<std::optional<MemberModel>> receivePayment(MemberModel member, double amount);
+    // The same with what became of the payment (see MemberRepository::takePayment): a member
+    // whose earlier payment is in doubt, or was found out and not reported yet, posts
+    // nothing; the answer is then about that payment. The list takes the member whenever
+    // the back-end's copy was read.
+    QCoro::Task<PaymentOutcome> takePayment(MemberModel member, double amount);
+    // The member's payment whose outcome is not known, or not reported yet.
+    std::optional<PaymentInDoubt> paymentToReport(const MemberModel &member) const;
     // Adds the amount to the member's stored balance (update time now, pending until the next
     // member synchronisation). False when the debt could not be stored: the list shows the
     // member as before.

@@ -22,7 +22,7 @@ public:
     // A copy: local id order as loaded, a rule added since at the end.
     QList<PriceListModel> pricelists() const { return records(); }
 
-    QCoro::Task<> loadPricelists() { return loadRecords(); }
+    QCoro::Task<int> loadPricelists() { return loadRecords(); }
     // The stored rule (appended; notifies once more before the loading flag is cleared), or
     // nothing when it could not be stored.
     QCoro::Task<std::optional<PriceListModel>> addPricelist(NewPricelist rule);
@@ -30,7 +30,7 @@ public:
     QCoro::Task<std::optional<PriceListModel>> editPricelist(PriceListModel rule) { return editRecord(std::move(rule)); }
     // Whether the deletion was stored; on true the rule left the list.
     QCoro::Task<bool> removePricelist(PriceListModel rule) { return removeRecord(std::move(rule)); }
-    QCoro::Task<> syncNow() { return syncRecords(); }
+    QCoro::Task<int> syncNow() { return syncRecords(); }
 };
 
 } // namespace dk

@@ -43,7 +43,7 @@ void ProductProvider::clearError()
     notify();
 }
 
-QCoro::Task<> ProductProvider::loadProducts()
+QCoro::Task<int> ProductProvider::loadProducts()
 {
     m_error.reset();
     return loadRecords();

@@ -38,7 +38,7 @@ public:
     // The text of the last failure; cleared by loadProducts and clearError.
     std::optional<QString> error() const { return m_error; }
 
-    QCoro::Task<> loadProducts();
+    QCoro::Task<int> loadProducts();
     // The stored item (appended), or nothing (error set) when it could not be stored.
     QCoro::Task<std::optional<ProductModel>> addProduct(NewProduct product);
     // Stores the item as given (its quantity included) and answers the stored copy, or
@@ -57,7 +57,7 @@ public:
     // list reloaded, error set) when not.
     QCoro::Task<bool> removeProduct(ProductModel product);
     // Does nothing while a synchronisation of items runs.
-    QCoro::Task<> syncNow() { return syncRecords(); }
+    QCoro::Task<int> syncNow() { return syncRecords(); }
     void clearError();
 
 protected:

@@ -45,33 +45,35 @@ void RecordListHolder<M>::setLoading(bool value)
 }
 
 template <typename M>
-QCoro::Task<> RecordListHolder<M>::takeList(bool byLoad)
+QCoro::Task<int> RecordListHolder<M>::takeList(bool byLoad)
 {
     QPointer<StateHolder> self(this);
-    std::optional<QList<M>> fresh;
+    std::optional<typename RecordRepository<M>::Listed> fresh;
     std::optional<QString> failure;
     try {
-        fresh = co_await m_repository.list();
+        fresh = co_await m_repository.listCounting();
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self) co_return;
+    if (!self) co_return 0;
     if (failure) {
         failed(*failure); // the list keeps what it had
-        co_return;
+        co_return 0;
     }
-    m_records = std::move(*fresh);
+    m_records = std::move(fresh->rows);
     listTaken();
     if (byLoad && m_rules.notifyAfterLoad) notify();
+    co_return fresh->unreadable;
 }
 
 template <typename M>
-QCoro::Task<> RecordListHolder<M>::loadRecords()
+QCoro::Task<int> RecordListHolder<M>::loadRecords()
 {
     QPointer<StateHolder> self(this);
     setLoading(true);
-    co_await takeList(true);
+    const int unreadable = co_await takeList(true);
     if (self) setLoading(false);
+    co_return unreadable;
 }
 
 template <typename M>
@@ -138,24 +140,26 @@ QCoro::Task<bool> RecordListHolder<M>::removeRecord(M record)
 }
 
 template <typename M>
-QCoro::Task<> RecordListHolder<M>::syncRecords()
+QCoro::Task<int> RecordListHolder<M>::syncRecords()
 {
-    if (m_isSyncing) co_return;
+    if (m_isSyncing) co_return 0;
     QPointer<StateHolder> self(this);
     m_isSyncing = true;
     notify();
     std::optional<QString> failure;
+    int unreadable = 0;
     try {
-        co_await m_repository.syncWithServer();
+        unreadable = co_await m_repository.syncWithServer();
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self) co_return;
+    if (!self) co_return unreadable;
     if (failure) failed(*failure);
-    co_await takeList(false);
-    if (!self) co_return;
+    unreadable += co_await takeList(false);
+    if (!self) co_return unreadable;
     m_isSyncing = false;
     notify();
+    co_return unreadable;
 }
 
 template class RecordListHolder<TableModel>;

@@ -15,6 +15,8 @@
 //   server id, "synced"); one notification when that changed them, no reload of the list.
 // Failures of the repository never leave the holder: the list keeps what it had, the flags
 // are cleared as on success, and the kind may keep the failure's text (failed()).
+// A load and a sync answer how many items of the back-end's list they met that could not be
+// read (skipped), so that the screen that asked can say so.
 #include "provider/record_list.h"
 #include "provider/state_holder.h"
 
@@ -57,12 +59,12 @@ protected:
     const QList<M> &records() const { return m_records; }
     QList<M> &records() { return m_records; }
 
-    QCoro::Task<> loadRecords();
+    QCoro::Task<int> loadRecords();
     // `create` makes the repository's creation call (the kinds take different arguments).
     QCoro::Task<std::optional<M>> addRecord(std::function<QCoro::Task<M>()> create);
     QCoro::Task<std::optional<M>> editRecord(M record);
     QCoro::Task<bool> removeRecord(M record);
-    QCoro::Task<> syncRecords();
+    QCoro::Task<int> syncRecords();
 
     // A load or a sync has set the list.
     virtual void listTaken() {}
@@ -71,7 +73,7 @@ protected:
 
 private:
     // Replaces the list with the repository's; `byLoad` for a load (not a sync).
-    QCoro::Task<> takeList(bool byLoad);
+    QCoro::Task<int> takeList(bool byLoad);
     // Puts the row as stored now in place of the entries with its local id.
     QCoro::Task<> takeStoredRow(qint64 localId);
 

@@ -20,7 +20,7 @@ public:
     // A copy: local id order as loaded, a table added since at the end.
     QList<TableModel> tables() const { return records(); }
 
-    QCoro::Task<> loadTables() { return loadRecords(); }
+    QCoro::Task<int> loadTables() { return loadRecords(); }
     // The stored table (appended to the list), or nothing when it could not be stored.
     QCoro::Task<std::optional<TableModel>> addTable(NewTable table);
     // The stored copy (put in place of the list's table with its local id), or nothing.
@@ -28,7 +28,7 @@ public:
     // Whether the deletion was stored; on true the table left the list.
     QCoro::Task<bool> removeTable(TableModel table) { return removeRecord(std::move(table)); }
     // Does nothing while a synchronisation of tables runs.
-    QCoro::Task<> syncNow() { return syncRecords(); }
+    QCoro::Task<int> syncNow() { return syncRecords(); }
 };
 
 } // namespace dk

@@ -71,6 +71,7 @@ QCoro::Task<std::optional<QString>> AuthService::login(Credentials credentials)
         co_await SessionManager::instance().saveSession(model.email, model.role, token.toString(), model.id.value_or(0),
                                                         model.username);
     } catch (const ApiException &e) {
+        if (e.refusedReply) co_return messageOr(*e.refusedReply, kLoginFailed);
         co_return e.message;
     } catch (...) {
         failed = true;
@@ -98,6 +99,7 @@ QCoro::Task<std::optional<QString>> AuthService::forgotPassword(QString email)
         if (isBool(reply.value(QStringLiteral("status")), true)) co_return std::nullopt;
         co_return messageOr(reply, kRequestFailed);
     } catch (const ApiException &e) {
+        if (e.refusedReply) co_return messageOr(*e.refusedReply, kRequestFailed);
         co_return e.message;
     } catch (...) {
         co_return kSomethingWrong;

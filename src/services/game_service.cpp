@@ -2,9 +2,13 @@
 
 #include "core/constants/api_constants.h"
 #include "core/models/field_reader.h"
+#include "core/models/server_item.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/utils/json_value.h"
+#include "core/utils/log.h"
+
+#include <QSet>
 
 namespace dk {
 
@@ -14,19 +18,47 @@ GameService &GameService::instance()
     return service;
 }
 
-QList<GameModel> GameService::gamesOf(const QVariantMap &reply, const ItemPrep &prep)
+namespace {
+
+GameModel readGame(const QVariant &item, const GameService::ItemPrep &prep)
+{
+    QVariantMap object = server_item::objectOf(item);
+    server_item::requiredId(object, QStringLiteral("server_id"));
+    server_item::money(object, QStringLiteral("price_per_minute"));
+    // A running game has no bill yet; an ended one must carry it.
+    const QString total = QStringLiteral("total_price");
+    if (!isNullish(object.value(QStringLiteral("end_time"))) || !isNullish(object.value(total)))
+        server_item::money(object, total);
+    if (prep) prep(object);
+    return GameModel::fromJson(object);
+}
+
+} // namespace
+
+GameService::ServerGames GameService::gamesOf(const QVariantMap &reply, const ItemPrep &prep)
 {
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantList) return {};
     const QVariantList items = data.toList();
-    QList<GameModel> games;
-    games.reserve(items.size());
+    ServerGames read;
+    read.games.reserve(items.size());
+    QSet<qint64> seen;
     for (const QVariant &item : items) {
-        QVariantMap object = item.toMap();
-        if (prep) prep(object);
-        games.append(GameModel::fromJson(object));
+        try {
+            GameModel game = readGame(item, prep);
+            if (seen.contains(*game.serverId)) {
+                ++read.unreadable;
+                continue;
+            }
+            seen.insert(*game.serverId);
+            read.games.append(std::move(game));
+        } catch (const std::exception &) {
+            ++read.unreadable;
+        }
     }
-    return games;
+    if (read.unreadable > 0)
+        logLine(QStringLiteral("[SYNC] %1 games from the server could not be read and were skipped").arg(read.unreadable));
+    return read;
 }
 
 QCoro::Task<QVariantMap> GameService::fetchAllGamesReply()
@@ -34,13 +66,13 @@ QCoro::Task<QVariantMap> GameService::fetchAllGamesReply()
     co_return co_await ApiClient::instance().get(ApiConstants::allGames);
 }
 
-QCoro::Task<QList<GameModel>> GameService::fetchAllGames()
+QCoro::Task<GameService::ServerGames> GameService::fetchAllGames()
 {
     const QVariantMap reply = co_await fetchAllGamesReply();
     co_return gamesOf(reply);
 }
 
-QCoro::Task<QList<GameModel>> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
+QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
 {
     const QString path = ApiConstants::tableHistory(tableId);
     const QVariantMap reply = co_await ApiClient::instance().get(path);
@@ -74,11 +106,11 @@ QCoro::Task<GameModel> GameService::sendGameToServer(GameModel game)
     const QVariantMap reply = co_await ApiClient::instance().post(path, body);
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantMap)
-        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"), 0, true);
+        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"), 0, ApiException::Outcome::Unknown);
     QVariantMap stored = data.toMap();
     const QVariant id = stored.value(QStringLiteral("id"));
     if (!isIntegerVariant(id))
-        throw ApiException(QStringLiteral("Invalid server response: the game has no id"), 0, true);
+        throw ApiException(QStringLiteral("Invalid server response: the game has no id"), 0, ApiException::Outcome::Unknown);
     stored.insert(QStringLiteral("server_id"), id);
     co_return GameModel::fromJson(stored);
 }

@@ -15,16 +15,23 @@ class GameService
 public:
     static GameService &instance();
 
-    // Rewrites one game object of a list reply before it is read (test of a pull: none).
+    // The readable games of a list reply, and how many of its items could not be read.
+    struct ServerGames
+    {
+        QList<GameModel> games;
+        int unreadable = 0;
+    };
+
+    // Rewrites one game object of a list reply before it is read (into local ids).
     using ItemPrep = std::function<void(QVariantMap &)>;
 
     // GET /api/all; a reply whose "data" is not a list gives no games.
-    QCoro::Task<QList<GameModel>> fetchAllGames();
+    QCoro::Task<ServerGames> fetchAllGames();
     // The reply of GET /api/all as it came, to be read by gamesOf.
     QCoro::Task<QVariantMap> fetchAllGamesReply();
     // GET /api/table-history/{tableId} (the back-end's id of the table), read like
     // fetchAllGames, each object rewritten by `prep` first.
-    QCoro::Task<QList<GameModel>> fetchTableHistory(qint64 tableId, ItemPrep prep = {});
+    QCoro::Task<ServerGames> fetchTableHistory(qint64 tableId, ItemPrep prep = {});
     // POST /api/gameend/{tableId} with pushBody(game); returns the stored game, its server id
     // taken from the reply's "data"."id". A reply without a game object carrying an integer
     // id fails.
@@ -38,9 +45,13 @@ public:
     // and the payment, and updates the game it already holds instead of adding a second.
     static OrderedMap pushBody(const GameModel &game);
 
-    // The games of a list reply ("data" as a list of objects), each object rewritten by
-    // `prep` before it is read.
-    static QList<GameModel> gamesOf(const QVariantMap &reply, const ItemPrep &prep = {});
+    // The games of a list reply ("data" as a list of objects). An item that cannot be read
+    // is skipped: one that is not an object, without a positive "server_id", with a price or
+    // (once the game has ended) a total that is missing, not a number or negative, or with a
+    // value of the wrong kind. Of items repeating a server id the first stands. Skipped items
+    // are counted, and written to the console in one line. A readable object is rewritten
+    // by `prep` before it becomes a game.
+    static ServerGames gamesOf(const QVariantMap &reply, const ItemPrep &prep = {});
 
 private:
     GameService() = default;

@@ -1,6 +1,8 @@
 #include "services/record_service.h"
 
 #include "core/constants/api_constants.h"
+#include "core/models/conversion_error.h"
+#include "core/models/server_item.h"
 #include "core/network/api_exception.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
@@ -42,7 +44,7 @@ qint64 RecordService::createdId(const QVariantMap &reply)
             return static_cast<qint64>(id.toDouble());
     }
     // The back-end answered success: the record may well be stored, under an id not known here.
-    throw ApiException(QStringLiteral("The server's reply carries no record id"), 0, true);
+    throw ApiException(QStringLiteral("The server's reply carries no record id"), 0, ApiException::Outcome::Unknown);
 }
 
 QCoro::Task<QVariantList> RecordService::fetchList() const
@@ -178,12 +180,18 @@ QCoro::Task<QVariantMap> MemberService::fetchMember(qint64 id) const
     co_return data.toMap();
 }
 
-QCoro::Task<double> MemberService::addPayment(qint64 id, double amount) const
+QCoro::Task<std::optional<double>> MemberService::addPayment(qint64 id, double amount) const
 {
     // (Built outside the co_await expression: GCC mishandles string literals inside one.)
     OrderedMap body{{QStringLiteral("amount"), amount}};
     const QVariantMap reply = co_await m_api.post(memberPath(ApiConstants::memberPayment, id), std::move(body));
-    co_return parseDouble(reply.value(QStringLiteral("new_balance")));
+    std::optional<double> balance;
+    try {
+        balance = server_item::money(reply, QStringLiteral("new_balance"), {true, std::nullopt});
+    } catch (const ConversionError &) {
+        // Never a balance from a field that is missing or unreadable.
+    }
+    co_return balance;
 }
 
 } // namespace dk

@@ -133,8 +133,9 @@ public:
     QCoro::Task<> deleteMember(qint64 id) const { return remove(id); }
     // The reply's "data" object; anything else fails.
     QCoro::Task<QVariantMap> fetchMember(qint64 id) const;
-    // The reply's top-level "new_balance" read as a decimal (0 when missing or not a number).
-    QCoro::Task<double> addPayment(qint64 id, double amount) const;
+    // The reply's top-level "new_balance" when it is a number (or a text holding one);
+    // nothing when it is missing or unreadable.
+    QCoro::Task<std::optional<double>> addPayment(qint64 id, double amount) const;
 
 private:
     MemberService();

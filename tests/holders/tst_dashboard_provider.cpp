@@ -30,10 +30,11 @@ class DashboardProviderTest : public QObject
     void gatedSync(AsyncEvent &gate, int &runs, QString failure = {})
     {
         std::vector<SyncService::Step> steps;
-        steps.push_back([&gate, &runs, failure]() -> QCoro::Task<> {
+        steps.push_back([&gate, &runs, failure]() -> QCoro::Task<int> {
             ++runs;
             co_await gate.wait();
             if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+            co_return 0;
         });
         SyncService::instance().setStepsForTests(std::move(steps));
     }

@@ -2,6 +2,7 @@
 #include "holders_fixture.h"
 #include "support/test_registry.h"
 
+#include "core/network/api_client.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/member_balance.h"
 #include "provider/member_provider.h"
@@ -315,6 +316,180 @@ private slots:
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
         QCOMPARE(storedBalance(*m.id), 1000.0);
         QCOMPARE(serverBalance(*m.serverId), 1000.0);
+    }
+
+    // A payment whose answer is lost or comes too late is found out at once by reading the
+    // member back: taken when the back-end holds it, not taken when it does not; posted once.
+    void lostAnswerIsFoundOutByReadingBack_data()
+    {
+        QTest::addColumn<bool>("handled");  // the back-end took the payment before the answer was lost
+        QTest::addColumn<bool>("timedOut"); // the answer came after the time-out (else the connection closed)
+        QTest::newRow("closed after it was taken") << true << false;
+        QTest::newRow("closed before it was taken") << false << false;
+        QTest::newRow("answered after the time-out") << true << true;
+    }
+    void lostAnswerIsFoundOutByReadingBack()
+    {
+        QFETCH(bool, handled);
+        QFETCH(bool, timedOut);
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1000);
+        const QString path = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+        backend::Override lost;
+        lost.routeReply = handled;
+        lost.drop = !timedOut;
+        lost.delayMs = timedOut ? 1500 : 50;
+        f.standIn->server->setOverride(QStringLiteral("POST"), path, lost);
+        if (timedOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
+
+        const auto paid = await(p.receivePayment(m, 300));
+        ApiClient::instance().setTimeout(std::chrono::seconds(10));
+        const double expected = handled ? 700 : 1000;
+        QCOMPARE(paid.has_value(), handled);
+        QCOMPARE(storedBalance(*m.id), expected);
+        QCOMPARE(p.getById(*m.id)->currentBalance, expected);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
+        QVERIFY(!p.paymentToReport(m));
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
+        f.standIn->server->clearOverrides();
+        QCOMPARE(serverBalance(*m.serverId), expected);
+        if (timedOut) QTest::qWait(1200); // the late answer goes by
+    }
+
+    // The answer is lost and reading the member back fails too: the payment stays in doubt.
+    // Until it is found out nothing else of the member reaches the back-end (a second
+    // payment, the push of a khata debt, a pull over the row); then it is found out once,
+    // and the debt goes on top of the back-end's balance.
+    void paymentInDoubtHoldsTheMemberBack()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1000);
+        const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+        const QString readBack = QStringLiteral("/api/singlemember/%1").arg(*m.serverId);
+        backend::Override lost;
+        lost.routeReply = true;
+        lost.drop = true;
+        lost.delayMs = 200;
+        f.standIn->server->setOverride(QStringLiteral("POST"), pay, lost);
+        f.standIn->server->clearRequests();
+        auto payment = p.takePayment(m, 300);
+        QTRY_COMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
+        f.overrideRoute(QStringLiteral("GET"), readBack, 500);
+        const PaymentOutcome first = await(payment);
+        QCOMPARE(first.state, PaymentOutcome::State::Unknown);
+        QVERIFY(!first.earlier);
+        QCOMPARE(p.paymentToReport(m)->amount, 300.0);
+        QCOMPARE(storedBalance(*m.id), 1000.0);
+
+        // A second press posts nothing.
+        QVERIFY(!await(p.receivePayment(*p.getById(*m.id), 300)));
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
+        // A bill on the khata is stored here, and not pushed over the back-end's balance.
+        QVERIFY(await(p.addKhataDebt(*p.getById(*m.id), 100)));
+        await(p.syncNow());
+        QVERIFY(f.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/updatemem/")).isEmpty());
+        QCOMPARE(storedBalance(*m.id), 1100.0);
+        f.standIn->server->clearOverrides();
+        QCOMPARE(serverBalance(*m.serverId), 700.0);
+
+        // Now the member can be read: the earlier payment is found, nothing more is posted.
+        const PaymentOutcome found = await(p.takePayment(*p.getById(*m.id), 300));
+        QCOMPARE(found.state, PaymentOutcome::State::Taken);
+        QVERIFY(found.earlier);
+        QCOMPARE(found.amount, 300.0);
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
+        QVERIFY(!p.paymentToReport(m));
+        QCOMPARE(storedBalance(*m.id), 800.0);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 800.0);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 0); // the debt still waits for its push
+        await(p.syncNow());
+        QCOMPARE(serverBalance(*m.serverId), 800.0);
+        QCOMPARE(storedBalance(*m.id), 800.0);
+    }
+
+    // A member synchronisation finds out a payment in doubt before it pushes or pulls; the
+    // next press then reports that payment and posts nothing.
+    void syncFindsOutAPaymentInDoubt()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1000);
+        const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+        backend::Override lost;
+        lost.drop = true; // before it was taken
+        lost.delayMs = 200;
+        f.standIn->server->setOverride(QStringLiteral("POST"), pay, lost);
+        auto payment = p.takePayment(m, 300);
+        QTRY_COMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
+        f.overrideRoute(QStringLiteral("GET"), QStringLiteral("/api/singlemember/%1").arg(*m.serverId), 500, {}, 1);
+        QCOMPARE(await(payment).state, PaymentOutcome::State::Unknown);
+
+        f.standIn->server->clearOverrides();
+        await(p.syncNow());
+        QVERIFY(p.paymentToReport(m)); // found out, not reported yet
+        const PaymentOutcome missing = await(p.takePayment(*p.getById(*m.id), 500));
+        QCOMPARE(missing.state, PaymentOutcome::State::Refused);
+        QVERIFY(missing.earlier);
+        QCOMPARE(missing.amount, 300.0);
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
+        QVERIFY(!p.paymentToReport(m));
+        // Only now is a payment posted again.
+        QVERIFY(await(p.receivePayment(*p.getById(*m.id), 500)));
+        QCOMPARE(serverBalance(*m.serverId), 500.0);
+    }
+
+    // The payment was taken and reading the member back fails: a balance is never taken from
+    // a field that is missing or unreadable. The member keeps its stored balance less the
+    // payment, stays synced, and the next member synchronisation reads it back.
+    void takenPaymentWithoutReadableBalance_data()
+    {
+        QTest::addColumn<QByteArray>("paymentAnswer");
+        QTest::addColumn<QByteArray>("readBack"); // empty: the read fails
+        const QByteArray member = "{\"status\":true,\"data\":{\"id\":%1,\"name\":\"Bilal\"}}";
+        QTest::newRow("no new_balance, read fails") << QByteArray("{\"status\":true}") << QByteArray();
+        QTest::newRow("null new_balance, read fails") << QByteArray("{\"status\":true,\"new_balance\":null}") << QByteArray();
+        QTest::newRow("text new_balance, read fails") << QByteArray("{\"status\":true,\"new_balance\":\"n/a\"}") << QByteArray();
+        QTest::newRow("no new_balance, read without balance") << QByteArray("{\"status\":true}") << member;
+    }
+    void takenPaymentWithoutReadableBalance()
+    {
+        QFETCH(QByteArray, paymentAnswer);
+        QFETCH(QByteArray, readBack);
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1000);
+        // The canned answers stand for a back-end that took the payment; the stand-in's own
+        // copy stays at 1000.
+        f.overrideRoute(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/%1").arg(*m.serverId), 200, paymentAnswer);
+        const QString one = QStringLiteral("/api/singlemember/%1").arg(*m.serverId);
+        if (readBack.isEmpty()) f.overrideRoute(QStringLiteral("GET"), one, 500);
+        else f.overrideRoute(QStringLiteral("GET"), one, 200, QString::fromUtf8(readBack).arg(*m.serverId).toUtf8());
+
+        f.standIn->server->clearRequests();
+        const auto paid = await(p.receivePayment(m, 200));
+        QVERIFY(paid);
+        QCOMPARE(paid->currentBalance, 800.0);
+        QCOMPARE(storedBalance(*m.id), 800.0);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 800.0);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
+
+        f.standIn->server->clearOverrides();
+        await(p.syncNow());
+        QCOMPARE(storedBalance(*m.id), 1000.0); // read back: the back-end's figure
+        QVERIFY(f.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/updatemem/")).isEmpty());
+    }
+
+    // A 200 answer whose "status" is false is a refusal: nothing is taken or changed.
+    void refusalWithStatusFalse()
+    {
+        MemberProvider p;
+        const MemberModel m = pushedMember(p, 1000);
+        f.overrideRoute(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/%1").arg(*m.serverId), 200,
+                        "{\"status\":false,\"message\":\"Member not found\"}");
+        const PaymentOutcome refused = await(p.takePayment(m, 200));
+        QCOMPARE(refused.state, PaymentOutcome::State::Refused);
+        QCOMPARE(refused.failure, QStringLiteral("Member not found"));
+        QVERIFY(!p.paymentToReport(m));
+        QCOMPARE(storedBalance(*m.id), 1000.0);
+        QCOMPARE(p.getById(*m.id)->currentBalance, 1000.0);
     }
 
     void offlinePaymentAnswersNothingAndChangesNothing()

@@ -115,7 +115,7 @@ ListHolder expenseHolder()
 struct SyncingHolder
 {
     std::unique_ptr<StateHolder> object;
-    std::function<QCoro::Task<>()> sync;
+    std::function<QCoro::Task<int>()> sync;
     std::function<bool()> syncing;
 };
 

@@ -140,8 +140,11 @@ private slots:
     {
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("pushed");
-        QTest::newRow("offline") << false << true;
-        QTest::newRow("never pushed") << true << false;
+        QTest::addColumn<QByteArray>("answer"); // the payment's answer (empty: the back-end's own)
+        QTest::newRow("offline") << false << true << QByteArray();
+        QTest::newRow("never pushed") << true << false << QByteArray();
+        QTest::newRow("refused with status false")
+            << true << true << QByteArray("{\"status\":false,\"message\":\"Member not found\"}");
     }
     void paymentRefused()
     {
@@ -150,6 +153,9 @@ private slots:
         const MemberModel m = pushed ? f.addPushed("Omar", 800) : f.addLocal("Omar", std::nullopt, 800);
         QFETCH(bool, online);
         f.setOnline(online);
+        QFETCH(QByteArray, answer);
+        if (!answer.isEmpty())
+            f.records.overrideRoute("POST", QStringLiteral("/api/paymentmem/%1").arg(*m.serverId), 200, answer);
         LedgerDialog *d = openLedger("Omar");
         QTest::keyClicks(d->amountField(), "300");
         QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
@@ -218,6 +224,49 @@ private slots:
         QCOMPARE(f.provider->getById(*m.id)->currentBalance, 1000.0);
         ApiClient::instance().setTimeout(std::chrono::seconds(10));
         QTest::qWait(3000); // let the late reply go by
+    }
+
+    // The payment's answer is lost and the member cannot be read back: the dialog says the
+    // payment is not confirmed, and RECEIVE CASH only finds out (no second payment) until it
+    // is known; then it reports what the back-end holds.
+    void unconfirmedPaymentIsCheckedFirst()
+    {
+        f.start();
+        const MemberModel m = f.addPushed("Omar", 1000);
+        const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+        backend::Override lost;
+        lost.routeReply = true;
+        lost.drop = true;
+        lost.delayMs = 200;
+        f.records.standIn->server->setOverride("POST", pay, lost);
+        LedgerDialog *d = openLedger("Omar");
+        QVERIFY(!d->unconfirmedNote()->isVisible());
+        QTest::keyClicks(d->amountField(), "300");
+        QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.records.requestsTo("POST", pay).size(), 1);
+        f.records.overrideRoute("GET", QStringLiteral("/api/singlemember/%1").arg(*m.serverId), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isProcessing(), 10000);
+        QCOMPARE(f.messageText(), LedgerDialog::unconfirmedText(300));
+        QVERIFY(d->unconfirmedNote()->isVisible());
+        QCOMPARE(d->unconfirmedNote()->text(), LedgerDialog::unconfirmedText(300));
+        QCOMPARE(d->balanceLabel()->text(), QStringLiteral("PKR 1000"));
+
+        // Still not known: a press posts nothing.
+        QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isProcessing(), 10000);
+        QVERIFY(d->unconfirmedNote()->isVisible());
+        QCOMPARE(f.records.requestsTo("POST", pay).size(), 1);
+
+        f.records.standIn->server->clearOverrides();
+        MessageBarHost::of(f.window.get())->clear();
+        QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messageText(), LedgerDialog::foundText(300), 10000);
+        QVERIFY(!d->unconfirmedNote()->isVisible());
+        QCOMPARE(d->balanceLabel()->text(), QStringLiteral("PKR 700"));
+        QCOMPARE(d->amountField()->text(), QString());
+        QCOMPARE(f.records.requestsTo("POST", pay).size(), 1);
+        QCOMPARE(f.serverMember(*m.serverId).value("current_balance").toDouble(), 700.0);
+        QTRY_COMPARE(f.model()->members().first().currentBalance, 700.0);
     }
 
     // Closed before the answer: the holder still completes the receipt, the tab shows it.

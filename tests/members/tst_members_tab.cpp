@@ -47,6 +47,22 @@ private slots:
         QCOMPARE(statusBg(m).rgba(), background.rgba());
     }
 
+    // Members the back-end sends that cannot be read are skipped; the tab that asked says so
+    // once, with their number.
+    void syncWithUnreadableMembersShowsOneBar()
+    {
+        f.start();
+        f.records.overrideRoute("GET", "/api/allmembers", 200,
+                                "{\"status\":true,\"data\":[{\"name\":\"No id\",\"current_balance\":10},"
+                                "{\"id\":4,\"name\":\"Asad\",\"current_balance\":250},"
+                                "{\"id\":5,\"name\":\"No balance\"}]}");
+        QTest::mouseClick(f.tab->header()->syncButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.messageText(), QStringLiteral("2 records from the server could not be read"));
+        QTRY_VERIFY(!f.provider->isSyncing());
+        QCOMPARE(MessageBarHost::of(f.window.get())->queuedCount(), 0);
+        QCOMPARE(f.shownNames(), QStringList{"Asad"});
+    }
+
     void displayIdFollowsThePush()
     {
         f.start();

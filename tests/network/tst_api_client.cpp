@@ -24,7 +24,7 @@ const QString kToken = QStringLiteral("tok-3f9a1c77e2b54d0c9a81");
 struct Outcome {
     std::optional<QVariantMap> map;
     QString error;  // the ApiException's message when it failed
-    bool outcomeUnknown = false; // ...and whether it says the request may have been carried out
+    bool unknown = false; // ... and whether the back-end may have handled the request
 };
 
 // QCoro::waitFor does not carry a coroutine's exception out, so catch it inside one.
@@ -35,7 +35,7 @@ QCoro::Task<Outcome> capture(QCoro::Task<QVariantMap> task)
         QVariantMap map = co_await std::move(task);
         co_return Outcome{std::move(map), {}};
     } catch (const ApiException &e) {
-        co_return Outcome{std::nullopt, e.message, e.outcomeUnknown};
+        co_return Outcome{std::nullopt, e.message, e.outcomeUnknown()};
     }
 }
 
@@ -165,6 +165,8 @@ private slots:
         QTest::newRow("created") << 201 << QByteArray("{\"id\":12}") << 1;
         QTest::newRow("empty 200") << 200 << QByteArray() << 0;
         QTest::newRow("empty 204") << 204 << QByteArray() << 0;
+        QTest::newRow("status true") << 200 << QByteArray("{\"status\":true,\"message\":\"ok\",\"data\":null}") << 3;
+        QTest::newRow("status as text") << 200 << QByteArray("{\"status\":\"false\"}") << 1;
     }
     void successfulRepliesDecode()
     {
@@ -186,25 +188,39 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("loggedUnknown"); // also: the back-end may have done it (a success unread)
+        QTest::addColumn<bool>("loggedUnknown");
+        QTest::addColumn<bool>("maybeHandled"); // a success whose reply cannot be read
         QTest::newRow("422 message") << 422 << QByteArray("{\"message\":\"The table name is taken.\"}")
-                                     << QStringLiteral("The table name is taken.") << false;
+                                     << QStringLiteral("The table name is taken.") << false << false;
         QTest::newRow("500 error") << 500 << QByteArray("{\"error\":\"Database down\"}")
-                                   << QStringLiteral("Database down") << false;
+                                   << QStringLiteral("Database down") << false << false;
         QTest::newRow("null message, error") << 500 << QByteArray("{\"message\":null,\"error\":\"E\"}")
-                                             << QStringLiteral("E") << false;
+                                             << QStringLiteral("E") << false << false;
         QTest::newRow("message wins") << 400 << QByteArray("{\"message\":\"M\",\"error\":\"E\"}")
-                                      << QStringLiteral("M") << false;
-        QTest::newRow("number message") << 400 << QByteArray("{\"message\":42}") << QStringLiteral("42") << false;
-        QTest::newRow("404 empty object") << 404 << QByteArray("{}") << QStringLiteral("Server error") << false;
+                                      << QStringLiteral("M") << false << false;
+        QTest::newRow("number message") << 400 << QByteArray("{\"message\":42}") << QStringLiteral("42") << false
+                                        << false;
+        QTest::newRow("404 empty object") << 404 << QByteArray("{}") << QStringLiteral("Server error") << false
+                                          << false;
         QTest::newRow("401 without token") << 401 << QByteArray("{\"message\":\"Invalid credentials\"}")
-                                           << QStringLiteral("Invalid credentials") << false;
-        QTest::newRow("200 list") << 200 << QByteArray("[1,2]") << QStringLiteral("Something went wrong") << true;
+                                           << QStringLiteral("Invalid credentials") << false << false;
+        QTest::newRow("200 list") << 200 << QByteArray("[1,2]") << QStringLiteral("Something went wrong") << true
+                                  << true;
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops</html>")
-                                      << QStringLiteral("Something went wrong") << true;
-        QTest::newRow("500 empty body") << 500 << QByteArray() << QStringLiteral("Something went wrong") << true;
-        QTest::newRow("201 not JSON") << 201 << QByteArray("Created") << QStringLiteral("Something went wrong") << true;
-        QTest::newRow("redirect not followed") << 302 << QByteArray("{}") << QStringLiteral("Server error") << false;
+                                      << QStringLiteral("Something went wrong") << true << true;
+        QTest::newRow("500 empty body") << 500 << QByteArray() << QStringLiteral("Something went wrong") << true
+                                        << false;
+        QTest::newRow("redirect not followed") << 302 << QByteArray("{}") << QStringLiteral("Server error") << false
+                                               << false;
+        // A refusal is a refusal whatever its HTTP status.
+        QTest::newRow("200 status false") << 200 << QByteArray("{\"status\":false,\"message\":\"Member not found\"}")
+                                          << QStringLiteral("Member not found") << false << false;
+        QTest::newRow("201 status false, error") << 201 << QByteArray("{\"status\":false,\"error\":\"No such club\"}")
+                                                 << QStringLiteral("No such club") << false << false;
+        QTest::newRow("200 status false, no text") << 200 << QByteArray("{\"status\":false,\"data\":{\"id\":4}}")
+                                                   << QStringLiteral("Server error") << false << false;
+        QTest::newRow("422 status false") << 422 << QByteArray("{\"status\":false,\"message\":\"Bad amount\"}")
+                                          << QStringLiteral("Bad amount") << false << false;
     }
     void failuresGiveTheirMessage()
     {
@@ -212,13 +228,14 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(bool, loggedUnknown);
+        QFETCH(bool, maybeHandled);
         server->reply = CannedReply{status, body};
         const Outcome out = outcomeOf(ApiClient::instance().post(ApiConstants::login,
                                                                  {{"email", "a@b.c"}, {"password", "hunter2"}}));
         QVERIFY(!out.map);
         QCOMPARE(out.error, message);
+        QCOMPARE(out.unknown, maybeHandled);
         QCOMPARE(logged.filter(QStringLiteral("UNKNOWN ERROR: ")).size(), loggedUnknown ? 1 : 0);
-        QCOMPARE(out.outcomeUnknown, loggedUnknown && status >= 200 && status < 300);
         QCOMPARE(unauthorizedCalls, 0);
     }
 
@@ -339,7 +356,7 @@ private slots:
         clock.start();
         const Outcome out = outcomeOf(ApiClient::instance().get(ApiConstants::tables));
         QCOMPARE(out.error, ApiClient::kTimedOut);
-        QVERIFY(out.outcomeUnknown); // a write would be "maybe stored"
+        QVERIFY(out.unknown); // the request went out; its answer did not come
         QVERIFY(clock.elapsed() >= 550);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(logged.filter(QStringLiteral("TIMEOUT ERROR: ")).size(), 1);
@@ -386,7 +403,7 @@ private slots:
         else if (method == QLatin1String("PUT")) out = outcomeOf(api.put(path, body));
         else out = outcomeOf(api.del(path));
         QCOMPARE(out.error, ApiClient::kNoInternet);
-        QVERIFY(out.outcomeUnknown); // closed after the request went out: handled or not, nobody knows
+        QVERIFY(out.unknown); // the client cannot tell whether the back-end handled it
         QCOMPARE(logged.filter(QStringLiteral("SOCKET ERROR: ")).size(), 1);
         QTest::qWait(300); // a resend would arrive within this
         int arrived = 0;
@@ -406,7 +423,7 @@ private slots:
         signIn();
         const Outcome out = outcomeOf(ApiClient::instance().post(ApiConstants::tables, {{"password", "hunter2"}}));
         QCOMPARE(out.error, ApiClient::kNoInternet);
-        QVERIFY(!out.outcomeUnknown); // nothing left this computer
+        QVERIFY(!out.unknown); // nothing reached a back-end
         QCOMPARE(logged.filter(QStringLiteral("SOCKET ERROR: ")).size(), 1);
     }
 };

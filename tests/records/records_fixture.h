@@ -25,6 +25,7 @@ public:
         DatabaseHelper::instance().resetForTests();
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
         SessionManager::resetForTests();
+        MemberRepository::instance().forgetPaymentsForTests();
         standIn = std::make_unique<StandIn>();
         account = standIn->club(QStringLiteral("owner@club.test"));
         ApiConstants::setServerRootForTests(standIn->server->rootUrl());

@@ -22,7 +22,7 @@ struct Kind {
     QString listPath;    // back-end list
     QString createPath;  // back-end creation
     std::function<QCoro::Task<qint64>()> createOne;  // a new record; answers its local id
-    std::function<QCoro::Task<>()> sync;
+    std::function<QCoro::Task<int>()> sync;
     std::function<QCoro::Task<>(qint64)> changeOne;  // a local edit of the record
     QString changedKey;                               // ...seen on the back-end under this key
     QVariant changedValue;
@@ -33,8 +33,11 @@ template <typename M, typename Repo>
 QCoro::Task<> edit(Repo &repo, qint64 localId, typename M::Changes changes)
 {
     const QList<M> rows = co_await repo.list();
-    for (const M &row : rows)
-        if (row.id == localId) co_await repo.update(row.copyWith(changes));
+    for (const M &row : rows) {
+        if (row.id != localId) continue;
+        const M changed = row.copyWith(changes);
+        co_await repo.update(changed);
+    }
 }
 
 QCoro::Task<qint64> idOf(QCoro::Task<TableModel> t) { co_return *(co_await std::move(t)).id; }
@@ -449,8 +452,9 @@ private slots:
         QCOMPARE(f.requestsTo("GET", "/api/allexpenses").size(), 1);
     }
 
-    // The first fill reads the back-end's values leniently; a pull is strict and ends at a
-    // bad item, keeping what came before it and removing nothing.
+    // The first fill reads a price written as text; a pull wants a JSON number and skips an
+    // item without one, storing the others and removing nothing. A stock that is not a whole
+    // number is never stored.
     void fillAndPullReadingRules()
     {
         const QByteArray list = "{\"status\":true,\"data\":["
@@ -469,17 +473,18 @@ private slots:
         f.overrideRoute("GET", "/api/pricelists", 200, changed);
         await(PricelistRepository::instance().syncWithServer());
         const auto pulled = await(PricelistRepository::instance().getPricelists());
-        QCOMPARE(pulled.size(), 3);  // rule 3 is not removed: the pull ended early
+        QCOMPARE(pulled.size(), 3);  // rule 3 is not removed: the list was not read whole
         QCOMPARE(pulled[0].cost, 120.0);
         QCOMPARE(pulled[1].cost, 150.0);
 
         const QByteArray products = "{\"status\":true,\"data\":["
-                                    "{\"id\":4,\"name\":\"Tea\",\"cost\":\"50\",\"category\":\"Drinks\",\"quantity\":5.5},"
+                                    "{\"id\":4,\"name\":\"Tea\",\"cost\":\"50\",\"category\":\"Drinks\",\"quantity\":5},"
+                                    "{\"id\":6,\"name\":\"Soup\",\"cost\":80,\"category\":\"Food\",\"quantity\":5.5},"
                                     "{\"id\":5,\"name\":\"Cola\",\"cost\":60,\"category\":\"Drinks\",\"quantity\":\"7\"}]}";
         f.overrideRoute("GET", "/api/products", 200, products);
         const auto items = await(ProductRepository::instance().getProducts());
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0].quantity, qint64(0));
+        QCOMPARE(items[0].quantity, qint64(5));
         QCOMPARE(items[1].quantity, qint64(7));
         QCOMPARE(items[0].cost, 50.0);
         QCOMPARE(items[0].snookerClubId, f.account.userId);

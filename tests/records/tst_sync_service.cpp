@@ -23,11 +23,12 @@ class SyncServiceTest : public QObject
     {
         std::vector<SyncService::Step> steps;
         for (int i = 0; i < 6; ++i) {
-            steps.push_back([&gate, &started, &finished, failing, i]() -> QCoro::Task<> {
+            steps.push_back([&gate, &started, &finished, failing, i]() -> QCoro::Task<int> {
                 started << i;
                 co_await gate.wait();
                 finished << i;
                 if (i == failing) throw std::runtime_error("step failed");
+                co_return 0;
             });
         }
         return steps;

@@ -26,32 +26,42 @@ struct DeleteLater {
     void operator()(QObject *o) const { if (o) o->deleteLater(); }
 };
 
-// A time-out says nothing about whether the back-end carried the request out.
+using Outcome = ApiException::Outcome;
+
+// A request that timed out may have been handled: only its answer is missing.
 [[noreturn]] void failTimedOut(const QString &detail)
 {
     logLine(QStringLiteral("TIMEOUT ERROR: ") + detail);
-    throw ApiException(ApiClient::kTimedOut, 0, true);
+    throw ApiException(ApiClient::kTimedOut, 0, Outcome::Unknown);
 }
 
-[[noreturn]] void failUnknown(const QString &detail, bool outcomeUnknown)
+[[noreturn]] void failUnknown(const QString &detail, Outcome outcome)
 {
     logLine(QStringLiteral("UNKNOWN ERROR: ") + detail);
-    throw ApiException(ApiClient::kSomethingWrong, 0, outcomeUnknown);
+    throw ApiException(ApiClient::kSomethingWrong, 0, outcome);
 }
 
 [[noreturn]] void failTransport(QNetworkReply::NetworkError error, const QString &detail)
 {
-    const bool outcomeUnknown = mayHaveArrived(error);
+    const Outcome outcome = mayHaveReachedServer(error) ? Outcome::Unknown : Outcome::NotHandled;
     switch (classifyTransport(error)) {
     case TransportFailure::Connection:
         logLine(QStringLiteral("SOCKET ERROR: ") + detail);
-        throw ApiException(ApiClient::kNoInternet, 0, outcomeUnknown);
+        throw ApiException(ApiClient::kNoInternet, 0, outcome);
     case TransportFailure::Timeout:
         failTimedOut(detail);
     case TransportFailure::Other:
         break;
     }
-    failUnknown(detail, outcomeUnknown);
+    failUnknown(detail, outcome);
+}
+
+// A reply's "status" that is the JSON value false: the back-end refused the request, whatever
+// the HTTP status said.
+bool refusedByStatus(const QVariantMap &map)
+{
+    const auto it = map.constFind(QStringLiteral("status"));
+    return it != map.cend() && it->typeId() == QMetaType::Bool && !it->toBool();
 }
 
 // The body as a JSON object. An empty body of a successful reply counts as an empty object.
@@ -188,14 +198,18 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
     if (isWriteNotResent(error))
         failTransport(error, QStringLiteral("the connection closed before the reply; the request is not sent again"));
     if (isTransportError(error)) failTransport(error, reply->errorString());
-    if (!status.isValid()) failUnknown(reply->errorString(), true);
+    if (!status.isValid()) failUnknown(reply->errorString(), Outcome::Unknown);
 
     const int code = status.toInt();
+    const bool success = code >= 200 && code < 300;
     QString problem;
     const std::optional<QVariantMap> map = decodeObject(reply->readAll(), code, &problem);
-    // A success that cannot be read: the back-end did what was asked, but what it answered is lost.
-    if (!map) failUnknown(problem, code >= 200 && code < 300);
-    if (code >= 200 && code < 300) co_return *map;
+    // A successful answer that cannot be read says nothing of what was done.
+    if (!map) failUnknown(problem, success ? Outcome::Unknown : Outcome::NotHandled);
+    if (success) {
+        if (refusedByStatus(*map)) throw ApiException::refusal(serverMessage(*map), code, *map);
+        co_return *map;
+    }
     if (code == 401 && carriesToken) {
         expireSession(generation);
         throw ApiException(kSessionExpired, code);

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QVariantMap>
+#include <optional>
 #include <stdexcept>
 
 namespace dk {
@@ -9,19 +11,34 @@ namespace dk {
 class ApiException : public std::runtime_error
 {
 public:
-    explicit ApiException(const QString &message, int status = 0, bool outcomeUnknown = false)
-        : std::runtime_error(message.toStdString()), message(message), status(status), outcomeUnknown(outcomeUnknown) {}
+    // Whether the back-end may have handled the request although the call failed.
+    enum class Outcome {
+        NotHandled, // refused with an answer, or never sent (no connection could be made)
+        Unknown,    // sent, but no readable answer came back (time-out, connection closed
+                    // after sending, a reply that cannot be read): maybe stored
+    };
+
+    explicit ApiException(const QString &message, int status = 0, Outcome outcome = Outcome::NotHandled)
+        : std::runtime_error(message.toStdString()), message(message), status(status), outcome(outcome) {}
+
+    // A successful answer whose "status" was false: the refusal as the back-end wrote it.
+    static ApiException refusal(const QString &message, int status, QVariantMap reply)
+    {
+        ApiException e(message, status);
+        e.refusedReply = std::move(reply);
+        return e;
+    }
 
     QString toString() const { return message; }
+    bool outcomeUnknown() const { return outcome == Outcome::Unknown; }
 
     QString message;
-    // The HTTP status of an answer outside 2xx; 0 when the failure came without one.
+    // The HTTP status of an answer outside 2xx (or of a 2xx answer that refused the
+    // request); 0 when the failure came without one.
     int status = 0;
-    // The request may have been carried out although no readable answer says so: no reply
-    // in time, the connection closed after the request went out, or a success reply that
-    // cannot be read. A write that fails so is "maybe stored": find out before sending it
-    // again.
-    bool outcomeUnknown = false;
+    Outcome outcome = Outcome::NotHandled;
+    // Set for a refusal by "status": false (callers with texts of their own read it).
+    std::optional<QVariantMap> refusedReply;
 };
 
 } // namespace dk

@@ -33,23 +33,18 @@ bool isTransportError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ContentReSendError;
 }
 
-bool mayHaveArrived(QNetworkReply::NetworkError error)
+bool mayHaveReachedServer(QNetworkReply::NetworkError error)
 {
     switch (error) {
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ContentReSendError:
-    case QNetworkReply::ProtocolFailure:
-    case QNetworkReply::UnknownProxyError:
-        return true;
-    default:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::SslHandshakeFailedError:
         return false;
+    default:
+        return true;
     }
 }
 

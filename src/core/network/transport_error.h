@@ -16,10 +16,9 @@ TransportFailure classifyTransport(QNetworkReply::NetworkError error);
 // Network- and proxy-layer codes; content, protocol and server codes come with an HTTP reply.
 bool isTransportError(QNetworkReply::NetworkError error);
 
-// Whether a request that failed so may have reached the back-end and been carried out: every
-// failure but those that stop a request before it leaves (refused, host or proxy not found,
-// TLS and other failures before any byte of it is sent).
-bool mayHaveArrived(QNetworkReply::NetworkError error);
+// Whether a request that failed this way may have reached the back-end and been handled:
+// false only when no connection to it was made at all.
+bool mayHaveReachedServer(QNetworkReply::NetworkError error);
 
 // Awaits the reply with one deadline for the whole exchange, however slowly it trickles in;
 // a reply still running at the deadline is aborted. True when the deadline cut it off.

@@ -29,25 +29,32 @@ std::vector<SyncService::Step> SyncService::defaultSteps()
 
 QCoro::Task<bool> SyncService::syncAll()
 {
-    if (m_isSyncing) co_return false;
+    const std::optional<int> ran = co_await syncAllCounting();
+    co_return ran.has_value();
+}
+
+QCoro::Task<std::optional<int>> SyncService::syncAllCounting()
+{
+    if (m_isSyncing) co_return std::nullopt;
     m_isSyncing = true;
 
     // Each task starts running as soon as it is made.
-    std::vector<QCoro::Task<>> running;
+    std::vector<QCoro::Task<int>> running;
     running.reserve(m_steps.size());
     for (const Step &step : m_steps) running.push_back(step());
 
     std::exception_ptr firstFailure;
+    int unreadable = 0;
     for (auto &task : running) {
         try {
-            co_await task;
+            unreadable += co_await task;
         } catch (...) {
             if (!firstFailure) firstFailure = std::current_exception();
         }
     }
     m_isSyncing = false;
     if (firstFailure) std::rethrow_exception(firstFailure);
-    co_return true;
+    co_return unreadable;
 }
 
 } // namespace dk

@@ -5,6 +5,7 @@
 // synchronise-all action; the six synchronisations run together.
 #include <QCoroTask>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace dk {
@@ -12,7 +13,9 @@ namespace dk {
 class SyncService
 {
 public:
-    using Step = std::function<QCoro::Task<>()>;
+    // One kind's synchronisation; answers how many items of the back-end's list could not be
+    // read (they were skipped).
+    using Step = std::function<QCoro::Task<int>()>;
 
     static SyncService &instance();
 
@@ -24,6 +27,9 @@ public:
     // true. The first failure among them (none fails in practice) is passed on once all
     // have finished.
     QCoro::Task<bool> syncAll();
+    // The same, answering how many items of the back-end's lists could not be read (all kinds
+    // together), or nothing when a run was already under way.
+    QCoro::Task<std::optional<int>> syncAllCounting();
 
     // Test seam: the steps syncAll starts, in order (the default: the six repositories).
     void setStepsForTests(std::vector<Step> steps) { m_steps = std::move(steps); }

@@ -158,11 +158,12 @@ QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
 {
     try {
         const QVariantMap reply = co_await GameService::instance().fetchAllGamesReply();
-        QList<GameModel> listed = GameService::gamesOf(reply, localizedBy(refs));
+        GameService::ServerGames listed = GameService::gamesOf(reply, localizedBy(refs));
         // (Named, not built inside the co_await expression: GCC 12 destroys such a
         // temporary twice.)
         GameIdentityOf identity = identityWith(refs);
-        co_await m_dao.adoptFromServer(std::move(listed), true, std::move(identity));
+        // A lost push that is among the items that could not be read is still unknown.
+        co_await m_dao.adoptFromServer(std::move(listed.games), listed.unreadable == 0, std::move(identity));
         const QSet<qint64> left = co_await m_dao.maybeStoredIds();
         co_return left.isEmpty();
     } catch (const std::exception &) {
@@ -230,7 +231,7 @@ QCoro::Task<int> GameRepository::syncPending()
             ++pushed;
         } catch (const ApiException &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(e.message));
-            lost = e.outcomeUnknown && !game.serverId;
+            lost = e.outcomeUnknown() && !game.serverId;
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
@@ -246,25 +247,36 @@ QCoro::Task<int> GameRepository::syncPending()
     co_return pushed;
 }
 
-QCoro::Task<> GameRepository::syncWithServer()
+QCoro::Task<int> GameRepository::syncWithServer()
 {
+    int unreadable = 0;
     try {
         const bool connected = co_await online();
-        if (!connected) co_return;
+        if (!connected) co_return 0;
         const auto turn = co_await m_lane.acquire();
         const QVariantMap reply = co_await GameService::instance().fetchAllGamesReply();
         // Read in local ids once the tables, members and products being pulled are in.
         const GameRefs refs = co_await settledRefs();
-        QList<GameModel> games = GameService::gamesOf(reply, localizedBy(refs));
+        GameService::ServerGames pulled = GameService::gamesOf(reply, localizedBy(refs));
+        unreadable = pulled.unreadable;
         GameIdentityOf identity = identityWith(refs);
-        co_await m_dao.mergeFromServer(std::move(games), true, std::move(identity));
+        // A game whose item could not be read may still be on the back-end.
+        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(identity));
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
     }
+    co_return unreadable;
 }
 
 QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
 {
+    TableHistory history = co_await getTableHistoryCounting(tableId);
+    co_return std::move(history.games);
+}
+
+QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCounting(qint64 tableId)
+{
+    TableHistory history;
     const bool connected = co_await online();
     if (connected) {
         const auto turn = co_await m_lane.acquire();
@@ -274,16 +286,18 @@ QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
             const std::optional<qint64> wireTable = refs.wireTable(tableId);
             if (wireTable && *wireTable > 0) {
                 GameService::ItemPrep prep = localizedBy(refs);
-                QList<GameModel> games = co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
+                GameService::ServerGames pulled =
+                    co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
+                history.unreadable = pulled.unreadable;
                 GameIdentityOf identity = identityWith(refs);
-                co_await m_dao.mergeFromServer(std::move(games), false, std::move(identity));
+                co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(identity));
             }
         } catch (const std::exception &) {
             // The local games are shown all the same.
         }
     }
-    QList<GameModel> local = co_await m_dao.getByTableId(tableId);
-    co_return local;
+    history.games = co_await m_dao.getByTableId(tableId);
+    co_return history;
 }
 
 } // namespace dk

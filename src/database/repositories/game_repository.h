@@ -67,12 +67,21 @@ public:
     // have been stored waits until the back-end's list says whether it was.
     QCoro::Task<int> syncPending();
     // Pulls all games into the store in one transaction (see GameDao::mergeFromServer), then
-    // removes synced games the back-end no longer lists (only when its list is not empty).
-    // Offline: nothing. Never fails; a failure ends the pull, keeping what was written.
-    QCoro::Task<> syncWithServer();
+    // removes synced games the back-end no longer lists (only when its list is not empty and
+    // every item of it could be read). Offline: nothing. Never fails; a failure ends the
+    // pull, keeping what was written. Answers how many of the list's items could not be read
+    // (they are skipped; see GameService::gamesOf).
+    QCoro::Task<int> syncWithServer();
     // Refreshes the table's games from the back-end when online (pending games are left
     // alone), then returns the table's local games, newest first.
     QCoro::Task<QList<GameModel>> getTableHistory(qint64 tableId);
+    // The same, with how many items of the back-end's list could not be read.
+    struct TableHistory
+    {
+        QList<GameModel> games;
+        int unreadable = 0;
+    };
+    QCoro::Task<TableHistory> getTableHistoryCounting(qint64 tableId);
 
     GameDao &dao() { return m_dao; }
 

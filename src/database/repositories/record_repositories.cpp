@@ -1,6 +1,8 @@
 #include "database/repositories/record_repositories.h"
 
+#include "core/models/conversion_error.h"
 #include "core/models/field_reader.h"
+#include "core/network/api_exception.h"
 #include "core/network/connectivity_service.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
@@ -8,29 +10,32 @@
 #include "database/dao/member_balance.h"
 #include "services/receipt_service.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dk {
 
 namespace {
 
-using server_item::integerOf;
+using server_item::Amount;
 
 const QString kId = QStringLiteral("id");
+const QString kCost = QStringLiteral("cost");
 
-// "id" read as an integer: 0 when it is not one, or, in a first fill of the kinds that say
-// so, no server id at all.
-std::optional<qint64> serverIdOf(const QVariantMap &item, bool noneWhenUnreadable)
-{
-    const auto id = integerOf(item.value(kId));
-    if (!id && !noneWhenUnreadable) return qint64(0);
-    return id;
-}
+// A price or cost: a number (or a text holding one), not negative.
+const Amount kPrice{};
+// A price that must come as a JSON number.
+const Amount kStrictPrice{false, 0.0};
+// A balance: any finite number (negative = credit), or a text holding one.
+const Amount kBalance{true, std::nullopt};
 
-// What every kind takes alike: the server id, the club, the two times, synced.
+// What every kind takes alike: the server id (an item without a readable id cannot be
+// read), the club, the two times, synced.
 template <typename M>
-M pulledRecord(const FieldReader &f, const QVariantMap &item, qint64 club, bool noneWhenUnreadable = false)
+M pulledRecord(const FieldReader &f, const QVariantMap &item, qint64 club)
 {
     M m;
-    m.serverId = serverIdOf(item, noneWhenUnreadable);
+    m.serverId = server_item::requiredId(item, kId);
     m.snookerClubId = club;
     m.createdAt = f.optionalText(QStringLiteral("created_at"));
     m.updatedAt = f.optionalText(QStringLiteral("updated_at"));
@@ -60,7 +65,10 @@ TableRepository &TableRepository::instance()
     return repository;
 }
 
-TableRepository::TableRepository() : RecordRepository(std::make_unique<TableDao>(), TableService::instance()) {}
+TableRepository::TableRepository()
+    : RecordRepository(std::make_unique<TableDao>(), TableService::instance(), QStringLiteral("tables"))
+{
+}
 
 QCoro::Task<TableModel> TableRepository::createTable(const QString &tableName, std::optional<qint64> defaultMinutes)
 {
@@ -93,7 +101,7 @@ PricelistRepository &PricelistRepository::instance()
 }
 
 PricelistRepository::PricelistRepository()
-    : RecordRepository(std::make_unique<PricelistDao>(), PricelistService::instance())
+    : RecordRepository(std::make_unique<PricelistDao>(), PricelistService::instance(), QStringLiteral("pricing rules"))
 {
 }
 
@@ -112,9 +120,8 @@ PriceListModel PricelistRepository::fromServer(const QVariantMap &item, qint64 c
     const FieldReader f(item, "PriceListModel");
     PriceListModel p = pulledRecord<PriceListModel>(f, item, club);
     p.gameType = f.requiredText(QStringLiteral("game_type"));
-    // The first fill reads the price leniently; a pull wants a JSON number.
-    p.cost = reading == ServerReading::FirstFill ? f.looseDouble(QStringLiteral("cost"))
-                                                 : f.requiredNumber(QStringLiteral("cost"));
+    // The first fill also reads a price written as text; a pull wants a JSON number.
+    p.cost = server_item::money(item, kCost, reading == ServerReading::FirstFill ? kPrice : kStrictPrice);
     p.rateType = f.textOr(QStringLiteral("rate_type"), QStringLiteral("fixed"));
     return p;
 }
@@ -133,7 +140,7 @@ ExpenseRepository &ExpenseRepository::instance()
 }
 
 ExpenseRepository::ExpenseRepository()
-    : RecordRepository(std::make_unique<ExpenseDao>(), ExpenseService::instance())
+    : RecordRepository(std::make_unique<ExpenseDao>(), ExpenseService::instance(), QStringLiteral("expenses"))
 {
 }
 
@@ -146,12 +153,12 @@ QCoro::Task<ExpenseModel> ExpenseRepository::createExpense(const QString &name, 
     return create(std::move(e));
 }
 
-ExpenseModel ExpenseRepository::fromServer(const QVariantMap &item, qint64 club, ServerReading reading) const
+ExpenseModel ExpenseRepository::fromServer(const QVariantMap &item, qint64 club, ServerReading) const
 {
     const FieldReader f(item, "ExpenseModel");
-    ExpenseModel e = pulledRecord<ExpenseModel>(f, item, club, reading == ServerReading::FirstFill);
+    ExpenseModel e = pulledRecord<ExpenseModel>(f, item, club);
     e.name = f.requiredText(QStringLiteral("name"));
-    e.cost = f.looseDouble(QStringLiteral("cost"));
+    e.cost = server_item::money(item, kCost, kPrice);
     e.date = f.requiredText(QStringLiteral("date"));
     return e;
 }
@@ -170,7 +177,7 @@ ProductRepository &ProductRepository::instance()
 }
 
 ProductRepository::ProductRepository()
-    : RecordRepository(std::make_unique<ProductDao>(), ProductService::instance())
+    : RecordRepository(std::make_unique<ProductDao>(), ProductService::instance(), QStringLiteral("canteen items"))
 {
 }
 
@@ -187,14 +194,14 @@ QCoro::Task<ProductModel> ProductRepository::createProduct(const QString &name, 
 
 // The row keeps the signed-in club's id whatever club id the back-end gives the product:
 // every read of the store is scoped by that id.
-ProductModel ProductRepository::fromServer(const QVariantMap &item, qint64 club, ServerReading reading) const
+ProductModel ProductRepository::fromServer(const QVariantMap &item, qint64 club, ServerReading) const
 {
     const FieldReader f(item, "ProductModel");
-    ProductModel p = pulledRecord<ProductModel>(f, item, club, reading == ServerReading::FirstFill);
+    ProductModel p = pulledRecord<ProductModel>(f, item, club);
     p.name = f.requiredText(QStringLiteral("name"));
-    p.cost = f.looseDouble(QStringLiteral("cost"));
+    p.cost = server_item::money(item, kCost, kPrice);
     p.category = f.requiredText(QStringLiteral("category"));
-    p.quantity = integerOf(item.value(QStringLiteral("quantity"))).value_or(0);
+    p.quantity = server_item::stock(item, QStringLiteral("quantity"));
     return p;
 }
 
@@ -211,7 +218,10 @@ MemberRepository &MemberRepository::instance()
     return repository;
 }
 
-MemberRepository::MemberRepository() : RecordRepository(std::make_unique<MemberDao>(), MemberService::instance()) {}
+MemberRepository::MemberRepository()
+    : RecordRepository(std::make_unique<MemberDao>(), MemberService::instance(), QStringLiteral("members"))
+{
+}
 
 QCoro::Task<MemberModel> MemberRepository::createMember(const QString &name, const std::optional<QString> &number)
 {
@@ -240,12 +250,14 @@ MemberModel MemberRepository::_memberFromServer(const QVariantMap &map, std::opt
 {
     QVariantMap row;
     if (existingLocalId) row.insert(kId, *existingLocalId);
-    row.insert(QStringLiteral("server_id"), serverIdOf(map, false).value_or(0));
+    row.insert(QStringLiteral("server_id"), server_item::requiredId(map, kId));
     row.insert(QStringLiteral("snooker_club_id"), club);
-    for (const char *key : {"name", "number", "current_balance", "created_at", "updated_at"}) {
+    for (const char *key : {"name", "number", "created_at", "updated_at"}) {
         const auto it = map.constFind(QLatin1String(key));
         if (it != map.cend()) row.insert(QLatin1String(key), *it);
     }
+    // A balance is never taken from a field that is absent or unreadable.
+    row.insert(QStringLiteral("current_balance"), server_item::money(map, QStringLiteral("current_balance"), kBalance));
     // The ledger: a list or its JSON text; a missing one is empty.
     const QVariant history = map.value(QStringLiteral("history_log"));
     row.insert(QStringLiteral("history_log"), isNullish(history) ? QVariant(QStringLiteral("[]")) : history);
@@ -274,32 +286,196 @@ void MemberRepository::keptLocalChange(qint64 localId) const
     logLine(QStringLiteral("[SYNC] SKIPPED overwrite for member %1 (unsynced local)").arg(localId));
 }
 
-QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(MemberModel member, double amount)
+namespace {
+
+constexpr double kCent = 0.005;
+
+bool sameAmount(double a, double b) { return std::fabs(a - b) < kCent; }
+
+qsizetype paymentsOf(const QList<HistoryEntry> &ledger, double amount)
 {
-    if (!co_await connectivity().isConnected()) co_return std::nullopt;
+    return std::count_if(ledger.begin(), ledger.end(), [amount](const HistoryEntry &e) {
+        return e.type == QLatin1String("payment") && sameAmount(e.amount, amount);
+    });
+}
+
+PaymentOutcome outcomeOf(PaymentOutcome::State state, double amount, QString failure = {})
+{
+    PaymentOutcome o;
+    o.state = state;
+    o.amount = amount;
+    o.failure = std::move(failure);
+    return o;
+}
+
+QString failureOf(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const ApiException *>(&e)) return api->message;
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool PaymentInDoubt::isIn(const MemberModel &readBack) const
+{
+    const QList<HistoryEntry> &after = readBack.history.entries();
+    if (paymentsOf(after, amount) > paymentsOf(ledgerBefore, amount)) return true;
+    return after.size() == ledgerBefore.size() && balanceBefore
+           && sameAmount(readBack.currentBalance, *balanceBefore - amount);
+}
+
+std::optional<PaymentInDoubt> MemberRepository::paymentToReport(qint64 localId) const
+{
+    const auto it = m_unreported.constFind(localId);
+    if (it == m_unreported.cend()) return std::nullopt;
+    return it->payment;
+}
+
+bool MemberRepository::heldBack(const MemberModel &m) const
+{
+    for (const Unreported &u : m_unreported) {
+        if (u.outcome) continue;
+        if ((m.id && *m.id == u.payment.localId) || (!m.id && m.serverId == u.payment.serverId)) return true;
+    }
+    return false;
+}
+
+QCoro::Task<> MemberRepository::settleOutcomes()
+{
+    const QList<qint64> inDoubt = m_unreported.keys();
+    for (const qint64 localId : inDoubt) {
+        if (!m_unreported.value(localId).outcome) co_await settle(localId);
+    }
+}
+
+QCoro::Task<std::optional<MemberModel>> MemberRepository::storeOutcome(const PaymentInDoubt &payment,
+                                                                       std::optional<MemberModel> readBack,
+                                                                       double balance)
+{
+    member_balance::PaymentTaken taken;
+    taken.localId = payment.localId;
+    taken.pushed = payment.posted;
+    taken.serverBalance = readBack ? readBack->currentBalance : balance;
+    taken.fresh = std::move(readBack);
+    try {
+        co_return co_await member_balance::applyPayment(std::move(taken));
+    } catch (...) {
+        // The back-end holds the outcome; the row catches up at the next pull.
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<PaymentOutcome> MemberRepository::settle(qint64 localId)
+{
+    const PaymentInDoubt payment = m_unreported.value(localId).payment;
+    std::optional<MemberModel> readBack;
+    try {
+        const QVariantMap fetched = co_await MemberService::instance().fetchMember(payment.serverId);
+        readBack = _memberFromServer(fetched, localId, clubId());
+    } catch (...) {
+        logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 still not confirmed")
+                    .arg(payment.amount)
+                    .arg(localId));
+        PaymentOutcome unknown = outcomeOf(PaymentOutcome::State::Unknown, payment.amount);
+        unknown.earlier = true;
+        co_return unknown;
+    }
+    const bool taken = payment.isIn(*readBack);
+    PaymentOutcome outcome = outcomeOf(taken ? PaymentOutcome::State::Taken : PaymentOutcome::State::Refused,
+                                       payment.amount);
+    outcome.earlier = true;
+    // Either way the back-end's copy is the member as it now is.
+    outcome.member = co_await storeOutcome(payment, readBack, readBack->currentBalance);
+    if (!outcome.member) outcome.member = readBack;
+    logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 %3")
+                .arg(payment.amount)
+                .arg(localId)
+                .arg(taken ? QStringLiteral("found on the server") : QStringLiteral("not found on the server")));
+    if (m_unreported.contains(localId)) m_unreported[localId].outcome = outcome;
+    co_return outcome;
+}
+
+QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, double amount)
+{
+    if (!co_await connectivity().isConnected()) co_return outcomeOf(PaymentOutcome::State::NotSent, amount);
     const auto turn = co_await pushLock().acquire();
+
+    // An earlier payment of this member whose outcome is not reported yet goes first, and
+    // this call posts nothing.
+    if (member.id && m_unreported.contains(*member.id)) {
+        const qint64 localId = *member.id;
+        std::optional<PaymentOutcome> outcome = m_unreported.value(localId).outcome;
+        if (!outcome) outcome = co_await settle(localId);
+        if (outcome->state != PaymentOutcome::State::Unknown) m_unreported.remove(localId);
+        co_return *outcome;
+    }
 
     // The row as stored now: it may hold the server id an older copy lacks, and a change
     // that has not reached the back-end yet.
     std::optional<MemberModel> pushed;
     if (member.id) {
         const auto row = co_await dao().getRow(*member.id);
-        if (row && row->isDeleted) co_return std::nullopt;
+        if (row && row->isDeleted) co_return outcomeOf(PaymentOutcome::State::NotSent, amount);
         if (row) pushed = row->record;
     }
     const std::optional<qint64> serverId = pushed && pushed->serverId ? pushed->serverId : member.serverId;
-    if (!serverId) co_return std::nullopt;
+    if (!serverId) co_return outcomeOf(PaymentOutcome::State::NotSent, amount);
+
+    const MemberService &service = MemberService::instance();
+    PaymentInDoubt payment;
+    payment.localId = member.id.value_or(0);
+    payment.serverId = *serverId;
+    payment.amount = amount;
     if (pushed && pushed->isSynced == 0) {
-        MemberModel change = *pushed;
-        change.serverId = serverId;
-        co_await pushChange(change);
+        try {
+            MemberModel change = *pushed;
+            change.serverId = serverId;
+            co_await pushChange(change);
+        } catch (const std::exception &e) {
+            co_return outcomeOf(PaymentOutcome::State::Refused, amount, failureOf(e));
+        }
         pushed->serverId = serverId;
         pushed->isSynced = 1;
     }
+    payment.posted = pushed ? *pushed : member;
+    // What the back-end holds just before: what a lost answer is told apart by (else what
+    // this computer last knew of it).
+    payment.ledgerBefore = payment.posted.history.entries();
+    payment.balanceBefore = payment.posted.currentBalance;
+    try {
+        const QVariantMap before = co_await service.fetchMember(*serverId);
+        payment.ledgerBefore = MemberLedger::fromStored(before.value(QStringLiteral("history_log"))).entries();
+        payment.balanceBefore.reset();
+        payment.balanceBefore = server_item::money(before, QStringLiteral("current_balance"), kBalance);
+    } catch (const std::exception &) {
+        // Told apart by what is stored here.
+    }
 
-    const MemberService &service = MemberService::instance();
-    const double serverBalance = co_await service.addPayment(*serverId, amount);
+    std::optional<double> replyBalance;
+    std::optional<ApiException> failure;
+    try {
+        replyBalance = co_await service.addPayment(*serverId, amount);
+    } catch (const ApiException &e) {
+        failure = e;
+    }
+    if (failure && !failure->outcomeUnknown())
+        co_return outcomeOf(PaymentOutcome::State::Refused, amount, failure->message);
+    if (failure) {
+        // (A copy without local id is never one of the holder's; it cannot be followed.)
+        if (!member.id) co_return outcomeOf(PaymentOutcome::State::Unknown, amount, failure->message);
+        // Posted, and no answer: maybe taken. Found out before anything else of the member.
+        logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 not confirmed: %3")
+                    .arg(amount)
+                    .arg(*member.id)
+                    .arg(failure->message));
+        m_unreported.insert(*member.id, Unreported{payment, std::nullopt});
+        PaymentOutcome outcome = co_await settle(*member.id);
+        outcome.earlier = false;
+        if (outcome.state != PaymentOutcome::State::Unknown) m_unreported.remove(*member.id);
+        co_return outcome;
+    }
 
+    // From here the back-end holds the payment.
     std::optional<MemberModel> fresh;
     try {
         const QVariantMap fetched = co_await service.fetchMember(*serverId);
@@ -307,25 +483,30 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(MemberModel
     } catch (...) {
         // The payment stands; the ledger arrives with the next pull.
     }
-
-    if (pushed && member.id) {
-        member_balance::PaymentTaken taken;
-        taken.localId = *member.id;
-        taken.pushed = *pushed;
-        taken.serverBalance = fresh ? fresh->currentBalance : serverBalance;
-        taken.fresh = fresh;
-        std::optional<MemberModel> stored;
-        try {
-            stored = co_await member_balance::applyPayment(std::move(taken));
-        } catch (...) {
-            // The back-end holds the payment; the row catches up at the next pull.
-        }
-        if (stored) co_return stored;
+    // Without a readable balance: the stored one less the payment.
+    const double balance = replyBalance.value_or(payment.posted.currentBalance - amount);
+    PaymentOutcome outcome = outcomeOf(PaymentOutcome::State::Taken, amount);
+    if (pushed && member.id) outcome.member = co_await storeOutcome(payment, fresh, balance);
+    if (!outcome.member && fresh) outcome.member = fresh;
+    if (!outcome.member) {
+        MemberModel reported = payment.posted;
+        reported.currentBalance = balance;
+        outcome.member = reported;
     }
-    if (fresh) co_return fresh;
-    MemberModel reported = pushed ? *pushed : member;
-    reported.currentBalance = serverBalance;
-    co_return reported;
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(MemberModel member, double amount)
+{
+    const PaymentOutcome outcome = co_await takePayment(std::move(member), amount);
+    switch (outcome.state) {
+    case PaymentOutcome::State::NotSent: co_return std::nullopt;
+    case PaymentOutcome::State::Taken: co_return outcome.member;
+    case PaymentOutcome::State::Unknown:
+        throw ApiException(QStringLiteral("The payment could not be confirmed"), 0, ApiException::Outcome::Unknown);
+    case PaymentOutcome::State::Refused: break;
+    }
+    throw ApiException(outcome.failure.isEmpty() ? QStringLiteral("The payment was not recorded") : outcome.failure);
 }
 
 // --- receipts ---

@@ -3,6 +3,7 @@
 // and the empty receipt repository.
 #include "database/repositories/record_repository.h"
 
+#include <QHash>
 #include <optional>
 
 namespace dk {
@@ -84,6 +85,41 @@ private:
     ProductRepository();
 };
 
+// A cash payment whose outcome is not known: it was posted, and no readable answer came back
+// (a time-out, the connection closed after sending), so the back-end may or may not hold it.
+struct PaymentInDoubt
+{
+    qint64 localId = 0;
+    qint64 serverId = 0;
+    double amount = 0;
+    MemberModel posted;                  // the member's row as it was when the payment was posted
+    QList<HistoryEntry> ledgerBefore;    // the back-end's ledger just before
+    std::optional<double> balanceBefore; // the back-end's balance just before (when readable)
+
+    // Whether the member as read back from the back-end holds this payment: its ledger has
+    // one more cash payment of the amount than before; or, for a back-end that keeps no new
+    // ledger lines, the balance went down by the amount.
+    bool isIn(const MemberModel &readBack) const;
+};
+
+// What became of a cash payment.
+struct PaymentOutcome
+{
+    enum class State {
+        NotSent, // offline, or the member is not on the back-end (no server id) or deleted
+        Refused, // the back-end does not hold it: refused, not sent, or found missing
+        Taken,   // the back-end holds it
+        Unknown, // posted without a readable answer, and not found out yet
+    };
+    State state = State::NotSent;
+    double amount = 0;                 // the payment the outcome is about
+    bool earlier = false;              // about a payment of an earlier call; this call posted nothing
+    std::optional<MemberModel> member; // the member as stored once the back-end's copy was read
+    QString failure;                   // Refused: why
+
+    bool taken() const { return state == State::Taken; }
+};
+
 class MemberRepository : public RecordRepository<MemberModel>
 {
 public:
@@ -97,21 +133,40 @@ public:
     QCoro::Task<MemberModel> updateMemberDetails(MemberModel member);
     QCoro::Task<> deleteMember(MemberModel member) { return remove(std::move(member)); }
 
-    // Records a cash payment on the back-end (payments are never queued), taking the
-    // members' turn, so no pull or push of members runs meanwhile:
-    // 1. Nothing when offline, when the member's row is marked deleted, or when the member
+    // Records a cash payment on the back-end (payments are never queued, and a payment is
+    // posted at most once), taking the members' turn, so no pull or push of members runs
+    // meanwhile. Never fails.
+    // 1. NotSent when offline, when the member's row is marked deleted, or when the member
     //    never reached the back-end (no server id, neither in the copy nor in the row).
-    // 2. A change of the member still waiting in its row (a khata debt) is pushed first, so
-    //    the back-end's copy that comes back includes it; when that push fails, so does the
-    //    payment (nothing is posted).
-    // 3. The payment is posted; a failure there reaches the caller and changes nothing here.
-    // 4. From then on the back-end holds the payment, and the answer is the member: read back
-    //    from the back-end, or, when that read fails, the stored member with the balance the
-    //    payment's reply reported. The row takes the back-end's balance plus any local change
-    //    made while the payment ran (a khata debt at the counter), which stays pending.
+    // 2. When an earlier payment of the member is in doubt, or its outcome was found out and
+    //    not reported yet, nothing is posted: the answer is that payment's outcome (earlier),
+    //    found out first by reading the member back when still in doubt (Unknown when that
+    //    read fails too).
+    // 3. A change of the member still waiting in its row (a khata debt) is pushed first, so
+    //    the back-end's copy that comes back includes it; then the member is read from the
+    //    back-end, so that a lost answer can be told apart later. When either fails, Refused
+    //    and nothing is posted.
+    // 4. The payment is posted. Refused when the back-end refuses it. When no readable answer
+    //    comes back, the payment is in doubt and the member is read back at once to find out;
+    //    until found out (Unknown) no other payment of the member is posted and no push or
+    //    pull touches the member: each first tries again to find out.
+    // 5. Taken: the row takes the back-end's copy read back, plus any local change made while
+    //    the payment ran (a khata debt at the counter), which stays pending. When reading
+    //    back fails, the balance is the payment reply's "new_balance" when that is a number,
+    //    else the stored balance less the payment; the row stays synced, so the next member
+    //    synchronisation reads the member back.
+    QCoro::Task<PaymentOutcome> takePayment(MemberModel member, double amount);
+    // takePayment as an answer or a failure: the member as stored when the payment is taken
+    // (an earlier one included), nothing when not sent, an ApiException otherwise.
     QCoro::Task<std::optional<MemberModel>> addPayment(MemberModel member, double amount);
+    // The payment of the member (by local id) whose outcome is not known yet, or found out
+    // and not yet reported by takePayment.
+    std::optional<PaymentInDoubt> paymentToReport(qint64 localId) const;
+    // Test seam: forgets every payment in doubt (a test's fresh database reuses local ids).
+    void forgetPaymentsForTests() { m_unreported.clear(); }
 
     // A member from a back-end object (isSynced 1, not deleted, the signed-in club's id).
+    // Fails (ConversionError) without a readable id or balance.
     static MemberModel _memberFromServer(const QVariantMap &map, std::optional<qint64> existingLocalId,
                                          qint64 club);
 
@@ -122,9 +177,28 @@ protected:
     void keptLocalChange(qint64 localId) const override;
     // A creation sends no balance: a member created with one is followed by its update.
     bool createCarriesAll(const MemberModel &m) const override { return m.currentBalance == 0; }
+    // Payments in doubt are found out before any push or pull of members; a member whose
+    // payment is still in doubt is held back.
+    QCoro::Task<> settleOutcomes() override;
+    bool heldBack(const MemberModel &m) const override;
 
 private:
     MemberRepository();
+    // Reads the member back and decides; the outcome is kept for takePayment to report.
+    // Unknown (and still in doubt) when the member cannot be read.
+    QCoro::Task<PaymentOutcome> settle(qint64 localId);
+    // Stores the back-end's copy (or, without one, `balance`) as the outcome of a payment.
+    QCoro::Task<std::optional<MemberModel>> storeOutcome(const PaymentInDoubt &payment,
+                                                         std::optional<MemberModel> readBack, double balance);
+
+    // Payments posted without a readable answer, by the member's local id, until takePayment
+    // has reported what became of them (no outcome yet: still in doubt).
+    struct Unreported
+    {
+        PaymentInDoubt payment;
+        std::optional<PaymentOutcome> outcome;
+    };
+    QHash<qint64, Unreported> m_unreported;
 };
 
 // Holds nothing and has no operations yet.

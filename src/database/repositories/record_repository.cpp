@@ -5,6 +5,7 @@
 #include "core/network/connectivity_service.h"
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
+#include "core/utils/log.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/record_identity.h"
 #include "database/db_error.h"
@@ -12,26 +13,6 @@
 #include <QSet>
 
 namespace dk {
-
-namespace server_item {
-
-QVariantMap objectOf(const QVariant &element)
-{
-    if (element.typeId() != QMetaType::QVariantMap)
-        throw ConversionError(QStringLiteral("A list item from the server is not an object"));
-    return element.toMap();
-}
-
-std::optional<qint64> integerOf(const QVariant &value)
-{
-    if (isIntegerVariant(value)) return value.toLongLong();
-    if (!isTextVariant(value)) return std::nullopt;
-    bool ok = false;
-    const qint64 n = value.toString().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
-} // namespace server_item
 
 namespace {
 
@@ -41,8 +22,10 @@ bool isAlreadyGone(const ApiException &e) { return e.status == 404; }
 } // namespace
 
 template <typename M>
-RecordRepository<M>::RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service)
-    : m_dao(std::move(dao)), m_service(service), m_connectivity(ConnectivityService::instance())
+RecordRepository<M>::RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service,
+                                      QString kindName)
+    : m_dao(std::move(dao)), m_service(service), m_kindName(std::move(kindName)),
+      m_connectivity(ConnectivityService::instance())
 {
 }
 
@@ -55,18 +38,27 @@ qint64 RecordRepository<M>::clubId()
 template <typename M>
 QCoro::Task<QList<M>> RecordRepository<M>::list()
 {
-    const qint64 club = clubId();
-    QList<M> rows = co_await m_dao->getAll(club);
-    if (!rows.isEmpty()) co_return rows;
-    // Rows that all wait for their deletion to be pushed do not make an empty store.
-    const bool pendingDeletions = co_await m_dao->hasRows(club);
-    if (pendingDeletions) co_return rows;
-    co_await sharedFill(club);
-    co_return co_await m_dao->getAll(club);
+    Listed listed = co_await listCounting();
+    co_return std::move(listed.rows);
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::sharedFill(qint64 club)
+QCoro::Task<typename RecordRepository<M>::Listed> RecordRepository<M>::listCounting()
+{
+    const qint64 club = clubId();
+    Listed listed;
+    listed.rows = co_await m_dao->getAll(club);
+    if (!listed.rows.isEmpty()) co_return listed;
+    // Rows that all wait for their deletion to be pushed do not make an empty store.
+    const bool pendingDeletions = co_await m_dao->hasRows(club);
+    if (pendingDeletions) co_return listed;
+    listed.unreadable = co_await sharedFill(club);
+    listed.rows = co_await m_dao->getAll(club);
+    co_return listed;
+}
+
+template <typename M>
+QCoro::Task<int> RecordRepository<M>::sharedFill(qint64 club)
 {
     std::shared_ptr<PendingFetch> run = _pendingFetch;
     if (run && run->club == club) {
@@ -76,7 +68,7 @@ QCoro::Task<> RecordRepository<M>::sharedFill(qint64 club)
         run->club = club;
         _pendingFetch = run;
         try {
-            co_await _fetchFromServerAndSave(club);
+            run->unreadable = co_await _fetchFromServerAndSave(club);
         } catch (...) {
             run->error = std::current_exception();
         }
@@ -84,28 +76,47 @@ QCoro::Task<> RecordRepository<M>::sharedFill(qint64 club)
         run->done.set();
     }
     if (run->error) std::rethrow_exception(run->error);
+    co_return run->unreadable;
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::_fetchFromServerAndSave(qint64 club)
+typename RecordRepository<M>::ReadItems RecordRepository<M>::readItems(const QVariantList &items, qint64 club,
+                                                                         ServerReading reading) const
+{
+    ReadItems read;
+    read.records.reserve(items.size());
+    for (const QVariant &item : items) {
+        try {
+            const QVariantMap object = server_item::objectOf(item);
+            const qint64 id = server_item::requiredId(object, QStringLiteral("id"));
+            // Of items repeating an id, the first stands (readable or not).
+            if (read.listed.contains(id)) {
+                ++read.unreadable;
+                continue;
+            }
+            read.listed.insert(id);
+            read.records.append(fromServer(object, club, reading));
+        } catch (const std::exception &) {
+            ++read.unreadable;
+        }
+    }
+    if (read.unreadable > 0)
+        logLine(QStringLiteral("[SYNC] %1 %2 from the server could not be read and were skipped")
+                    .arg(read.unreadable)
+                    .arg(m_kindName));
+    return read;
+}
+
+template <typename M>
+QCoro::Task<int> RecordRepository<M>::_fetchFromServerAndSave(qint64 club)
 {
     const auto turn = co_await m_pushLock.acquire();
     // A synchronisation that ran while this fill waited may have filled the store.
-    if (co_await m_dao->hasRows(club)) co_return;
+    if (co_await m_dao->hasRows(club)) co_return 0;
     const QVariantList items = co_await m_service.fetchList();
-    QList<M> records;
-    std::exception_ptr failure;
-    for (const QVariant &item : items) {
-        try {
-            records.append(fromServer(server_item::objectOf(item), club, ServerReading::FirstFill));
-        } catch (...) {
-            failure = std::current_exception();
-            break;
-        }
-    }
-    // The items read before a bad one stay stored.
-    if (!records.isEmpty()) co_await m_dao->mergeFromServer(std::move(records), club);
-    if (failure) std::rethrow_exception(failure);
+    ReadItems read = readItems(items, club, ServerReading::FirstFill);
+    if (!read.records.isEmpty()) co_await m_dao->mergeFromServer(std::move(read.records), club);
+    co_return read.unreadable;
 }
 
 template <typename M>
@@ -166,7 +177,7 @@ QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
         serverId = co_await m_service.create(createBody(row));
     } catch (const ApiException &e) {
         failure = std::current_exception();
-        maybeStored = e.outcomeUnknown;
+        maybeStored = e.outcomeUnknown();
     }
     if (failure) {
         // The back-end may hold it now: before it is sent again, its list is looked at.
@@ -228,10 +239,12 @@ QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId)
 {
     try {
         const auto turn = co_await m_pushLock.acquire();
+        if (!co_await m_connectivity.isConnected()) co_return;
+        co_await settleOutcomes();
         const auto row = co_await m_dao->getRow(localId);
         // A row without server id is created by the next synchronisation.
         if (!row || row->isDeleted || !row->record.serverId || row->record.isSynced == 1) co_return;
-        if (!co_await m_connectivity.isConnected()) co_return;
+        if (heldBack(row->record)) co_return;
         co_await pushChange(row->record);
         emit m_pushes.ended(localId);
     } catch (...) {
@@ -247,33 +260,16 @@ QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
         if (!row || !row->isDeleted) co_return;
         // The back-end never knew a row without server id (unless its creation's reply was
         // lost: the next synchronisation finds out first).
-        if (!row->record.serverId && !row->maybeStored) {
-            co_await m_dao->hardDelete(localId);
+        if (!row->record.serverId) {
+            if (!row->maybeStored) co_await m_dao->hardDelete(localId);
             co_return;
         }
-        if (!row->record.serverId || !co_await m_connectivity.isConnected()) co_return;
+        if (!co_await m_connectivity.isConnected()) co_return;
+        co_await settleOutcomes();
+        if (heldBack(row->record)) co_return;
         co_await pushDeletion(row->record);
     } catch (...) {
     }
-}
-
-template <typename M>
-typename RecordRepository<M>::ReadList RecordRepository<M>::readList(const QVariantList &items, qint64 club) const
-{
-    ReadList read;
-    read.records.reserve(items.size());
-    for (const QVariant &item : items) {
-        try {
-            const QVariantMap object = server_item::objectOf(item);
-            read.listed.insert(server_item::integerOf(object.value(QStringLiteral("id"))).value_or(0));
-            read.records.append(fromServer(object, club, ServerReading::Pull));
-        } catch (...) {
-            // The list ends at a bad item; what came before it counts.
-            read.complete = false;
-            break;
-        }
-    }
-    return read;
 }
 
 template <typename M>
@@ -282,8 +278,8 @@ QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
     try {
         if (!co_await m_dao->hasMaybeStored(club)) co_return true;
         const QVariantList items = co_await m_service.fetchList();
-        ReadList read = readList(items, club);
-        const AdoptResult settled = co_await m_dao->adoptFromServer(std::move(read.records), club, read.complete);
+        ReadItems read = readItems(items, club, ServerReading::Pull);
+        const AdoptResult settled = co_await m_dao->adoptFromServer(std::move(read.records), club, read.unreadable == 0);
         co_return settled.unknown.isEmpty();
     } catch (...) {
         co_return false;
@@ -293,11 +289,13 @@ QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
 template <typename M>
 QCoro::Task<> RecordRepository<M>::pushLocalChanges(qint64 club)
 {
+    co_await settleOutcomes();
     // Creations sent before without a known outcome are looked for on the back-end first;
     // those it may still hold unseen (its list could not be read) wait for another time.
     const bool settled = co_await settleMaybeStored(club);
     co_await m_dao->purgeUnpushedDeletes(club);
     for (const M &row : co_await m_dao->getPendingDeletes(club)) {
+        if (heldBack(row)) continue;
         try {
             co_await pushDeletion(row);
         } catch (...) {
@@ -305,6 +303,7 @@ QCoro::Task<> RecordRepository<M>::pushLocalChanges(qint64 club)
         }
     }
     for (const M &row : co_await m_dao->getUnsynced(club)) {
+        if (heldBack(row)) continue;
         try {
             if (row.serverId) {
                 co_await pushChange(row);
@@ -334,26 +333,33 @@ QCoro::Task<> RecordRepository<M>::pushPending()
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::syncWithServer()
+QCoro::Task<int> RecordRepository<M>::syncWithServer()
 {
     const auto turn = co_await m_pushLock.acquire();
+    int unreadable = 0;
     try {
-        if (!co_await m_connectivity.isConnected()) co_return;
+        if (!co_await m_connectivity.isConnected()) co_return 0;
         const qint64 club = clubId();
 
         co_await pushLocalChanges(club);
 
         const QVariantList items = co_await m_service.fetchList();
-        ReadList read = readList(items, club);
-        // (Named, not built inside the co_await expression: GCC 12 destroys such a
-        // temporary twice.)
+        ReadItems read = readItems(items, club, ServerReading::Pull);
+        unreadable = read.unreadable;
+        // A record held back stays as it is here (it is still listed, so not vanished).
+        read.records.removeIf([this](const M &record) { return heldBack(record); });
+        // Rows whose item could not be read may still be on the back-end: nothing vanishes
+        // from an incomplete list. (Named, not built inside the co_await expression: GCC 12
+        // destroys such a temporary twice.)
         std::optional<QSet<qint64>> vanishedCheck;
-        if (read.complete) vanishedCheck = std::move(read.listed);
-        const MergeResult merged = co_await m_dao->mergeFromServer(std::move(read.records), club, std::move(vanishedCheck));
+        if (read.unreadable == 0) vanishedCheck = std::move(read.listed);
+        const MergeResult merged =
+            co_await m_dao->mergeFromServer(std::move(read.records), club, std::move(vanishedCheck));
         for (const qint64 localId : merged.keptPending) keptLocalChange(localId);
     } catch (...) {
         // Ends quietly; what was done so far stays done.
     }
+    co_return unreadable;
 }
 
 template class RecordRepository<TableModel>;

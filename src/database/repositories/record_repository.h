@@ -20,8 +20,13 @@
 //   "maybe stored"; before it is sent again, and in every pull, a listed record that no row
 //   claims and that has its identity (see record_identity.h) is taken to be it: the row takes
 //   its server id instead of becoming a second record;
+// - an item of the back-end's list that cannot be read (no id, a money or stock field
+//   missing or unreadable, a value of the wrong kind) is skipped, never written; of items
+//   repeating an id the first stands; a list with skipped items removes no vanished rows;
+//   each list with skipped items writes one console line with their count;
 // - the server id stored in a row survives updates and deletions made from older copies;
 // - only the signed-in club's rows are listed and pushed.
+#include "core/models/server_item.h"
 #include "core/utils/async_lock.h"
 #include "core/utils/ordered_map.h"
 #include "database/dao/record_dao.h"
@@ -30,6 +35,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QVariantMap>
 #include <exception>
 #include <memory>
@@ -51,6 +57,14 @@ public:
     // The club's rows; when the store holds none of this kind (not even a deletion waiting
     // to be pushed), first the back-end's list, fetched once for all callers waiting on it.
     QCoro::Task<QList<M>> list();
+    // The same, with the number of the back-end's items that could not be read (and were
+    // skipped) when this call waited for the back-end's list; 0 otherwise.
+    struct Listed
+    {
+        QList<M> rows;
+        int unreadable = 0;
+    };
+    QCoro::Task<Listed> listCounting();
     // Stores a new record (isSynced 0) and starts its background creation.
     QCoro::Task<M> create(M record);
     // Stores the record (update time now, isSynced 0) and starts its background push.
@@ -60,7 +74,8 @@ public:
     // record has no local id.
     QCoro::Task<> remove(M record);
     // Pushes the pending deletions and changes, then pulls the back-end's list. Never fails.
-    QCoro::Task<> syncWithServer();
+    // Answers the number of the list's items that could not be read (skipped).
+    QCoro::Task<int> syncWithServer();
     // Only the pushes of syncWithServer (so that what refers to these records can name them
     // by their server ids). Never fails.
     QCoro::Task<> pushPending();
@@ -78,9 +93,10 @@ public:
     static qint64 clubId();
 
 protected:
-    RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service);
+    // `kindName`: the kind in the plural, as console lines name it ("tables").
+    RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service, QString kindName);
 
-    // The kind's own rules.
+    // The kind's own rules. fromServer throws ConversionError for an item it cannot read.
     virtual M fromServer(const QVariantMap &item, qint64 club, ServerReading reading) const = 0;
     virtual OrderedMap createBody(const M &record) const = 0;
     virtual OrderedMap updateBody(const M &record) const = 0;
@@ -89,6 +105,13 @@ protected:
     // Whether the creation request carries everything the record holds; when it does not,
     // the rest follows at once by an update, and the row stays pending until that is done.
     virtual bool createCarriesAll(const M & /*record*/) const { return true; }
+    // Before the kind talks to the back-end about its rows (a push or a pull, in the kind's
+    // turn): finds out what the kind must know first (the outcome of a write whose answer
+    // was lost).
+    virtual QCoro::Task<> settleOutcomes() { co_return; }
+    // A row (by local id) or a pulled record (by server id) that neither a push nor a pull
+    // may touch yet: what the back-end holds of it is not known.
+    virtual bool heldBack(const M & /*record*/) const { return false; }
 
     RecordDao<M> &dao() const { return *m_dao; }
     const RecordService &service() const { return m_service; }
@@ -100,52 +123,46 @@ protected:
     QCoro::Task<> _bgCreate(qint64 localId);
     QCoro::Task<> _bgUpdate(qint64 localId);
     QCoro::Task<> _bgDelete(qint64 localId);
-    // The first fill of an empty store.
-    QCoro::Task<> _fetchFromServerAndSave(qint64 club);
+    // The first fill of an empty store; answers the number of items that could not be read.
+    QCoro::Task<int> _fetchFromServerAndSave(qint64 club);
 
     // Sends the update of a row that has a server id and marks it synced when unchanged.
     QCoro::Task<> pushChange(const M &row);
 
 private:
-    // A list reply read into records: the ids it lists and whether every item could be read.
-    struct ReadList {
-        QList<M> records;
-        QSet<qint64> listed;
-        bool complete = true;
-    };
-
-    ReadList readList(const QVariantList &items, qint64 club) const;
-    // Matches the back-end's list against the creations sent with an unknown outcome; answers
-    // whether none is left unknown (false also when the list could not be fetched).
-    QCoro::Task<bool> settleMaybeStored(qint64 club);
-    // Deletions, then creations and changes, under the kind's turn.
-    QCoro::Task<> pushLocalChanges(qint64 club);
-
     struct PendingFetch {
         qint64 club = 0;
         AsyncEvent done;
         std::exception_ptr error;
+        int unreadable = 0;
     };
 
-    QCoro::Task<> sharedFill(qint64 club);
+    // The readable items of a list reply, the first of each id, and the count of the others.
+    struct ReadItems {
+        QList<M> records;
+        QSet<qint64> listed;
+        int unreadable = 0;
+    };
+    ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading) const;
+
+    // Matches the back-end's list against the creations sent with an unknown outcome; answers
+    // whether none is left unknown (false also when the list could not be fetched).
+    QCoro::Task<bool> settleMaybeStored(qint64 club);
+    // Deletions, then creations and changes, in the kind's turn.
+    QCoro::Task<> pushLocalChanges(qint64 club);
+
+    QCoro::Task<int> sharedFill(qint64 club);
     QCoro::Task<> pushDeletion(const M &row);
     QCoro::Task<> pushCreation(const M &row);
 
     std::unique_ptr<RecordDao<M>> m_dao;
     const RecordService &m_service;
+    QString m_kindName;
     ConnectivityService &m_connectivity;
     AsyncLock m_pushLock;
     RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
 };
-
-// Reading helpers for the kinds' fromServer.
-namespace server_item {
-// An element of a list reply as an object; any other value fails (ConversionError).
-QVariantMap objectOf(const QVariant &element);
-// The value's text read as an integer (a JSON integer, or a text of digits); none otherwise.
-std::optional<qint64> integerOf(const QVariant &value);
-} // namespace server_item
 
 extern template class RecordRepository<TableModel>;
 extern template class RecordRepository<PriceListModel>;

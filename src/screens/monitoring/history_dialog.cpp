@@ -15,6 +15,7 @@
 #include "shared/widgets/monitoring/light_parts.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_button.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -206,8 +207,9 @@ QCoro::Task<> HistoryDialog::load()
 {
     QPointer<HistoryDialog> self(this);
     GameProvider *games = m_games;
-    co_await games->loadTableHistory(m_tableId);
+    const int unreadable = co_await games->loadTableHistory(m_tableId);
     if (!self) co_return;
+    showUnreadableRecords(this, unreadable);
     // Read at once, before another table's load can replace the holder's list.
     m_loaded = games->tableHistory();
     rebuild();

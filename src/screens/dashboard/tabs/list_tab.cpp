@@ -3,6 +3,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QVBoxLayout>
 
@@ -17,7 +18,7 @@ ListTab::ListTab(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_pull = new PullToRefresh([this]() { return silentRefresh(); });
+    m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh()); });
     col->addWidget(m_pull, 1);
     m_refreshTimer.setInterval(kRefreshMs);
     // A tick of a tab that has gone does nothing: the timer goes with it.
@@ -28,7 +29,7 @@ void ListTab::start()
 {
     m_refreshTimer.start();
     // The first load once the first frame is up.
-    QTimer::singleShot(0, this, [this] { silentRefresh(); });
+    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, silentRefresh()); });
     rebuild();
 }
 

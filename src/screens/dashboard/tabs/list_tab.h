@@ -25,8 +25,9 @@ public:
     const QTimer &refreshTimer() const { return m_refreshTimer; }
     bool isDesktopLayout() const { return m_desktop; }
 
-    // The holder's load: the first load, each pull and each timer tick.
-    virtual QCoro::Task<> silentRefresh() = 0;
+    // The holder's load: the first load, each pull and each timer tick. Answers how many
+    // records from the back-end could not be read (the first load and a pull say so).
+    virtual QCoro::Task<int> silentRefresh() = 0;
 
 protected:
     explicit ListTab(QWidget *parent = nullptr);

@@ -14,6 +14,7 @@
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider &holder, QWidget *paren
     l->addWidget(m_switch);
     refresh();
     // The first load runs once the first frame is up.
-    QTimer::singleShot(0, this, [this] { m_holder.loadProducts(); });
+    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, m_holder.loadProducts()); });
 }
 
 CanteenInventoryTab::~CanteenInventoryTab() = default;
@@ -137,7 +138,7 @@ QWidget *CanteenInventoryTab::buildPage(bool desktop)
         m_body->addWidget(m_list);
     }
     ProductProvider *holder = &m_holder;
-    auto reload = [holder] { return holder->loadProducts(); };
+    auto reload = [holder, self] { return reportUnreadableRecords(self.data(), holder->loadProducts()); };
     auto *pull = new PullToRefresh(reload, m_body);
     pull->setSpinnerColor(QColor::fromRgba(PullToRefresh::kDarkGreen));
     v->addWidget(pull, 1);
@@ -205,7 +206,7 @@ void CanteenInventoryTab::showDeleteDialog(const ProductModel &product)
 QCoro::Task<> CanteenInventoryTab::onSyncTap()
 {
     if (m_holder.isSyncing()) co_return;
-    co_await m_holder.syncNow();
+    co_await reportUnreadableRecords(this, m_holder.syncNow());
 }
 
 QCoro::Task<> CanteenInventoryTab::add(ProductAnswer answer)

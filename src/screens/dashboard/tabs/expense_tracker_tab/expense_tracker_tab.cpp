@@ -11,6 +11,7 @@
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -42,7 +43,7 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider &holder, QWidget *parent)
     l->addWidget(m_switch);
     refresh();
     QTimer::singleShot(0, this, [this] {
-        if (m_holder) m_holder->loadExpenses();
+        if (m_holder) reportUnreadableRecords(this, m_holder->loadExpenses());
     });
     // The timer belongs to the tab: it stops when the tab goes.
     m_reload.setInterval(kReloadMs);
@@ -116,7 +117,7 @@ QWidget *ExpenseTrackerTab::buildPage(bool desktop)
         m_body->addWidget(m_list);
     }
     ExpenseProvider *holder = m_holder.data(); // the holders outlive the tabs
-    auto reload = [holder] { return holder->loadExpenses(); };
+    auto reload = [holder, self] { return reportUnreadableRecords(self.data(), holder->loadExpenses()); };
     v->addWidget(new PullToRefresh(reload, m_body), 1);
     QTimer::singleShot(0, this, [self] {
         if (self) self->refresh();
@@ -191,7 +192,7 @@ QCoro::Task<> ExpenseTrackerTab::onSyncTap()
 {
     QPointer<ExpenseProvider> holder = m_holder;
     if (!holder || holder->isSyncing()) co_return;
-    co_await holder->syncNow();
+    co_await reportUnreadableRecords(this, holder->syncNow());
 }
 
 QCoro::Task<> ExpenseTrackerTab::silentRefresh()

@@ -68,9 +68,11 @@ QComboBox *GameHistoryTab::tableDropdown() const { return layoutOf(m_switch) ? l
 QComboBox *GameHistoryTab::periodDropdown() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_periods : nullptr; }
 PullToRefresh *GameHistoryTab::pullToRefresh() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_pull : nullptr; }
 
-QCoro::Task<> GameHistoryTab::reloadGames()
+QCoro::Task<int> GameHistoryTab::reloadGames()
 {
-    if (AppProviders *p = AppProviders::current()) co_await p->games().loadGames();
+    AppProviders *p = AppProviders::current();
+    if (!p) co_return 0;
+    co_return co_await p->games().loadGames();
 }
 
 QAbstractItemView *GameHistoryTab::rowsView() const { return layoutOf(m_switch) ? layoutOf(m_switch)->m_view : nullptr; }

@@ -82,7 +82,7 @@ private:
     // the table choice's fallback, a table or period other than "All", or `filtersChanged`
     // ask for it.
     void redraw(bool filtersChanged);
-    static QCoro::Task<> reloadGames();
+    static QCoro::Task<int> reloadGames();
     void refilter();
     void setSearchText(const QString &text);
     void chooseTable(const QString &entry);

@@ -13,6 +13,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,7 +69,8 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
     m_body->addWidget(m_ring);
     m_body->addWidget(desktop ? buildDesktopTable() : buildMobileList());
     // Pulling the rows down past their top reloads the games, server pull included.
-    m_pull = new PullToRefresh(&GameHistoryTab::reloadGames, m_body);
+    m_pull = new PullToRefresh([this] { return reportUnreadableRecords(window(), GameHistoryTab::reloadGames()); },
+                               m_body);
     l->addWidget(m_pull, 1);
 }
 

@@ -273,6 +273,10 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_receive->setFixedWidth(m_receive->sizeHint().width());
     row->addWidget(m_receive);
     bl->addLayout(row);
+    m_unconfirmed = dialogLabel(QString(), interFont(12, 600), [](const QWidget *) { return kRed; }, box);
+    m_unconfirmed->setObjectName(QStringLiteral("unconfirmedPayment"));
+    m_unconfirmed->setWordWrap(true);
+    bl->addWidget(m_unconfirmed);
     col->addWidget(box);
     col->addSpacing(20);
 
@@ -296,6 +300,24 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     col->addWidget(m_body);
 
     showMember();
+    showUnconfirmed();
+}
+
+QString LedgerDialog::unconfirmedText(double amount)
+{
+    return QStringLiteral("The payment of PKR %1 is not confirmed by the server yet. RECEIVE CASH checks it first; "
+                          "no other payment is taken until then.")
+        .arg(wholeRupees(amount));
+}
+
+QString LedgerDialog::foundText(double amount)
+{
+    return QStringLiteral("The payment of PKR %1 was recorded by the server. Nothing more was taken.").arg(wholeRupees(amount));
+}
+
+QString LedgerDialog::missingText(double amount)
+{
+    return QStringLiteral("The payment of PKR %1 did not reach the server. Nothing was taken.").arg(wholeRupees(amount));
 }
 
 bool LedgerDialog::showsNoTransactions() const
@@ -314,26 +336,58 @@ void LedgerDialog::showMember()
     updateGeometry();
 }
 
+void LedgerDialog::showUnconfirmed()
+{
+    const std::optional<PaymentInDoubt> pending = m_provider.paymentToReport(m_member);
+    m_unconfirmed->setText(pending ? unconfirmedText(pending->amount) : QString());
+    m_unconfirmed->setVisible(pending.has_value());
+    updateGeometry();
+}
+
+void LedgerDialog::tell(const PaymentOutcome &outcome)
+{
+    using State = PaymentOutcome::State;
+    if (outcome.member && (outcome.taken() || outcome.earlier)) {
+        m_member = *outcome.member;
+        showMember();
+    }
+    switch (outcome.state) {
+    case State::Taken:
+        m_amount->clear();
+        if (outcome.earlier) MessageBarHost::show(this, foundText(outcome.amount));
+        break;
+    case State::Unknown:
+        MessageBarHost::showError(this, unconfirmedText(outcome.amount), 6000);
+        break;
+    case State::Refused:
+        if (outcome.earlier) {
+            MessageBarHost::showError(this, missingText(outcome.amount), 6000);
+            break;
+        }
+        [[fallthrough]];
+    case State::NotSent:
+        MessageBarHost::showError(this, kPaymentFailed, 4000);
+        break;
+    }
+    showUnconfirmed();
+}
+
 QCoro::Task<> LedgerDialog::receiveCash()
 {
     if (m_isProcessing) co_return;
+    // While an earlier payment is not confirmed, a press only finds out what became of it.
+    const bool checking = m_provider.paymentToReport(m_member).has_value();
     bool ok = false;
     const double amount = m_amount->text().trimmed().toDouble(&ok);
-    if (!ok || amount <= 0) co_return;
+    if (!checking && (!ok || amount <= 0)) co_return;
     m_isProcessing = true;
     m_receive->setLoading(true);
     QPointer<LedgerDialog> self(this);
-    const std::optional<MemberModel> answer = co_await m_provider.receivePayment(m_member, amount);
+    const PaymentOutcome outcome = co_await m_provider.takePayment(m_member, ok ? amount : 0);
     if (!self) co_return;
     ModalRoute *route = ModalRoute::of(this);
     if (!route || route->isClosing()) co_return;
-    if (!answer) {
-        MessageBarHost::showError(this, kPaymentFailed, 4000);
-    } else {
-        m_member = *answer;
-        m_amount->clear();
-        showMember();
-    }
+    tell(outcome);
     m_isProcessing = false;
     m_receive->setLoading(false);
 }

@@ -4,6 +4,7 @@
 // needs a connection). The dialog shows its own copy of the member, replaced only by the
 // answer of a successful receipt.
 #include "core/models/member_model.h"
+#include "database/repositories/record_repositories.h"
 #include "screens/dashboard/tabs/members_tab/member_dialog_card.h"
 
 #include <QAbstractListModel>
@@ -43,6 +44,10 @@ class LedgerDialog : public MemberDialogCard
     Q_OBJECT
 public:
     static inline const QString kPaymentFailed = QStringLiteral("Payment requires internet connection");
+    // A payment posted without an answer: the dialog says so, and RECEIVE CASH first finds out.
+    static QString unconfirmedText(double amount);
+    static QString foundText(double amount);
+    static QString missingText(double amount);
 
     static LedgerDialog *show(QWidget *context, MemberProvider &provider, const MemberModel &member,
                               std::function<void()> onClosed = {});
@@ -55,12 +60,16 @@ public:
     QListView *ledgerView() const { return m_view; }
     bool showsNoTransactions() const;
     bool isProcessing() const { return m_isProcessing; }
+    // The line that tells of a payment whose outcome is not known yet (hidden otherwise).
+    QLabel *unconfirmedNote() const { return m_unconfirmed; }
 
     QCoro::Task<> receiveCash();
 
 private:
     LedgerDialog(MemberProvider &provider, const MemberModel &member);
     void showMember();
+    void showUnconfirmed();
+    void tell(const PaymentOutcome &outcome);
 
     MemberProvider &m_provider;
     MemberModel m_member;
@@ -71,6 +80,7 @@ private:
     LedgerModel *m_ledger;
     QListView *m_view;
     QStackedWidget *m_body;
+    QLabel *m_unconfirmed;
     bool m_isProcessing = false;
 };
 

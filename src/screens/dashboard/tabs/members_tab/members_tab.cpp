@@ -17,6 +17,7 @@
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QPainter>
 #include <QStackedWidget>
@@ -79,7 +80,7 @@ MembersTab::MembersTab(MemberProvider &provider, QWidget *parent)
     connect(&m_provider, &MemberProvider::changed, this, &MembersTab::scheduleRefresh);
     refresh();
     // The first load, once, after the tab's first frame.
-    QTimer::singleShot(0, this, [this] { m_provider.loadMembers(); });
+    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, m_provider.loadMembers()); });
 }
 
 MembersHeader *MembersTab::header() const
@@ -187,7 +188,7 @@ void MembersTab::add()
 
 QCoro::Task<> MembersTab::sync()
 {
-    co_await m_provider.syncNow();
+    co_await reportUnreadableRecords(this, m_provider.syncNow());
 }
 
 void MembersTab::openLedger(const MemberModel &member)
@@ -224,7 +225,7 @@ QCoro::Task<> MembersTab::removeConfirmed(MemberModel member)
 
 QCoro::Task<> MembersTab::pullToRefresh()
 {
-    co_await m_provider.loadMembers();
+    co_await reportUnreadableRecords(this, m_provider.loadMembers());
 }
 
 } // namespace dk

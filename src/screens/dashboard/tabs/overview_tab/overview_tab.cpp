@@ -12,6 +12,7 @@
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -49,9 +50,11 @@ struct Snapshot
 
 QString syncLabel(int n) { return QStringLiteral("Sync (%1)").arg(n); }
 
-void startSyncAll()
+// The bar for records that could not be read goes to the window: the button that asked is
+// rebuilt while the synchronisation runs.
+void startSyncAll(QWidget *window)
 {
-    if (AppProviders *p = AppProviders::current()) p->dashboard().syncAllData();
+    if (AppProviders *p = AppProviders::current()) reportUnreadableRecords(window, p->dashboard().syncAllData());
 }
 
 } // namespace
@@ -75,7 +78,7 @@ public:
         QLabel *label = tab_parts::text(text(), 13, 600, Qt::white);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(label);
-        connect(this, &QAbstractButton::clicked, this, [] { startSyncAll(); });
+        connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window()); });
     }
     bool syncing() const { return findChild<Spinner *>() != nullptr; }
     QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 38)); }
@@ -105,7 +108,7 @@ public:
             auto *s = new Spinner(16, 2, kAccent, this);
             s->move(10, 10);
         }
-        connect(this, &QAbstractButton::clicked, this, [] { startSyncAll(); });
+        connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window()); });
     }
     bool syncing() const { return findChild<Spinner *>() != nullptr; }
 

@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_desktop_table.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_mobile_list.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QVBoxLayout>
 
@@ -125,14 +126,15 @@ QCoro::Task<> PricingRulesTab::showDeleteDialog(PriceListModel rule)
 QCoro::Task<> PricingRulesTab::onSyncTap()
 {
     QPointer<PricingRulesTab> self(this);
-    co_await rules().syncNow();
+    int unreadable = co_await rules().syncNow();
     if (self)
-        co_await self->silentRefresh();
+        unreadable += co_await self->silentRefresh();
+    showUnreadableRecords(self, unreadable);
 }
 
-QCoro::Task<> PricingRulesTab::silentRefresh()
+QCoro::Task<int> PricingRulesTab::silentRefresh()
 {
-    co_await rules().loadPricelists();
+    co_return co_await rules().loadPricelists();
 }
 
 } // namespace dk

@@ -31,7 +31,7 @@ public:
     QCoro::Task<> showEditDialog(PriceListModel rule);
     QCoro::Task<> showDeleteDialog(PriceListModel rule);
     QCoro::Task<> onSyncTap();
-    QCoro::Task<> silentRefresh() override;
+    QCoro::Task<int> silentRefresh() override;
 
 protected:
     QWidget *buildHeader(bool desktop) override;

@@ -14,6 +14,7 @@
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/pull_to_refresh.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -364,14 +365,15 @@ QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
 QCoro::Task<> TableControlTab::onSyncTap()
 {
     QPointer<TableControlTab> self(this);
-    co_await tables().syncNow();
+    int unreadable = co_await tables().syncNow();
     if (self)
-        co_await self->silentRefresh();
+        unreadable += co_await self->silentRefresh();
+    showUnreadableRecords(self, unreadable);
 }
 
-QCoro::Task<> TableControlTab::silentRefresh()
+QCoro::Task<int> TableControlTab::silentRefresh()
 {
-    co_await tables().loadTables();
+    co_return co_await tables().loadTables();
 }
 
 } // namespace dk

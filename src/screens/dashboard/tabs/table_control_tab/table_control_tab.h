@@ -39,7 +39,7 @@ public:
     QCoro::Task<> addOrUpdateTable(QString name, qint64 minutes, std::optional<TableModel> existing);
     QCoro::Task<> handleDeleteTable(TableModel table);
     QCoro::Task<> onSyncTap();
-    QCoro::Task<> silentRefresh() override;
+    QCoro::Task<int> silentRefresh() override;
     QCoro::Task<> openAdd();
     QCoro::Task<> openEdit(TableModel table);
 

@@ -1,0 +1,75 @@
+#include "core/models/server_item.h"
+
+#include "core/models/conversion_error.h"
+#include "core/utils/json_value.h"
+
+#include <cmath>
+
+namespace dk::server_item {
+
+namespace {
+
+[[noreturn]] void unreadable(const QString &key, const QVariant &value, const char *expected)
+{
+    const QString found = isNullish(value) ? QStringLiteral("missing")
+                                           : QStringLiteral("a %1").arg(QString::fromLatin1(value.typeName()));
+    throw ConversionError(QStringLiteral("A list item from the server: \"%1\" must be %2, found %3")
+                              .arg(key, QString::fromLatin1(expected), found));
+}
+
+std::optional<double> numberOf(const QVariant &v, bool textAllowed)
+{
+    if (isNumberVariant(v)) return v.toDouble();
+    if (!textAllowed || !isTextVariant(v)) return std::nullopt;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+} // namespace
+
+QVariantMap objectOf(const QVariant &element)
+{
+    if (element.typeId() != QMetaType::QVariantMap)
+        throw ConversionError(QStringLiteral("A list item from the server is not an object"));
+    return element.toMap();
+}
+
+std::optional<qint64> integerOf(const QVariant &value)
+{
+    if (isIntegerVariant(value)) return value.toLongLong();
+    if (!isTextVariant(value)) return std::nullopt;
+    bool ok = false;
+    const qint64 n = value.toString().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+qint64 requiredId(const QVariantMap &item, const QString &key)
+{
+    const QVariant v = item.value(key);
+    const std::optional<qint64> id = integerOf(v);
+    if (!id || *id <= 0) unreadable(key, v, "a positive integer");
+    return *id;
+}
+
+double money(const QVariantMap &item, const QString &key, Amount rule)
+{
+    const QVariant v = item.value(key);
+    const std::optional<double> n = numberOf(v, rule.textAllowed);
+    if (!n || !std::isfinite(*n)) unreadable(key, v, rule.textAllowed ? "a number" : "a JSON number");
+    if (rule.minimum && *n < *rule.minimum) unreadable(key, v, "a number in range");
+    return *n;
+}
+
+qint64 stock(const QVariantMap &item, const QString &key)
+{
+    const QVariant v = item.value(key);
+    std::optional<qint64> n = integerOf(v);
+    // A whole real (12.0) counts; a fraction does not.
+    if (!n && isRealVariant(v) && std::trunc(v.toDouble()) == v.toDouble() && std::fabs(v.toDouble()) < 9.2e18)
+        n = static_cast<qint64>(v.toDouble());
+    if (!n || *n < 0) unreadable(key, v, "a whole number, not negative");
+    return *n;
+}
+
+} // namespace dk::server_item
