@@ -8,7 +8,7 @@ namespace dk {
 struct NewTable
 {
     QString tableName;
-    std::optional<qint64> defaultMinutes; // none: no time limit
+    std::optional<qint64> defaultMinutes{}; // none: no time limit
 };
 
 class TableProvider : public RecordListHolder<TableModel>

@@ -187,7 +187,7 @@ private slots:
         if (!XDisplay::available()) QSKIP("needs Xvfb and openbox");
         XDisplay x;
         QVERIFY(x.start());
-        for (const QString mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
             QProcessEnvironment env = x.environment();
             env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

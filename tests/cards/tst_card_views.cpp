@@ -54,7 +54,7 @@ class CardViewsTest : public QObject
         card->setFixedSize(380, 528);
         win->layout()->addWidget(card);
         if (!test::showWindow(win)) return nullptr;
-        QTest::qWaitFor([card] { return card->run()->isRestored(); }, 5000);
+        if (!QTest::qWaitFor([card] { return card->run()->isRestored(); }, 5000)) return nullptr;
         return card;
     }
 
@@ -340,6 +340,7 @@ private slots:
         f.addRule(QStringLiteral("8 Ball"), 200, rate);
         QWidget *win = window();
         TableCard *card = cardIn(win, t);
+        QVERIFY(card);
         QVERIFY(card->run()->start());
         QVERIFY(CardsFixture::settled(card->run()));
         auto *active = qobject_cast<ActiveFace *>(card->face());
@@ -362,6 +363,7 @@ private slots:
         f.addRule(QStringLiteral("Century"), 150);
         QWidget *win = window();
         TableCard *card = cardIn(win, t);
+        QVERIFY(card);
         QVERIFY(card->run()->start());
         QVERIFY(CardsFixture::settled(card->run()));
         auto *active = qobject_cast<ActiveFace *>(card->face());

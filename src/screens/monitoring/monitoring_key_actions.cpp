@@ -131,13 +131,12 @@ void MonitoringKeyActions::addMember()
         message(m_context, kNoActive, 2000);
         return;
     }
-    QPointer<QWidget> context = m_context;
     Screen screen = m_screen;
     SelectTableDialog::show(m_context, running, QStringLiteral("Add Member"), QStringLiteral("Select table to add member"),
-                            [context, screen](qint64 id) { assignMember(context, screen, id); });
+                            [screen](qint64 id) { assignMember(screen, id); });
 }
 
-QCoro::Task<> MonitoringKeyActions::assignMember(QPointer<QWidget> context, Screen screen, qint64 tableId)
+QCoro::Task<> MonitoringKeyActions::assignMember(Screen screen, qint64 tableId)
 {
     if (!screen.pickMember) co_return;
     const std::optional<qint64> memberId = co_await screen.pickMember(tableId);

@@ -49,7 +49,7 @@ public:
     static void selectPrice(int index);
 
 private:
-    static QCoro::Task<> assignMember(QPointer<QWidget> context, Screen screen, qint64 tableId);
+    static QCoro::Task<> assignMember(Screen screen, qint64 tableId);
     static QString tableName(qint64 id);
 
     QPointer<QWidget> m_context;
