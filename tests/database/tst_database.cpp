@@ -161,9 +161,9 @@ private slots:
             out["version"] = sql::select(db, "PRAGMA user_version").first().first();
             out["member"] = sql::select(db, "SELECT name, current_balance, maybe_stored FROM members").first();
             QStringList marked;
-            for (const QString &table : {"tables", "pricelists", "members", "products", "games", "expenses"})
-                for (const auto &c : sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-                    if (c["name"] == "maybe_stored") marked << table;
+            for (const char *table : {"tables", "pricelists", "members", "products", "games", "expenses"})
+                for (const auto &c : sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
+                    if (c["name"] == "maybe_stored") marked << QLatin1String(table);
             out["marked"] = marked;
             return out;
         }));

@@ -318,7 +318,10 @@ private:
             unexpected(QStringLiteral("a game could not be stored"));
             co_return;
         }
-        m_games.push_back({.tag = g.gameType, .id = *stored->id});
+        SoakGame added;
+        added.tag = g.gameType;
+        added.id = *stored->id;
+        m_games.push_back(added);
         note({QStringLiteral("game"), g.gameType, table.tableName});
     }
 
