@@ -299,6 +299,19 @@ QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
     }
 }
 
+QCoro::Task<> GameProvider::storeRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson)
+{
+    QPointer<GameProvider> self(this);
+    try {
+        co_await m_repository.updateRunningLines(gameId, std::move(memberIdsJson), std::move(productsJson));
+        if (!self) co_return;
+        co_await refreshPendingCount();
+        if (self) notify();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Members and canteen items of game %1 not stored: %2").arg(gameId).arg(errorText(e)));
+    }
+}
+
 QCoro::Task<bool> GameProvider::deleteGame(GameModel game)
 {
     QPointer<GameProvider> self(this);

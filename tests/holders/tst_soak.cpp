@@ -21,6 +21,7 @@
 // timing as well, so a replay takes the same road, not always the same step for step.
 #include "holders_fixture.h"
 #include "support/child_process.h"
+#include "support/soak.h"
 #include "support/test_registry.h"
 
 #include "core/sync/sync_service.h"
@@ -69,12 +70,7 @@ const char *kChildVariable = "DK_SOAK_SECOND_COMPUTER";
 const QString kChildClass = QStringLiteral("SoakSecondComputer");
 const QString kPoison = QStringLiteral("POISON");
 
-quint32 soakSeed()
-{
-    bool ok = false;
-    const quint32 given = qEnvironmentVariable("DK_SOAK_SEED").toUInt(&ok);
-    return ok ? given : 20261215u;
-}
+quint32 soakSeed() { return test::soakSeed(20261215u); }
 
 // Whole rupees, so that sums compare exactly.
 double amount(QRandomGenerator &rng, int lowTens, int highTens) { return 10.0 * (lowTens + rng.bounded(highTens - lowTens + 1)); }
@@ -173,17 +169,7 @@ const char *nameOf(Op op)
     return "?";
 }
 
-Op draw(QRandomGenerator &rng)
-{
-    int total = 0;
-    for (const auto &[op, w] : kWeights) total += w;
-    int pick = int(rng.bounded(total));
-    for (const auto &[op, w] : kWeights) {
-        if (pick < w) return op;
-        pick -= w;
-    }
-    return Op::PushGames;
-}
+Op draw(QRandomGenerator &rng) { return test::drawWeighted(rng, kWeights); }
 
 // One game as its computer knows it.
 struct SoakGame {

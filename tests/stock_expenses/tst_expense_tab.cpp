@@ -10,6 +10,7 @@
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dialogs.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/calendar_picker.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/sync_button.h"
 
@@ -351,6 +352,7 @@ private slots:
     {
         QFETCH(QDate, initial);
         QFETCH(QDate, start);
+        CalendarPicker calendarPicker;
         auto win = test::makeWindow(900, 700);
         QVERIFY(test::showWindow(win.get()));
         std::optional<std::optional<QDate>> answered;

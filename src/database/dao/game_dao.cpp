@@ -551,7 +551,8 @@ QCoro::Task<QList<GameModel>> GameDao::getRunning()
 QCoro::Task<bool> GameDao::updateRunningLines(qint64 id, QString memberIdsJson, QString productsJson)
 {
     return onWorker([=](QSqlDatabase &db) {
-        return sql::update(db, QStringLiteral("games"), OrderedMap{{"member_ids", memberIdsJson}, {"products", productsJson}},
+        return sql::update(db, QStringLiteral("games"),
+                           OrderedMap{{"member_ids", memberIdsJson}, {"products", productsJson}, {"is_synced", 0}},
                            QStringLiteral("id = ? AND end_time IS NULL"), {id}) > 0;
     });
 }

@@ -102,9 +102,10 @@ public:
     QCoro::Task<std::optional<GameModel>> getById(qint64 id);
     // Every running game (no end time), newest first.
     QCoro::Task<QList<GameModel>> getRunning();
-    // Keeps a running game's member ids and canteen lines up to date while it runs (the
-    // bill at its end carries them to the back-end, so the row is not made pending). An
-    // ended game is left as it is; returns whether the row was written.
+    // Keeps a running game's member ids and canteen lines up to date while it runs. The row
+    // becomes pending: the back-end has not seen them, so no pull may put its older copy
+    // over them (a pushed running game would lose its lines and member). An ended game is
+    // left as it is; returns whether the row was written.
     QCoro::Task<bool> updateRunningLines(qint64 id, QString memberIdsJson, QString productsJson);
 };
 

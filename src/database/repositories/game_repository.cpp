@@ -79,6 +79,11 @@ QCoro::Task<> GameRepository::updateMemberIds(qint64 gameId, QList<qint64> membe
     return m_dao.updateMemberIds(gameId, std::move(memberIds));
 }
 
+QCoro::Task<bool> GameRepository::updateRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson)
+{
+    return m_dao.updateRunningLines(gameId, std::move(memberIdsJson), std::move(productsJson));
+}
+
 QCoro::Task<> GameRepository::assignTicket(QList<qint64> gameIds, qint64 ticketId)
 {
     return m_dao.assignTicket(std::move(gameIds), ticketId);

@@ -41,6 +41,9 @@ public:
     QCoro::Task<bool> endGame(qint64 gameId, QString endTime, QString memberIdsJson, QString productsJson,
                               double totalPrice);
     QCoro::Task<> updateMemberIds(qint64 gameId, QList<qint64> memberIds);
+    // A running game's member ids and canteen lines as the table holds them (the game becomes
+    // pending); false when the game has ended.
+    QCoro::Task<bool> updateRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson);
     QCoro::Task<> assignTicket(QList<qint64> gameIds, qint64 ticketId);
     QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
     // The bill's khata debt and paid mark in one transaction (BillNotPaid: nothing stored).

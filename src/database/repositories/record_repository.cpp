@@ -76,7 +76,8 @@ QCoro::Task<int> RecordRepository<M>::sharedFill(qint64 club)
         run->done.set();
     }
     if (run->error) std::rethrow_exception(run->error);
-    co_return run->unreadable;
+    const int unreadable = run->unreadable; // a copy: every caller of this fetch reads it
+    co_return unreadable;
 }
 
 template <typename M>
