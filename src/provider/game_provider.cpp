@@ -333,20 +333,27 @@ QCoro::Task<bool> GameProvider::deleteGame(GameModel game)
     co_return deleted;
 }
 
-QCoro::Task<> GameProvider::deleteLocalOnly(GameModel game)
+QCoro::Task<bool> GameProvider::deleteLocalOnly(GameModel game)
 {
-    if (!game.id) co_return;
+    if (!game.id) co_return false;
     QPointer<GameProvider> self(this);
+    bool deleted = false;
     try {
-        co_await m_repository.deleteLocalGame(*game.id);
-        if (!self) co_return;
-        removeLocally(*game.id);
-        co_await refreshPendingCount();
+        deleted = co_await m_repository.deleteLocalGame(*game.id);
+        if (!self) co_return deleted;
+        if (deleted) {
+            removeLocally(*game.id);
+            co_await refreshPendingCount();
+        } else {
+            m_error = kDeleteFailed;
+        }
     } catch (const std::exception &e) {
-        if (!self) co_return;
+        if (!self) co_return false;
         setError(e);
+        deleted = false;
     }
     if (self) notify();
+    co_return deleted;
 }
 
 QCoro::Task<> GameProvider::syncPending()
