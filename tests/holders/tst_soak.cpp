@@ -63,8 +63,8 @@ constexpr int kMaxAddedProducts = 2;
 constexpr int kMaxDelayMs = 800;         // the back-end's slowest answer...
 constexpr int kDelayDivisor = 4;         // ...divided by this, to keep the run short
 constexpr int kDropPercent = 5;          // before the request is handled
-constexpr int kDropAfterPercent = 0;     // after: the reply is lost
-constexpr int kMalformedPercent = 0;    // of the list replies
+constexpr int kDropAfterPercent = 4;     // after: the reply is lost
+constexpr int kMalformedPercent = 10;    // of the list replies
 
 const char *kChildVariable = "DK_SOAK_SECOND_COMPUTER";
 const QString kChildClass = QStringLiteral("SoakSecondComputer");
