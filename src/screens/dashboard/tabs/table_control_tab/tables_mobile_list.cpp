@@ -2,7 +2,6 @@
 
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
-#include "shared/widgets/icon_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
