@@ -5,6 +5,7 @@
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 
 namespace dk {
@@ -43,7 +44,7 @@ public:
     // (once the game has ended) a total that is missing, not a number or negative, or with a
     // value of the wrong kind. Of items repeating a server id the first stands. Skipped items
     // are counted, and written to the console in one line.
-    static ServerGames gamesOf(const QVariantMap &reply);
+    static ServerGames gamesOf(const QJsonObject &reply);
 
 private:
     GameService() = default;
