@@ -15,7 +15,7 @@ class MemberRepository;
 struct NewMember
 {
     QString name;
-    std::optional<QString> number; // "+" dial code and national number, or none
+    std::optional<QString> number{}; // "+" dial code and national number, or none
 };
 
 struct MemberLoad

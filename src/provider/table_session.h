@@ -32,7 +32,7 @@ struct SessionGame
     double price = 0;
     QString mode = QStringLiteral("Single");
     QString rateType = kFixedRate;
-    std::optional<QDateTime> start;
+    std::optional<QDateTime> start{};
 };
 
 // One table's session. The lists run in parallel: entry i of each describes game i; at most

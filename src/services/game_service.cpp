@@ -23,22 +23,23 @@ GameService &GameService::instance()
 
 namespace {
 
-GameModel readGame(const QJsonValue &item)
+GameModel readGame(const QJsonValue &item, const GameService::ItemPrep &prep)
 {
     if (!item.isObject()) throw ConversionError(QStringLiteral("A list item from the server is not an object"));
-    const QJsonObject object = item.toObject();
+    QJsonObject object = item.toObject();
     const FieldSource fields(object);
     server_item::requiredId(fields, QStringLiteral("server_id"));
     server_item::money(fields, QStringLiteral("price_per_minute"));
     // A running game has no bill yet; an ended one must carry it.
     const QString total = QStringLiteral("total_price");
     if (!isNullish(fields.value(u"end_time")) || !isNullish(fields.value(total))) server_item::money(fields, total);
+    if (prep) prep(object);
     return GameModel::fromFields(fields);
 }
 
 } // namespace
 
-GameService::ServerGames GameService::gamesOf(const QJsonObject &reply)
+GameService::ServerGames GameService::gamesOf(const QJsonObject &reply, const ItemPrep &prep)
 {
     const QJsonValue data = reply.value(QLatin1StringView("data"));
     if (!data.isArray()) return {};
@@ -49,7 +50,7 @@ GameService::ServerGames GameService::gamesOf(const QJsonObject &reply)
     seen.reserve(items.size());
     for (const QJsonValue &item : items) {
         try {
-            GameModel game = readGame(item);
+            GameModel game = readGame(item, prep);
             if (seen.contains(*game.serverId)) {
                 ++read.unreadable;
                 continue;
@@ -65,17 +66,22 @@ GameService::ServerGames GameService::gamesOf(const QJsonObject &reply)
     return read;
 }
 
+QCoro::Task<QJsonObject> GameService::fetchAllGamesReply()
+{
+    co_return co_await ApiClient::instance().getObject(ApiConstants::allGames);
+}
+
 QCoro::Task<GameService::ServerGames> GameService::fetchAllGames()
 {
-    const QJsonObject reply = co_await ApiClient::instance().getObject(ApiConstants::allGames);
+    const QJsonObject reply = co_await fetchAllGamesReply();
     co_return gamesOf(reply);
 }
 
-QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId)
+QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
 {
     const QString path = ApiConstants::tableHistory(tableId);
     const QJsonObject reply = co_await ApiClient::instance().getObject(path);
-    co_return gamesOf(reply);
+    co_return gamesOf(reply, prep);
 }
 
 OrderedMap GameService::pushBody(const GameModel &game)
@@ -105,11 +111,11 @@ QCoro::Task<GameModel> GameService::sendGameToServer(GameModel game)
     const QVariantMap reply = co_await ApiClient::instance().post(path, body);
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantMap)
-        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"));
+        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"), 0, ApiException::Outcome::Unknown);
     QVariantMap stored = data.toMap();
     const QVariant id = stored.value(QStringLiteral("id"));
     if (!isIntegerVariant(id))
-        throw ApiException(QStringLiteral("Invalid server response: the game has no id"));
+        throw ApiException(QStringLiteral("Invalid server response: the game has no id"), 0, ApiException::Outcome::Unknown);
     stored.insert(QStringLiteral("server_id"), id);
     co_return GameModel::fromJson(stored);
 }

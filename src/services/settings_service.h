@@ -20,30 +20,31 @@ namespace dk {
 
 // A logo as it is sent: the bytes that were checked and the picked file's name.
 struct LogoUpload {
-    QByteArray bytes;
-    QString fileName;
+    QByteArray bytes{};
+    QString fileName{};
 };
 
-// The club profile as the settings tab sends it.
+// The club profile as the settings tab sends it. The fields of these requests start empty ({}),
+// so that a designated initialiser may leave any out.
 struct ClubUpdate {
-    QString name;
-    QString username;
-    QString phone;
-    QString email;
-    QString address;
-    std::optional<LogoUpload> logo; // sent as the "logo" part
+    QString name{};
+    QString username{};
+    QString phone{};
+    QString email{};
+    QString address{};
+    std::optional<LogoUpload> logo{}; // sent as the "logo" part
 };
 
 struct PasswordChange {
-    QString currentPassword;
-    QString newPassword;
-    QString confirmation;
+    QString currentPassword{};
+    QString newPassword{};
+    QString confirmation{};
 };
 
 struct PinChange {
-    QString currentPin; // left out of the request when empty
-    QString newPin;
-    QString confirmation;
+    QString currentPin{}; // left out of the request when empty
+    QString newPin{};
+    QString confirmation{};
 };
 
 // A club-settings request that failed: refused by the back-end (`reply` holds the decoded

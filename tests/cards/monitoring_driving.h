@@ -43,13 +43,13 @@ inline std::unique_ptr<QWidget> screenWindow(int width, int height, MonitoringSc
 inline TableCard *restoredCard(MonitoringScreen *screen, qint64 tableId)
 {
     TableCard *card = nullptr;
-    QTest::qWaitFor(
+    const bool restored = QTest::qWaitFor(
         [&] {
             card = screen->tiles() ? screen->tiles()->card(tableId) : nullptr;
             return card && card->run()->isRestored();
         },
         5000);
-    return card && card->run()->isRestored() ? card : nullptr;
+    return restored ? card : nullptr;
 }
 
 } // namespace dk::test

@@ -53,17 +53,18 @@ public:
         auto *tab = new Tab;
         l->addWidget(tab);
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
-        settle();
+        if (!QTest::qWaitForWindowExposed(window.get()) || !settle()) return nullptr;
         return tab;
     }
 
-    // Lets the loads and rebuilds queued so far finish.
-    void settle()
+    // Lets the loads and rebuilds queued so far finish; false when a load is still running
+    // after 5 s.
+    [[nodiscard]] bool settle()
     {
         QTest::qWait(30);
-        QTest::qWaitFor([this] { return !tables().isLoading() && !rules().isLoading(); }, 5000);
+        if (!QTest::qWaitFor([this] { return !tables().isLoading() && !rules().isLoading(); }, 5000)) return false;
         QTest::qWait(30);
+        return true;
     }
 
     TableModel addTable(const QString &name, std::optional<qint64> minutes = 30)

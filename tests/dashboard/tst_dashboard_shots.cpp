@@ -83,8 +83,7 @@ class DashboardTabShots : public QObject
     {
         auto *tab = f.showTab<Tab>(width, height);
         QTest::qWait(150);
-        f.settle();
-        return tab;
+        return tab && f.settle() ? tab : nullptr;
     }
 
     void shots(Brightness b, const QString &mode)
@@ -93,10 +92,11 @@ class DashboardTabShots : public QObject
         const bool dialogs = b == Brightness::Light;
         for (const auto &[width, height, layout] :
              {std::tuple{1440, 900, QStringLiteral("desktop")}, std::tuple{800, 600, QStringLiteral("narrow")}}) {
-            tabAt<OverviewTab>(width, height);
+            QVERIFY(tabAt<OverviewTab>(width, height));
             save("overview-" + layout + "-" + mode);
 
             auto *history = tabAt<GameHistoryTab>(width, height);
+            QVERIFY(history);
             QTRY_VERIFY(history->model().rowCount() > 0);
             save("history-" + layout + "-" + mode);
             if (dialogs && layout == "desktop") {
@@ -121,6 +121,7 @@ class DashboardTabShots : public QObject
             }
 
             auto *tables = tabAt<TableControlTab>(width, height);
+            QVERIFY(tables);
             save("tables-" + layout + "-" + mode);
             if (dialogs && layout == "desktop") {
                 f.click(tables->tableHeader()->addButton());
@@ -144,6 +145,7 @@ class DashboardTabShots : public QObject
             }
 
             auto *rules = tabAt<PricingRulesTab>(width, height);
+            QVERIFY(rules);
             save("pricing-" + layout + "-" + mode);
             if (dialogs && layout == "desktop") {
                 f.click(dynamic_cast<pricing_rules::DesktopHeader *>(rules->header())->addButton());

@@ -230,6 +230,7 @@ private slots:
     void emptyAndCounts()
     {
         auto *tab = f.showTab<PricingRulesTab>();
+        QVERIFY(tab);
         QStringList texts = f.labelTexts(tab->body());
         QVERIFY(texts.contains("0 ACTIVE RATES"));
         QVERIFY(texts.contains("No pricing rules added yet"));
@@ -239,7 +240,7 @@ private slots:
         f.addRule("8 Ball", 99.999);
         f.addRule("Century", 0, "per_minute");
         f.addRule("Fifty", 1234.5);
-        f.settle();
+        QVERIFY(f.settle());
         texts = f.labelTexts(tab->body());
         QVERIFY(texts.contains("3 ACTIVE RATES"));
         QVERIFY(texts.contains("Showing 1 to 3 of 3 plans"));
@@ -254,6 +255,7 @@ private slots:
     void addEditDeleteThroughTheWidgets()
     {
         auto *tab = f.showTab<PricingRulesTab>();
+        QVERIFY(tab);
         // Add.
         f.click(header(tab)->addButton());
         auto *form = f.dialog<PricingFormDialog>();
@@ -263,7 +265,7 @@ private slots:
         form->chooseBilling("Per Minute");
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!ModalHost::hasOpenModal(f.window.get()));
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.rules().pricelists().size(), 1);
         QTRY_VERIFY(serverRules().contains("8 Ball"));
         QCOMPARE(serverRules().value("8 Ball").value("rate_type").toString(), QString("per_minute"));
@@ -278,7 +280,7 @@ private slots:
         form->priceEdit()->setText("350.5");
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!ModalHost::hasOpenModal(f.window.get()));
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.rules().pricelists().first().cost, 350.5);
         QTRY_COMPARE(serverRules().value("8 Ball").value("cost").toDouble(), 350.5);
         // Delete: cancel and a tap outside leave it, yes removes it.
@@ -299,6 +301,7 @@ private slots:
     {
         const PriceListModel eight = f.addRule("8 Ball");
         auto *tab = f.showTab<PricingRulesTab>();
+        QVERIFY(tab);
         refuse("pricelists", "INSERT");
         f.click(header(tab)->addButton());
         auto *form = f.dialog<PricingFormDialog>();
@@ -320,6 +323,7 @@ private slots:
     {
         f.addRule("8 Ball", 250);
         auto *tab = f.showTab<PricingRulesTab>(800, 600);
+        QVERIFY(tab);
         QVERIFY(dynamic_cast<MobileHeader *>(tab->header()));
         auto *list = dynamic_cast<PricingMobileList *>(tab->body());
         QVERIFY(list);

@@ -192,7 +192,7 @@ class TableControlTabTest : public QObject
         d->minutesField()->lineEdit()->setText(minutes);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!ModalHost::hasOpenModal(f.window.get()));
-        f.settle();
+        QVERIFY(f.settle());
     }
 
     QStringList serverTableNames()
@@ -233,6 +233,7 @@ private slots:
         await(f.tables().editTable(third.copyWith({.tableName = QString("Table 3")})));
         f.idle();
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         const QStringList texts = f.labelTexts(tab->body());
         QVERIFY(texts.contains("25 mins"));
         QVERIFY(texts.contains("- mins"));
@@ -246,6 +247,7 @@ private slots:
     {
         f.addTable("Table 1");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         // Add.
         f.click(tab->tableHeader()->addButton());
         fillForm("  Table 2 ", "20");
@@ -262,7 +264,7 @@ private slots:
         QVERIFY(serverTableNames().contains("Table 9"));
         QVERIFY(!serverTableNames().contains("Table 2"));
         // Delete, moving its games to Table 1.
-        f.settle();
+        QVERIFY(f.settle());
         const TableModel nine = *f.tables().getById(*f.tables().tables().last().id);
         const TableModel one = f.tables().tables().first();
         const GameModel paid = f.storeGame(*nine.id, false, "paid");
@@ -311,6 +313,7 @@ private slots:
         const TableModel one = f.addTable("Table 1");
         f.addTable(" Table 2 ");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         std::optional<TableModel> existing;
         if (!edited.isEmpty()) existing = one;
         await(tab->addOrUpdateTable(submitted, 30, existing));
@@ -329,6 +332,7 @@ private slots:
     void saveFailureIsReported()
     {
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         refuse("tables", "INSERT");
         f.click(tab->tableHeader()->addButton());
         fillForm("Table 1", "30");
@@ -341,6 +345,7 @@ private slots:
     {
         f.addTable("Table 1");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(tab->desktopRows().first()->deleteTile());
         auto *notice = f.dialog<OnlyTableNotice>();
         QVERIFY(notice);
@@ -360,6 +365,7 @@ private slots:
         f.addTable("Table 3");
         const GameModel g = f.storeGame(*two.id);
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(rowOf(tab, "Table 2")->deleteTile());
         auto *d = f.dialog<MigrateDeleteDialog>();
         QCOMPARE(d->chips().size(), 2);
@@ -382,6 +388,7 @@ private slots:
         const TableModel two = f.addTable("Table 2");
         const GameModel g = f.storeGame(*two.id);
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(rowOf(tab, "Table 2")->deleteTile());
         f.click(f.dialog<MigrateDeleteDialog>()->cancelButton());
         QTRY_VERIFY(!ModalHost::hasOpenModal(f.window.get()));
@@ -414,6 +421,7 @@ private slots:
         const TableModel two = f.addTable("Table 2");
         const GameModel g = f.storeGame(*two.id);
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         f.click(rowOf(tab, "Table 2")->deleteTile());
         auto *d = f.dialog<MigrateDeleteDialog>();
         f.click(d->chips().first());
@@ -442,6 +450,7 @@ private slots:
         f.addTable("Table 1");
         const TableModel two = f.addTable("Table 2");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         std::optional<GameModel> running = await(f.games().createGame(newGame(*two.id)));
         QVERIFY(running);
         QTRY_VERIFY(rowOf(tab, "Table 2")->isActive());
@@ -471,6 +480,7 @@ private slots:
         const TableModel two = f.addTable("Table 2", 25);
         QVERIFY(await(f.games().createGame(newGame(*two.id))));
         auto *tab = f.showTab<TableControlTab>(800, 600);
+        QVERIFY(tab);
         QVERIFY(!tab->isDesktopLayout());
         QVERIFY(!tab->tableHeader()->syncButton()); // no way to sync here
         auto *list = qobject_cast<TablesMobileList *>(tab->body());
@@ -498,6 +508,7 @@ private slots:
         f.addTable("Table 1");
         f.addTable("Table 2");
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         QCOMPARE(tab->tableHeader()->syncButton()->text(), QString("SYNC (2)"));
         f.setOnline(true);
         f.click(tab->tableHeader()->syncButton());
@@ -508,6 +519,7 @@ private slots:
     void skeletonWhileLoadingAndTimer()
     {
         auto *tab = f.showTab<TableControlTab>();
+        QVERIFY(tab);
         QCOMPARE(tab->refreshTimer().interval(), 30000);
         QVERIFY(tab->refreshTimer().isActive());
         f.tables().setLoading(true);

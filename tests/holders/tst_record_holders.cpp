@@ -37,11 +37,11 @@ struct ListHolder
     QString nameColumn; // the column add and rename write
     int addNotifications = 2;
     int editNotifications = 2;
-    std::function<std::optional<qint64>(const QString &)> add;
-    std::function<bool(qint64, const QString &)> rename;
-    std::function<bool(qint64)> remove;
-    std::function<QStringList()> names;
-    std::function<bool()> loading;
+    std::function<std::optional<qint64>(const QString &)> add{};
+    std::function<bool(qint64, const QString &)> rename{};
+    std::function<bool(qint64)> remove{};
+    std::function<QStringList()> names{};
+    std::function<bool()> loading{};
 };
 
 ListHolder tableHolder()

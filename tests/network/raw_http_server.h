@@ -14,7 +14,7 @@ namespace dk::test {
 struct CannedReply {
     int status = 200;
     QByteArray body = "{}";
-    QList<std::pair<QByteArray, QByteArray>> headers;  // extra reply headers
+    QList<std::pair<QByteArray, QByteArray>> headers{};  // extra reply headers
     int delayMs = 0;        // before answering
     int trickleMs = 0;      // > 0: the body goes out one byte per interval
     bool never = false;     // accept the request and never answer

@@ -66,7 +66,7 @@ private slots:
             save(name + "-bottom");
         }
         MessageBarHost::of(form)->clear();
-        ModalRoute *pwRoute = UpdatePasswordDialog::show(form);
+        QVERIFY(UpdatePasswordDialog::show(form));
         QTest::qWait(300);
         save(name + "-password-dialog");
         ModalHost::close(ModalHost::top(form)->content());

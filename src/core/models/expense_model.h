@@ -22,14 +22,16 @@ struct ExpenseModel
     std::optional<QString> updatedAt;
     qint64 isSynced = 0;
 
+    // The fields copyWith replaces; one left out keeps the old value. Each starts empty ({}),
+    // so that a designated initialiser names only the fields it changes.
     struct Changes
     {
-        std::optional<qint64> id;
-        std::optional<QString> name;
-        std::optional<double> cost;
-        std::optional<QString> date;
-        std::optional<QString> updatedAt;
-        std::optional<qint64> isSynced;
+        std::optional<qint64> id{};
+        std::optional<QString> name{};
+        std::optional<double> cost{};
+        std::optional<QString> date{};
+        std::optional<QString> updatedAt{};
+        std::optional<qint64> isSynced{};
     };
 
     static ExpenseModel fromJson(const QVariantMap &map);

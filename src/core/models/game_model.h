@@ -46,19 +46,20 @@ struct GameModel
     std::optional<QString> paymentMode;  // "cash" or "khata"
     std::optional<qint64> ticketId;
 
-    // The fields copyWith may replace; an argument left out keeps the old value.
+    // The fields copyWith replaces; one left out keeps the old value. Each starts empty ({}),
+    // so that a designated initialiser names only the fields it changes.
     struct Changes
     {
-        std::optional<qint64> id;
-        std::optional<QString> memberIdsRaw;
-        std::optional<QString> productsRaw;
-        std::optional<QString> startTime;
-        std::optional<QString> endTime;
-        std::optional<double> totalPrice;
-        std::optional<QString> createdAt;
-        std::optional<QString> updatedAt;
-        std::optional<qint64> isSynced;
-        std::optional<QString> status;
+        std::optional<qint64> id{};
+        std::optional<QString> memberIdsRaw{};
+        std::optional<QString> productsRaw{};
+        std::optional<QString> startTime{};
+        std::optional<QString> endTime{};
+        std::optional<double> totalPrice{};
+        std::optional<QString> createdAt{};
+        std::optional<QString> updatedAt{};
+        std::optional<qint64> isSynced{};
+        std::optional<QString> status{};
     };
 
     static GameModel fromJson(const QVariantMap &map);

@@ -78,14 +78,16 @@ struct MemberModel
     qint64 isSynced = 0;
     qint64 isDeleted = 0;
 
+    // The fields copyWith replaces; one left out keeps the old value. Each starts empty ({}),
+    // so that a designated initialiser names only the fields it changes.
     struct Changes
     {
-        std::optional<qint64> id;
-        std::optional<QString> name;
-        std::optional<QString> number;
-        std::optional<double> currentBalance;
-        std::optional<QString> updatedAt;
-        std::optional<qint64> isSynced;
+        std::optional<qint64> id{};
+        std::optional<QString> name{};
+        std::optional<QString> number{};
+        std::optional<double> currentBalance{};
+        std::optional<QString> updatedAt{};
+        std::optional<qint64> isSynced{};
     };
 
     static MemberModel fromJson(const QVariantMap &map);

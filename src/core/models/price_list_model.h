@@ -22,14 +22,16 @@ struct PriceListModel
     std::optional<QString> updatedAt;
     qint64 isSynced = 0;
 
+    // The fields copyWith replaces; one left out keeps the old value. Each starts empty ({}),
+    // so that a designated initialiser names only the fields it changes.
     struct Changes
     {
-        std::optional<qint64> id;
-        std::optional<QString> gameType;
-        std::optional<double> cost;
-        std::optional<QString> rateType;
-        std::optional<QString> updatedAt;
-        std::optional<qint64> isSynced;
+        std::optional<qint64> id{};
+        std::optional<QString> gameType{};
+        std::optional<double> cost{};
+        std::optional<QString> rateType{};
+        std::optional<QString> updatedAt{};
+        std::optional<qint64> isSynced{};
     };
 
     static PriceListModel fromJson(const QVariantMap &map);

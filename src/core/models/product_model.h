@@ -23,15 +23,17 @@ struct ProductModel
     std::optional<QString> updatedAt;
     qint64 isSynced = 0;
 
+    // The fields copyWith replaces; one left out keeps the old value. Each starts empty ({}),
+    // so that a designated initialiser names only the fields it changes.
     struct Changes
     {
-        std::optional<qint64> id;
-        std::optional<QString> name;
-        std::optional<double> cost;
-        std::optional<QString> category;
-        std::optional<qint64> quantity;
-        std::optional<QString> updatedAt;
-        std::optional<qint64> isSynced;
+        std::optional<qint64> id{};
+        std::optional<QString> name{};
+        std::optional<double> cost{};
+        std::optional<QString> category{};
+        std::optional<qint64> quantity{};
+        std::optional<QString> updatedAt{};
+        std::optional<qint64> isSynced{};
     };
 
     static ProductModel fromJson(const QVariantMap &map);

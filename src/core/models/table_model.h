@@ -21,13 +21,15 @@ struct TableModel
     std::optional<QString> updatedAt;
     qint64 isSynced = 0;
 
+    // The fields copyWith replaces; one left out keeps the old value. Each starts empty ({}),
+    // so that a designated initialiser names only the fields it changes.
     struct Changes
     {
-        std::optional<qint64> id;
-        std::optional<QString> tableName;
-        std::optional<qint64> defaultMinutes;
-        std::optional<QString> updatedAt;
-        std::optional<qint64> isSynced;
+        std::optional<qint64> id{};
+        std::optional<QString> tableName{};
+        std::optional<qint64> defaultMinutes{};
+        std::optional<QString> updatedAt{};
+        std::optional<qint64> isSynced{};
     };
 
     static TableModel fromJson(const QVariantMap &map);

@@ -39,6 +39,8 @@ public:
     QList<qint64> idleTables() const;
     QList<qint64> runningTables() const;
     QList<qint64> allTables() const;
+    // The running tables whose game takes canteen items now (restored, not being stopped).
+    QList<qint64> tablesTakingItems() const;
 
     void startGame();
     void endGame();
@@ -49,7 +51,7 @@ public:
     static void selectPrice(int index);
 
 private:
-    static QCoro::Task<> assignMember(QPointer<QWidget> context, Screen screen, qint64 tableId);
+    static QCoro::Task<> assignMember(Screen screen, qint64 tableId);
     static QString tableName(qint64 id);
 
     QPointer<QWidget> m_context;

@@ -1,0 +1,159 @@
+#include "database/repositories/game_refs.h"
+
+#include "core/session/session_manager.h"
+#include "core/utils/json_value.h"
+#include "core/utils/ordered_map.h"
+#include "database/database_helper.h"
+#include "database/sql.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace dk {
+
+namespace {
+
+QString compactIds(const QList<qint64> &ids)
+{
+    QVariantList list;
+    list.reserve(ids.size());
+    for (qint64 id : ids) list << id;
+    return QString::fromUtf8(writeJson(list));
+}
+
+// A list value of a back-end object: a list, or the JSON text of one.
+QJsonArray listIn(const QJsonValue &value)
+{
+    if (value.isArray()) return value.toArray();
+    if (!value.isString()) return {};
+    return QJsonDocument::fromJson(value.toString().toUtf8()).array();
+}
+
+bool isNullOrAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
+
+// A JSON integer (a number written without a fraction), as jsonToVariant reads one.
+std::optional<qint64> integerIn(const QJsonValue &value)
+{
+    if (!value.isDouble()) return std::nullopt;
+    const QVariant n = jsonToVariant(value);
+    if (!isIntegerVariant(n)) return std::nullopt;
+    return n.toLongLong();
+}
+
+} // namespace
+
+std::optional<qint64> GameRefs::Ids::wire(qint64 localId) const
+{
+    if (localId == 0) return qint64(0);
+    if (localId < 0) return -localId;
+    const auto it = toServer.constFind(localId);
+    if (it == toServer.cend()) return std::nullopt;
+    return *it;
+}
+
+qint64 GameRefs::Ids::local(qint64 serverId) const
+{
+    if (serverId <= 0) return 0; // names no record
+    return toLocal.value(serverId, -serverId);
+}
+
+QCoro::Task<GameRefs> GameRefs::read()
+{
+    const qint64 club = SessionManager::instance().userId().value_or(0);
+    auto job = [club](QSqlDatabase &db) {
+        GameRefs refs;
+        const std::pair<const char *, Ids *> kinds[] = {
+            {"tables", &refs.m_tables}, {"members", &refs.m_members}, {"products", &refs.m_products}};
+        for (const auto &[table, ids] : kinds) {
+            // Rows not deleted first, then by local id: of several rows with one server id the
+            // one every list shows wins.
+            QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id FROM %1 WHERE snooker_club_id = ? "
+                                                       "AND server_id IS NOT NULL ORDER BY is_deleted ASC, id ASC")
+                                            .arg(QLatin1String(table)),
+                                    {club});
+            while (q.next()) {
+                const qint64 local = q.value(0).toLongLong(), server = q.value(1).toLongLong();
+                ids->toServer.insert(local, server);
+                if (!ids->toLocal.contains(server)) ids->toLocal.insert(server, local);
+            }
+        }
+        return refs;
+    };
+    co_return co_await DatabaseHelper::instance().run(std::move(job));
+}
+
+std::optional<qint64> GameRefs::wireTable(qint64 localTableId) const { return m_tables.wire(localTableId); }
+
+std::optional<GameModel> GameRefs::toWire(const GameModel &game, int *waitingFor) const
+{
+    int waiting = 0;
+    GameModel wire = game;
+    if (const auto table = m_tables.wire(game.tableId)) wire.tableId = *table;
+    else waiting |= Tables;
+
+    QList<qint64> members;
+    for (qint64 id : game.memberIdsList()) {
+        if (const auto server = m_members.wire(id)) members << *server;
+        else waiting |= Members;
+    }
+    if (game.memberIdsRaw) wire.memberIdsRaw = compactIds(members);
+
+    QVariantList lines;
+    for (GameProduct line : game.productsList()) {
+        if (const auto server = m_products.wire(line.productId)) line.productId = *server;
+        else waiting |= Products;
+        lines << QVariant::fromValue(line.toJson());
+    }
+    if (game.productsRaw) wire.productsRaw = QString::fromUtf8(writeJson(lines));
+
+    if (waitingFor) *waitingFor = waiting;
+    if (waiting) return std::nullopt;
+    return wire;
+}
+
+void GameRefs::toLocal(QJsonObject &item) const
+{
+    const QLatin1StringView tableKey("table_id"), membersKey("member_ids"), productsKey("products");
+    if (const auto table = integerIn(item.value(tableKey))) {
+        const qint64 local = m_tables.local(*table);
+        if (local != *table) item.insert(tableKey, local);
+    }
+
+    // Each list is rewritten only when one of its ids reads differently here.
+    const QJsonValue members = item.value(membersKey);
+    if (!isNullOrAbsent(members)) {
+        QJsonArray ids = listIn(members);
+        bool changed = !members.isArray();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const auto id = integerIn(ids.at(i));
+            if (!id) continue;
+            const qint64 local = m_members.local(*id);
+            if (local == *id) continue;
+            ids.replace(i, local);
+            changed = true;
+        }
+        if (changed) item.insert(membersKey, ids);
+    }
+
+    const QJsonValue products = item.value(productsKey);
+    if (!isNullOrAbsent(products)) {
+        QJsonArray lines = listIn(products);
+        bool changed = !products.isArray();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).isObject()) continue;
+            QJsonObject line = lines.at(i).toObject();
+            const auto id = integerIn(line.value(QLatin1StringView("productId")));
+            if (!id) continue;
+            const qint64 local = m_products.local(*id);
+            if (local == *id) continue;
+            line.insert(QLatin1StringView("productId"), local);
+            lines.replace(i, line);
+            changed = true;
+        }
+        if (changed) item.insert(productsKey, lines);
+    }
+}
+
+} // namespace dk
