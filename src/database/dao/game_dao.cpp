@@ -208,6 +208,9 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
         GameModel synced = server;
         synced.id.reset();
         synced.isSynced = 1;
+        // As its row reads back (a list the game lacks is stored empty), to compare it.
+        synced.memberIdsRaw = synced.memberIdsRaw.value_or(QStringLiteral("[]"));
+        synced.productsRaw = synced.productsRaw.value_or(QStringLiteral("[]"));
         auto &refs = byServerId[serverId];
 
         if (refs.isEmpty()) {
