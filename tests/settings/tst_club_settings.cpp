@@ -754,6 +754,9 @@ private slots:
             QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(fx->window.get(), corner));
         }
         QTRY_VERIFY(!ModalHost::hasOpenModal(form));
+        // The change may still be on its way (a PIN is hashed first): once it has arrived, wait out
+        // its delayed answer, which the closed dialog must drop.
+        QTRY_COMPARE_WITH_TIMEOUT(fx->auth.requestsTo(path).size(), 1, 10000);
         QTest::qWait(1200);
         QCOMPARE(fx->auth.requestsTo(path).size(), 1);
         QCOMPARE(fx->messageText(), QString());
