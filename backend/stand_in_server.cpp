@@ -4,6 +4,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "database/db_error.h"
+#include "json_text.h"
 #include "router.h"
 #include "secrets.h"
 #include "store.h"
@@ -93,6 +94,67 @@ QByteArray headerValue(const QList<std::pair<QByteArray, QByteArray>> &headers, 
     return {};
 }
 
+// One unreadable copy of a listed item (see RandomFaults). `idKey` is the key the item's id
+// is read from; its text fields are poisoned.
+QVariantMap malformedCopy(QVariantMap item, const QString &idKey, int defect, QRandomGenerator &draw)
+{
+    for (const char *key : {"name", "table_name", "game_type"})
+        if (item.contains(QLatin1String(key))) item.insert(QLatin1String(key), QStringLiteral("POISON"));
+    QString money;
+    for (const char *key : {"current_balance", "quantity", "total_price", "cost"})
+        if (item.contains(QLatin1String(key))) {
+            money = QLatin1String(key);
+            break;
+        }
+    // A running game's total is null by right: a game's total is only ever made unreadable.
+    if (money == QLatin1String("total_price") && (defect == 1 || defect == 2)) defect = 3;
+    switch (money.isEmpty() ? 0 : defect) {
+    case 0: // no id
+        item.remove(QStringLiteral("id"));
+        item.remove(idKey);
+        break;
+    case 1: item.remove(money); break;
+    case 2: item.insert(money, QVariant::fromValue(nullptr)); break;
+    case 3: item.insert(money, QStringLiteral("12x")); break;
+    default: // out of range where a field has a range, else not a number
+        if (money == QLatin1String("quantity") || money == QLatin1String("total_price"))
+            item.insert(money, -1 - qint64(draw.bounded(50)));
+        else
+            item.insert(money, QVariantMap{{QStringLiteral("amount"), 5}});
+        break;
+    }
+    return item;
+}
+
+// The list reply with one to three unreadable items put among its good ones; other bodies
+// come back as they were.
+QByteArray withMalformedItems(const QByteArray &body, QRandomGenerator &draw)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject()) return body;
+    QVariantMap reply = jsonToVariant(doc.object()).toMap();
+    QVariantList items = reply.value(QStringLiteral("data")).toList();
+    if (items.isEmpty() || items.first().typeId() != QMetaType::QVariantMap) return body;
+    const QString idKey = items.first().toMap().contains(QStringLiteral("server_id")) ? QStringLiteral("server_id")
+                                                                                      : QStringLiteral("id");
+    const int count = 1 + int(draw.bounded(3));
+    for (int i = 0; i < count; ++i) {
+        const int from = int(draw.bounded(int(items.size())));
+        const int defect = int(draw.bounded(6));
+        QVariantMap junk = items[from].toMap();
+        if (defect == 5) {
+            // A second copy of a listed id, after its first: its text fields poisoned.
+            for (const char *key : {"name", "table_name", "game_type"})
+                if (junk.contains(QLatin1String(key))) junk.insert(QLatin1String(key), QStringLiteral("POISON"));
+            items.insert(from + 1 + int(draw.bounded(int(items.size()) - from)), junk);
+        } else {
+            items.insert(int(draw.bounded(int(items.size()) + 1)), malformedCopy(junk, idKey, defect, draw));
+        }
+    }
+    reply.insert(QStringLiteral("data"), items);
+    return jsonText(reply);
+}
+
 OrderedMap defaultRelease()
 {
     return OrderedMap{{"version", QStringLiteral("1.2.0")}, {"download_url", QVariant::fromValue(nullptr)},
@@ -134,10 +196,18 @@ struct StandInServer::Impl {
     {
         Override o;
         o.delayMs = int(faultDraw.bounded(randomFaults->maxDelayMs + 1));
-        o.drop = int(faultDraw.bounded(100)) < randomFaults->dropPercent;
-        o.routeReply = !o.drop;
+        const int roll = int(faultDraw.bounded(100));
+        o.drop = roll < randomFaults->dropPercent + randomFaults->dropAfterPercent;
+        // Handled as usual unless dropped before it.
+        o.routeReply = roll >= randomFaults->dropPercent;
         o.status = 503;
         return o;
+    }
+
+    bool drawMalformed()
+    {
+        return randomFaults && randomFaults->malformedPercent > 0
+               && int(faultDraw.bounded(100)) < randomFaults->malformedPercent;
     }
 
     void handle(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -158,6 +228,8 @@ struct StandInServer::Impl {
         if (o && !o->routeReply) reply = Reply{o->status, o->body};
         else if (router) reply = router->dispatch(call, headerValue(headers, "Authorization"));
         else reply = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
+        if (call.method == QLatin1String("GET") && reply.status == 200 && drawMalformed())
+            reply.body = withMalformedItems(reply.body, faultDraw);
 
         auto answer = [drop, reply, closeAfter](QTcpSocket *s) {
             if (drop) s->disconnectFromHost();

@@ -29,11 +29,18 @@ struct Override {
 
 // Faults drawn at random for every request that no override names (test seam): each is
 // handled and answered after a delay of 0 to maxDelayMs, or, with dropPercent chance, not
-// handled at all and its connection closed.
+// handled at all and its connection closed, or, with dropAfterPercent chance, handled and
+// then its connection closed instead of answered (a lost reply). With malformedPercent
+// chance a list reply carries one to three unreadable items among its good ones: one
+// without id, one whose money or stock field is missing, null, not a number or negative,
+// or a second copy of a listed id (after the first); their text fields read "POISON", so
+// that a store that writes one shows it.
 struct RandomFaults {
     quint32 seed = 1;
     int maxDelayMs = 0;
     int dropPercent = 0;
+    int dropAfterPercent = 0;
+    int malformedPercent = 0;
 };
 
 // One request as the server received it (test seam).

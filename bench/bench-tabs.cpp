@@ -21,7 +21,7 @@
 #include "provider/product_provider.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/row_view.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
 #include "shared/widgets/notifiers.h"

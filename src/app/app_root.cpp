@@ -14,6 +14,7 @@
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/shell/main_shell.h"
 #include "services/auth_service.h"
+#include "shared/widgets/calendar_picker.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QLocale>
@@ -47,7 +48,8 @@ void followTheme(QWidget *w)
 } // namespace
 
 AppRoot::AppRoot(QWidget *parent)
-    : QWidget(parent), m_loggedIn(SessionManager::instance().isLoggedIn())
+    : QWidget(parent), m_loggedIn(SessionManager::instance().isLoggedIn()),
+      m_datePicker(std::make_unique<CalendarPicker>())
 {
     setObjectName(QStringLiteral("appRoot"));
     // The holders, above everything else.

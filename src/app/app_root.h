@@ -10,9 +10,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace dk {
 
 class AppProviders;
+class CalendarPicker;
 class Navigator;
 
 class AppRoot : public QWidget
@@ -52,6 +55,7 @@ private:
     static void installUnauthorizedRedirect();
 
     bool m_loggedIn;
+    std::unique_ptr<CalendarPicker> m_datePicker; // the date fields' calendar
     AppProviders *m_providers;
     Navigator *m_navigator;
     QPointer<QWidget> m_waitingPage;

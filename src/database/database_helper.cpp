@@ -26,28 +26,29 @@ const QStringList &schemaStatements()
         QStringLiteral("CREATE TABLE tables (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, table_name TEXT NOT NULL, default_minutes INTEGER, "
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, "
-                       "is_deleted INTEGER NOT NULL DEFAULT 0)"),
+                       "is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
         QStringLiteral("CREATE TABLE pricelists (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, game_type TEXT NOT NULL, cost REAL NOT NULL, "
                        "rate_type TEXT NOT NULL DEFAULT 'fixed', created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
         QStringLiteral("CREATE TABLE members (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT, number TEXT, current_balance REAL DEFAULT 0, "
                        "history_log TEXT, created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
         QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT NOT NULL, cost REAL NOT NULL, category TEXT NOT NULL, "
                        "quantity INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
         QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "table_id INTEGER, snooker_club_id INTEGER, member_ids TEXT, products TEXT, "
                        "game_type TEXT, player_mode TEXT, start_time TEXT, end_time TEXT, "
                        "price_per_minute REAL, total_price REAL, status TEXT DEFAULT 'unpaid', "
                        "payment_mode TEXT, ticket_id INTEGER, created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
         QStringLiteral("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT, cost REAL, date TEXT, created_at TEXT, "
-                       "updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"),
+                       "updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
+                       "maybe_stored TEXT)"),
         QStringLiteral("CREATE TABLE receipts (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "game_id INTEGER NOT NULL, product_id INTEGER NOT NULL, total_amount REAL NOT NULL, "
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 1)"),
@@ -58,6 +59,24 @@ const QStringList &schemaStatements()
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
     };
     return statements;
+}
+
+// What brings a file of each earlier version up to the next one, in order: the steps for
+// version N + 1 follow those for N.
+const QList<std::pair<int, QStringList>> &upgradeSteps()
+{
+    // Version 2: the mark of a creation sent without a known outcome (the identity it was
+    // sent with), on every kind that is created on the back-end.
+    static const QList<std::pair<int, QStringList>> steps{
+        {2,
+         {QStringLiteral("ALTER TABLE tables ADD COLUMN maybe_stored TEXT"),
+          QStringLiteral("ALTER TABLE pricelists ADD COLUMN maybe_stored TEXT"),
+          QStringLiteral("ALTER TABLE members ADD COLUMN maybe_stored TEXT"),
+          QStringLiteral("ALTER TABLE products ADD COLUMN maybe_stored TEXT"),
+          QStringLiteral("ALTER TABLE games ADD COLUMN maybe_stored TEXT"),
+          QStringLiteral("ALTER TABLE expenses ADD COLUMN maybe_stored TEXT")}},
+    };
+    return steps;
 }
 
 DatabaseHelper &DatabaseHelper::instance()
@@ -160,6 +179,7 @@ QSqlDatabase &DatabaseHelper::openOnWorker()
             createSchema(m_db);
         } else if (version != kSchemaVersion) {
             logLine(QStringLiteral("DB UPGRADE: old=%1 new=%2").arg(version).arg(kSchemaVersion));
+            if (version < kSchemaVersion) upgradeSchema(m_db, version);
         }
     } catch (const DbError &e) {
         throw fail(QStringLiteral("%1: %2").arg(path, e.message()));
@@ -178,6 +198,18 @@ void DatabaseHelper::createSchema(QSqlDatabase &db)
         throw DbError(QStringLiteral("the file holds another database (no schema version)"));
     sql::transaction(db, [&] {
         for (const QString &stmt : schemaStatements()) sql::exec(db, stmt);
+        sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    });
+}
+
+void DatabaseHelper::upgradeSchema(QSqlDatabase &db, int fromVersion)
+{
+    // All steps in one transaction: a file is either upgraded whole or left as it was.
+    sql::transaction(db, [&] {
+        for (const auto &[version, statements] : upgradeSteps()) {
+            if (version <= fromVersion || version > kSchemaVersion) continue;
+            for (const QString &stmt : statements) sql::exec(db, stmt);
+        }
         sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     });
 }

@@ -17,7 +17,7 @@ namespace dk {
 class DatabaseHelper
 {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static inline const QString kFileName = QStringLiteral("dorvel_kaspin.db");
 
     static DatabaseHelper &instance();
@@ -58,6 +58,7 @@ private:
     QSqlDatabase &openOnWorker();
     void closeOnWorker();
     void createSchema(QSqlDatabase &db);
+    void upgradeSchema(QSqlDatabase &db, int fromVersion);
 
     std::unique_ptr<DbWorker> m_worker;
     // Touched only on the worker thread.
@@ -68,5 +69,7 @@ private:
 
 // The schema statements, in creation order.
 const QStringList &schemaStatements();
+// The statements that bring a file of an earlier version to the next version, by version.
+const QList<std::pair<int, QStringList>> &upgradeSteps();
 
 } // namespace dk

@@ -299,6 +299,19 @@ QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
     }
 }
 
+QCoro::Task<> GameProvider::storeRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson)
+{
+    QPointer<GameProvider> self(this);
+    try {
+        co_await m_repository.updateRunningLines(gameId, std::move(memberIdsJson), std::move(productsJson));
+        if (!self) co_return;
+        co_await refreshPendingCount();
+        if (self) notify();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Members and canteen items of game %1 not stored: %2").arg(gameId).arg(errorText(e)));
+    }
+}
+
 QCoro::Task<bool> GameProvider::deleteGame(GameModel game)
 {
     QPointer<GameProvider> self(this);
@@ -320,20 +333,27 @@ QCoro::Task<bool> GameProvider::deleteGame(GameModel game)
     co_return deleted;
 }
 
-QCoro::Task<> GameProvider::deleteLocalOnly(GameModel game)
+QCoro::Task<bool> GameProvider::deleteLocalOnly(GameModel game)
 {
-    if (!game.id) co_return;
+    if (!game.id) co_return false;
     QPointer<GameProvider> self(this);
+    bool deleted = false;
     try {
-        co_await m_repository.deleteLocalGame(*game.id);
-        if (!self) co_return;
-        removeLocally(*game.id);
-        co_await refreshPendingCount();
+        deleted = co_await m_repository.deleteLocalGame(*game.id);
+        if (!self) co_return deleted;
+        if (deleted) {
+            removeLocally(*game.id);
+            co_await refreshPendingCount();
+        } else {
+            m_error = kDeleteFailed;
+        }
     } catch (const std::exception &e) {
-        if (!self) co_return;
+        if (!self) co_return false;
         setError(e);
+        deleted = false;
     }
     if (self) notify();
+    co_return deleted;
 }
 
 QCoro::Task<> GameProvider::syncPending()

@@ -77,8 +77,14 @@ public:
     QCoro::Task<std::optional<MemberModel>> payBill(QList<qint64> gameIds, qint64 ticketId, LocalPaymentMode mode,
                                                     std::optional<MemberModel> debtor, double amount);
     QCoro::Task<> assignMemberToGame(qint64 tableId, qint64 memberId);
+    // Stores a running game's member ids and canteen lines (the game becomes pending, so no
+    // pull replaces them); a failure is logged.
+    QCoro::Task<> storeRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson);
     QCoro::Task<bool> deleteGame(GameModel game);
-    QCoro::Task<> deleteLocalOnly(GameModel game);
+    // Deletes a game that had not reached the back-end when it was shown; should it have
+    // reached it meanwhile, it is deleted there too. Answers whether it is gone (on false the
+    // error is "Delete failed (check internet)" or the failure's own text).
+    QCoro::Task<bool> deleteLocalOnly(GameModel game);
     // Pushes the pending games; ignored while a push runs.
     QCoro::Task<> syncPending();
     void clearError();

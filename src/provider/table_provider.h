@@ -29,6 +29,14 @@ public:
     QCoro::Task<bool> removeTable(TableModel table) { return removeRecord(std::move(table)); }
     // Does nothing while a synchronisation of tables runs.
     QCoro::Task<int> syncNow() { return syncRecords(); }
+    // A load or a synchronisation has set the list (until then an empty list says nothing).
+    bool hasLoaded() const { return m_loaded; }
+
+protected:
+    void listTaken() override { m_loaded = true; }
+
+private:
+    bool m_loaded = false;
 };
 
 } // namespace dk

@@ -10,6 +10,7 @@
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
+#include "provider/table_provider.h"
 
 #include <algorithm>
 
@@ -224,14 +225,7 @@ void TableRun::writeLines()
 {
     if (!m_gameId) return; // the row's store writes them once it has an id
     // The database worker takes writes in order, so the last change is the one stored.
-    auto write = [](qint64 id, QString members, QString lines) -> QCoro::Task<> {
-        try {
-            co_await GameRepository::instance().dao().updateRunningLines(id, members, lines);
-        } catch (const std::exception &e) {
-            logLine(QStringLiteral("[GAME] Members and canteen items of game %1 not stored: %2").arg(id).arg(errorText(e)));
-        }
-    };
-    write(*m_gameId, memberIdsJson(), linesJson());
+    games().storeRunningLines(*m_gameId, memberIdsJson(), linesJson());
 }
 
 void TableRun::becomeIdle()
@@ -322,6 +316,18 @@ QCoro::Task<bool> TableRun::stop()
         logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(m_tableId).arg(errorText(e)));
     }
     if (!self) co_return true;
+    if (m_waiting > 0) {
+        // The table's next open row comes onto the run before it takes a START.
+        QList<GameModel> running;
+        try {
+            running = co_await GameRepository::instance().dao().getRunning();
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[GAME] Running games not read: ") + errorText(e));
+        }
+        if (!self) co_return true;
+        co_await takeUpOpenRow(std::move(running));
+        if (!self) co_return true;
+    }
     m_stopping = false;
     emit changed();
     GameProvider::log(QStringLiteral("END GAME FINAL"), summary);
@@ -375,26 +381,31 @@ void TableRun::resolveMember()
 QCoro::Task<> TableRun::restore()
 {
     QPointer<TableRun> self(this);
-    GameProvider &holder = games();
     try {
-        co_await holder.loadSession(m_tableId);
+        co_await games().loadSession(m_tableId);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[SESSION] Live session of table %1 not restored: %2").arg(m_tableId).arg(errorText(e)));
     }
     if (!self) co_return;
-    const QList<GameModel> running = co_await m_runs.runningGames();
+    QList<GameModel> running = co_await m_runs.runningGames();
     if (!self) co_return;
+    co_await takeUpOpenRow(std::move(running));
+}
 
-    // Newest first: the last one of this table is its oldest open row.
-    std::optional<GameModel> open;
+QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
+{
+    QPointer<TableRun> self(this);
+    GameProvider &holder = games();
+    // Newest first: this table's open rows, oldest first.
+    QList<GameModel> open;
     for (const GameModel &g : running) {
-        if (g.tableId == m_tableId && g.isRunning()) open = g;
+        if (g.tableId == m_tableId && g.isRunning() && g.id) open.prepend(g);
     }
-    const std::optional<QDateTime> start = open && open->startTime ? parseStoredTime(*open->startTime) : std::nullopt;
-    if (!open || !start || !open->id) {
+    if (open.isEmpty()) {
         m_restored = true;
+        m_waiting = 0;
         // A session left without its row would be billed with the next game: drop it.
-        if (!open && holder.sessions().hasSession(m_tableId)) {
+        if (holder.sessions().hasSession(m_tableId)) {
             try {
                 co_await holder.clearSession(m_tableId);
             } catch (const std::exception &e) {
@@ -409,16 +420,30 @@ QCoro::Task<> TableRun::restore()
         co_return;
     }
 
+    const GameModel row = open.first();
+    const std::optional<TableSession> session = holder.sessions().session(m_tableId);
+    std::optional<QDateTime> start = row.startTime ? parseStoredTime(*row.startTime) : std::nullopt;
+    if (!start) {
+        // Timed from its live session's first game when that is known, else from now.
+        if (session && !session->startTimes.isEmpty()) start = parseStoredTime(session->startTimes.first());
+        if (!start) start = Clock::now();
+        m_runs.notice(*row.id, QStringLiteral("%1: the start of its open game (%2) could not be read; it is timed from %3.")
+                          .arg(m_table.tableName, row.startTime.value_or(QStringLiteral("none")),
+                               GameProvider::formatTime(*start)));
+    }
     m_running = true;
     m_startedAt = *start;
     m_startedAtMs = start->toMSecsSinceEpoch();
-    m_gameType = open->gameType;
-    m_modeLabel = open->playerMode;
-    m_price = open->pricePerMinute;
-    m_gameId = open->id;
-    const QList<qint64> memberIds = open->memberIdsList();
+    m_gameType = row.gameType;
+    m_modeLabel = row.playerMode;
+    m_price = row.pricePerMinute;
+    m_gameId = row.id;
+    m_member.reset();
+    m_memberId.reset();
+    m_items.clear();
+    const QList<qint64> memberIds = row.memberIdsList();
     if (!memberIds.isEmpty()) m_memberId = memberIds.last();
-    for (const GameProduct &line : open->productsList()) {
+    for (const GameProduct &line : row.productsList()) {
         SelectedCanteenItem item;
         item.product.id = line.productId;
         item.product.name = line.name;
@@ -436,10 +461,18 @@ QCoro::Task<> TableRun::restore()
             break;
         }
     }
-    const std::optional<TableSession> session = holder.sessions().session(m_tableId);
     if (session && session->gameCount > 0) rate = session->rateTypeAt(0);
     else holder.startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, rate, *start});
     m_rateType = rate;
+
+    // The table's further open rows wait for this game's STOP, one after the other.
+    m_waiting = open.size() - 1;
+    for (qsizetype i = 1; i < open.size(); ++i) {
+        m_runs.notice(*open[i].id, QStringLiteral("%1 has a further open game, started %2; it comes back on the table after the "
+                                     "STOP of the game started %3.")
+                          .arg(m_table.tableName, open[i].startTime.value_or(QStringLiteral("none")),
+                               open[i - 1].startTime.value_or(QStringLiteral("none"))));
+    }
     m_restored = true;
     emit changed();
 }
@@ -467,6 +500,63 @@ TableRuns::TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberP
     connect(&m_members, &StateHolder::changed, this, [this] {
         for (TableRun *r : std::as_const(m_runs)) r->resolveMember();
     });
+    connect(&m_games, &GameProvider::changed, this, &TableRuns::findMissingTables);
+}
+
+void TableRuns::setTables(TableProvider *tables)
+{
+    if (m_tables == tables) return;
+    if (m_tables) disconnect(m_tables, nullptr, this, nullptr);
+    m_tables = tables;
+    if (tables) connect(tables, &StateHolder::changed, this, &TableRuns::findMissingTables);
+    findMissingTables();
+}
+
+void TableRuns::findMissingTables()
+{
+    QList<qint64> missing;
+    QHash<qint64, QString> starts;
+    if (m_tables && m_tables->hasLoaded()) {
+        QSet<qint64> listed;
+        for (const TableModel &t : m_tables->tables()) listed.insert(t.id.value_or(0));
+        auto add = [&](qint64 tableId, const QString &start) {
+            if (listed.contains(tableId) || missing.contains(tableId)) return;
+            missing << tableId;
+            starts.insert(tableId, start);
+        };
+        for (const TableRun *r : std::as_const(m_runs)) {
+            if (r->isRunning()) add(r->tableId(), r->startedAt() ? GameProvider::formatTime(*r->startedAt()) : QString());
+        }
+        for (const GameModel &g : m_games.games()) {
+            if (g.isRunning()) add(g.tableId, g.startTime.value_or(QString()));
+        }
+        std::sort(missing.begin(), missing.end());
+    }
+    for (qint64 id : std::as_const(missing)) {
+        if (m_toldMissing.contains(id)) continue;
+        m_toldMissing.insert(id);
+        notice(0, QStringLiteral("Table %1 is no longer among the club's tables; its game started %2 is still open. "
+                                 "STOP on its card ends it.")
+                      .arg(id)
+                      .arg(starts.value(id)));
+    }
+    if (missing == m_missing) return;
+    m_missing = missing;
+    emit missingTablesChanged();
+}
+
+void TableRuns::notice(qint64 gameId, const QString &text)
+{
+    logLine(QStringLiteral("[GAME RESTORE] ") + (gameId ? QStringLiteral("localId=%1 ").arg(gameId) : QString()) + text);
+    m_notices << text;
+    emit noticed();
+}
+
+QStringList TableRuns::takeNotices()
+{
+    QStringList out;
+    out.swap(m_notices);
+    return out;
 }
 
 TableRuns &TableRuns::of(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members)
@@ -484,6 +574,7 @@ TableRun *TableRuns::run(const TableModel &table)
     }
     auto *r = new TableRun(*this, table);
     m_runs.insert(id, r);
+    connect(r, &TableRun::changed, this, &TableRuns::findMissingTables);
     r->restore();
     return r;
 }
@@ -527,7 +618,10 @@ QCoro::Task<QList<GameModel>> TableRuns::runningGames()
             m_running = QList<GameModel>();
         }
     }
-    co_return *m_running;
+    // Every run reads the same list: hand out a copy (a co_return of the member itself would
+    // move the cache away from every later caller).
+    QList<GameModel> rows = *m_running;
+    co_return rows;
 }
 
 void TableRuns::takeRequests()

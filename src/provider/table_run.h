@@ -13,7 +13,11 @@
 // - STOP (after the row is stored, if that is still under way) ends the row with the bill:
 //   the session's cost now plus the canteen total; it then clears the live session.
 // After a restart a run puts its table's open row (and live session) back once the session
-// record and the stored running games have been read.
+// record and the stored running games have been read. No open row is left without a run
+// that shows it: a row whose start cannot be read is timed from its live session's start
+// (else from the restore); a second open row of the table comes onto the run after the first
+// one's STOP; a table no longer in the table list keeps a run of its own until its game is
+// stopped (missingTables). Each of these is told to the operator (notices) and logged.
 #include "core/models/game_model.h"
 #include "core/models/member_model.h"
 #include "core/models/player_mode.h"
@@ -27,6 +31,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -36,6 +41,7 @@ namespace dk {
 class GameProvider;
 class MemberProvider;
 class PricelistProvider;
+class TableProvider;
 class TableRuns;
 
 class TableRun : public QObject
@@ -80,6 +86,8 @@ public:
     bool isRestored() const { return m_restored; }
     // Whether the running face's buttons act.
     bool acceptsChanges() const { return m_running && !m_stopping; }
+    // Further open rows of this table, each to come onto the run after the STOP before it.
+    qsizetype waitingRows() const { return m_waiting; }
 
     // The session's cost at `now` (per-minute games up to now), its game count, the canteen
     // total and the bill STOP would write at `now`.
@@ -119,6 +127,8 @@ private:
     TableRun(TableRuns &runs, const TableModel &table);
 
     QCoro::Task<> restore();
+    // Puts the oldest of this table's open rows among `running` (newest first) on the run.
+    QCoro::Task<> takeUpOpenRow(QList<GameModel> running);
     QCoro::Task<> storeRow(GameModel row, std::shared_ptr<AsyncEvent> done);
     void writeLines();
     QString memberIdsJson() const;
@@ -150,6 +160,7 @@ private:
     bool m_createPending = false;
     bool m_stopping = false;
     bool m_restored = false;
+    qsizetype m_waiting = 0;
     std::shared_ptr<AsyncEvent> m_created; // set when the row's store has ended
 };
 
@@ -176,6 +187,15 @@ public:
     // Ticks every run with a view now (the clock's timer does this once a second).
     void tickAll();
 
+    // The table list that tells which tables are gone (none: no table counts as gone).
+    void setTables(TableProvider *tables);
+    // The tables with an open game (a stored one, or a run's) that the loaded table list does
+    // not hold, in id order: each needs a card of its own until its game is stopped.
+    QList<qint64> missingTables() const { return m_missing; }
+    // What the operator has to be told of the restores (red message bars), oldest first;
+    // taken once.
+    QStringList takeNotices();
+
     GameProvider &games() const { return m_games; }
     PricelistProvider &pricelists() const { return m_pricelists; }
     MemberProvider &members() const { return m_members; }
@@ -184,6 +204,9 @@ signals:
     // After the runs' ticks of one second.
     void ticked();
     void failed(qint64 tableId, const QString &text);
+    void missingTablesChanged();
+    // A notice is waiting to be taken.
+    void noticed();
 
 private:
     TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members);
@@ -192,6 +215,9 @@ private:
     QCoro::Task<QList<GameModel>> runningGames();
     // The keyboard requests of the game holder, each taken by its table's run.
     void takeRequests();
+    // Logs `text` (with the game's local id) and keeps it for the operator.
+    void notice(qint64 gameId, const QString &text);
+    void findMissingTables();
 
     GameProvider &m_games;
     PricelistProvider &m_pricelists;
@@ -202,6 +228,10 @@ private:
     bool m_requestsQueued = false;
     std::optional<QList<GameModel>> m_running;
     AsyncLock m_readLock;
+    QPointer<TableProvider> m_tables;
+    QList<qint64> m_missing;
+    QSet<qint64> m_toldMissing;
+    QStringList m_notices;
 };
 
 } // namespace dk

@@ -20,21 +20,22 @@ GameService &GameService::instance()
 
 namespace {
 
-GameModel readGame(const QVariant &item)
+GameModel readGame(const QVariant &item, const GameService::ItemPrep &prep)
 {
-    const QVariantMap object = server_item::objectOf(item);
+    QVariantMap object = server_item::objectOf(item);
     server_item::requiredId(object, QStringLiteral("server_id"));
     server_item::money(object, QStringLiteral("price_per_minute"));
     // A running game has no bill yet; an ended one must carry it.
     const QString total = QStringLiteral("total_price");
     if (!isNullish(object.value(QStringLiteral("end_time"))) || !isNullish(object.value(total)))
         server_item::money(object, total);
+    if (prep) prep(object);
     return GameModel::fromJson(object);
 }
 
 } // namespace
 
-GameService::ServerGames GameService::gamesOf(const QVariantMap &reply)
+GameService::ServerGames GameService::gamesOf(const QVariantMap &reply, const ItemPrep &prep)
 {
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantList) return {};
@@ -44,7 +45,7 @@ GameService::ServerGames GameService::gamesOf(const QVariantMap &reply)
     QSet<qint64> seen;
     for (const QVariant &item : items) {
         try {
-            GameModel game = readGame(item);
+            GameModel game = readGame(item, prep);
             if (seen.contains(*game.serverId)) {
                 ++read.unreadable;
                 continue;
@@ -60,17 +61,22 @@ GameService::ServerGames GameService::gamesOf(const QVariantMap &reply)
     return read;
 }
 
+QCoro::Task<QVariantMap> GameService::fetchAllGamesReply()
+{
+    co_return co_await ApiClient::instance().get(ApiConstants::allGames);
+}
+
 QCoro::Task<GameService::ServerGames> GameService::fetchAllGames()
 {
-    const QVariantMap reply = co_await ApiClient::instance().get(ApiConstants::allGames);
+    const QVariantMap reply = co_await fetchAllGamesReply();
     co_return gamesOf(reply);
 }
 
-QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId)
+QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
 {
     const QString path = ApiConstants::tableHistory(tableId);
     const QVariantMap reply = co_await ApiClient::instance().get(path);
-    co_return gamesOf(reply);
+    co_return gamesOf(reply, prep);
 }
 
 OrderedMap GameService::pushBody(const GameModel &game)
@@ -100,11 +106,11 @@ QCoro::Task<GameModel> GameService::sendGameToServer(GameModel game)
     const QVariantMap reply = co_await ApiClient::instance().post(path, body);
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantMap)
-        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"));
+        throw ApiException(QStringLiteral("Invalid server response: no game in the reply"), 0, ApiException::Outcome::Unknown);
     QVariantMap stored = data.toMap();
     const QVariant id = stored.value(QStringLiteral("id"));
     if (!isIntegerVariant(id))
-        throw ApiException(QStringLiteral("Invalid server response: the game has no id"));
+        throw ApiException(QStringLiteral("Invalid server response: the game has no id"), 0, ApiException::Outcome::Unknown);
     stored.insert(QStringLiteral("server_id"), id);
     co_return GameModel::fromJson(stored);
 }

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <functional>
 
 namespace dk {
 
@@ -21,10 +22,16 @@ public:
         int unreadable = 0;
     };
 
+    // Rewrites one game object of a list reply before it is read (into local ids).
+    using ItemPrep = std::function<void(QVariantMap &)>;
+
     // GET /api/all; a reply whose "data" is not a list gives no games.
     QCoro::Task<ServerGames> fetchAllGames();
-    // GET /api/table-history/{tableId} (the local table id), read like fetchAllGames.
-    QCoro::Task<ServerGames> fetchTableHistory(qint64 tableId);
+    // The reply of GET /api/all as it came, to be read by gamesOf.
+    QCoro::Task<QVariantMap> fetchAllGamesReply();
+    // GET /api/table-history/{tableId} (the back-end's id of the table), read like
+    // fetchAllGames, each object rewritten by `prep` first.
+    QCoro::Task<ServerGames> fetchTableHistory(qint64 tableId, ItemPrep prep = {});
     // POST /api/gameend/{tableId} with pushBody(game); returns the stored game, its server id
     // taken from the reply's "data"."id". A reply without a game object carrying an integer
     // id fails.
@@ -42,8 +49,9 @@ public:
     // is skipped: one that is not an object, without a positive "server_id", with a price or
     // (once the game has ended) a total that is missing, not a number or negative, or with a
     // value of the wrong kind. Of items repeating a server id the first stands. Skipped items
-    // are counted, and written to the console in one line.
-    static ServerGames gamesOf(const QVariantMap &reply);
+    // are counted, and written to the console in one line. A readable object is rewritten
+    // by `prep` before it becomes a game.
+    static ServerGames gamesOf(const QVariantMap &reply, const ItemPrep &prep = {});
 
 private:
     GameService() = default;

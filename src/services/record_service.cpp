@@ -43,7 +43,8 @@ qint64 RecordService::createdId(const QVariantMap &reply)
         if (isRealVariant(id) && std::isfinite(id.toDouble()) && std::fabs(id.toDouble()) < 9.2e18)
             return static_cast<qint64>(id.toDouble());
     }
-    throw ApiException(QStringLiteral("The server's reply carries no record id"));
+    // The back-end answered success: the record may well be stored, under an id not known here.
+    throw ApiException(QStringLiteral("The server's reply carries no record id"), 0, ApiException::Outcome::Unknown);
 }
 
 QCoro::Task<QVariantList> RecordService::fetchList() const

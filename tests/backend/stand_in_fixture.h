@@ -16,6 +16,19 @@
 
 namespace dk::test {
 
+// An answer that never comes for `times` requests, though each is handled (a creation is
+// stored): the connection closes instead of the reply, or, with `lateMs`, the reply is sent
+// that late (past a client's time-out).
+inline backend::Override lostReply(int times = 1, int lateMs = 0)
+{
+    backend::Override o;
+    o.routeReply = true;
+    o.times = times;
+    o.drop = lateMs == 0;
+    o.delayMs = lateMs;
+    return o;
+}
+
 struct HttpResult {
     int status = 0;
     QByteArray body;

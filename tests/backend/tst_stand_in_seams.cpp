@@ -71,6 +71,57 @@ private slots:
         QCOMPARE(s.get("/api/tables", club.token).status, 200);
     }
 
+    // Random faults: a reply lost after its request was handled; list replies with a few
+    // unreadable items (no id, money or stock missing, null, not a number or negative, a
+    // second copy of an id) among the good ones, each bad one named "POISON".
+    void randomFaultsLoseRepliesAndSpoilLists()
+    {
+        StandIn s;
+        const auto club = s.club(QStringLiteral("a@club.test"));
+        dk::backend::RandomFaults lost;
+        lost.dropAfterPercent = 100;
+        s.server->setRandomFaults(lost);
+        const HttpResult created = s.post("/api/products", R"({"name":"Tea","cost":50.0,"category":"Drinks","quantity":9})",
+                                          club.token);
+        QCOMPARE(created.status, 0); // no answer...
+        s.server->setRandomFaults(std::nullopt);
+        // ...yet stored, as often as it arrived (this plain client sends it again once).
+        const qsizetype arrived = s.server->requests().size();
+        QVERIFY(arrived >= 1);
+        const QJsonArray stored = s.get("/api/products", club.token).list();
+        QCOMPARE(stored.size(), arrived);
+        for (qsizetype i = 1; i < stored.size(); ++i) // one product for what follows
+            QCOMPARE(s.del(QStringLiteral("/api/products/%1").arg(stored[i].toObject().value("id").toInteger()), club.token).status, 200);
+
+        dk::backend::RandomFaults spoilt;
+        spoilt.malformedPercent = 100;
+        for (quint32 seed = 1; seed <= 20; ++seed) {
+            spoilt.seed = seed;
+            s.server->setRandomFaults(spoilt);
+            const QJsonArray items = s.get("/api/products", club.token).list();
+            s.server->setRandomFaults(std::nullopt);
+            QVERIFY(items.size() >= 2 && items.size() <= 4);
+            qsizetype goodAt = -1;
+            for (qsizetype i = 0; i < items.size(); ++i)
+                if (items[i].toObject().value("name").toString() == QLatin1String("Tea")) {
+                    QCOMPARE(goodAt, -1);
+                    goodAt = i;
+                }
+            QVERIFY(goodAt >= 0);
+            QCOMPARE(items[goodAt].toObject().value("quantity").toInteger(), 9);
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (i == goodAt) continue;
+                const QJsonObject o = items[i].toObject();
+                QCOMPARE(o.value("name").toString(), QStringLiteral("POISON"));
+                const QJsonValue quantity = o.value("quantity");
+                const bool readable = o.contains("id") && quantity.isDouble() && quantity.toDouble() >= 0;
+                // Readable only as a second copy of the good item's id, after it.
+                QVERIFY2(!readable || (o.value("id") == items[goodAt].toObject().value("id") && i > goodAt),
+                         qPrintable(QString::fromUtf8(QJsonDocument(o).toJson())));
+            }
+        }
+    }
+
     void requestsAreRecordedAsTheyArrived()
     {
         StandIn s;

@@ -11,6 +11,7 @@
 #include "provider/product_provider.h"
 #include "provider/table_provider.h"
 #include "provider/table_run.h"
+#include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/history_dialog.h"
 #include "screens/monitoring/monitoring_bars.h"
 #include "screens/monitoring/monitoring_frame.h"
@@ -18,7 +19,9 @@
 #include "screens/monitoring/select_table_dialog.h"
 #include "screens/monitoring/table_tiles.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/create_table.h"
@@ -26,6 +29,7 @@
 #include "shared/widgets/monitoring/table_card.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace dk;
@@ -180,6 +184,106 @@ private slots:
         QCOMPARE(row.value("total_price").toDouble(), 200.0 + 100.0);
         QCOMPARE(row.value("member_ids").toString(), QString("[%1]").arg(*providers->members().members().first().id));
         QTRY_VERIFY(!screen->tiles()->card(*tables[1].id)->showsRunningFace());
+    }
+
+    // Ctrl+P offers only the tables whose game takes items now: not one whose open row no run
+    // holds, nor one being stopped.
+    void ctrlPOffersOnlyGamesThatTakeItems()
+    {
+        open(1400);
+        QVERIFY(runOf(0)->start());
+        QTRY_VERIFY(!runOf(0)->isCreatePending());
+        // An open row of Table 2 that its (idle, restored) run does not hold.
+        GameModel g;
+        g.tableId = *tables[1].id;
+        g.gameType = "8 Ball";
+        g.playerMode = "Single";
+        g.startTime = "2025-03-07 09:00:00";
+        g.pricePerMinute = 200;
+        g.status = "unpaid";
+        QVERIFY(await(providers->games().createGame(g)));
+        QVERIFY(providers->games().isTableActive(*tables[1].id));
+        QVERIFY(!runOf(1)->isRunning());
+        press(Qt::Key_P, Qt::ControlModifier);
+        ModalRoute *route = ModalHost::top(window.get());
+        QVERIFY(route);
+        QStringList offered;
+        for (TableSelectTile *t : route->content()->findChildren<TableSelectTile *>()) offered << t->text();
+        QCOMPARE(offered, QStringList{"Table 1"});
+        QVERIFY(closeTop());
+    }
+
+    // Goods chosen for a table whose game was stopped while the picker was open are on no
+    // bill: their stock goes back, a red bar says so, and no "Product added" line is written.
+    void itemsOfAGameStoppedMeanwhileGoBackToStock()
+    {
+        open(1400);
+        QVERIFY(runOf(1)->start());
+        QTRY_VERIFY(!runOf(1)->isCreatePending());
+        LogCapture log;
+        press(Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(choose("Table 2"));
+        auto *picker = topContent<InventoryPicker>();
+        QVERIFY(picker);
+        QVERIFY(await(runOf(1)->stop())); // F2 on another view while the picker is open
+        tap(picker->rows().first()->plusButton());
+        tap(picker->rows().first()->plusButton());
+        tap(picker->confirmButton());
+        QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+        QTRY_COMPARE(providers->products().products().first().quantity, 10);
+        QCOMPARE(RecordsFixture::localRows("products").first().value("quantity").toLongLong(), 10);
+        QTRY_VERIFY(MessageBarHost::of(window.get())->currentText().startsWith(InventoryDialog::kNotAdded));
+        QVERIFY(!log.lines.join('\n').contains("Product added to table"));
+        QVERIFY(runOf(1)->canteenItems().isEmpty());
+    }
+
+    // Every button of the monitoring screen is reached by Tab, shows the focus ring while it
+    // has the focus, and Enter (either key) presses it as Space does.
+    void focusedButtonsDrawTheRingAndEnterPressesThem()
+    {
+        open(1400);
+        QVERIFY(runOf(0)->start());
+        QTRY_VERIFY(!runOf(0)->isCreatePending());
+        QVERIFY(await(runOf(0)->stop()));
+        QVERIFY(runOf(0)->start()); // running again: the first bill ended, the second runs
+        QTRY_VERIFY(!runOf(0)->isCreatePending());
+        MonitoringBar *bar = screen->desktop()->bar();
+        auto *idle = qobject_cast<IdleFace *>(screen->tiles()->card(*tables[1].id)->face());
+        auto *active = qobject_cast<ActiveFace *>(screen->tiles()->card(*tables[0].id)->face());
+        QVERIFY(idle && active);
+        UnpaidGamesPanel *panel = screen->desktop()->panel();
+        QTRY_COMPARE(panel->cards().size(), 2);
+        BillCard *ended = nullptr;
+        for (BillCard *c : panel->cards())
+            if (c->printChip()) ended = c;
+        QVERIFY(ended);
+        const QList<std::pair<const char *, QAbstractButton *>> buttons{
+            {"sync", bar->syncControl()},        {"register", bar->registerButton()},
+            {"shortcuts", bar->shortcutsButton()}, {"dashboard", bar->dashboardButton()},
+            {"history", idle->historyButton()},  {"add game", active->addGamePill()},
+            {"session", active->sessionPill()},  {"inventory", active->inventoryButton()},
+            {"members", active->membersButton()}, {"check box", ended->checkBox()},
+            {"print", ended->printChip()},       {"start", idle->startButton()},
+            {"stop", active->stopButton()}};
+        int key = 0;
+        for (const auto &[name, button] : buttons) {
+            QVERIFY2(button, name);
+            QVERIFY2(button->focusPolicy() & Qt::TabFocus, name);
+            screen->desktop()->setFocus();
+            const QImage plain = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QVERIFY2(button->hasFocus(), name);
+            QVERIFY2(button->grab().toImage() != plain, name);
+            // (START swaps the card's face within its own click: its release is the last word.)
+            QSignalSpy pressed(button, &QAbstractButton::released);
+            const bool keypad = ++key % 2 == 0; // Return and the keypad's Enter in turn
+            QTest::keyClick(button, keypad ? Qt::Key_Enter : Qt::Key_Return, keypad ? Qt::KeypadModifier : Qt::NoModifier);
+            QVERIFY2(pressed.count() == 1, name);
+            while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(runOf(1)->isRunning()); // START by Enter
+        QTRY_VERIFY_WITH_TIMEOUT(!runOf(0)->isRunning() && !runOf(0)->isStopping(), 10000); // STOP by Enter
     }
 
     // Ctrl+T and both layouts' "Register" buttons open the new-table form; a table added there

@@ -12,8 +12,10 @@
 #include "screens/monitoring/select_table_dialog.h"
 #include "shared/widgets/message_bar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace dk;
 using namespace dk::test;
@@ -177,6 +179,59 @@ private slots:
         MessageBarHost::of(window.get())->clear();
         a.addMember();
         QCOMPARE(MessageBarHost::of(window.get())->currentText(), QString("No active games running"));
+        QVERIFY(!ModalHost::top(window.get()));
+    }
+
+    // Every tile of the table choice keeps its own height and hit area, however many tables
+    // and however low the window: the list scrolls (wheel, arrows, Tab) and Enter picks the
+    // focused tile, which shows the focus ring.
+    void tableChoiceTilesKeepTheirHitArea_data()
+    {
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<QSize>("size");
+        for (int n : {3, 40}) {
+            QTest::addRow("%d tables, 1366 x 768", n) << n << QSize(1366, 768);
+            QTest::addRow("%d tables, 800 x 600", n) << n << QSize(800, 600);
+        }
+    }
+    void tableChoiceTilesKeepTheirHitArea()
+    {
+        QFETCH(int, tables);
+        QFETCH(QSize, size);
+        window->resize(size);
+        addTables(tables);
+        MonitoringKeyActions a = actions();
+        a.openHistory();
+        ModalRoute *route = ModalHost::top(window.get());
+        QVERIFY(route);
+        QCoreApplication::processEvents();
+        QVERIFY(window->rect().contains(route->content()->geometry()));
+        const QList<TableSelectTile *> tiles = route->content()->findChildren<TableSelectTile *>();
+        QCOMPARE(tiles.size(), qsizetype(tables));
+        auto *area = route->content()->findChild<QScrollArea *>();
+        for (TableSelectTile *tile : tiles) {
+            QCOMPARE(tile->height(), 44);
+            if (area) area->ensureWidgetVisible(tile, 0, 0);
+            QCoreApplication::processEvents();
+            for (int y : {1, 22, 42}) {
+                const QPoint at = tile->mapTo(window.get(), QPoint(tile->width() / 2, y));
+                QVERIFY2(window->childAt(at) == tile, qPrintable(QStringLiteral("%1 at y %2").arg(tile->text()).arg(y)));
+            }
+        }
+        // The keyboard: the first tile has the focus (and its ring), Down goes through the
+        // list keeping the focused tile in view, Enter picks it.
+        QCOMPARE(QApplication::focusWidget(), tiles.first());
+        const QImage focused = tiles.first()->grab().toImage();
+        QTest::keyClick(tiles.first(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), tiles[1]);
+        QVERIFY(tiles.first()->grab().toImage() != focused);
+        for (int i = 2; i < tables; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        TableSelectTile *last = tiles.last();
+        QCOMPARE(QApplication::focusWidget(), last);
+        const QRect shown(last->mapTo(area ? area->viewport() : window.get(), QPoint(0, 0)), last->size());
+        QVERIFY((area ? area->viewport()->rect() : window->rect()).contains(shown));
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(screenCalls, QStringList{QStringLiteral("history Table %1 %1").arg(tables)});
         QVERIFY(!ModalHost::top(window.get()));
     }
 

@@ -374,6 +374,43 @@ private slots:
         Q_UNUSED(a);
     }
 
+    // A tap on a bill (away from its check box and chip) opens the details dialog with its
+    // whole content drawn, for a single game and for a merged ticket; Esc closes it.
+    void tapOnABillShowsItsDetails_data()
+    {
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("single game") << false;
+        QTest::newRow("merged ticket") << true;
+    }
+    void tapOnABillShowsItsDetails()
+    {
+        QFETCH(bool, merged);
+        const qint64 a = ended(1, 450, "[4242]", "[" + line(1, "Tea", 2, 50) + "]");
+        if (merged) {
+            const qint64 b = ended(1, 300);
+            await(games().mergeGames({a, b}));
+        }
+        settle();
+        BillCard *card = panel->cards().first();
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 6));
+        ModalRoute *top = ModalHost::top(window.get());
+        QVERIFY(top);
+        QCoreApplication::processEvents();
+        QWidget *details = top->content();
+        QCOMPARE(details->objectName(), QString("ticketDetails"));
+        QVERIFY(window->rect().contains(details->geometry()));
+        // Every label of the details lies inside the drawn dialog.
+        const QList<QLabel *> labels = details->findChildren<QLabel *>();
+        QVERIFY(labels.size() >= 6);
+        for (QLabel *l : labels) {
+            const QRect at(l->mapTo(details, QPoint(0, 0)), l->size());
+            QVERIFY2(l->isVisibleTo(details) && !at.isEmpty() && details->rect().contains(at), qPrintable(l->text()));
+        }
+        QTest::keyClick(top, Qt::Key_Escape);
+        QTRY_VERIFY(!ModalHost::top(window.get()));
+    }
+
     void unchangedNotificationsRecreateNothing()
     {
         ended(1);

@@ -23,6 +23,8 @@
 #include "screens/monitoring/table_tiles.h"
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/table_card.h"
 #include "shared/widgets/monitoring/table_runs_access.h"
 
@@ -140,6 +142,39 @@ private slots:
             QTRY_COMPARE(panel->bills().size(), 4);
             QTRY_COMPARE(stopped().size(), 2);
             shoot("monitoring-maximised", window.get());
+
+            // The keyboard focus on the bar's "Register" button and on an idle card's START.
+            screen->desktop()->bar()->registerButton()->setFocus(Qt::TabFocusReason);
+            shoot("focus-register", window.get());
+            auto *idle = qobject_cast<IdleFace *>(screen->tiles()->cards()[2]->face());
+            QVERIFY(idle);
+            idle->startButton()->setFocus(Qt::TabFocusReason);
+            shoot("focus-start", window.get());
+            screen->desktop()->setFocus();
+
+            // The details of a single game and of a merged ticket, opened by a tap on the bill.
+            auto details = [&](BillCard *bill, const QString &name) {
+                QTest::mouseClick(bill, Qt::LeftButton, {}, QPoint(bill->width() / 2, bill->height() - 6));
+                QVERIFY(ModalHost::top(window.get()));
+                QCOMPARE(ModalHost::top(window.get())->content()->objectName(), QString("ticketDetails"));
+                QVERIFY(ModalHost::top(window.get())->content()->height() > 100);
+                shoot(name, window.get());
+                while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+                QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+            };
+            details(stopped().first(), "ticket-details-single");
+            panel->toggle(stopped().first()->state().bill.games.first().id.value_or(0), true);
+            panel->toggle(stopped().last()->state().bill.games.first().id.value_or(0), true);
+            await(panel->merge());
+            QTRY_COMPARE(stopped().size(), 1);
+            details(stopped().first(), "ticket-details-merged");
+
+            // The table choice of F2 over the running tables.
+            QTest::keyClick(screen->desktop(), Qt::Key_F2);
+            QTRY_VERIFY(ModalHost::top(window.get()));
+            shoot("table-choice", window.get());
+            while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+            QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
 
             // The bill of a stopped game, its amount, then the receipt preview.
             BillCard *card = stopped().last();

@@ -5,6 +5,7 @@
 #include "database/repositories/game_repository.h"
 #include "screens/monitoring/history_dialog.h"
 #include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/select_table_dialog.h"
 #include "screens/monitoring/table_tiles.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -15,6 +16,7 @@
 #include "shared/widgets/monitoring/table_card.h"
 
 #include <functional>
+#include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -137,6 +139,28 @@ private slots:
         QTest::mouseClick(active->sessionPill(), Qt::LeftButton);
         save("session-history");
         closeTop();
+
+        // A long session and a long table choice in a small window: both scroll, the
+        // focused tile shows its ring.
+        f.window->resize(800, 600);
+        for (int i = 0; i < 18; ++i) ra->addGame(f.providers->pricelists().pricelists()[i % 4], PlayerMode::Single);
+        QTest::mouseClick(active->sessionPill(), Qt::LeftButton);
+        save("session-history-many-800x600");
+        closeTop();
+        QList<qint64> many;
+        for (qint64 id = 1; id <= 30; ++id) many << id;
+        SelectTableDialog::show(f.window.get(), many, QStringLiteral("End Game"), QStringLiteral("Select table to stop session"),
+                                [](qint64) {});
+        for (int i = 0; i < 6; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        save("table-choice-many-800x600");
+        closeTop();
+        f.window->resize(1600, 1000); // the grid again, with cards of its own
+        QTRY_VERIFY(screen->tiles() && screen->tiles()->shape() == TableTiles::Shape::Grid);
+        tiles = screen->tiles();
+        QTRY_VERIFY(tiles->card(*a.id) && qobject_cast<ActiveFace *>(tiles->card(*a.id)->face()));
+        active = qobject_cast<ActiveFace *>(tiles->card(*a.id)->face());
+        save("focus-stop", [&] { active->stopButton()->setFocus(Qt::TabFocusReason); });
+        f.window->setFocus();
 
         GameModel g;
         g.tableId = *c.id;

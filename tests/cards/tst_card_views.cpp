@@ -21,7 +21,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace dk;
@@ -280,6 +283,99 @@ private slots:
         click(picker->assignButton());
         QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
         QCOMPARE((*answer)->name, QStringLiteral("Ali Khan"));
+    }
+
+    // The pickers stay where they are while the operator changes the choice: the next click
+    // lands on the row it aims at (a total line or a warning appearing moves nothing).
+    void pickersKeepTheirPlace_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("canteen, 1366 x 768") << "canteen" << QSize(1366, 768);
+        QTest::newRow("canteen, 800 x 600") << "canteen" << QSize(800, 600);
+        QTest::newRow("member, 1366 x 768") << "member" << QSize(1366, 768);
+    }
+    void pickersKeepTheirPlace()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QSize, windowSize);
+        for (const char *name : {"Chips", "Cola", "Tea", "Samosa"}) f.addProduct(QString::fromLatin1(name), 50, 9);
+        f.addMember(QStringLiteral("Ali Khan"));
+        MemberModel owing = f.addMember(QStringLiteral("Sara Malik"));
+        owing.currentBalance = 1200;
+        QVERIFY(await(f.providers->members().editMember(owing)));
+        await(f.providers->members().loadMembers()); // no load left to end while the picker is up
+        QWidget *win = window(windowSize.width(), windowSize.height());
+        QVERIFY(test::showWindow(win));
+        // What the operator clicks, one after the other (the member tiles are drawn afresh
+        // after each choice, so each is looked up when it is clicked).
+        QList<std::function<QWidget *()>> targets;
+        if (picker == QLatin1String("canteen")) {
+            InventoryDialog::show(win, {});
+            auto *p = topContent<InventoryPicker>(win);
+            QVERIFY(p);
+            for (int i = 0; i < 4; ++i) {
+                auto plus = [p, i]() -> QWidget * { return p->rows()[i]->plusButton(); };
+                targets << plus << plus;
+            }
+        } else {
+            MembersDialog::show(win, {});
+            auto *p = topContent<MemberPicker>(win);
+            QVERIFY(p);
+            // By name: a members load that ends meanwhile may list them in another order.
+            for (const char *name : {"Sara Malik", "Ali Khan", "Sara Malik"})
+                targets << [p, name]() -> QWidget * {
+                    for (MemberTile *tile : p->tiles())
+                        if (tile->member().name == QLatin1String(name)) return tile;
+                    return nullptr;
+                };
+        }
+        QWidget *dialog = ModalHost::top(win)->content();
+        const auto settled = [dialog] {
+            const QRect was = dialog->geometry();
+            QTest::qWait(40); // a layout request places the dialog again after an event turn
+            return dialog->geometry() == was;
+        };
+        QVERIFY(QTest::qWaitFor(settled, 3000));
+        const QRect placed = dialog->geometry();
+        for (const auto &target : targets) {
+            const QPoint before = target()->mapTo(win, QPoint(0, 0));
+            click(target());
+            QVERIFY(QTest::qWaitFor(settled, 3000));
+            QCOMPARE(target()->mapTo(win, QPoint(0, 0)), before);
+            QCOMPARE(dialog->geometry().topLeft(), placed.topLeft());
+        }
+    }
+
+    // With many games, the session's blocks keep their height and the list scrolls between
+    // the header and the total, inside the window.
+    void sessionGamesScroll()
+    {
+        QWidget *win = window(800, 600);
+        QVERIFY(test::showWindow(win));
+        QList<QVariantMap> breakdown;
+        for (int i = 0; i < 25; ++i)
+            breakdown << QVariantMap{{"type", QStringLiteral("Game %1").arg(i + 1)}, {"mode", "Single"}, {"cost", 200.0},
+                                     {"start", "2025-03-07 09:00:00"}, {"end", "2025-03-07 09:10:00"}};
+        SessionHistoryDialog::show(win, breakdown, 5000);
+        QWidget *dialog = ModalHost::top(win)->content();
+        QCoreApplication::processEvents();
+        QVERIFY(win->rect().contains(dialog->geometry()));
+        auto *area = dialog->findChild<QScrollArea *>();
+        QVERIFY(area);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        auto *list = dialog->findChild<QWidget *>(QStringLiteral("sessionGames"));
+        QVERIFY(list);
+        const QList<QWidget *> blocks = list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(blocks.size(), 25);
+        for (QWidget *b : blocks) QCOMPARE(b->height(), b->sizeHint().height());
+        auto *total = dialog->findChild<QLabel *>(QStringLiteral("sessionTotal"));
+        QVERIFY(dialog->rect().contains(QRect(total->mapTo(dialog, QPoint(0, 0)), total->size())));
+        // The wheel scrolls the list.
+        QWheelEvent wheel(QPointF(area->viewport()->rect().center()), area->viewport()->mapToGlobal(QPointF(area->viewport()->rect().center())),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+        QVERIFY(area->verticalScrollBar()->value() > 0);
     }
 
     // --- the card ---

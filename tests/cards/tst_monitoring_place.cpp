@@ -4,11 +4,14 @@
 #include "widgets/widget_test_support.h"
 
 #include "core/constants/api_constants.h"
+#include "database/repositories/game_repository.h"
 #include "screens/monitoring/monitoring_bars.h"
 #include "screens/monitoring/monitoring_frame.h"
+#include "screens/monitoring/monitoring_key_actions.h"
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/table_tiles.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -218,6 +221,43 @@ private slots:
         QCOMPARE(game.value("member_ids").toArray().size(), 1);
         QCOMPARE(game.value("products").toArray().size(), 2);
         QCOMPARE(CardsFixture::gameRow(gameId).value("is_synced").toInt(), 1);
+    }
+
+    // An open row whose table is no longer in the list: after a restart it runs on a card of
+    // its own, the operator is told in red which game it is, F2 offers it, and its STOP bills it.
+    void openGameOfAGoneTableKeepsACardUntilStopped()
+    {
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        const TableModel kept = f.addTable(QStringLiteral("T1"));
+        GameModel g;
+        g.tableId = *kept.id + 40; // a table that is not (or no longer) in the list
+        g.gameType = QStringLiteral("8 Ball");
+        g.playerMode = QStringLiteral("Single");
+        g.startTime = QStringLiteral("2025-03-07 08:30:00");
+        g.pricePerMinute = 300;
+        g.status = QStringLiteral("unpaid");
+        const GameModel open = await(GameRepository::instance().createGame(g));
+        f.restart();
+        QVERIFY(openScreen());
+        TableCard *card = cardOf(g.tableId);
+        QVERIFY(card);
+        QVERIFY(card->run()->isRunning());
+        QCOMPARE(card->run()->currentGameId(), open.id);
+        QCOMPARE(card->run()->table().tableName, QStringLiteral("Table %1").arg(g.tableId));
+        QCOMPARE(screen->tiles()->cards().size(), 2);
+        MessageBarHost *bars = MessageBarHost::of(f.window.get());
+        QVERIFY(QTest::qWaitFor([&] { return bars->currentText().contains(QStringLiteral("Table %1").arg(g.tableId)); }, 5000));
+        QVERIFY(bars->currentText().contains(QStringLiteral("2025-03-07 08:30:00")));
+        QVERIFY(f.logged.join('\n').contains(QStringLiteral("[GAME RESTORE] ")));
+        QVERIFY(MonitoringKeyActions(f.window.get(), {}).runningTables().contains(g.tableId));
+
+        auto *active = qobject_cast<ActiveFace *>(card->face());
+        QVERIFY(active);
+        click(active->stopButton());
+        QVERIFY(QTest::qWaitFor([&] { return CardsFixture::gameRow(*open.id).value("end_time").isValid()
+                                             && !CardsFixture::gameRow(*open.id).value("end_time").isNull(); }, 10000));
+        QCOMPARE(CardsFixture::gameRow(*open.id).value("total_price").toDouble(), 300.0);
+        QVERIFY(QTest::qWaitFor([&] { return screen->tiles()->cards().size() == 1; }, 5000));
     }
 };
 

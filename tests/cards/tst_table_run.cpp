@@ -1,10 +1,13 @@
 #include "support/test_registry.h"
 #include "cards_fixture.h"
 
+#include "core/constants/api_constants.h"
 #include "database/repositories/game_repository.h"
 #include "provider/table_session.h"
 #include "shared/widgets/monitoring/card_parts.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -305,6 +308,162 @@ private slots:
         QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*ali.id));
     }
 
+    // Several tables running through a restart: each comes back on its own run with its
+    // start, games, member and canteen lines, whether the runs are made one after the other
+    // or all before any restore has ended; each STOP then bills its own game in full.
+    void everyRunningTableComesBack_data()
+    {
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<bool>("allAtOnce");
+        for (int n : {2, 3, 4}) {
+            QTest::addRow("%d tables, one by one", n) << n << false;
+            QTest::addRow("%d tables, all at once", n) << n << true;
+        }
+    }
+    void everyRunningTableComesBack()
+    {
+        QFETCH(int, tables);
+        QFETCH(bool, allAtOnce);
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        const ProductModel chips = f.addProduct(QStringLiteral("Chips"), 50, 100);
+        const MemberModel ali = f.addMember(QStringLiteral("Ali Khan"));
+        QList<TableModel> list;
+        QList<qint64> ids;
+        for (int i = 0; i < tables; ++i) {
+            list << f.addTable(QStringLiteral("T%1").arg(i + 1));
+            TableRun *run = f.readyRun(list.last());
+            QVERIFY(run->start());
+            QVERIFY(CardsFixture::settled(run));
+            ids << *run->currentGameId();
+            QVERIFY(run->addCanteenItems({SelectedCanteenItem{chips, i + 1}}));
+            if (i == tables - 1) QVERIFY(run->assignMember(ali));
+            Clock::advance(60'000);
+        }
+        await(f.games().loadUnpaidGames()); // the worker has written the lines by now
+
+        f.restart();
+        await(f.providers->members().loadMembers());
+        await(f.providers->pricelists().loadPricelists());
+        QList<TableRun *> back;
+        if (allAtOnce) {
+            for (const TableModel &t : list) back << f.runs().run(t);
+            for (const TableModel &t : list) f.runs().attach(*t.id);
+            QVERIFY(QTest::qWaitFor([&] { return std::all_of(back.begin(), back.end(), [](TableRun *r) { return r->isRestored(); }); }, 5000));
+        } else {
+            for (const TableModel &t : list) back << f.readyRun(t);
+        }
+        for (int i = 0; i < tables; ++i) {
+            TableRun *run = back[i];
+            QVERIFY2(run->isRunning(), qPrintable(list[i].tableName));
+            QCOMPARE(run->currentGameId(), std::optional<qint64>(ids[i]));
+            QCOMPARE(*run->startedAt(), test::kNine.addSecs(60 * i));
+            QCOMPARE(run->gameCount(), 1);
+            QCOMPARE(run->canteenItems().size(), 1);
+            QCOMPARE(run->canteenItems().first().quantity, i + 1);
+            QCOMPARE(run->assignedMember().has_value(), i == tables - 1);
+        }
+        for (int i = 0; i < tables; ++i) {
+            QVERIFY(await(back[i]->stop()));
+            const QVariantMap row = CardsFixture::gameRow(ids[i]);
+            QCOMPARE(row.value("total_price").toDouble(), 300.0 + 50.0 * (i + 1));
+            QCOMPARE(row.value("member_ids").toString(),
+                     i == tables - 1 ? QStringLiteral("[%1]").arg(*ali.id) : QStringLiteral("[]"));
+        }
+        QCOMPARE(CardsFixture::localRows(QStringLiteral("games")).size(), qsizetype(tables));
+    }
+
+    // A running game that has reached the back-end gets canteen items and a member; no later
+    // pull (all games or a table's history, also one overlapping the push or dropped) takes
+    // them off its row, so a restart brings them back and STOP bills them.
+    void pullsKeepARunningGamesLinesAndMember_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("push, then items, then a pull") << "pull";
+        QTest::newRow("push, then items, then a table's history") << "history";
+        QTest::newRow("items while the push's reply is delayed, then a pull") << "slow push";
+        QTest::newRow("a pull whose reply is delayed while items are added") << "slow pull";
+        QTest::newRow("a pull dropped, then a pull") << "dropped pull";
+    }
+    void pullsKeepARunningGamesLinesAndMember()
+    {
+        QFETCH(QString, road);
+        f.setOnline(true);
+        const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        const ProductModel chips = f.addProduct(QStringLiteral("Chips"), 50, 10);
+        const MemberModel ali = f.addMember(QStringLiteral("Ali Khan"));
+        test::RecordsFixture::idle();
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        const qint64 id = *run->currentGameId();
+        const QString push = QStringLiteral("/api/gameend/%1").arg(*t.id);
+        auto addItemsAndMember = [&] {
+            QVERIFY(run->addCanteenItems({SelectedCanteenItem{chips, 2}}));
+            QVERIFY(run->assignMember(ali));
+        };
+
+        if (road == QLatin1String("slow push")) {
+            f.slowRoute(QStringLiteral("POST"), push, 600);
+            bool pushed = false;
+            auto pushing = [&]() -> QCoro::Task<> {
+                co_await f.games().syncPending();
+                pushed = true;
+            };
+            pushing();
+            QVERIFY(QTest::qWaitFor([&] { return !f.requestsTo(QStringLiteral("POST"), push).isEmpty(); }, 5000));
+            addItemsAndMember();
+            QVERIFY(QTest::qWaitFor([&] { return pushed; }, 10000));
+            f.standIn->server->clearOverrides();
+            await(f.games().loadGames());
+        } else {
+            await(f.games().syncPending());
+            QCOMPARE(CardsFixture::gameRow(id).value("is_synced").toInt(), 1);
+            if (road == QLatin1String("slow pull")) {
+                f.slowRoute(QStringLiteral("GET"), ApiConstants::allGames, 600);
+                bool pulled = false;
+                auto pulling = [&]() -> QCoro::Task<> {
+                    co_await f.games().loadGames();
+                    pulled = true;
+                };
+                pulling();
+                QVERIFY(QTest::qWaitFor([&] { return !f.requestsTo(QStringLiteral("GET"), ApiConstants::allGames).isEmpty(); }, 5000));
+                addItemsAndMember();
+                QVERIFY(QTest::qWaitFor([&] { return pulled; }, 10000));
+                f.standIn->server->clearOverrides();
+            } else {
+                addItemsAndMember();
+                if (road == QLatin1String("dropped pull")) {
+                    f.dropRoute(QStringLiteral("GET"), ApiConstants::allGames);
+                    await(f.games().loadGames());
+                }
+                if (road == QLatin1String("history")) await(f.games().loadTableHistory(*t.id));
+                else await(f.games().loadGames());
+            }
+        }
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QVERIFY(row.value("products").toString().contains(QStringLiteral("\"name\":\"Chips\",\"quantity\":2")));
+        QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*ali.id));
+        QCOMPARE(row.value("is_synced").toInt(), 0); // the back-end has not seen them yet
+
+        Clock::advance(60'000);
+        f.restart();
+        await(f.providers->members().loadMembers());
+        TableRun *back = f.readyRun(t);
+        QVERIFY(back->isRunning());
+        QCOMPARE(back->canteenItems().size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return back->assignedMember().has_value(); }, 2000));
+        QVERIFY(await(back->stop()));
+        QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 300.0 + 100.0);
+        QCOMPARE(CardsFixture::gameRow(id).value("member_ids").toString(), QStringLiteral("[%1]").arg(*ali.id));
+        // The next push carries the whole bill.
+        await(f.games().syncPending());
+        const QJsonArray games = f.serverList(ApiConstants::allGames);
+        QCOMPARE(games.size(), 1);
+        QCOMPARE(games.first().toObject().value("total_price").toDouble(), 400.0);
+        QCOMPARE(games.first().toObject().value("products").toArray().size(), 1);
+    }
+
     void restoreWithoutStoredSessionStartsAtTheRowsStart()
     {
         const TableModel t = f.addTable(QStringLiteral("T1"));
@@ -339,39 +498,93 @@ private slots:
         QCOMPARE(run->sessionCost(Clock::now()), 300.0);
     }
 
-    void twoOpenRowsRestoreTheOlder()
+    // Two open rows of one table: the older comes back first and the operator is told of the
+    // newer, which comes onto the table after the first STOP; each is billed on its own.
+    void twoOpenRowsComeBackOneAfterTheOther()
     {
         const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("8 Ball"), 300);
         GameModel older;
         older.tableId = *t.id;
         older.gameType = QStringLiteral("Old");
         older.playerMode = QStringLiteral("Single");
         older.startTime = QStringLiteral("2025-03-07 08:00:00");
         older.pricePerMinute = 100;
+        older.status = QStringLiteral("unpaid");
         GameModel newer = older;
         newer.gameType = QStringLiteral("New");
         newer.startTime = QStringLiteral("2025-03-07 08:30:00");
+        newer.pricePerMinute = 250;
+        newer.productsRaw = QStringLiteral(R"([{"productId":4,"name":"Tea","quantity":2,"unit_cost":40.0,"total_cost":80.0}])");
         const GameModel a = await(GameRepository::instance().createGame(older));
-        await(GameRepository::instance().createGame(newer));
+        const GameModel b = await(GameRepository::instance().createGame(newer));
         f.restart();
+        await(f.providers->pricelists().loadPricelists());
         TableRun *run = f.readyRun(t);
         QVERIFY(run->isRunning());
         QCOMPARE(run->currentGameId(), a.id);
         QCOMPARE(run->gameType(), QStringLiteral("Old"));
+        QCOMPARE(run->waitingRows(), 1);
+        const QStringList notices = f.runs().takeNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().contains(QStringLiteral("T1")));
+        QVERIFY(notices.first().contains(QStringLiteral("2025-03-07 08:30:00")));
+        QVERIFY(logged().join('\n').contains(QStringLiteral("[GAME RESTORE] localId=%1 ").arg(*b.id)));
+
+        QVERIFY(await(run->stop()));
+        QCOMPARE(CardsFixture::gameRow(*a.id).value("total_price").toDouble(), 100.0);
+        // The newer row is on the table now, with its own start, price and lines.
+        QVERIFY(run->isRunning());
+        QCOMPARE(run->currentGameId(), b.id);
+        QCOMPARE(*run->startedAt(), QDateTime(QDate(2025, 3, 7), QTime(8, 30)));
+        QCOMPARE(run->waitingRows(), 0);
+        QCOMPARE(run->canteenItems().size(), 1);
+        QVERIFY(!run->start()); // no fresh START over an open row
+        QVERIFY(await(run->stop()));
+        QCOMPARE(CardsFixture::gameRow(*b.id).value("total_price").toDouble(), 250.0 + 80.0);
+        QVERIFY(!run->isRunning());
+        QVERIFY(run->start());
     }
 
-    void unreadableStartStaysIdle()
+    // A row whose start cannot be read still comes back, timed from its live session's start
+    // when one is stored, else from the restore; the operator is told which game it is.
+    void unreadableStartIsTimedFromWhatIsKnown_data()
     {
+        QTest::addColumn<bool>("sessionStored");
+        QTest::addColumn<QDateTime>("timedFrom");
+        QTest::newRow("session stored") << true << test::kNine.addSecs(-1800);
+        QTest::newRow("no session") << false << test::kNine;
+    }
+    void unreadableStartIsTimedFromWhatIsKnown()
+    {
+        QFETCH(bool, sessionStored);
+        QFETCH(QDateTime, timedFrom);
         const TableModel t = f.addTable(QStringLiteral("T1"));
+        f.addRule(QStringLiteral("Century"), 10, kPerMinuteRate);
         GameModel g;
         g.tableId = *t.id;
-        g.gameType = QStringLiteral("Old");
+        g.gameType = QStringLiteral("Century");
         g.playerMode = QStringLiteral("Single");
         g.startTime = QStringLiteral("yesterday");
+        g.pricePerMinute = 10;
+        g.status = QStringLiteral("unpaid");
         await(GameRepository::instance().createGame(g));
+        if (sessionStored)
+            f.games().startSession(*t.id, SessionGame{QStringLiteral("Century"), 10, QStringLiteral("Single"),
+                                                      kPerMinuteRate, test::kNine.addSecs(-1800)});
         f.restart();
+        await(f.providers->pricelists().loadPricelists());
         TableRun *run = f.readyRun(t);
-        QVERIFY(!run->isRunning());
+        QVERIFY(run->isRunning());
+        QCOMPARE(*run->startedAt(), timedFrom);
+        const QStringList notices = f.runs().takeNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().contains(QStringLiteral("T1")));
+        QVERIFY(notices.first().contains(QStringLiteral("yesterday")));
+        Clock::advance(120'000);
+        const qint64 id = *run->currentGameId();
+        QVERIFY(await(run->stop()));
+        QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), sessionStored ? 320.0 : 20.0);
     }
 
     // --- time limit ---

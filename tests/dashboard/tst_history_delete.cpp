@@ -1,3 +1,4 @@
+#include "support/known_records.h"
 #include "support/test_registry.h"
 
 #include "dashboard_fixture.h"
@@ -132,6 +133,7 @@ private slots:
     void init()
     {
         f = std::make_unique<TabFixture>();
+        knownOnTheBackEnd(f->account.userId, {1}); // the games' table, so that they can be pushed
         Clock::setFixed(kNoon);
     }
     void cleanup()
@@ -260,8 +262,8 @@ private slots:
         QCOMPARE(tab->model().rowCount(), 1);
     }
 
-    // The back-end refuses the second deletion: the first game is gone, the rest stay, and
-    // the bar says so.
+    // The back-end refuses the second deletion: the first game is gone on both sides, the rest
+    // stay, and the bar says what happened; the ticket's row and total show what is left.
     void ticketSecondDeletionRefused()
     {
         const QList<qint64> ids = storeGames(
@@ -278,11 +280,14 @@ private slots:
         f->online(true);
         tapBin(0);
         confirmAndWait();
-        QTRY_COMPARE(f->messageText(), "Delete failed (check internet)");
+        QTRY_COMPARE(f->messageText(),
+                     "Deleted 1 of 3 sessions of T#42; the rest could not be deleted (check internet)");
         QCOMPARE(localIds(), QList<qint64>({ids[0], ids[2]}));
         QCOMPARE(gamesOnStandIn(), 1);
         QTRY_COMPARE(tab->model().rowCount(), 1);
         QCOMPARE(tab->total(), 200.0);
+        tab->refreshNow();
+        QVERIFY(!tab->findChild<QFrame *>("errorBanner")->isVisibleTo(tab)); // no "Delete failed" left
     }
 
     // The connection drops while the deletion is asked for: nothing goes.

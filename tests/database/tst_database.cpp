@@ -36,28 +36,31 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
     const Column serverId{"server_id", "INTEGER", false, {}, false};
     const Column clubId{"snooker_club_id", "INTEGER", false, {}, false};
     auto t = [](const QString &n) { return Column{n, "TEXT", false, {}, false}; };
+    // The identity a creation was sent with while its outcome is unknown.
+    const QList<Column> maybeStored{t("maybe_stored")};
     static const QList<std::pair<QString, QList<Column>>> schema{
         {"users", QList<Column>{id, serverId, t("username"), t("email"), t("phone"), t("password"), t("pin"),
                                 t("role"), t("status")} + syncedTail(false)},
         {"snooker_clubs", QList<Column>{id, serverId, {"user_id", "INTEGER", false, {}, false}, t("name"),
                                         t("address"), t("logo"), t("password")} + syncedTail(false)},
         {"tables", QList<Column>{id, serverId, clubId, {"table_name", "TEXT", true, {}, false},
-                                 {"default_minutes", "INTEGER", false, {}, false}} + syncedTail(true)},
+                                 {"default_minutes", "INTEGER", false, {}, false}} + syncedTail(true) + maybeStored},
         {"pricelists", QList<Column>{id, serverId, clubId, {"game_type", "TEXT", true, {}, false},
                                      {"cost", "REAL", true, {}, false},
-                                     {"rate_type", "TEXT", true, "'fixed'", false}} + syncedTail(true)},
+                                     {"rate_type", "TEXT", true, "'fixed'", false}} + syncedTail(true) + maybeStored},
         {"members", QList<Column>{id, serverId, clubId, t("name"), t("number"),
-                                  {"current_balance", "REAL", false, "0", false}, t("history_log")} + syncedTail(true)},
+                                  {"current_balance", "REAL", false, "0", false}, t("history_log")} + syncedTail(true)
+                                 + maybeStored},
         {"products", QList<Column>{id, serverId, clubId, {"name", "TEXT", true, {}, false},
                                    {"cost", "REAL", true, {}, false}, {"category", "TEXT", true, {}, false},
-                                   {"quantity", "INTEGER", true, "0", false}} + syncedTail(true)},
+                                   {"quantity", "INTEGER", true, "0", false}} + syncedTail(true) + maybeStored},
         {"games", QList<Column>{id, serverId, {"table_id", "INTEGER", false, {}, false}, clubId, t("member_ids"),
                                 t("products"), t("game_type"), t("player_mode"), t("start_time"), t("end_time"),
                                 {"price_per_minute", "REAL", false, {}, false},
                                 {"total_price", "REAL", false, {}, false}, {"status", "TEXT", false, "'unpaid'", false},
-                                t("payment_mode"), {"ticket_id", "INTEGER", false, {}, false}} + syncedTail(false)},
+                                t("payment_mode"), {"ticket_id", "INTEGER", false, {}, false}} + syncedTail(false) + maybeStored},
         {"expenses", QList<Column>{id, serverId, clubId, t("name"), {"cost", "REAL", false, {}, false}, t("date")}
-                         + syncedTail(true)},
+                         + syncedTail(true) + maybeStored},
         {"receipts", QList<Column>{id, serverId, {"game_id", "INTEGER", true, {}, false},
                                    {"product_id", "INTEGER", true, {}, false},
                                    {"total_amount", "REAL", true, {}, false}} + syncedTail(false, "1")},
@@ -130,7 +133,48 @@ private slots:
         const int version = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
             return sql::select(db, "PRAGMA user_version").first().first().toInt();
         }));
-        QCOMPARE(version, 1);
+        QCOMPARE(version, 2);
+    }
+
+    // A file of the first version (no marks of unknown outcomes) gains the column on every
+    // kind that is created on the back-end; its rows stay as they were.
+    void firstVersionFileIsUpgraded()
+    {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(QDir().mkpath(dir));
+        {
+            QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "first-version");
+            old.setDatabaseName(DatabaseHelper::databasePath());
+            QVERIFY(old.open());
+            for (QString stmt : schemaStatements()) {
+                stmt.replace(", maybe_stored TEXT)", ")");
+                sql::exec(old, stmt);
+            }
+            sql::exec(old, "INSERT INTO members (name, current_balance) VALUES (?, ?)", {"Zain", 700.0});
+            sql::exec(old, "PRAGMA user_version = 1");
+            old.close();
+        }
+        QSqlDatabase::removeDatabase("first-version");
+
+        const auto read = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            QVariantMap out;
+            out["version"] = sql::select(db, "PRAGMA user_version").first().first();
+            out["member"] = sql::select(db, "SELECT name, current_balance, maybe_stored FROM members").first();
+            QStringList marked;
+            for (const char *table : {"tables", "pricelists", "members", "products", "games", "expenses"})
+                for (const auto &c : sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
+                    if (c["name"] == "maybe_stored") marked << QLatin1String(table);
+            out["marked"] = marked;
+            return out;
+        }));
+        QCOMPARE(read["version"].toInt(), 2);
+        QCOMPARE(read["marked"].toStringList().size(), 6);
+        const QVariantMap member = read["member"].toMap();
+        QCOMPARE(member["name"].toString(), QStringLiteral("Zain"));
+        QCOMPARE(member["current_balance"].toDouble(), 700.0);
+        QVERIFY(member["maybe_stored"].isNull());
+        QVERIFY(m_lines.contains("DB UPGRADE: old=1 new=2"));
+        QVERIFY(m_lines.contains("DATABASE INIT SUCCESS"));
     }
 
     void reopeningRunsNoCreateStep()

@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "frame_fixture.h"
+#include "shared/widgets/calendar_picker.h"
 #include "shared/widgets/checkbox_custom.h"
 #include "shared/widgets/modal_host.h"
 #include "screens/shell/app_update_dialog.h"
@@ -43,6 +44,13 @@ private slots:
         QCOMPARE(userDataRequests(), 0);
         QVERIFY(!fx->shell());
         QCOMPARE(fx->window->windowTitle(), QStringLiteral("Dorvel Kaspin"));
+    }
+
+    // The date fields open the calendar of the controls while the root lives.
+    void theRootInstallsTheCalendar()
+    {
+        QVERIFY(fx->startRoot());
+        QVERIFY(dynamic_cast<CalendarPicker *>(&DatePicker::instance()));
     }
 
     void noPinScreenWhenTheGateIsOpen_data()

@@ -188,11 +188,19 @@ private slots:
         QVERIFY(!row(*g.id).isEmpty());
         QVERIFY(!games.isLoading());
 
-        await(games.deleteLocalOnly(g));
-        QVERIFY(row(*g.id).isEmpty());
-        QVERIFY(games.games().isEmpty());
-        QVERIFY(games.unpaidGames().isEmpty());
-        QCOMPARE(games.pendingSyncCount(), 0);
+        // It reached the back-end: deleted here only, a pull would bring it back.
+        games.clearError();
+        QVERIFY(!await(games.deleteLocalOnly(g)));
+        QCOMPARE(games.error(), GameProvider::kDeleteFailed);
+        QVERIFY(!row(*g.id).isEmpty());
+
+        const GameModel local = created(games, newGame(1));
+        QCOMPARE(games.pendingSyncCount(), 2);
+        QVERIFY(await(games.deleteLocalOnly(local)));
+        QVERIFY(row(*local.id).isEmpty());
+        QCOMPARE(games.games().size(), 1);
+        QCOMPARE(games.unpaidGames().size(), 1);
+        QCOMPARE(games.pendingSyncCount(), 1);
     }
 
     void todaySalesCountsTodaysEnds()

@@ -1,3 +1,4 @@
+#include "support/known_records.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 #include "games_fixture.h"
@@ -7,8 +8,10 @@
 #include "core/session/session_manager.h"
 #include "core/utils/log.h"
 #include "database/repositories/game_repository.h"
+#include "database/repositories/record_repositories.h"
 #include "provider/game_provider.h"
 #include "services/game_service.h"
+#include "backend/stand_in_fixture.h"
 #include "stand_in_server.h"
 
 #include <QJsonArray>
@@ -99,6 +102,8 @@ private slots:
         account = server->createClub("owner@club.test", "secret-pass", "Owner");
         await(SessionManager::instance().saveSession(account.email, "owner", account.token, account.userId,
                                                      account.username));
+        // The tables, members and products the games name, under the same ids as on the back-end.
+        dk::test::knownOnTheBackEnd(account.userId, dk::test::idsUpTo(10), dk::test::idsUpTo(10), dk::test::idsUpTo(10));
         lines.clear();
         setLogSink([this](const QString &l) { lines << l; });
     }
@@ -433,6 +438,177 @@ private slots:
         QVERIFY(!await(games.deleteGame(games.games().first())));
         QCOMPARE(games.error(), GameProvider::kDeleteFailed);
         QVERIFY(!row(*other.id).isEmpty());
+    }
+
+    // A push the back-end stored whose reply never came (lost after it was handled, or later
+    // than the time-out) is "maybe stored": the next push or pull finds the game on the
+    // back-end by its table and start time, the row takes its server id, and the end made
+    // meanwhile goes out as an update: one game, one row, one server record. The mark survives
+    // a restart.
+    void lostPushReplyMakesNoSecondGame_data()
+    {
+        QTest::addColumn<bool>("timeOut");
+        QTest::addColumn<bool>("pullFirst");
+        QTest::newRow("reply lost, restart, push") << false << false;
+        QTest::newRow("reply late, pull, push") << true << true;
+    }
+    void lostPushReplyMakesNoSecondGame()
+    {
+        QFETCH(bool, timeOut);
+        QFETCH(bool, pullFirst);
+        const qint64 id = store(newGame(3));
+        store(newGame(3, "2025-03-07 09:30:00")); // another game of the table, pushed as usual
+        if (timeOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
+        server->setOverride("POST", "/api/gameend/3", dk::test::lostReply(1, timeOut ? 1500 : 0));
+        QCOMPARE(await(repo.syncPending()), 1);
+        ApiClient::instance().setTimeout(ApiClient::kDefaultTimeout);
+        QCOMPARE(serverGames().size(), 2);
+        QVERIFY(row(id)["server_id"].isNull());
+
+        QVERIFY(await(repo.endGame(id, "2025-03-07 10:00:00", "[]", "[]", 400)));
+        if (!timeOut) DatabaseHelper::instance().resetForTests(); // a restart: the mark is stored
+        if (pullFirst) {
+            await(repo.syncWithServer());
+            QCOMPARE(rows("SELECT id FROM games").size(), 2);
+            QVERIFY(!row(id)["server_id"].isNull());
+            QCOMPARE(row(id)["is_synced"].toInt(), 0);
+        }
+        QCOMPARE(await(repo.syncPending()), 1);
+        await(repo.syncWithServer());
+
+        QCOMPARE(rows("SELECT id FROM games").size(), 2);
+        QCOMPARE(serverGames().size(), 2);
+        const qint64 serverId = row(id)["server_id"].toLongLong();
+        bool found = false;
+        for (const QJsonValue &v : serverGames()) {
+            const QJsonObject o = v.toObject();
+            if (o["server_id"].toInteger() != serverId) continue;
+            found = true;
+            QCOMPARE(o["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+            QCOMPARE(o["total_price"].toDouble(), 400.0);
+        }
+        QVERIFY(found);
+        QCOMPARE(row(id)["is_synced"].toInt(), 1);
+        QVERIFY(row(id)["maybe_stored"].isNull());
+    }
+
+    // A deletion takes its turn after the game's push and deletes by the server id stored by
+    // then: a game deleted while its first push is on its way, or after its reply was lost,
+    // is deleted on the back-end too and never comes back with a pull.
+    void deletedWhileItsPushRunsNeverComesBack_data()
+    {
+        QTest::addColumn<bool>("replyLost");
+        QTest::newRow("push in flight") << false;
+        QTest::newRow("push reply lost") << true;
+    }
+    void deletedWhileItsPushRunsNeverComesBack()
+    {
+        QFETCH(bool, replyLost);
+        GameProvider games;
+        const GameModel shown = *await(games.createGame(newGame(3)));
+        backend::Override late;
+        late.routeReply = true; // stored at once, answered late
+        late.delayMs = 600;
+        server->setOverride("POST", "/api/gameend/3", replyLost ? dk::test::lostReply() : late);
+        auto push = games.syncPending();
+        QTRY_COMPARE(pushes().size(), 1); // the back-end holds it now
+        QVERIFY(await(games.deleteLocalOnly(shown)));  // the copy shown has no server id
+        await(std::move(push));
+        QCOMPARE(serverGames().size(), 0);
+        QVERIFY(row(*shown.id).isEmpty());
+        await(games.loadGames());
+        QCOMPARE(rows("SELECT id FROM games").size(), 0);
+        QVERIFY(games.games().isEmpty());
+    }
+
+    // On the wire a game names its table, members and canteen products by the back-end's
+    // ids, here by local ones: a second computer (or this one after a reinstall), whose local
+    // ids differ, shows every game on its own table with its own member and product. A game
+    // on a table the back-end has but this computer does not know is kept, shown as an
+    // unknown table, and named as the back-end named it when pushed again.
+    void gamesNameTheBackEndsIds()
+    {
+        auto sqlRun = [](const QString &statement, const QVariantList &values = {}) {
+            await(DatabaseHelper::instance().run([=](QSqlDatabase &db) { sql::exec(db, statement, values); }));
+        };
+        for (const char *t : {"tables", "members", "products"}) sqlRun(QStringLiteral("DELETE FROM %1").arg(t));
+        auto created = [&](const QString &path, const OrderedMap &body) {
+            return await(ApiClient::instance().post(path, body)).value("data").toMap().value("id").toLongLong();
+        };
+        const qint64 tableA = created(ApiConstants::tables, {{"table_name", "Table A"}});
+        const qint64 tableB = created(ApiConstants::tables, {{"table_name", "Table B"}});
+        const qint64 zain = created(ApiConstants::memberCreate, {{"name", "Zain"}});
+        const qint64 tea = created(ApiConstants::products, {{"name", "Tea"}, {"cost", 50.0}, {"category", "Drinks"}, {"quantity", 9}});
+        // This computer met them in another order: its local ids are not the back-end's.
+        const qint64 club = account.userId;
+        sqlRun("INSERT INTO tables (id, server_id, snooker_club_id, table_name, is_synced) VALUES (1, ?, ?, 'Table B', 1)", {tableB, club});
+        sqlRun("INSERT INTO tables (id, server_id, snooker_club_id, table_name, is_synced) VALUES (2, ?, ?, 'Table A', 1)", {tableA, club});
+        sqlRun("INSERT INTO members (id, server_id, snooker_club_id, name, history_log, is_synced) VALUES (5, ?, ?, 'Zain', '[]', 1)", {zain, club});
+        sqlRun("INSERT INTO products (id, server_id, snooker_club_id, name, cost, category, quantity, is_synced) "
+               "VALUES (6, ?, ?, 'Tea', 50, 'Drinks', 9, 1)", {tea, club});
+        QVERIFY(tableB != 1 && zain != 5 && tea != 6);
+
+        GameModel g = newGame(1);
+        g.memberIdsRaw = QStringLiteral("[5]");
+        g.productsRaw = QStringLiteral("[{\"productId\":6,\"name\":\"Tea\",\"quantity\":1,\"unit_cost\":50.0,\"total_cost\":50.0}]");
+        store(g);
+        QCOMPARE(await(repo.syncPending()), 1);
+        const auto pushed = pushes();
+        QCOMPARE(pushed.size(), 1);
+        QCOMPARE(pushed[0].path, QStringLiteral("/api/gameend/%1").arg(tableB));
+        const QJsonObject body = QJsonDocument::fromJson(pushed[0].body).object();
+        QCOMPARE(body["member_ids"].toArray(), QJsonArray{zain});
+        QCOMPARE(body["products"].toArray()[0].toObject()["productId"].toInteger(), tea);
+        // A game another computer pushed on a table this one never knew.
+        const qint64 unknownTable = created(ApiConstants::tables, {{"table_name", "Table C"}});
+        await(ApiClient::instance().post(ApiConstants::endGame(unknownTable),
+                                         OrderedMap{{"start_time", "2025-03-07 08:00:00"}, {"game_type", "Frame"},
+                                                    {"player_mode", "Single"}, {"price_per_minute", 100.0}}));
+
+        // The second computer: a fresh store, the records pulled in the back-end's order.
+        DatabaseHelper::instance().resetForTests();
+        for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(DatabaseHelper::databasePath() + suffix);
+        await(TableRepository::instance().syncWithServer());
+        await(MemberRepository::instance().syncWithServer());
+        await(ProductRepository::instance().syncWithServer());
+        sqlRun("DELETE FROM tables WHERE table_name = 'Table C'"); // (as if deleted since)
+        await(repo.syncWithServer());
+        auto localIdOf = [](const QString &table, const QString &name) {
+            return rows(QStringLiteral("SELECT id FROM %1 WHERE %2 = ?").arg(table, table == "tables" ? "table_name" : "name"),
+                        {name}).value(0).value("id").toLongLong();
+        };
+        const auto century = rows("SELECT * FROM games WHERE game_type = 'Century'");
+        QCOMPARE(century.size(), 1);
+        QCOMPARE(century[0]["table_id"].toLongLong(), localIdOf("tables", "Table B"));
+        const GameModel pulled = GameModel::fromJson(century[0]);
+        QCOMPARE(pulled.memberIdsList(), QList<qint64>{localIdOf("members", "Zain")});
+        QCOMPARE(pulled.productsList().value(0).productId, localIdOf("products", "Tea"));
+        const auto frame = rows("SELECT * FROM games WHERE game_type = 'Frame'");
+        QCOMPARE(frame.size(), 1);
+        QVERIFY(rows("SELECT id FROM tables WHERE id = ?", {frame[0]["table_id"]}).isEmpty()); // an unknown table
+        server->clearRequests();
+        QVERIFY(await(repo.endGame(frame[0]["id"].toLongLong(), "2025-03-07 09:00:00", "[]", "[]", 100)));
+        QCOMPARE(await(repo.syncPending()), 1);
+        QCOMPARE(pushes().value(0).path, QStringLiteral("/api/gameend/%1").arg(unknownTable));
+    }
+
+    // A game is pushed only once its table is on the back-end: a table made offline is
+    // created first, and the game names the id the back-end gave it.
+    void gameWaitsForItsTable()
+    {
+        ApiConstants::setConnectivityHostForTests(QString());
+        const TableModel fresh = await(TableRepository::instance().createTable("Table 11", std::nullopt));
+        await(TableRepository::instance().whenIdle()); // its background push found no connection
+        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        store(newGame(*fresh.id));
+        server->clearRequests();
+        QCOMPARE(await(repo.syncPending()), 1);
+        const qint64 serverTable = rows("SELECT server_id FROM tables WHERE id = ?", {*fresh.id}).value(0).value("server_id").toLongLong();
+        QVERIFY(serverTable > 0);
+        QStringList writes;
+        for (const auto &r : server->requests())
+            if (r.method == "POST") writes << r.path;
+        QCOMPARE(writes, QStringList({"/api/tables", QStringLiteral("/api/gameend/%1").arg(serverTable)}));
     }
 
     void loadGamesShowsLocalThenPulled()

@@ -1,26 +1,47 @@
-// Reliability under a flaky back-end: for a few hundred rounds, several counters at once
-// start and end games, merge them into tickets, pay them in cash or on khata, put khata bills
-// on members and take cash payments, edit members (their background push), push the games,
+// Reliability under a flaky back-end, on two computers of one club: for a few hundred rounds,
+// several counters on each computer at once start and end games (with a member and a canteen
+// item), merge them into tickets, pay them in cash or on khata, put khata bills on members and
+// take cash payments, edit and add members, add canteen products, push the games, pull them,
 // synchronise the members and everything, while the stand-in answers every request after a
-// random delay or drops its connection. Once the faults stop and a last synchronisation has
-// run, no game is lost or doubled and no rupee is lost or counted twice, on either side.
+// random delay, drops its connection before handling it or after (a lost reply), and puts a
+// few unreadable items into random lists. The second computer is this test program run again
+// as a child process, with a database of its own; half way it is reinstalled (its data folder
+// removed) and signs in afresh. Once the faults stop and a last synchronisation of both has
+// run: one back-end record per game, member and product; on both computers the same games on
+// the same tables with the same members and products; every balance the same on both
+// computers and the back-end, and equal to opening + khata bills - payments; no stored value
+// ever written from an unreadable item.
+//
+// A member's money (bills, payments, edits) is handled on one computer only: balances travel
+// as absolute figures, so two computers changing one member between their synchronisations
+// would overwrite each other whatever the network does.
 //
 // The run is seeded: DK_SOAK_SEED=<n> replays a seed (it is printed at the start). The draws
 // of the counters are fixed by the seed; which request meets which fault depends on their
 // timing as well, so a replay takes the same road, not always the same step for step.
 #include "holders_fixture.h"
+#include "support/child_process.h"
+#include "support/soak.h"
 #include "support/test_registry.h"
 
 #include "core/sync/sync_service.h"
 #include "core/utils/time_utils.h"
-#include "database/dao/bill_payment.h"
 #include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
+#include "provider/product_provider.h"
+#include "provider/table_provider.h"
+#include "services/auth_service.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -30,51 +51,101 @@ using test::await;
 
 namespace {
 
-constexpr int kRounds = 300;
-constexpr int kCounters = 6;         // operations in flight at once
+constexpr int kRoundsPerHalf = 150;      // of the first computer, in each half
+constexpr int kSecondRounds = 110;       // of the second computer, in each of its installs
+constexpr int kCounters = 6;             // operations in flight at once on the first computer
+constexpr int kSecondCounters = 4;
 constexpr int kTables = 6;
-constexpr int kMembers = 5;
-constexpr int kMaxAddedMembers = 3;
-constexpr int kMaxDelayMs = 800;     // the back-end's slowest answer...
-constexpr int kDelayDivisor = 4;     // ...divided by this, to keep the run short
-constexpr int kDropPercent = 8;
+constexpr int kMembers = 6;              // odd ones belong to the first computer, even ones to the second
+constexpr int kProducts = 3;
+constexpr int kMaxAddedMembers = 3;      // per computer and install
+constexpr int kMaxAddedProducts = 2;
+constexpr int kMaxDelayMs = 800;         // the back-end's slowest answer...
+constexpr int kDelayDivisor = 4;         // ...divided by this, to keep the run short
+constexpr int kDropPercent = 5;          // before the request is handled
+constexpr int kDropAfterPercent = 4;     // after: the reply is lost
+constexpr int kMalformedPercent = 10;    // of the list replies
 
-quint32 soakSeed()
-{
-    bool ok = false;
-    const quint32 given = qEnvironmentVariable("DK_SOAK_SEED").toUInt(&ok);
-    return ok ? given : 20261215u;
-}
+const char *kChildVariable = "DK_SOAK_SECOND_COMPUTER";
+const QString kChildClass = QStringLiteral("SoakSecondComputer");
+const QString kPoison = QStringLiteral("POISON");
 
-// One game as the counters know it.
-struct SoakGame {
-    qint64 id = 0;
-    qint64 table = 0;
+quint32 soakSeed() { return test::soakSeed(20261215u); }
+
+// Whole rupees, so that sums compare exactly.
+double amount(QRandomGenerator &rng, int lowTens, int highTens) { return 10.0 * (lowTens + rng.bounded(highTens - lowTens + 1)); }
+
+// --- What both computers did, as the back-end must end up holding it ---
+
+struct ExpectedGame {
+    QString table;     // table name
     bool ended = false;
     double total = 0;
+    QString member;    // member name, empty without
+    QString product;   // name of the one canteen item, empty without
     std::optional<qint64> ticket;
-    QString paidMode;      // empty while unpaid
-    bool busy = false;     // a counter is working on it
+    QString paidMode;  // empty while unpaid
 };
 
-// One member's money as the counters know it.
-struct SoakMember {
-    qint64 id = 0;
+// A cash payment whose reply is lost may or may not have been taken: each payment has an
+// amount of its own, so the back-end's ledger says which were taken, and that none was taken
+// twice.
+struct ExpectedMember {
     double opening = 0;
-    double khata = 0;      // bills put on the khata (from the counter and from paid tickets)
-    double paid = 0;       // cash payments the back-end confirmed
-    double expected() const { return opening + khata - paid; }
+    double khata = 0;                  // bills put on the khata (from the counter and from paid tickets)
+    std::multiset<double> confirmed;   // cash payments the back-end confirmed
+    std::multiset<double> tried;       // and those without an answer (taken or not)
+    double expected(const QList<double> &taken) const
+    {
+        double paid = 0;
+        for (double a : taken) paid += a;
+        return opening + khata - paid;
+    }
 };
+
+// The ledger both computers write into, by game type (each game's own tag), member name and
+// product name. The second computer sends its entries as lines ("@@ <fields>" tab-separated),
+// which the first computer reads into the same ledger.
+struct Ledger {
+    std::map<QString, ExpectedGame> games;
+    std::map<QString, ExpectedMember> members;
+    std::set<QString> products;
+    QStringList unexpected;
+    int poisoned = 0;
+
+    void apply(const QStringList &f)
+    {
+        const QString what = f.value(0);
+        if (what == "game") games[f.value(1)].table = f.value(2);
+        else if (what == "end") {
+            ExpectedGame &g = games[f.value(1)];
+            g.ended = true;
+            g.total = f.value(2).toDouble();
+            g.member = f.value(3);
+            g.product = f.value(4);
+        } else if (what == "ticket") games[f.value(1)].ticket = f.value(2).toLongLong();
+        else if (what == "paidgame") games[f.value(1)].paidMode = f.value(2);
+        else if (what == "member") members[f.value(1)].opening = f.value(2).toDouble();
+        else if (what == "khata") members[f.value(1)].khata += f.value(2).toDouble();
+        else if (what == "paid") members[f.value(1)].confirmed.insert(f.value(2).toDouble());
+        else if (what == "tried") members[f.value(1)].tried.insert(f.value(2).toDouble());
+        else if (what == "product") products.insert(f.value(1));
+        else if (what == "unexpected") unexpected << f.value(1);
+        else if (what == "poison") poisoned += f.value(1).toInt();
+    }
+};
+
+// --- One computer: its holders, its counters and what it knows of its own work ---
 
 enum class Op {
-    StartGame, EndGame, Merge, PayBill, KhataBill, CashPayment, EditMember, AddMember,
+    StartGame, EndGame, Merge, PayBill, KhataBill, CashPayment, EditMember, AddMember, AddProduct,
     PushGames, PullGames, TableHistory, SyncMembers, SyncAll,
 };
 
 const std::vector<std::pair<Op, int>> kWeights = {
     {Op::StartGame, 14}, {Op::EndGame, 12}, {Op::Merge, 7}, {Op::PayBill, 9}, {Op::KhataBill, 10},
-    {Op::CashPayment, 9}, {Op::EditMember, 5}, {Op::AddMember, 1}, {Op::PushGames, 9}, {Op::PullGames, 5},
-    {Op::TableHistory, 3}, {Op::SyncMembers, 6}, {Op::SyncAll, 5},
+    {Op::CashPayment, 9}, {Op::EditMember, 5}, {Op::AddMember, 1}, {Op::AddProduct, 1}, {Op::PushGames, 9},
+    {Op::PullGames, 5}, {Op::TableHistory, 3}, {Op::SyncMembers, 6}, {Op::SyncAll, 5},
 };
 
 const char *nameOf(Op op)
@@ -88,6 +159,7 @@ const char *nameOf(Op op)
     case Op::CashPayment: return "cash payment";
     case Op::EditMember: return "edit member";
     case Op::AddMember: return "add member";
+    case Op::AddProduct: return "add product";
     case Op::PushGames: return "push games";
     case Op::PullGames: return "pull games";
     case Op::TableHistory: return "table history";
@@ -97,40 +169,87 @@ const char *nameOf(Op op)
     return "?";
 }
 
-Op draw(QRandomGenerator &rng)
+Op draw(QRandomGenerator &rng) { return test::drawWeighted(rng, kWeights); }
+
+// One game as its computer knows it.
+struct SoakGame {
+    QString tag;           // its game type: which game it is on every computer
+    qint64 id = 0;         // local id
+    bool ended = false;
+    double total = 0;
+    std::optional<qint64> ticket;
+    bool paid = false;
+    bool busy = false;     // a counter is working on it
+};
+
+constexpr MemberLoad kForced{.force = true};
+
+class SoakComputer
 {
-    int total = 0;
-    for (const auto &[op, w] : kWeights) total += w;
-    int pick = int(rng.bounded(total));
-    for (const auto &[op, w] : kWeights) {
-        if (pick < w) return op;
-        pick -= w;
+public:
+    // `number` 1 or 2; `install` counts the reinstalls of the second; `record` receives each
+    // ledger entry.
+    SoakComputer(int number, int install, quint32 seed, std::function<void(const QStringList &)> record)
+        : m_number(number), m_install(install), m_seed(seed), m_record(std::move(record))
+    {
     }
-    return Op::PushGames;
-}
 
-// Whole rupees, so that sums compare exactly.
-double amount(QRandomGenerator &rng, int lowTens, int highTens) { return 10.0 * (lowTens + rng.bounded(highTens - lowTens + 1)); }
+    GameProvider games;
+    MemberProvider members;
+    ProductProvider products;
+    TableProvider tables;
+    std::map<QString, int> done, refused; // per operation: carried out / refused or failed
 
-} // namespace
+    QCoro::Task<> load()
+    {
+        co_await tables.loadTables();
+        co_await members.loadMembers(kForced);
+        co_await products.loadProducts();
+        co_await games.loadGames();
+    }
 
-class SoakTest : public QObject
-{
-    Q_OBJECT
+    // The members whose money this computer handles.
+    void own(const QString &member) { m_ownMembers.push_back(member); }
 
-    test::RecordsFixture f;
-    std::unique_ptr<GameProvider> games;
-    std::unique_ptr<MemberProvider> members;
-    std::vector<SoakGame> soakGames;       // by position; ids are unique
-    std::vector<SoakMember> soakMembers;
-    int roundsLeft = 0;
-    std::map<QString, int> done, refused;  // per operation: carried out / refused or failed
-    QStringList unexpected;                // local steps that must never fail, but did
-    quint32 seed = 0;
+    QCoro::Task<> runRounds(int rounds, int counters)
+    {
+        m_roundsLeft = rounds;
+        std::vector<QCoro::Task<>> running;
+        for (int i = 0; i < counters; ++i) running.push_back(counter(i));
+        for (QCoro::Task<> &c : running) co_await std::move(c);
+    }
+
+    // Faults off: everything still pending goes out, then everything comes in.
+    QCoro::Task<> settle()
+    {
+        co_await TableRepository::instance().whenIdle();
+        co_await MemberRepository::instance().whenIdle();
+        co_await ProductRepository::instance().whenIdle();
+        co_await games.syncPending();
+        co_await SyncService::instance().syncAll();
+        co_await games.syncPending();
+        co_await SyncService::instance().syncAll();
+        co_await members.loadMembers(kForced);
+        co_await games.loadGames();
+    }
+
+    QString summary() const
+    {
+        QStringList parts;
+        for (const auto &[op, n] : done) {
+            const auto other = refused.find(op);
+            parts << QStringLiteral("%1 %2/%3").arg(op).arg(n).arg(n + (other == refused.end() ? 0 : other->second));
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
+private:
+    void note(const QStringList &fields) { m_record(fields); }
+    void unexpected(const QString &what) { note({QStringLiteral("unexpected"), QStringLiteral("computer %1: %2").arg(m_number).arg(what)}); }
 
     SoakGame *gameById(qint64 id)
     {
-        for (SoakGame &g : soakGames)
+        for (SoakGame &g : m_games)
             if (g.id == id) return &g;
         return nullptr;
     }
@@ -139,7 +258,7 @@ class SoakTest : public QObject
     std::vector<qint64> pickGames(QRandomGenerator &rng, Pred &&fits, int most)
     {
         std::vector<qint64> candidates;
-        for (const SoakGame &g : soakGames)
+        for (const SoakGame &g : m_games)
             if (!g.busy && fits(g)) candidates.push_back(g.id);
         std::vector<qint64> picked;
         while (!candidates.empty() && int(picked.size()) < most) {
@@ -156,82 +275,99 @@ class SoakTest : public QObject
             if (SoakGame *g = gameById(id)) g->busy = busy;
     }
 
-    SoakMember *memberById(qint64 id)
-    {
-        for (SoakMember &m : soakMembers)
-            if (m.id == id) return &m;
-        return nullptr;
-    }
-
-    SoakMember &pickMember(QRandomGenerator &rng) { return soakMembers[rng.bounded(int(soakMembers.size()))]; }
-
     // The member as the holder shows it now (what a picker or the members tab hands on).
-    // A member the holder no longer lists is a fault of its own (noted; the step is skipped).
-    std::optional<MemberModel> shown(const SoakMember &m)
+    std::optional<MemberModel> shown(const QString &name)
     {
-        const std::optional<MemberModel> listed = members->getById(m.id);
-        if (!listed) unexpected << QStringLiteral("member %1 is not listed").arg(m.id);
-        return listed;
+        for (const MemberModel &m : members.members())
+            if (m.name == name) return m;
+        return std::nullopt;
     }
 
     QCoro::Task<> startGame(QRandomGenerator &rng)
     {
+        const QList<TableModel> list = tables.tables();
+        if (list.isEmpty()) co_return;
+        const TableModel table = list[rng.bounded(int(list.size()))];
         GameModel g;
-        g.tableId = 1 + rng.bounded(kTables);
-        g.snookerClubId = f.account.userId;
-        g.gameType = QStringLiteral("Century");
+        g.tableId = *table.id;
+        g.snookerClubId = table.snookerClubId;
+        g.gameType = QStringLiteral("C%1.%2-%3").arg(m_number).arg(m_install).arg(++m_started);
         g.playerMode = QStringLiteral("Single");
-        g.startTime = formatGameTime(QDateTime::currentDateTime());
+        // A game is known by its table and start (to the second): no table starts two games in
+        // one second, on either computer.
+        g.startTime = formatGameTime(QDateTime(QDate(2025, 3, 7), QTime(8, 0))
+                                         .addSecs(m_number * 100000 + m_install * 10000 + m_started));
         g.pricePerMinute = 10;
         g.status = QStringLiteral("unpaid");
-        const std::optional<GameModel> stored = co_await games->createGame(g);
+        const std::optional<GameModel> stored = co_await games.createGame(g);
         if (!stored) {
-            unexpected << QStringLiteral("a game could not be stored");
+            unexpected(QStringLiteral("a game could not be stored"));
             co_return;
         }
-        SoakGame s;
-        s.id = *stored->id;
-        s.table = g.tableId;
-        soakGames.push_back(s);
+        SoakGame added;
+        added.tag = g.gameType;
+        added.id = *stored->id;
+        m_games.push_back(added);
+        note({QStringLiteral("game"), g.gameType, table.tableName});
     }
 
     QCoro::Task<bool> endGame(QRandomGenerator &rng)
     {
-        const auto running = [](const SoakGame &g) { return !g.ended; };
-        const std::vector<qint64> picked = pickGames(rng, running, 1);
+        const std::vector<qint64> picked = pickGames(rng, [](const SoakGame &g) { return !g.ended; }, 1);
         if (picked.empty()) co_return false;
         const qint64 id = picked.front();
-        const double total = amount(rng, 10, 90);
+        double total = amount(rng, 10, 90);
+        // Now and then a member and a canteen item on the bill (any computer's).
+        QString memberIds = QStringLiteral("[]"), lines = QStringLiteral("[]"), member, product;
+        const QList<MemberModel> memberList = members.members();
+        const QList<ProductModel> productList = products.products();
+        if (!memberList.isEmpty() && rng.bounded(3) == 0) {
+            const MemberModel &m = memberList[rng.bounded(int(memberList.size()))];
+            memberIds = QStringLiteral("[%1]").arg(*m.id);
+            member = m.name;
+        }
+        if (!productList.isEmpty() && rng.bounded(3) == 0) {
+            const ProductModel &p = productList[rng.bounded(int(productList.size()))];
+            GameProduct line{.productId = *p.id, .name = p.name, .quantity = 1, .unitCost = 50, .totalCost = 50};
+            lines = QString::fromUtf8(writeJson(QVariantList{QVariant::fromValue(line.toJson())}));
+            product = p.name;
+            total += 50;
+        }
         setBusy(picked, true);
         const QString end = formatGameTime(QDateTime::currentDateTime());
-        const bool ended = co_await games->endGame(end, id, QStringLiteral("[]"), QStringLiteral("[]"), total);
+        const bool ended = co_await games.endGame(end, id, memberIds, lines, total);
         setBusy(picked, false);
         if (!ended) {
-            unexpected << QStringLiteral("game %1 could not be ended").arg(id);
+            unexpected(QStringLiteral("game %1 could not be ended").arg(id));
             co_return false;
         }
         SoakGame *g = gameById(id);
         g->ended = true;
         g->total = total;
+        note({QStringLiteral("end"), g->tag, QString::number(total), member, product});
         co_return true;
     }
 
     QCoro::Task<bool> merge(QRandomGenerator &rng)
     {
-        const auto billable = [](const SoakGame &g) { return g.ended && g.paidMode.isEmpty(); };
+        const auto billable = [](const SoakGame &g) { return g.ended && !g.paid; };
         const std::vector<qint64> picked = pickGames(rng, billable, 1 + rng.bounded(3));
         if (picked.empty()) co_return false;
         setBusy(picked, true);
         const QList<qint64> ids(picked.begin(), picked.end());
         qint64 ticket = 0;
         try {
-            ticket = co_await games->mergeGames(ids);
+            ticket = co_await games.mergeGames(ids);
         } catch (const std::exception &e) {
-            unexpected << QStringLiteral("merge failed: ") + QString::fromUtf8(e.what());
+            unexpected(QStringLiteral("merge failed: ") + QString::fromUtf8(e.what()));
         }
         setBusy(picked, false);
         if (!ticket) co_return false;
-        for (qint64 id : picked) gameById(id)->ticket = ticket;
+        for (qint64 id : picked) {
+            SoakGame *g = gameById(id);
+            g->ticket = ticket;
+            note({QStringLiteral("ticket"), g->tag, QString::number(ticket)});
+        }
         co_return true;
     }
 
@@ -240,13 +376,13 @@ class SoakTest : public QObject
         // A ticket none of whose games is being worked on, as the unpaid panel shows it.
         std::map<qint64, std::vector<qint64>> bills;
         std::set<qint64> blocked;
-        for (const SoakGame &g : soakGames) {
-            if (!g.ticket || !g.paidMode.isEmpty()) continue;
+        for (const SoakGame &g : m_games) {
+            if (!g.ticket || g.paid) continue;
             if (g.busy) blocked.insert(*g.ticket);
             bills[*g.ticket].push_back(g.id);
         }
         for (qint64 t : blocked) bills.erase(t);
-        if (bills.empty()) co_return false;
+        if (bills.empty() || m_ownMembers.empty()) co_return false;
         auto bill = bills.begin();
         std::advance(bill, rng.bounded(int(bills.size())));
         const qint64 ticket = bill->first;
@@ -254,11 +390,10 @@ class SoakTest : public QObject
         double sum = 0;
         for (qint64 id : ids) sum += gameById(id)->total;
         const bool khata = rng.bounded(2) == 1;
-        SoakMember *debtor = khata ? &pickMember(rng) : nullptr;
-        const qint64 debtorId = debtor ? debtor->id : 0;
+        const QString debtor = khata ? m_ownMembers[rng.bounded(int(m_ownMembers.size()))] : QString();
         std::optional<MemberModel> payer;
-        if (debtor) {
-            payer = shown(*debtor);
+        if (khata) {
+            payer = shown(debtor);
             if (!payer) co_return false;
         }
 
@@ -267,77 +402,97 @@ class SoakTest : public QObject
         try {
             const QList<qint64> gameIds(ids.begin(), ids.end());
             const LocalPaymentMode mode = khata ? LocalPaymentMode::khata : LocalPaymentMode::cash;
-            const std::optional<MemberModel> after = co_await games->payBill(gameIds, ticket, mode, payer, sum);
-            if (after) members->takeStored(*after);
+            const std::optional<MemberModel> after = co_await games.payBill(gameIds, ticket, mode, payer, sum);
+            if (after) members.takeStored(*after);
             paid = true;
         } catch (const std::exception &e) {
-            unexpected << QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what()));
+            unexpected(QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what())));
         }
         setBusy(ids, false);
         if (!paid) co_return false;
-        for (qint64 id : ids) gameById(id)->paidMode = khata ? QStringLiteral("khata") : QStringLiteral("cash");
-        if (debtorId) memberById(debtorId)->khata += sum;
+        const QString mode = khata ? QStringLiteral("khata") : QStringLiteral("cash");
+        for (qint64 id : ids) {
+            SoakGame *g = gameById(id);
+            g->paid = true;
+            note({QStringLiteral("paidgame"), g->tag, mode});
+        }
+        if (khata) note({QStringLiteral("khata"), debtor, QString::number(sum)});
         co_return true;
     }
 
     QCoro::Task<bool> khataBill(QRandomGenerator &rng)
     {
-        SoakMember &m = pickMember(rng);
-        const qint64 id = m.id;
+        if (m_ownMembers.empty()) co_return false;
+        const QString name = m_ownMembers[rng.bounded(int(m_ownMembers.size()))];
         const double debt = amount(rng, 5, 50);
-        const std::optional<MemberModel> copy = shown(m);
+        const std::optional<MemberModel> copy = shown(name);
         if (!copy) co_return false;
-        const bool stored = co_await members->addKhataDebt(*copy, debt);
-        if (!stored) {
-            unexpected << QStringLiteral("a khata bill on member %1 was not stored").arg(id);
+        if (!co_await members.addKhataDebt(*copy, debt)) {
+            unexpected(QStringLiteral("a khata bill on %1 was not stored").arg(name));
             co_return false;
         }
-        memberById(id)->khata += debt;
+        note({QStringLiteral("khata"), name, QString::number(debt)});
         co_return true;
     }
 
     QCoro::Task<bool> cashPayment(QRandomGenerator &rng)
     {
-        SoakMember &m = pickMember(rng);
-        const qint64 id = m.id;
-        const double cash = amount(rng, 1, 30);
-        // Nothing back: offline, dropped or refused, and nothing was taken.
-        const std::optional<MemberModel> copy = shown(m);
+        if (m_ownMembers.empty()) co_return false;
+        const QString name = m_ownMembers[rng.bounded(int(m_ownMembers.size()))];
+        // Whole rupees, and no two payments alike (the thousands count them).
+        const double cash = 1000.0 * (m_number * 500 + m_install * 100 + ++m_payments) + amount(rng, 1, 30);
+        const std::optional<MemberModel> copy = shown(name);
         if (!copy) co_return false;
-        const std::optional<MemberModel> after = co_await members->receivePayment(*copy, cash);
-        if (!after) co_return false;
-        memberById(id)->paid += cash;
-        co_return true;
+        const std::optional<MemberModel> after = co_await members.receivePayment(*copy, cash);
+        // Nothing back: offline, refused, dropped, or its reply lost after it was taken.
+        note({after ? QStringLiteral("paid") : QStringLiteral("tried"), name, QString::number(cash, 'f', 0)});
+        co_return after.has_value();
     }
 
     // As the members tab edits a member: the holder's copy with a new number; its background
     // push carries the balance the row holds.
     QCoro::Task<bool> editMember(QRandomGenerator &rng)
     {
-        const SoakMember &m = pickMember(rng);
-        const qint64 id = m.id; // the list may grow while this waits
+        if (m_ownMembers.empty()) co_return false;
+        const QString name = m_ownMembers[rng.bounded(int(m_ownMembers.size()))];
         MemberModel::Changes change;
-        change.number = QStringLiteral("+9230012%1").arg(rng.bounded(100000), 5, 10, QLatin1Char('0'));
+        change.number = QStringLiteral("+923%1%2").arg(m_number).arg(rng.bounded(100000000), 8, 10, QLatin1Char('0'));
         change.isSynced = 0;
-        const std::optional<MemberModel> copy = shown(m);
+        const std::optional<MemberModel> copy = shown(name);
         if (!copy) co_return false;
-        const std::optional<MemberModel> stored = co_await members->editMember(copy->copyWith(change));
-        if (!stored) unexpected << QStringLiteral("member %1 could not be edited").arg(id);
+        const MemberModel edited = copy->copyWith(change);
+        const std::optional<MemberModel> stored = co_await members.editMember(edited);
+        if (!stored) unexpected(QStringLiteral("%1 could not be edited").arg(name));
         co_return stored.has_value();
     }
 
-    QCoro::Task<bool> addMember(QRandomGenerator &rng)
+    QCoro::Task<bool> addMember()
     {
-        if (int(soakMembers.size()) >= kMembers + kMaxAddedMembers) co_return false;
-        const NewMember added{.name = QStringLiteral("Walk-in %1").arg(rng.bounded(1000)), .number = std::nullopt};
-        const std::optional<MemberModel> stored = co_await members->addMember(added);
+        if (m_addedMembers >= kMaxAddedMembers) co_return false;
+        const QString name = QStringLiteral("C%1.%2 Walk-in %3").arg(m_number).arg(m_install).arg(++m_addedMembers);
+        // (Named: GCC 12 destroys a brace-built temporary of a co_await expression twice.)
+        const NewMember added{.name = name, .number = std::nullopt};
+        const std::optional<MemberModel> stored = co_await members.addMember(added);
         if (!stored) {
-            unexpected << QStringLiteral("a member could not be added");
+            unexpected(QStringLiteral("a member could not be added"));
             co_return false;
         }
-        SoakMember m;
-        m.id = *stored->id;
-        soakMembers.push_back(m);
+        note({QStringLiteral("member"), name, QStringLiteral("0")});
+        m_ownMembers.push_back(name);
+        co_return true;
+    }
+
+    QCoro::Task<bool> addProduct()
+    {
+        if (m_addedProducts >= kMaxAddedProducts) co_return false;
+        const QString name = QStringLiteral("C%1.%2 Item %3").arg(m_number).arg(m_install).arg(++m_addedProducts);
+        const NewProduct added{.name = name, .cost = 50, .category = "Snacks", .quantity = 100};
+        const auto stored = co_await products.addProduct(added);
+        if (!stored) {
+            unexpected(QStringLiteral("a product could not be added"));
+            co_return false;
+        }
+        note({QStringLiteral("product"), name});
         co_return true;
     }
 
@@ -351,122 +506,428 @@ class SoakTest : public QObject
         case Op::KhataBill: co_return co_await khataBill(rng);
         case Op::CashPayment: co_return co_await cashPayment(rng);
         case Op::EditMember: co_return co_await editMember(rng);
-        case Op::AddMember: co_return co_await addMember(rng);
-        case Op::PushGames: co_await games->syncPending(); co_return true;
-        case Op::PullGames: co_await games->loadGames(); co_return true;
-        case Op::TableHistory: co_await games->loadTableHistory(1 + rng.bounded(kTables)); co_return true;
-        case Op::SyncMembers: co_await members->syncNow(); co_return true;
-        case Op::SyncAll: co_return co_await SyncService::instance().syncAll();
+        case Op::AddMember: co_return co_await addMember();
+        case Op::AddProduct: co_return co_await addProduct();
+        case Op::PushGames: co_await games.syncPending(); co_return true;
+        case Op::PullGames: co_await games.loadGames(); co_return true;
+        case Op::TableHistory: {
+            const QList<TableModel> list = tables.tables();
+            if (list.isEmpty()) co_return false;
+            co_await games.loadTableHistory(*list[rng.bounded(int(list.size()))].id);
+            co_return true;
+        }
+        case Op::SyncMembers: co_await members.syncNow(); co_return true;
+        case Op::SyncAll: {
+            const bool ran = co_await SyncService::instance().syncAll();
+            if (ran) {
+                co_await tables.loadTables();
+                co_await products.loadProducts();
+            }
+            co_return ran;
+        }
         }
         co_return false;
     }
 
     // One counter: takes rounds until none is left, each an operation drawn from its own
     // generator.
-    QCoro::Task<> counter(int number)
+    QCoro::Task<> counter(int index)
     {
-        QRandomGenerator rng(seed * 7919u + quint32(number));
-        while (roundsLeft > 0) {
-            --roundsLeft;
+        QRandomGenerator rng(m_seed * 7919u + quint32(m_number * 1000 + m_install * 100 + index));
+        while (m_roundsLeft > 0) {
+            --m_roundsLeft;
             const Op op = draw(rng);
             const bool carried = co_await run(op, rng);
             ++(carried ? done : refused)[QString::fromLatin1(nameOf(op))];
         }
     }
 
-    // Members with opening balances, known to the back-end before the faults start.
-    void openAccounts()
+    int m_number;
+    int m_install;
+    quint32 m_seed;
+    std::function<void(const QStringList &)> m_record;
+    std::vector<SoakGame> m_games;
+    std::vector<QString> m_ownMembers;
+    int m_roundsLeft = 0;
+    int m_started = 0;
+    int m_addedMembers = 0;
+    int m_addedProducts = 0;
+    int m_payments = 0;
+};
+
+// A store that writes an item the back-end sent unreadable shows it: such items carry
+// "POISON" in their text fields, and every write of one into a row is counted.
+QCoro::Task<> watchForPoison()
+{
+    auto job = [](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS poison_log (what TEXT)"));
+        const std::pair<const char *, const char *> watched[] = {
+            {"tables", "table_name"}, {"members", "name"}, {"products", "name"}, {"games", "game_type"}};
+        for (const auto &[table, column] : watched)
+            for (const char *event : {"INSERT", "UPDATE"})
+                sql::exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS poison_%1_%2 AFTER %2 ON %1 WHEN NEW.%3 = '%4' "
+                                             "BEGIN INSERT INTO poison_log VALUES ('%1'); END")
+                                  .arg(QLatin1String(table), QLatin1String(event), QLatin1String(column), kPoison));
+    };
+    co_await DatabaseHelper::instance().run(job);
+}
+
+int poisonWrites(QSqlDatabase &db)
+{
+    const auto rows = sql::select(db, QStringLiteral("SELECT count(*) AS n FROM poison_log"));
+    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).toInt();
+}
+
+// The parts of one computer's store the final checks compare, names in place of local ids.
+struct StoredView {
+    struct Game {
+        qint64 serverId = 0;
+        bool synced = false;
+        QString table, member, product, status, paymentMode, end;
+        std::optional<double> total;
+        std::optional<qint64> ticket;
+    };
+    std::map<QString, QList<Game>> games;          // by tag
+    std::map<QString, QList<QVariantMap>> members; // by name, rows not deleted
+    std::map<QString, int> products;               // by name, rows not deleted
+    int pendingRecords = 0;
+    int poisoned = 0;
+
+    static StoredView read(QSqlDatabase &db)
     {
-        for (int i = 0; i < kMembers; ++i) {
-            const NewMember added{.name = QStringLiteral("Member %1").arg(i + 1), .number = std::nullopt};
-            const auto m = await(members->addMember(added));
-            QVERIFY(m);
-            MemberModel::Changes opening;
-            opening.currentBalance = 1000.0 * (i + 1);
-            QVERIFY(await(members->editMember(m->copyWith(opening))));
-            soakMembers.push_back({.id = *m->id, .opening = *opening.currentBalance});
+        StoredView v;
+        QHash<qint64, QString> tableNames, memberNames, productNames;
+        for (const auto &r : sql::select(db, QStringLiteral("SELECT id, table_name FROM tables")))
+            tableNames.insert(r.value("id").toLongLong(), r.value("table_name").toString());
+        for (const auto &r : sql::select(db, QStringLiteral("SELECT * FROM members"))) {
+            memberNames.insert(r.value("id").toLongLong(), r.value("name").toString());
+            if (r.value("is_deleted").toInt() == 0) v.members[r.value("name").toString()] << r;
         }
-        f.idle();
-        await(members->syncNow());
-        for (const SoakMember &m : soakMembers) QCOMPARE(members->getById(m.id).value_or(MemberModel()).isSynced, 1);
+        for (const auto &r : sql::select(db, QStringLiteral("SELECT id, name, is_deleted FROM products"))) {
+            productNames.insert(r.value("id").toLongLong(), r.value("name").toString());
+            if (r.value("is_deleted").toInt() == 0) ++v.products[r.value("name").toString()];
+        }
+        for (const char *kind : {"tables", "members", "products"})
+            v.pendingRecords += sql::select(db, QStringLiteral("SELECT count(*) AS n FROM %1 WHERE is_synced = 0")
+                                                    .arg(QLatin1String(kind))).first().value("n").toInt();
+        for (const auto &r : sql::select(db, QStringLiteral("SELECT * FROM games"))) {
+            const GameModel g = GameModel::fromJson(r);
+            Game s;
+            s.serverId = g.serverId.value_or(0);
+            s.synced = g.isSynced == 1;
+            s.table = tableNames.value(g.tableId, QStringLiteral("unknown table %1").arg(g.tableId));
+            const QList<qint64> ids = g.memberIdsList();
+            if (!ids.isEmpty()) s.member = memberNames.value(ids.first(), QStringLiteral("unknown member %1").arg(ids.first()));
+            const QList<GameProduct> lines = g.productsList();
+            if (!lines.isEmpty())
+                s.product = productNames.value(lines.first().productId,
+                                               QStringLiteral("unknown product %1").arg(lines.first().productId));
+            s.status = g.status;
+            s.paymentMode = g.paymentMode.value_or(QString());
+            s.end = g.endTime.value_or(QString());
+            s.total = g.totalPrice;
+            s.ticket = g.ticketId;
+            v.games[g.gameType] << s;
+        }
+        v.poisoned = poisonWrites(db);
+        return v;
+    }
+};
+
+QString childFolder() { return QStringLiteral("%1-soak-second").arg(QCoreApplication::applicationName()); }
+
+} // namespace
+
+// The second computer: run as `tst_holders SoakSecondComputer` with DK_SOAK_SECOND_COMPUTER
+// naming its data folder (and its server, account, seed and install in DK_SOAK_*). It signs
+// in, works its rounds, reports its ledger entries as it goes, then waits for the first
+// computer's word to settle, settles and ends.
+class SoakSecondComputer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void run()
+    {
+        const QString folder = qEnvironmentVariable(kChildVariable);
+        if (folder.isEmpty()) QSKIP("runs only as the soak's second computer");
+        QCoreApplication::setApplicationName(folder);
+        DatabaseHelper::instance().resetForTests();
+        SessionManager::resetForTests();
+        ApiConstants::setServerRootForTests(qEnvironmentVariable("DK_SOAK_ROOT"));
+        ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+        ApiClient::instance().setTimeout(std::chrono::seconds(10));
+        setLogSink([](const QString &) {});
+        await(SessionManager::instance().init());
+        await(DatabaseHelper::instance().database());
+        await(watchForPoison());
+
+        AuthService::instance().setSyncAfterLogin([]() -> QCoro::Task<> { co_await SyncService::instance().syncAll(); });
+        const Credentials account{qEnvironmentVariable("DK_SOAK_EMAIL"), qEnvironmentVariable("DK_SOAK_PASSWORD")};
+        bool signedIn = false;
+        for (int attempt = 0; attempt < 100 && !signedIn; ++attempt)
+            signedIn = !await(AuthService::instance().login(account), 60000);
+        QVERIFY(signedIn);
+
+        const int install = qEnvironmentVariableIntValue("DK_SOAK_INSTALL");
+        SoakComputer computer(2, install, qEnvironmentVariable("DK_SOAK_SEED").toUInt(),
+                              [](const QStringList &fields) { test::reportToParent(fields.join(QLatin1Char('\t'))); });
+        for (const QString &name : qEnvironmentVariable("DK_SOAK_MEMBERS").split(QLatin1Char('\t'), Qt::SkipEmptyParts))
+            computer.own(name);
+        await(computer.load(), 60000);
+        test::reportToParent(QStringLiteral("ready"));
+        await(computer.runRounds(kSecondRounds, kSecondCounters), 180000);
+        test::reportToParent(QStringLiteral("rounds\t") + computer.summary());
+
+        // The first computer has turned the faults off (and pushed what it holds): settle, then go.
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(DatabaseHelper::databasePath() + QStringLiteral(".settle")); },
+                                180000));
+        await(computer.settle(), 120000);
+        const int poisoned = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return poisonWrites(db); }));
+        test::reportToParent(QStringLiteral("poison\t%1").arg(poisoned));
+        test::reportToParent(QStringLiteral("done"));
+    }
+};
+
+class SoakTest : public QObject
+{
+    Q_OBJECT
+
+    test::RecordsFixture f;
+    Ledger ledger;
+    quint32 seed = 0;
+    std::unique_ptr<QProcess> child;
+    QByteArray childOut;      // what the child printed and was not read yet
+    QStringList childLines;   // its non-ledger lines ("ready", "rounds ...", "done")
+    QStringList childOther;   // what else it printed (QtTest's verdicts among it)
+    int installs = 0;
+
+    QString childDatabase() const
+    {
+        return test::childDataFolder(childFolder()) + QLatin1Char('/') + DatabaseHelper::kFileName;
     }
 
-    // The back-end's records by id; `listed` counts them as listed (a repeated id counts twice).
-    QMap<qint64, QJsonObject> serverRecords(const QString &path, const char *idKey, qsizetype &listed)
+    void readChild()
     {
-        QMap<qint64, QJsonObject> byId;
-        const QJsonArray list = f.serverList(path);
-        for (const QJsonValue &v : list) {
-            const QJsonObject o = v.toObject();
-            byId.insert(o.value(QLatin1String(idKey)).toInteger(), o);
-        }
-        listed = list.size();
-        return byId;
-    }
-
-    void checkGames()
-    {
-        const QList<QVariantMap> local = f.localRows(QStringLiteral("games"));
-        QCOMPARE(local.size(), qsizetype(soakGames.size()));
-        qsizetype listed = 0;
-        const QMap<qint64, QJsonObject> server = serverRecords(QStringLiteral("/api/all"), "server_id", listed);
-        QCOMPARE(listed, local.size());
-        QCOMPARE(server.size(), local.size());
-        QSet<qint64> serverIds;
-        for (const QVariantMap &row : local) {
-            const qint64 id = row.value("id").toLongLong();
-            const SoakGame *g = gameById(id);
-            QVERIFY2(g, qPrintable(QStringLiteral("local game %1 was never started").arg(id)));
-            QCOMPARE(row.value("is_synced").toInt(), 1);
-            const qint64 serverId = row.value("server_id").toLongLong();
-            QVERIFY2(serverId > 0 && !serverIds.contains(serverId), qPrintable(QStringLiteral("game %1").arg(id)));
-            serverIds.insert(serverId);
-            QVERIFY2(server.contains(serverId), qPrintable(QStringLiteral("game %1 is not on the back-end").arg(id)));
-            const QJsonObject remote = server.value(serverId);
-
-            const QString status = g->paidMode.isEmpty() ? QStringLiteral("unpaid") : QStringLiteral("paid");
-            QCOMPARE(row.value("status").toString(), status);
-            QCOMPARE(remote.value("status").toString(), status);
-            QCOMPARE(row.value("payment_mode").toString(), g->paidMode);
-            QCOMPARE(remote.value("payment_mode").toString(), g->paidMode);
-            QCOMPARE(row.value("end_time").isNull(), !g->ended);
-            QCOMPARE(remote.value("end_time").isNull(), !g->ended);
-            QCOMPARE(remote.value("end_time").toString(), row.value("end_time").toString());
-            if (g->ended) {
-                QCOMPARE(row.value("total_price").toDouble(), g->total);
-                QCOMPARE(remote.value("total_price").toDouble(), g->total);
+        childOut += child->readAllStandardOutput();
+        qsizetype end;
+        while ((end = childOut.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(childOut.left(end)).trimmed();
+            childOut.remove(0, end + 1);
+            if (!line.startsWith(QLatin1String("@@ "))) {
+                childOther << line;
+                continue;
             }
-            QCOMPARE(row.value("ticket_id").isNull(), !g->ticket);
-            if (g->ticket) {
-                QCOMPARE(row.value("ticket_id").toLongLong(), *g->ticket);
-                QCOMPARE(remote.value("ticket_id").toInteger(), *g->ticket);
-            }
+            const QStringList fields = line.mid(3).split(QLatin1Char('\t'));
+            static const QStringList control{"ready", "rounds", "done"};
+            if (control.contains(fields.first())) childLines << line.mid(3);
+            else ledger.apply(fields);
         }
-        QCOMPARE(games->pendingSyncCount(), 0);
     }
 
-    void checkMembers()
+    bool childSaid(const QString &word) const
     {
-        qsizetype listed = 0;
-        const QMap<qint64, QJsonObject> server = serverRecords(QStringLiteral("/api/allmembers"), "id", listed);
-        QCOMPARE(listed, qsizetype(soakMembers.size()));
-        QCOMPARE(server.size(), listed);
-        QCOMPARE(f.localRows(QStringLiteral("members")).size(), qsizetype(soakMembers.size()));
-        for (const SoakMember &m : soakMembers) {
-            const QVariantMap row = test::localRow(QStringLiteral("members"), m.id);
-            const QString who = QStringLiteral("member %1 (opening %2, khata %3, paid %4)")
-                                    .arg(m.id).arg(m.opening).arg(m.khata).arg(m.paid);
-            QVERIFY2(row.value("is_synced").toInt() == 1, qPrintable(who));
-            const qint64 serverId = row.value("server_id").toLongLong();
-            QVERIFY2(server.contains(serverId), qPrintable(who));
-            const double localBalance = row.value("current_balance").toDouble();
-            const double serverBalance = server.value(serverId).value("current_balance").toDouble();
-            QVERIFY2(localBalance == m.expected(),
-                     qPrintable(who + QStringLiteral(": local %1, expected %2").arg(localBalance).arg(m.expected())));
-            QVERIFY2(serverBalance == m.expected(),
-                     qPrintable(who + QStringLiteral(": back-end %1, expected %2").arg(serverBalance).arg(m.expected())));
-            QCOMPARE(members->getById(m.id).value_or(MemberModel()).currentBalance, m.expected());
+        for (const QString &l : childLines)
+            if (l.startsWith(word)) return true;
+        return false;
+    }
+
+    // Starts the second computer on a fresh install.
+    void startSecondComputer(const QStringList &ownMembers)
+    {
+        QDir(test::childDataFolder(childFolder())).removeRecursively(); // a reinstall: its data is gone
+        ++installs;
+        childLines.clear();
+        child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildVariable, childFolder());
+        env.insert("DK_SOAK_ROOT", f.standIn->server->rootUrl());
+        env.insert("DK_SOAK_EMAIL", f.account.email);
+        env.insert("DK_SOAK_PASSWORD", f.account.password);
+        env.insert("DK_SOAK_SEED", QString::number(seed));
+        env.insert("DK_SOAK_INSTALL", QString::number(installs));
+        env.insert("DK_SOAK_MEMBERS", ownMembers.join(QLatin1Char('\t')));
+        child->setProcessEnvironment(env);
+        child->setStandardErrorFile(QProcess::nullDevice());
+        connect(child.get(), &QProcess::readyReadStandardOutput, this, [this] { readChild(); });
+        child->start(QCoreApplication::applicationFilePath(), {kChildClass});
+        QVERIFY(child->waitForStarted(10000));
+    }
+
+    // Tells the second computer to settle and waits until it has ended.
+    void settleSecondComputer()
+    {
+        QFile word(childDatabase() + QStringLiteral(".settle"));
+        QVERIFY(word.open(QIODevice::WriteOnly));
+        word.close();
+        QVERIFY2(QTest::qWaitFor([this] { return child->state() == QProcess::NotRunning; }, 180000),
+                 "the second computer did not end");
+        readChild();
+        QVERIFY2(childSaid("done"), qPrintable(childLines.join("; ") + "\n" + childOther.join("\n")));
+        QCOMPARE(child->exitCode(), 0);
+        qInfo().noquote() << QStringLiteral("second computer, install %1: %2").arg(installs).arg(childLines.join("; "));
+    }
+
+    QCoro::Task<> runWhileSecondWorks(SoakComputer &first, int rounds)
+    {
+        co_await first.runRounds(rounds, kCounters);
+    }
+
+    void faults(bool on)
+    {
+        if (!on) {
+            f.standIn->server->setRandomFaults(std::nullopt);
+            return;
         }
+        backend::RandomFaults faults;
+        faults.seed = seed + quint32(installs);
+        faults.maxDelayMs = kMaxDelayMs / kDelayDivisor;
+        faults.dropPercent = kDropPercent;
+        faults.dropAfterPercent = kDropAfterPercent;
+        faults.malformedPercent = kMalformedPercent;
+        f.standIn->server->setRandomFaults(faults);
+    }
+
+    // One half: both computers at work under faults, then the second settles and ends (after
+    // the first has pushed what it holds, when it is the last).
+    void half(SoakComputer &first, const QStringList &secondsMembers, bool last)
+    {
+        startSecondComputer(secondsMembers);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY2(QTest::qWaitFor([this] { return childSaid("ready") || child->state() == QProcess::NotRunning; }, 120000),
+                 "the second computer did not get ready");
+        QVERIFY2(childSaid("ready"), qPrintable("the second computer ended before it was ready:\n" + childOther.join("\n")));
+        faults(true);
+        await(runWhileSecondWorks(first, kRoundsPerHalf), 180000);
+        QVERIFY2(QTest::qWaitFor([this] { return childSaid("rounds") || child->state() == QProcess::NotRunning; }, 180000),
+                 "the second computer did not finish its rounds");
+        faults(false);
+        if (last) await(first.settle(), 120000);
+        settleSecondComputer();
+    }
+
+    // The cash payments the back-end's ledger of a member holds.
+    static QList<double> paymentsTaken(const QJsonObject &member)
+    {
+        QList<double> taken;
+        for (const QJsonValue &entry : member.value("history_log").toArray())
+            if (entry.toObject().value("type").toString() == QLatin1String("payment"))
+                taken << entry.toObject().value("amount").toDouble();
+        return taken;
+    }
+
+    // The back-end's records by a text field.
+    std::map<QString, QList<QJsonObject>> serverRecords(const QString &path, const char *key)
+    {
+        std::map<QString, QList<QJsonObject>> byKey;
+        for (const QJsonValue &v : f.serverList(path)) byKey[v.toObject().value(QLatin1String(key)).toString()] << v.toObject();
+        return byKey;
+    }
+
+    void checkComputer(const QString &who, const StoredView &view, const std::map<QString, QList<QJsonObject>> &serverGames,
+                       const std::map<QString, QList<QJsonObject>> &serverMembers)
+    {
+        QCOMPARE(view.poisoned, 0);
+        QCOMPARE(view.pendingRecords, 0);
+        QCOMPARE(view.games.size(), ledger.games.size());
+        for (const auto &[tag, expected] : ledger.games) {
+            const QString game = QStringLiteral("%1: game %2").arg(who, tag);
+            const auto found = view.games.find(tag);
+            QVERIFY2(found != view.games.end() && found->second.size() == 1, qPrintable(game + " is not stored once"));
+            const StoredView::Game &g = found->second.first();
+            QVERIFY2(g.synced, qPrintable(game + " is not synced"));
+            const QJsonObject remote = serverGames.at(tag).first();
+            QVERIFY2(g.serverId == remote.value("server_id").toInteger(), qPrintable(game + ": another server id"));
+            QVERIFY2(g.table == expected.table, qPrintable(game + ": on " + g.table + ", not " + expected.table));
+            QVERIFY2(g.member == expected.member, qPrintable(game + ": member " + g.member + ", not " + expected.member));
+            QVERIFY2(g.product == expected.product, qPrintable(game + ": item " + g.product + ", not " + expected.product));
+            const QString status = expected.paidMode.isEmpty() ? QStringLiteral("unpaid") : QStringLiteral("paid");
+            QVERIFY2(g.status == status && remote.value("status").toString() == status, qPrintable(game + ": status"));
+            QVERIFY2(g.paymentMode == expected.paidMode && remote.value("payment_mode").toString() == expected.paidMode,
+                     qPrintable(game + ": payment mode"));
+            QVERIFY2(g.end.isEmpty() == !expected.ended && remote.value("end_time").toString() == g.end,
+                     qPrintable(game + ": end"));
+            if (expected.ended)
+                QVERIFY2(g.total == expected.total && remote.value("total_price").toDouble() == expected.total,
+                         qPrintable(game + QStringLiteral(": total %1, back-end %2, expected %3")
+                                               .arg(g.total.value_or(-1)).arg(remote.value("total_price").toDouble())
+                                               .arg(expected.total)));
+            QVERIFY2(g.ticket == expected.ticket, qPrintable(game + ": ticket"));
+            if (expected.ticket) QCOMPARE(remote.value("ticket_id").toInteger(), *expected.ticket);
+        }
+        QCOMPARE(view.members.size(), ledger.members.size());
+        for (const auto &[name, m] : ledger.members) {
+            const QList<double> taken = paymentsTaken(serverMembers.at(name).first());
+            double paid = 0;
+            for (double a : taken) paid += a;
+            const QString who2 = QStringLiteral("%1: %2 (opening %3, khata %4, paid %5)")
+                                     .arg(who, name).arg(m.opening).arg(m.khata).arg(paid);
+            const auto found = view.members.find(name);
+            QVERIFY2(found != view.members.end() && found->second.size() == 1, qPrintable(who2 + " is not stored once"));
+            const QVariantMap &row = found->second.first();
+            QVERIFY2(row.value("is_synced").toInt() == 1, qPrintable(who2 + " is not synced"));
+            const QJsonObject remote = serverMembers.at(name).first();
+            QVERIFY2(row.value("server_id").toLongLong() == remote.value("id").toInteger(), qPrintable(who2 + ": another server id"));
+            const double local = row.value("current_balance").toDouble();
+            const double server = remote.value("current_balance").toDouble();
+            QVERIFY2(local == m.expected(taken) && server == m.expected(taken),
+                     qPrintable(who2 + QStringLiteral(": here %1, back-end %2, expected %3").arg(local).arg(server)
+                                           .arg(m.expected(taken))));
+        }
+        QCOMPARE(view.products.size(), ledger.products.size());
+        for (const QString &name : ledger.products)
+            QVERIFY2(view.products.count(name) && view.products.at(name) == 1, qPrintable(who + ": product " + name));
+    }
+
+    void checkEverything(SoakComputer &first)
+    {
+        QVERIFY2(ledger.unexpected.isEmpty(), qPrintable(ledger.unexpected.join(QStringLiteral("; "))));
+        QCOMPARE(ledger.poisoned, 0);
+
+        const auto serverGames = serverRecords(QStringLiteral("/api/all"), "game_type");
+        const auto serverMembers = serverRecords(QStringLiteral("/api/allmembers"), "name");
+        const auto serverProducts = serverRecords(QStringLiteral("/api/products"), "name");
+        QStringList missing;
+        for (const auto &[tag, g] : ledger.games)
+            if (!serverGames.count(tag)) missing << tag + " on " + g.table;
+        QVERIFY2(missing.isEmpty(), qPrintable("not on the back-end: " + missing.join(", ")));
+        QCOMPARE(serverGames.size(), ledger.games.size());
+        for (const auto &[tag, records] : serverGames)
+            QVERIFY2(records.size() == 1 && ledger.games.count(tag), qPrintable(QStringLiteral("back-end: game %1 held %2 times")
+                                                                              .arg(tag).arg(records.size())));
+        QCOMPARE(serverMembers.size(), ledger.members.size());
+        for (const auto &[name, records] : serverMembers)
+            QVERIFY2(records.size() == 1 && ledger.members.count(name), qPrintable("back-end: member " + name));
+        // Every payment taken was asked for once, and each one confirmed was taken.
+        for (const auto &[name, m] : ledger.members) {
+            std::multiset<double> asked = m.confirmed;
+            asked.insert(m.tried.begin(), m.tried.end());
+            std::multiset<double> taken;
+            for (double a : paymentsTaken(serverMembers.at(name).first())) {
+                QVERIFY2(asked.count(a) > taken.count(a),
+                         qPrintable(QStringLiteral("back-end: %1 paid %2 more often than asked").arg(name).arg(a)));
+                taken.insert(a);
+            }
+            for (double a : m.confirmed)
+                QVERIFY2(taken.count(a), qPrintable(QStringLiteral("back-end: %1's payment of %2 is missing").arg(name).arg(a)));
+        }
+        QCOMPARE(serverProducts.size(), ledger.products.size());
+        for (const auto &[name, records] : serverProducts)
+            QVERIFY2(records.size() == 1 && ledger.products.count(name), qPrintable("back-end: product " + name));
+
+        const StoredView mine = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return StoredView::read(db); }));
+        checkComputer(QStringLiteral("first computer"), mine, serverGames, serverMembers);
+        if (QTest::currentTestFailed()) return;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("soak-second"));
+            db.setDatabaseName(childDatabase());
+            QVERIFY(db.open());
+            const StoredView second = StoredView::read(db);
+            db.close();
+            checkComputer(QStringLiteral("second computer"), second, serverGames, serverMembers);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("soak-second"));
+        for (const MemberModel &m : first.members.members())
+            QCOMPARE(m.currentBalance, ledger.members.at(m.name).expected(paymentsTaken(serverMembers.at(m.name).first())));
     }
 
 private slots:
@@ -474,13 +935,16 @@ private slots:
     void cleanup()
     {
         f.standIn->server->setRandomFaults(std::nullopt);
-        games.reset();
-        members.reset();
-        soakGames.clear();
-        soakMembers.clear();
-        done.clear();
-        refused.clear();
-        unexpected.clear();
+        if (child && child->state() != QProcess::NotRunning) {
+            child->kill();
+            child->waitForFinished(10000);
+        }
+        child.reset();
+        childLines.clear();
+        childOther.clear();
+        childOut.clear();
+        ledger = Ledger();
+        installs = 0;
         f.stop();
     }
 
@@ -488,44 +952,51 @@ private slots:
     {
         seed = soakSeed();
         qInfo().noquote() << QStringLiteral("soak seed %1 (replay with DK_SOAK_SEED=%1)").arg(seed);
-        games = std::make_unique<GameProvider>();
-        members = std::make_unique<MemberProvider>();
-        openAccounts();
-        if (QTest::currentTestFailed()) return;
+        await(watchForPoison());
+        SoakComputer first(1, 1, seed, [this](const QStringList &fields) { ledger.apply(fields); });
+
+        // The club as both computers first see it: tables, members with opening balances,
+        // canteen products, all on the back-end before the faults start.
+        QStringList secondsMembers;
+        for (int i = 1; i <= kTables; ++i)
+            QVERIFY(await(first.tables.addTable({.tableName = QStringLiteral("Table %1").arg(i), .defaultMinutes = std::nullopt})));
+        for (int i = 1; i <= kMembers; ++i) {
+            const QString name = QStringLiteral("Member %1").arg(i);
+            const auto m = await(first.members.addMember({.name = name, .number = std::nullopt}));
+            QVERIFY(m);
+            MemberModel::Changes opening;
+            opening.currentBalance = 1000.0 * i;
+            QVERIFY(await(first.members.editMember(m->copyWith(opening))));
+            ledger.apply({"member", name, QString::number(*opening.currentBalance)});
+            if (i % 2) first.own(name);
+            else secondsMembers << name;
+        }
+        for (int i = 1; i <= kProducts; ++i) {
+            const QString name = QStringLiteral("Item %1").arg(i);
+            QVERIFY(await(first.products.addProduct({.name = name, .cost = 50, .category = "Drinks", .quantity = 100})));
+            ledger.apply({"product", name});
+        }
+        f.idle();
+        await(SyncService::instance().syncAll());
+        await(first.load());
 
         QElapsedTimer clock;
         clock.start();
-        backend::RandomFaults faults;
-        faults.seed = seed;
-        faults.maxDelayMs = kMaxDelayMs / kDelayDivisor;
-        faults.dropPercent = kDropPercent;
-        f.standIn->server->setRandomFaults(faults);
-        roundsLeft = kRounds;
-        std::vector<QCoro::Task<>> counters;
-        for (int i = 0; i < kCounters; ++i) counters.push_back(counter(i));
-        for (QCoro::Task<> &c : counters) await(std::move(c), 120000);
+        half(first, secondsMembers, false);     // the second computer's first install...
+        if (QTest::currentTestFailed()) return;
+        half(first, secondsMembers, true);      // ...and after its reinstall
+        if (QTest::currentTestFailed()) return;
         const qint64 soakMs = clock.elapsed();
 
-        // Faults off; whatever is still on its way lands, then one last synchronisation.
-        f.standIn->server->setRandomFaults(std::nullopt);
-        f.idle();
-        await(games->syncPending());
-        QVERIFY(await(SyncService::instance().syncAll()));
-        await(games->loadGames());
-        await(members->loadMembers({.force = true}));
-        f.idle();
-
-        QStringList summary;
-        for (const auto &[op, n] : done) summary << QStringLiteral("%1 %2/%3").arg(op).arg(n).arg(n + refused[op]);
-        qInfo().noquote() << QStringLiteral("soak: %1 rounds in %2 ms, %3 games; %4")
-                                 .arg(kRounds).arg(soakMs).arg(soakGames.size()).arg(summary.join(QStringLiteral(", ")));
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral("; "))));
-        checkGames();
-        if (QTest::currentTestFailed()) qWarning().noquote() << "soak seed" << seed;
-        checkMembers();
+        // The second computer settled last; the first takes in what it pushed.
+        await(first.settle(), 120000);
+        qInfo().noquote() << QStringLiteral("soak: %1 ms, %2 games; first computer: %3")
+                                 .arg(soakMs).arg(ledger.games.size()).arg(first.summary());
+        checkEverything(first);
         if (QTest::currentTestFailed()) qWarning().noquote() << "soak seed" << seed;
     }
 };
 
+DK_REGISTER_TEST(SoakSecondComputer)
 DK_REGISTER_TEST(SoakTest)
 #include "tst_soak.moc"

@@ -23,7 +23,22 @@ struct Kind {
     QString createPath;  // back-end creation
     std::function<QCoro::Task<qint64>()> createOne;  // a new record; answers its local id
     std::function<QCoro::Task<int>()> sync;
+    std::function<QCoro::Task<>(qint64)> changeOne;  // a local edit of the record
+    QString changedKey;                               // ...seen on the back-end under this key
+    QVariant changedValue;
 };
+
+// Edits the stored record through the kind's repository.
+template <typename M, typename Repo>
+QCoro::Task<> edit(Repo &repo, qint64 localId, typename M::Changes changes)
+{
+    const QList<M> rows = co_await repo.list();
+    for (const M &row : rows) {
+        if (row.id != localId) continue;
+        const M changed = row.copyWith(changes);
+        co_await repo.update(changed);
+    }
+}
 
 QCoro::Task<qint64> idOf(QCoro::Task<TableModel> t) { co_return *(co_await std::move(t)).id; }
 QCoro::Task<qint64> idOf(QCoro::Task<PriceListModel> t) { co_return *(co_await std::move(t)).id; }
@@ -36,19 +51,30 @@ const QMap<QString, Kind> &kinds()
     static const QMap<QString, Kind> all{
         {"tables", {"tables", "/api/tables", "/api/tables",
                     [] { return idOf(TableRepository::instance().createTable("Table 1", 30)); },
-                    [] { return TableRepository::instance().syncWithServer(); }}},
+                    [] { return TableRepository::instance().syncWithServer(); },
+                    [](qint64 id) { return edit<TableModel>(TableRepository::instance(), id, {.defaultMinutes = 45}); },
+                    "default_minutes", 45}},
         {"pricelists", {"pricelists", "/api/pricelists", "/api/pricelists",
                         [] { return idOf(PricelistRepository::instance().createPricelist("Century", 150, "fixed")); },
-                        [] { return PricelistRepository::instance().syncWithServer(); }}},
+                        [] { return PricelistRepository::instance().syncWithServer(); },
+                        [](qint64 id) { return edit<PriceListModel>(PricelistRepository::instance(), id, {.cost = 175}); },
+                        "cost", 175.0}},
         {"expenses", {"expenses", "/api/allexpenses", "/api/expenses",
                       [] { return idOf(ExpenseRepository::instance().createExpense("Chalk", 200, "2025-03-01")); },
-                      [] { return ExpenseRepository::instance().syncWithServer(); }}},
+                      [] { return ExpenseRepository::instance().syncWithServer(); },
+                      // Its identity changes: it is still the record sent.
+                      [](qint64 id) { return edit<ExpenseModel>(ExpenseRepository::instance(), id, {.name = "Chalk box"}); },
+                      "name", "Chalk box"}},
         {"members", {"members", "/api/allmembers", "/api/memcreate",
                      [] { return idOf(MemberRepository::instance().createMember("Ali", QString("+923001234567"))); },
-                     [] { return MemberRepository::instance().syncWithServer(); }}},
+                     [] { return MemberRepository::instance().syncWithServer(); },
+                     [](qint64 id) { return edit<MemberModel>(MemberRepository::instance(), id, {.currentBalance = 500}); },
+                     "current_balance", 500.0}},
         {"products", {"products", "/api/products", "/api/products",
                       [] { return idOf(ProductRepository::instance().createProduct("Tea", 50, "Drinks", 12)); },
-                      [] { return ProductRepository::instance().syncWithServer(); }}},
+                      [] { return ProductRepository::instance().syncWithServer(); },
+                      [](qint64 id) { return edit<ProductModel>(ProductRepository::instance(), id, {.quantity = 20}); },
+                      "quantity", 20}},
     };
     return all;
 }
@@ -488,6 +514,114 @@ private slots:
         QCOMPARE(row.value("current_balance").toDouble(), 300.0);
         QCOMPARE(row.value("is_synced").toInt(), 1);
         QCOMPARE(f.requestsTo("POST", "/api/paymentmem/").first().body, QByteArray("{\"amount\":200.0}"));
+    }
+
+    // A creation the back-end stored whose reply never came (lost after it was handled, or
+    // later than the time-out) is "maybe stored": it is not sent again; the next
+    // synchronisation finds it on the back-end by its identity, the row takes its server id
+    // and a change made meanwhile goes out as an update. The mark survives a restart.
+    void lostCreationIsFoundNotSentAgain_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("timeOut");
+        for (const QString &k : kinds().keys()) {
+            QTest::addRow("%s, reply lost, restart", qPrintable(k)) << k << false;
+            QTest::addRow("%s, reply late", qPrintable(k)) << k << true;
+        }
+    }
+    void lostCreationIsFoundNotSentAgain()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, timeOut);
+        const Kind &k = kinds()[kind];
+        if (timeOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
+        f.standIn->server->setOverride("POST", k.createPath, test::lostReply(1, timeOut ? 1500 : 0));
+        const qint64 id = await(k.createOne());
+        f.idle();
+        QCOMPARE(f.serverList(k.listPath).size(), 1);
+        QVERIFY(onlyRow(k.table).value("server_id").isNull());
+
+        await(k.changeOne(id));
+        f.idle();
+        if (!timeOut) DatabaseHelper::instance().resetForTests();
+        ApiClient::instance().setTimeout(std::chrono::seconds(10));
+        await(k.sync());
+
+        const QJsonArray listed = f.serverList(k.listPath);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(f.requestsTo("POST", k.createPath).size(), 1);
+        const QVariantMap row = onlyRow(k.table);
+        QCOMPARE(row.value("server_id").toLongLong(), listed.first().toObject().value("id").toInteger());
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+        QVERIFY(row.value("maybe_stored").isNull());
+        QCOMPARE(listed.first().toObject().value(k.changedKey).toVariant(), k.changedValue);
+    }
+
+    // Only a creation whose outcome is unknown is taken for a listed record of its identity:
+    // members of one name made on two computers stay two; a lost creation the back-end never
+    // stored is sent again once its list shows it is not there.
+    void onlyMaybeStoredCreationsAreFound()
+    {
+        auto &repo = MemberRepository::instance();
+        QCOMPARE(f.standIn->post("/api/memcreate", R"({"name":"Zain"})", f.account.token).status, 201);
+        f.setOnline(false);
+        await(repo.createMember("Zain", std::nullopt)); // made here too, never sent
+        f.idle();
+        f.setOnline(true);
+        backend::Override notStored;
+        notStored.drop = true; // closed before it was handled: the outcome is unknown all the same
+        notStored.times = 1;
+        f.standIn->server->setOverride("POST", "/api/memcreate", notStored);
+        await(repo.createMember("Bilal", std::nullopt));
+        f.idle();
+
+        await(repo.syncWithServer());
+        const QJsonArray listed = f.serverList("/api/allmembers");
+        QCOMPARE(listed.size(), 3);
+        QSet<qint64> serverIds;
+        for (const QVariantMap &row : test::RecordsFixture::localRows("members")) {
+            QCOMPARE(row.value("is_synced").toInt(), 1);
+            serverIds.insert(row.value("server_id").toLongLong());
+        }
+        QCOMPARE(serverIds.size(), 3);
+        QCOMPARE(f.requestsTo("POST", "/api/memcreate").size(), 4); // Zain there and here, Bilal twice
+    }
+
+    // When the list cannot be looked at before the creations go, a "maybe stored" one waits;
+    // the pull of the same synchronisation finds it, and the next pushes its change.
+    void pullFindsLostCreation()
+    {
+        auto &repo = MemberRepository::instance();
+        f.standIn->server->setOverride("POST", "/api/memcreate", test::lostReply());
+        const MemberModel zain = await(repo.createMember("Zain", QString("+923001112223")));
+        f.idle();
+        f.overrideRoute("GET", "/api/allmembers", 500, {}, 1);
+        await(repo.syncWithServer());
+        QCOMPARE(f.requestsTo("POST", "/api/memcreate").size(), 1);
+        QCOMPARE(f.serverList("/api/allmembers").size(), 1);
+        const QVariantMap row = onlyRow("members");
+        QCOMPARE(row.value("server_id").toLongLong(), f.serverList("/api/allmembers").first().toObject().value("id").toInteger());
+        QCOMPARE(row.value("is_synced").toInt(), 0);
+
+        await(kinds()["members"].changeOne(*zain.id));
+        await(repo.syncWithServer());
+        QCOMPARE(f.serverList("/api/allmembers").first().toObject().value("current_balance").toDouble(), 500.0);
+        QCOMPARE(onlyRow("members").value("is_synced").toInt(), 1);
+    }
+
+    // A "maybe stored" record deleted here is found on the back-end first, then deleted there.
+    void deletedLostCreationIsDeletedThere()
+    {
+        auto &repo = MemberRepository::instance();
+        f.standIn->server->setOverride("POST", "/api/memcreate", test::lostReply());
+        const MemberModel zain = await(repo.createMember("Zain", std::nullopt));
+        f.idle();
+        await(repo.deleteMember(zain));
+        f.idle();
+        QCOMPARE(test::RecordsFixture::localRows("members").size(), 1);
+        await(repo.syncWithServer());
+        QCOMPARE(f.serverList("/api/allmembers").size(), 0);
+        QCOMPARE(test::RecordsFixture::localRows("members").size(), 0);
     }
 
 private:

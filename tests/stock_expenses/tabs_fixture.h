@@ -6,7 +6,7 @@
 
 #include "core/platform/fake_date_picker.h"
 #include "core/utils/clock.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/row_view.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -67,7 +67,7 @@ public:
     }
 
     // Taps a row's edit or delete button in a list.
-    static void tapRow(canteen::RowView *view, int row, canteen::IBtn::Kind kind)
+    static void tapRow(records::RowView *view, int row, records::IBtn::Kind kind)
     {
         QVERIFY(view);
         view->scrollTo(view->model()->index(row, 0));

@@ -5,6 +5,7 @@
 #include "provider/product_provider.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/add_product_dialog.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/category_badge.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/delete_dialog.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/edit_product_dialog.h"
 #include "shared/widgets/app_dropdown.h"
@@ -20,6 +21,7 @@
 
 using namespace dk;
 using namespace dk::canteen;
+using namespace dk::records;
 using test::await;
 
 class CanteenTabTest : public QObject

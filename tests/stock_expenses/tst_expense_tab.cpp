@@ -10,6 +10,7 @@
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dialogs.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/calendar_picker.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/sync_button.h"
 
@@ -176,7 +177,7 @@ private slots:
         }
         QCOMPARE(expenses::fmtDate(date), display);
         pickPeriod(tab, "All Time");
-        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+        test::TabsFixture::tapRow(tab->rows(), 0, records::IBtn::Edit);
         auto *dialog = f.dialog<EditExpenseDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->dateField()->shownText(), display);
@@ -303,7 +304,7 @@ private slots:
         FakeDatePicker picker;
         const ExpenseModel e = addExpense("Tea", 1500, date);
         auto *tab = openTab();
-        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+        test::TabsFixture::tapRow(tab->rows(), 0, records::IBtn::Edit);
         auto *dialog = f.dialog<EditExpenseDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->costField()->lineEdit()->text(), QString("1500.00"));
@@ -326,7 +327,7 @@ private slots:
         FakeDatePicker picker;
         const ExpenseModel e = addExpense("Chalk", 300, "2024-03-01");
         auto *tab = openTab();
-        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+        test::TabsFixture::tapRow(tab->rows(), 0, records::IBtn::Edit);
         auto *dialog = f.dialog<EditExpenseDialog>();
         test::TabsFixture::click(dialog->dateField());
         QCOMPARE(picker.requests.last().start, QDate(2024, 3, 1));
@@ -351,6 +352,7 @@ private slots:
     {
         QFETCH(QDate, initial);
         QFETCH(QDate, start);
+        CalendarPicker calendarPicker;
         auto win = test::makeWindow(900, 700);
         QVERIFY(test::showWindow(win.get()));
         std::optional<std::optional<QDate>> answered;
@@ -387,7 +389,7 @@ private slots:
         QFETCH(bool, deleted);
         addExpense("Rent", 100, "2025-03-01");
         auto *tab = openTab(900);
-        test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Delete);
+        test::TabsFixture::tapRow(tab->rows(), 0, records::IBtn::Delete);
         auto *dialog = f.dialog<DeleteExpenseDialog>();
         QVERIFY(dialog);
         if (how == "barrier") f.tapBarrier();
@@ -416,7 +418,7 @@ private slots:
             test::TabsFixture::type(dialog->nameField()->lineEdit(), "Chalk");
             test::TabsFixture::click(test::TabsFixture::button(dialog, "SAVE RECORD"));
         } else {
-            test::TabsFixture::tapRow(tab->rows(), 0, canteen::IBtn::Edit);
+            test::TabsFixture::tapRow(tab->rows(), 0, records::IBtn::Edit);
             test::TabsFixture::click(test::TabsFixture::button(f.dialog<EditExpenseDialog>(), "UPDATE"));
         }
         QVERIFY(QTest::qWaitFor([&] { return f.messageText() == ExpenseTrackerTab::kNotSaved; }));

@@ -61,8 +61,8 @@ class StockShots : public QObject
             QTRY_VERIFY(f.dialogOpen());
             f.click(f.button(ModalHost::top(f.window.get())->content(), "SAVE TO INVENTORY"));
         });
-        dialogShot("canteen-edit-" + mode, [&] { f.tapRow(tab->rows(), 3, canteen::IBtn::Edit); });
-        dialogShot("canteen-delete-" + mode, [&] { f.tapRow(tab->rows(), 0, canteen::IBtn::Delete); });
+        dialogShot("canteen-edit-" + mode, [&] { f.tapRow(tab->rows(), 3, records::IBtn::Edit); });
+        dialogShot("canteen-delete-" + mode, [&] { f.tapRow(tab->rows(), 0, records::IBtn::Delete); });
         f.window->resize(800, 600);
         QTRY_VERIFY(!tab->isDesktopLayout());
         save("canteen-narrow-" + mode);
@@ -85,8 +85,8 @@ class StockShots : public QObject
         QTRY_COMPARE(tab->model()->rowCount(), 4);
         save("expenses-desktop-" + mode);
         dialogShot("expenses-add-" + mode, [&] { f.click(f.button(tab, "ADD EXPENSE")); });
-        dialogShot("expenses-edit-" + mode, [&] { f.tapRow(tab->rows(), 0, canteen::IBtn::Edit); });
-        dialogShot("expenses-delete-" + mode, [&] { f.tapRow(tab->rows(), 0, canteen::IBtn::Delete); });
+        dialogShot("expenses-edit-" + mode, [&] { f.tapRow(tab->rows(), 0, records::IBtn::Edit); });
+        dialogShot("expenses-delete-" + mode, [&] { f.tapRow(tab->rows(), 0, records::IBtn::Delete); });
         tab->header()->periodField()->open();
         save("expenses-periods-" + mode);
         tab->header()->periodField()->close();

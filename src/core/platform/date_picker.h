@@ -1,6 +1,8 @@
 #pragma once
-// Picks one day between 1 January 2020 and 1 January 2100. DatePicker::instance() shows a
-// calendar over the window that asks; tests install their own picker (fake_date_picker.h).
+// The seam through which a screen asks for one day between 1 January 2020 and 1 January 2100.
+// DatePicker::instance() is the picker installed now: the application's calendar over the
+// window that asks (shared/widgets/calendar_picker.h, installed by the application's root),
+// or a test's own (fake_date_picker.h).
 #include <QDate>
 #include <functional>
 #include <optional>
@@ -23,10 +25,11 @@ public:
     virtual ~DatePicker();
     // Opens the picker over the window holding `context`; `answer` later gets the picked day,
     // or nothing when the picker was cancelled. Never a nested event loop.
-    virtual void pick(QWidget *context, const QDate &initial, Answer answer);
+    virtual void pick(QWidget *context, const QDate &initial, Answer answer) = 0;
 
+    // The installed picker; with none installed, one that warns and answers nothing.
     static DatePicker &instance();
-    // Installs `picker` (not owned; null puts the calendar back).
+    // Installs `picker` (not owned; null uninstalls).
     static void setInstance(DatePicker *picker);
 };
 

@@ -3,6 +3,7 @@
 #include "core/models/field_reader.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "database/dao/maybe_stored.h"
 #include "database/database_helper.h"
 #include "database/db_error.h"
 #include "database/sql.h"
@@ -165,7 +166,8 @@ QString updateStatement(const OrderedMap &row)
 }
 
 // The whole merge, on the worker, inside the transaction its caller opened.
-ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing)
+ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
+                            const GameIdentityOf &identityOf)
 {
     ServerMergeResult result;
     QHash<qint64, QList<LocalRef>> byServerId; // rows in id order: the first is "the" local game
@@ -182,6 +184,7 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
         }
     }
 
+    MaybeStoredRows maybeStored(db, QStringLiteral("games"), std::nullopt);
     const OrderedMap shape = rowOf(GameModel{});
     Prepared insert(db, insertStatement(shape));
     Prepared update(db, updateStatement(shape));
@@ -197,6 +200,14 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
         auto &refs = byServerId[serverId];
 
         if (refs.isEmpty()) {
+            // A push whose reply was lost: the listed game is that row, not a new one.
+            const auto own = maybeStored.isEmpty() || !identityOf ? std::nullopt : maybeStored.take(identityOf(server));
+            if (own) {
+                maybeStored.adopt(*own, serverId);
+                refs.append({own->localId, true, false, false});
+                ++result.adopted;
+                continue;
+            }
             const QVariant newId = insert.run(rowValues(rowOf(synced))).lastInsertId();
             refs.append({newId.toLongLong(), false, synced.status == kPaid, synced.endTime.has_value()});
             ++result.inserted;
@@ -415,7 +426,8 @@ QCoro::Task<> GameDao::updateFromServer(qint64 localId, GameModel game)
 QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId)
 {
     return onWorker([=](QSqlDatabase &db) {
-        sql::update(db, QStringLiteral("games"), OrderedMap{{"server_id", serverId}, {"is_synced", 1}},
+        sql::update(db, QStringLiteral("games"),
+                    OrderedMap{{"server_id", serverId}, {"is_synced", 1}, {"maybe_stored", QVariant()}},
                     QStringLiteral("id = ?"), {localId});
     });
 }
@@ -434,10 +446,44 @@ QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId, GameModel pus
         }
         values << localId;
         sql::exec(db,
-                  QStringLiteral("UPDATE games SET server_id = ?, is_synced = CASE WHEN %1 THEN 1 ELSE is_synced END "
-                                 "WHERE id = ?")
+                  QStringLiteral("UPDATE games SET server_id = ?, maybe_stored = NULL, "
+                                 "is_synced = CASE WHEN %1 THEN 1 ELSE is_synced END WHERE id = ?")
                       .arg(same.join(QStringLiteral(" AND "))),
                   values);
+    });
+}
+
+QCoro::Task<> GameDao::markMaybeStored(qint64 localId, QString identity)
+{
+    return onWorker([localId, identity = std::move(identity)](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("UPDATE games SET maybe_stored = ? WHERE id = ? AND server_id IS NULL"),
+                  {identity, localId});
+    });
+}
+
+QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
+{
+    return onWorker([](QSqlDatabase &db) {
+        QSet<qint64> ids;
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id FROM games WHERE server_id IS NULL "
+                                                   "AND maybe_stored IS NOT NULL"));
+        while (q.next()) ids.insert(q.value(0).toLongLong());
+        return ids;
+    });
+}
+
+QCoro::Task<int> GameDao::adoptFromServer(QList<GameModel> serverGames, bool complete, GameIdentityOf identityOf)
+{
+    return onWorker([games = std::move(serverGames), complete, identityOf = std::move(identityOf)](QSqlDatabase &db) {
+        return sql::transaction(db, [&] {
+            const QString table = QStringLiteral("games");
+            MaybeStoredRows maybeStored(db, table, std::nullopt);
+            if (maybeStored.isEmpty()) return 0;
+            const int adopted = int(maybeStored.adoptListed(games, claimedServerIds(db, table, std::nullopt), identityOf).size());
+            // A list read whole that holds none of the others: they were not stored.
+            if (complete) maybeStored.forgetRemaining();
+            return adopted;
+        });
     });
 }
 
@@ -464,14 +510,15 @@ QCoro::Task<int> GameDao::getPendingSyncCount()
     });
 }
 
-QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing)
+QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
+                                                        GameIdentityOf identityOf)
 {
-    return onWorker([games = std::move(serverGames), removeMissing](QSqlDatabase &db) {
+    return onWorker([games = std::move(serverGames), removeMissing, identityOf = std::move(identityOf)](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
         ServerMergeResult result;
         std::exception_ptr failure;
         try {
-            result = mergeRows(db, games, removeMissing);
+            result = mergeRows(db, games, removeMissing, identityOf);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -504,7 +551,8 @@ QCoro::Task<QList<GameModel>> GameDao::getRunning()
 QCoro::Task<bool> GameDao::updateRunningLines(qint64 id, QString memberIdsJson, QString productsJson)
 {
     return onWorker([=](QSqlDatabase &db) {
-        return sql::update(db, QStringLiteral("games"), OrderedMap{{"member_ids", memberIdsJson}, {"products", productsJson}},
+        return sql::update(db, QStringLiteral("games"),
+                           OrderedMap{{"member_ids", memberIdsJson}, {"products", productsJson}, {"is_synced", 0}},
                            QStringLiteral("id = ? AND end_time IS NULL"), {id}) > 0;
     });
 }

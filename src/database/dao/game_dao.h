@@ -6,7 +6,9 @@
 #include "core/models/game_model.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <functional>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -20,7 +22,12 @@ struct ServerMergeResult
     int updated = 0;
     int keptPending = 0;   // local games with a pending change, left alone
     int deleted = 0;
+    int adopted = 0;       // "maybe stored" pushes that turned out to be a listed game
 };
+
+// The identity of a game as the back-end lists it (see gameIdentity in record_identity.h):
+// what a push whose outcome is unknown is recognised by.
+using GameIdentityOf = std::function<QString(const GameModel &)>;
 
 class GameDao
 {
@@ -62,6 +69,17 @@ public:
     // marked synced only while it still holds what was pushed (a change made while the push
     // was under way stays pending).
     QCoro::Task<> markSynced(qint64 localId, qint64 serverId, GameModel pushed);
+    // --- Pushes of a new game whose outcome is unknown ("maybe stored") ---
+    // Marks a game without server id as pushed with that identity, outcome unknown.
+    QCoro::Task<> markMaybeStored(qint64 localId, QString identity);
+    // The local ids of the games so marked.
+    QCoro::Task<QSet<qint64>> maybeStoredIds();
+    // Before they are pushed again: every listed game that no row claims and whose identity
+    // is that of a marked game is adopted by it (the row takes its server id and stays
+    // pending). When `complete`, the marked games left unmatched lose their mark (they were
+    // not stored). Answers how many were adopted.
+    QCoro::Task<int> adoptFromServer(QList<GameModel> serverGames, bool complete, GameIdentityOf identityOf);
+
     // The highest ticket id any game carries, 0 when none has one.
     QCoro::Task<qint64> getMaxTicketId();
     // Games waiting for a push, oldest first.
@@ -69,22 +87,25 @@ public:
     QCoro::Task<int> getPendingSyncCount();
 
     // Writes the back-end's games, in their order, in one transaction: a game unknown here
-    // is inserted synced; a synced local game is overwritten, except that a local payment
+    // is adopted by a "maybe stored" game of its identity (`identityOf`, when given), or else
+    // inserted synced; a synced local game is overwritten, except that a local payment
     // and a local end are never undone by an older server copy (the game then keeps them
     // and becomes pending, so the next push repairs the back-end); a game with a pending
     // change is left alone. With removeMissing (and a non-empty list), synced games whose
     // server id is not in the list are deleted. Server ids are looked up once.
     // A failure (a server game without server id included) stops the merge; what was
     // written before it is committed, then the failure is thrown.
-    QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing);
+    QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
+                                                   GameIdentityOf identityOf = {});
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 id);
     // Every running game (no end time), newest first.
     QCoro::Task<QList<GameModel>> getRunning();
-    // Keeps a running game's member ids and canteen lines up to date while it runs (the
-    // bill at its end carries them to the back-end, so the row is not made pending). An
-    // ended game is left as it is; returns whether the row was written.
+    // Keeps a running game's member ids and canteen lines up to date while it runs. The row
+    // becomes pending: the back-end has not seen them, so no pull may put its older copy
+    // over them (a pushed running game would lose its lines and member). An ended game is
+    // left as it is; returns whether the row was written.
     QCoro::Task<bool> updateRunningLines(qint64 id, QString memberIdsJson, QString productsJson);
 };
 

@@ -1,5 +1,7 @@
 #include "database/dao/record_dao.h"
 
+#include "database/dao/maybe_stored.h"
+#include "database/dao/record_identity.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 
@@ -216,7 +218,8 @@ template <typename M>
 QCoro::Task<> RecordDao<M>::markSynced(qint64 localId, qint64 serverId) const
 {
     return onWorker<void>([s = m_shape, localId, serverId](QSqlDatabase &db) {
-        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, is_synced = 1 WHERE id = ?").arg(s.table),
+        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, is_synced = 1, maybe_stored = NULL WHERE id = ?")
+                          .arg(s.table),
                   {serverId, localId});
     });
 }
@@ -244,7 +247,9 @@ QCoro::Task<std::optional<StoredRow<M>>> RecordDao<M>::getRow(qint64 localId) co
                                                      -> std::optional<StoredRow<M>> {
         const auto rows = sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(s.table), {localId});
         if (rows.isEmpty()) return std::nullopt;
-        return StoredRow<M>{M::fromJson(rows.first()), rows.first().value(QStringLiteral("is_deleted")).toInt() == 1};
+        const QVariant mark = rows.first().value(QStringLiteral("maybe_stored"));
+        return StoredRow<M>{M::fromJson(rows.first()), rows.first().value(QStringLiteral("is_deleted")).toInt() == 1,
+                            mark.isNull() ? std::nullopt : std::optional<QString>(mark.toString())};
     });
 }
 
@@ -263,7 +268,7 @@ QCoro::Task<> RecordDao<M>::purgeUnpushedDeletes(qint64 club) const
 {
     return onWorker<void>([s = m_shape, club](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE snooker_club_id = ? AND is_deleted = 1 "
-                                     "AND server_id IS NULL").arg(s.table), {club});
+                                     "AND server_id IS NULL AND maybe_stored IS NULL").arg(s.table), {club});
     });
 }
 
@@ -276,7 +281,7 @@ QCoro::Task<bool> RecordDao<M>::markPushed(M pushed, qint64 serverId) const
         if (rows.isEmpty()) return false;
         const bool deleted = rows.first().value(QStringLiteral("is_deleted")).toInt() == 1;
         const bool unchanged = !deleted && contentOf(M::fromJson(rows.first())) == contentOf(pushed);
-        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?%2 WHERE id = ?")
+        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, maybe_stored = NULL%2 WHERE id = ?")
                           .arg(s.table, unchanged ? QStringLiteral(", is_synced = 1") : QString()),
                   {serverId, *pushed.id});
         return unchanged;
@@ -287,7 +292,45 @@ template <typename M>
 QCoro::Task<> RecordDao<M>::storeServerId(qint64 localId, qint64 serverId) const
 {
     return onWorker<void>([s = m_shape, localId, serverId](QSqlDatabase &db) {
-        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ? WHERE id = ?").arg(s.table), {serverId, localId});
+        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, maybe_stored = NULL WHERE id = ?").arg(s.table),
+                  {serverId, localId});
+    });
+}
+
+template <typename M>
+QCoro::Task<> RecordDao<M>::markMaybeStored(qint64 localId, QString identity) const
+{
+    return onWorker<void>([s = m_shape, localId, identity = std::move(identity)](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("UPDATE %1 SET maybe_stored = ? WHERE id = ? AND server_id IS NULL").arg(s.table),
+                  {identity, localId});
+    });
+}
+
+template <typename M>
+QCoro::Task<bool> RecordDao<M>::hasMaybeStored(qint64 club) const
+{
+    return onWorker<bool>([s = m_shape, club](QSqlDatabase &db) {
+        return !sql::select(db, QStringLiteral("SELECT id FROM %1 WHERE snooker_club_id = ? AND server_id IS NULL "
+                                               "AND maybe_stored IS NOT NULL LIMIT 1").arg(s.table),
+                            {club}).isEmpty();
+    });
+}
+
+template <typename M>
+QCoro::Task<AdoptResult> RecordDao<M>::adoptFromServer(QList<M> records, qint64 club, bool complete) const
+{
+    return onWorker<AdoptResult>([s = m_shape, records = std::move(records), club, complete](QSqlDatabase &db) {
+        return sql::transaction(db, [&] {
+            AdoptResult result;
+            MaybeStoredRows maybeStored(db, s.table, club);
+            if (maybeStored.isEmpty()) return result;
+            result.adopted = maybeStored.adoptListed(records, claimedServerIds(db, s.table, club),
+                                                     [](const M &m) { return identityOf(m); });
+            // A list read whole that holds none of the others: they were never stored.
+            if (complete) maybeStored.forgetRemaining();
+            else result.unknown = maybeStored.remaining();
+            return result;
+        });
     });
 }
 
@@ -325,6 +368,7 @@ QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 
                 if (!byServerId.contains(serverId)) byServerId.insert(serverId, std::move(k));
             }
 
+            MaybeStoredRows maybeStored(db, s.table, club);
             std::optional<sql::Prepared> insert, update;
             for (M &record : records) {
                 record.isSynced = 1;
@@ -341,6 +385,15 @@ QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 
                         update->run(valuesOf(row) << it->localId);
                         it->record = record;
                         ++result.updated;
+                        continue;
+                    }
+                }
+                if (record.serverId) {
+                    // A creation whose reply was lost: the record is that row, not a new one.
+                    if (const auto own = maybeStored.isEmpty() ? std::nullopt : maybeStored.take(identityOf(record))) {
+                        maybeStored.adopt(*own, *record.serverId);
+                        byServerId.insert(*record.serverId, Known{own->localId, own->deleted, false, std::nullopt});
+                        result.adopted << own->localId;
                         continue;
                     }
                 }

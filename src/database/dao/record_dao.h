@@ -46,6 +46,9 @@ struct StoredRow
 {
     M record;
     bool isDeleted = false;
+    // The identity its creation was sent with while nobody knows whether the back-end stored
+    // it (a reply lost); none once the outcome is known.
+    std::optional<QString> maybeStored;
 };
 
 // What merging the back-end's list into a store did.
@@ -56,6 +59,14 @@ struct MergeResult
     int removed = 0;
     QList<qint64> keptPending;  // local ids of rows left alone: their own change is unpushed
     QList<qint64> keptDeleted;  // local ids of rows left alone: their deletion is unpushed
+    QList<qint64> adopted;      // local ids of "maybe stored" creations that took a listed record's id
+};
+
+// What matching the back-end's list against the "maybe stored" creations did.
+struct AdoptResult
+{
+    QList<qint64> adopted;      // local ids that took a listed record's server id
+    QList<qint64> unknown;      // local ids still "maybe stored" (the list was not all readable)
 };
 
 template <typename M>
@@ -92,15 +103,29 @@ public:
     QCoro::Task<std::optional<StoredRow<M>>> getRow(qint64 localId) const;
     // Whether the club has any row that is visible or waits for its deletion to be pushed.
     QCoro::Task<bool> hasRows(qint64 club) const;
-    // Removes the club's soft-deleted rows that never reached the back-end.
+    // Removes the club's soft-deleted rows that never reached the back-end (a "maybe stored"
+    // one may have: it stays until that is known).
     QCoro::Task<> purgeUnpushedDeletes(qint64 club) const;
     // After a push of `pushed`: stores the server id, and marks the row synced only when it
     // is not deleted and still holds what was pushed. Answers whether it was marked synced.
     QCoro::Task<bool> markPushed(M pushed, qint64 serverId) const;
     // Stores the server id of a created row and leaves its pending flag as it is.
     QCoro::Task<> storeServerId(qint64 localId, qint64 serverId) const;
+
+    // --- Creations whose outcome is unknown ("maybe stored") ---
+    // Marks a row without server id as sent with `identity`, outcome unknown.
+    QCoro::Task<> markMaybeStored(qint64 localId, QString identity) const;
+    // Whether the club has a row so marked (deleted ones included).
+    QCoro::Task<bool> hasMaybeStored(qint64 club) const;
+    // Before such creations are sent again: every listed record (with its server id) that no
+    // row of the club claims and whose identity is that of a marked row is adopted by it (the
+    // row takes the server id and stays pending, so its own values go out as an update).
+    // When `complete` (every item of the list was read), the rows left unmatched were not
+    // stored and lose their mark; otherwise they stay marked.
+    QCoro::Task<AdoptResult> adoptFromServer(QList<M> records, qint64 club, bool complete) const;
     // Writes the back-end's records (each with isSynced 1) in one transaction: a record whose
-    // server id has no row of the club is added; a synced row is overwritten when it differs;
+    // server id has no row of the club is adopted by a "maybe stored" row of its identity, or
+    // else added; a synced row is overwritten when it differs;
     // a row with an unpushed change or an unpushed deletion is left alone. When `listedIds`
     // is given and not empty, the club's synced rows whose server id it lacks are removed.
     QCoro::Task<MergeResult> mergeFromServer(QList<M> records, qint64 club,

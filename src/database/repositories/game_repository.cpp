@@ -1,12 +1,39 @@
 #include "database/repositories/game_repository.h"
 
+#include "core/network/api_exception.h"
 #include "core/network/connectivity_service.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
+#include "database/dao/record_identity.h"
+#include "database/repositories/record_repositories.h"
 #include "services/game_service.h"
 
 namespace dk {
+
+namespace {
+
+// A listed game's identity, with its table named by the back-end's id (as a push names it).
+GameIdentityOf identityWith(const GameRefs &refs)
+{
+    return [refs](const GameModel &g) { return gameIdentity(refs.wireTable(g.tableId).value_or(0), g.startTime); };
+}
+
+GameService::ItemPrep localizedBy(const GameRefs &refs)
+{
+    return [refs](QVariantMap &item) { refs.toLocal(item); };
+}
+
+QString waitingText(int kinds)
+{
+    QStringList what;
+    if (kinds & GameRefs::Tables) what << QStringLiteral("its table");
+    if (kinds & GameRefs::Members) what << QStringLiteral("its members");
+    if (kinds & GameRefs::Products) what << QStringLiteral("its canteen items");
+    return what.join(QStringLiteral(", ")) + QStringLiteral(" not on the back-end yet");
+}
+
+} // namespace
 
 GameRepository &GameRepository::instance()
 {
@@ -52,6 +79,11 @@ QCoro::Task<> GameRepository::updateMemberIds(qint64 gameId, QList<qint64> membe
     return m_dao.updateMemberIds(gameId, std::move(memberIds));
 }
 
+QCoro::Task<bool> GameRepository::updateRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson)
+{
+    return m_dao.updateRunningLines(gameId, std::move(memberIdsJson), std::move(productsJson));
+}
+
 QCoro::Task<> GameRepository::assignTicket(QList<qint64> gameIds, qint64 ticketId)
 {
     return m_dao.assignTicket(std::move(gameIds), ticketId);
@@ -64,7 +96,11 @@ QCoro::Task<> GameRepository::markTicketPaid(QString paymentMode, qint64 ticketI
 
 QCoro::Task<BillPaid> GameRepository::payBill(BillPayment payment) { return bill_payment::pay(std::move(payment)); }
 
-QCoro::Task<> GameRepository::deleteLocalGame(qint64 localId) { return m_dao.deleteById(localId); }
+QCoro::Task<bool> GameRepository::deleteLocalGame(qint64 localId)
+{
+    const auto turn = co_await m_lane.acquire();
+    co_return co_await deleteStored(localId, std::nullopt, true);
+}
 
 QCoro::Task<> GameRepository::migrateGames(qint64 oldTableId, qint64 newTableId)
 {
@@ -78,15 +114,67 @@ QCoro::Task<qint64> GameRepository::getMaxTicketId() { return m_dao.getMaxTicket
 QCoro::Task<bool> GameRepository::deleteGame(GameModel game)
 {
     const bool connected = co_await online();
-    if (!connected || !game.serverId) co_return false;
+    if (!connected) co_return false;
     const auto turn = co_await m_lane.acquire();
+    co_return co_await deleteStored(game.id.value_or(0), game.serverId, false);
+}
+
+QCoro::Task<bool> GameRepository::deleteStored(qint64 localId, std::optional<qint64> knownServerId,
+                                               bool localWhenUnpushed)
+{
     try {
-        co_await GameService::instance().deleteGame(*game.serverId);
-        if (game.id) co_await m_dao.deleteById(*game.id);
+        std::optional<GameModel> row = co_await m_dao.getById(localId);
+        // The server id the row holds now: a push that ran before this turn may have stored it.
+        std::optional<qint64> serverId = row ? row->serverId : knownServerId;
+        if (!serverId && row) {
+            const QSet<qint64> maybeStored = co_await m_dao.maybeStoredIds();
+            if (maybeStored.contains(localId)) {
+                // Its push may have been stored: the back-end's list tells.
+                if (!co_await online()) co_return false;
+                const GameRefs refs = co_await settledRefs();
+                if (!co_await settleMaybeStored(refs)) co_return false;
+                row = co_await m_dao.getById(localId);
+                serverId = row ? row->serverId : std::nullopt;
+            }
+        }
+        if (!serverId) {
+            if (!localWhenUnpushed) co_return false;
+            if (row) co_await m_dao.deleteById(localId);
+            co_return true;
+        }
+        if (!co_await online()) co_return false;
+        co_await GameService::instance().deleteGame(*serverId);
+        if (row) co_await m_dao.deleteById(localId);
     } catch (const std::exception &) {
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<GameRefs> GameRepository::settledRefs()
+{
+    co_await TableRepository::instance().whenIdle();
+    co_await MemberRepository::instance().whenIdle();
+    co_await ProductRepository::instance().whenIdle();
+    co_return co_await GameRefs::read();
+}
+
+QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
+{
+    try {
+        const QVariantMap reply = co_await GameService::instance().fetchAllGamesReply();
+        GameService::ServerGames listed = GameService::gamesOf(reply, localizedBy(refs));
+        // (Named, not built inside the co_await expression: GCC 12 destroys such a
+        // temporary twice.)
+        GameIdentityOf identity = identityWith(refs);
+        // A lost push that is among the items that could not be read is still unknown.
+        co_await m_dao.adoptFromServer(std::move(listed.games), listed.unreadable == 0, std::move(identity));
+        const QSet<qint64> left = co_await m_dao.maybeStoredIds();
+        co_return left.isEmpty();
+    } catch (const std::exception &) {
+        // Not looked at: they stay "maybe stored".
+        co_return false;
+    }
 }
 
 QCoro::Task<int> GameRepository::syncPending()
@@ -101,14 +189,62 @@ QCoro::Task<int> GameRepository::syncPending()
         logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
         co_return 0;
     }
+    if (pending.isEmpty()) co_return 0;
+
+    GameRefs refs;
+    QSet<qint64> maybeStored;
+    try {
+        // What the games name must be on the back-end first.
+        refs = co_await settledRefs();
+        int unpushed = 0;
+        for (const GameModel &game : pending) {
+            int waiting = 0;
+            if (!refs.toWire(game, &waiting)) unpushed |= waiting;
+        }
+        if (unpushed & GameRefs::Tables) co_await TableRepository::instance().pushPending();
+        if (unpushed & GameRefs::Members) co_await MemberRepository::instance().pushPending();
+        if (unpushed & GameRefs::Products) co_await ProductRepository::instance().pushPending();
+        if (unpushed) refs = co_await GameRefs::read();
+
+        maybeStored = co_await m_dao.maybeStoredIds();
+        if (!maybeStored.isEmpty()) {
+            co_await settleMaybeStored(refs);
+            pending = co_await m_dao.getPendingSync();
+            maybeStored = co_await m_dao.maybeStoredIds();
+        }
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
+        co_return 0;
+    }
+
     int pushed = 0;
     for (const GameModel &game : pending) {
         const qint64 localId = game.id.value_or(0);
+        // Its last push may have been stored: it waits until the back-end's list says.
+        if (!game.serverId && maybeStored.contains(localId)) continue;
+        int waiting = 0;
+        const std::optional<GameModel> wire = refs.toWire(game, &waiting);
+        if (!wire) {
+            logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(waitingText(waiting)));
+            continue;
+        }
+        bool lost = false;
         try {
-            const GameModel stored = co_await GameService::instance().sendGameToServer(game);
+            const GameModel stored = co_await GameService::instance().sendGameToServer(*wire);
             // Synced only if nothing changed here while the push was under way.
             co_await m_dao.markSynced(localId, *stored.serverId, game);
             ++pushed;
+        } catch (const ApiException &e) {
+            logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(e.message));
+            lost = e.outcomeUnknown() && !game.serverId;
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
+        }
+        try {
+            if (lost) {
+                QString identity = gameIdentity(wire->tableId, game.startTime);
+                co_await m_dao.markMaybeStored(localId, std::move(identity));
+            }
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
@@ -123,10 +259,14 @@ QCoro::Task<int> GameRepository::syncWithServer()
         const bool connected = co_await online();
         if (!connected) co_return 0;
         const auto turn = co_await m_lane.acquire();
-        GameService::ServerGames pulled = co_await GameService::instance().fetchAllGames();
+        const QVariantMap reply = co_await GameService::instance().fetchAllGamesReply();
+        // Read in local ids once the tables, members and products being pulled are in.
+        const GameRefs refs = co_await settledRefs();
+        GameService::ServerGames pulled = GameService::gamesOf(reply, localizedBy(refs));
         unreadable = pulled.unreadable;
+        GameIdentityOf identity = identityWith(refs);
         // A game whose item could not be read may still be on the back-end.
-        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0);
+        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(identity));
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
     }
@@ -146,9 +286,17 @@ QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCountin
     if (connected) {
         const auto turn = co_await m_lane.acquire();
         try {
-            GameService::ServerGames pulled = co_await GameService::instance().fetchTableHistory(tableId);
-            history.unreadable = pulled.unreadable;
-            co_await m_dao.mergeFromServer(std::move(pulled.games), false);
+            const GameRefs refs = co_await settledRefs();
+            // A table that has not reached the back-end has no history there.
+            const std::optional<qint64> wireTable = refs.wireTable(tableId);
+            if (wireTable && *wireTable > 0) {
+                GameService::ItemPrep prep = localizedBy(refs);
+                GameService::ServerGames pulled =
+                    co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
+                history.unreadable = pulled.unreadable;
+                GameIdentityOf identity = identityWith(refs);
+                co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(identity));
+            }
         } catch (const std::exception &) {
             // The local games are shown all the same.
         }

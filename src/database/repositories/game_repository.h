@@ -6,11 +6,19 @@
 //
 // The four take turns on one lane: a push and a merge never interleave, so a pull never
 // meets a game whose push reply (and with it the server id) is still on its way, and a
-// deletion is never undone by a list fetched before it.
+// deletion is never undone by a list fetched before it. A deletion takes its turn after any
+// push of the game and then reads the server id the row holds by then.
+//
+// On the wire a game names its table, members and canteen products by the back-end's ids
+// (see GameRefs); a game is pushed only once all of them have reached the back-end (their
+// pushes go first). A push of a new game whose outcome is unknown (its reply lost) marks it
+// "maybe stored": before it is pushed again, and in every pull, a listed game no row claims
+// with its table and start time is taken to be it (the row takes its server id).
 #include "core/models/game_model.h"
 #include "core/utils/async_lock.h"
 #include "database/dao/bill_payment.h"
 #include "database/dao/game_dao.h"
+#include "database/repositories/game_refs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,22 +41,33 @@ public:
     QCoro::Task<bool> endGame(qint64 gameId, QString endTime, QString memberIdsJson, QString productsJson,
                               double totalPrice);
     QCoro::Task<> updateMemberIds(qint64 gameId, QList<qint64> memberIds);
+    // A running game's member ids and canteen lines as the table holds them (the game becomes
+    // pending); false when the game has ended.
+    QCoro::Task<bool> updateRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson);
     QCoro::Task<> assignTicket(QList<qint64> gameIds, qint64 ticketId);
     QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
     // The bill's khata debt and paid mark in one transaction (BillNotPaid: nothing stored).
     QCoro::Task<BillPaid> payBill(BillPayment payment);
-    QCoro::Task<> deleteLocalGame(qint64 localId);
+    // Deletes a game the operator thinks never reached the back-end: after any push of it
+    // (its turn on the lane), a server id stored meanwhile (or a lost push found on the
+    // back-end) makes it a deletion on the back-end too. False when that fails (offline,
+    // refused, or a lost push that cannot be looked for); the row then stays.
+    QCoro::Task<bool> deleteLocalGame(qint64 localId);
     // Every game of the old table moves to the new one and becomes pending.
     QCoro::Task<> migrateGames(qint64 oldTableId, qint64 newTableId);
     QCoro::Task<int> getPendingSyncCount();
     // The highest ticket id stored, 0 when none.
     QCoro::Task<qint64> getMaxTicketId();
 
-    // Deletes on the back-end, then locally; false when offline, never pushed, or refused
+    // Deletes on the back-end, then locally, after any push of the game (its turn on the
+    // lane) and by the server id stored by then; false when offline, never pushed, or refused
     // (the local row then stays). Never fails.
     QCoro::Task<bool> deleteGame(GameModel game);
     // Pushes the pending games oldest first; returns how many were pushed. A game that fails
     // is printed ("[SYNC ERROR] Game <id>: <error>") and stays pending. Never fails.
+    // Tables, members and products a game names that have not reached the back-end are
+    // pushed first; a game that still names one waits. A new game whose earlier push may
+    // have been stored waits until the back-end's list says whether it was.
     QCoro::Task<int> syncPending();
     // Pulls all games into the store in one transaction (see GameDao::mergeFromServer), then
     // removes synced games the back-end no longer lists (only when its list is not empty and
@@ -72,6 +91,15 @@ public:
 private:
     GameRepository() = default;
     QCoro::Task<bool> online();
+    // The references as stored once the pulls and pushes of tables, members and products
+    // under way have finished.
+    static QCoro::Task<GameRefs> settledRefs();
+    // Looks for the games whose push may have been stored on the back-end's list; answers
+    // whether none is left unknown. On the lane.
+    QCoro::Task<bool> settleMaybeStored(const GameRefs &refs);
+    // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
+    // On the lane.
+    QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
 
     GameDao m_dao;
     AsyncLock m_lane; // held by every step that talks to the back-end about games

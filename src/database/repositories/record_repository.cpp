@@ -7,6 +7,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
+#include "database/dao/record_identity.h"
 #include "database/db_error.h"
 
 #include <QSet>
@@ -75,7 +76,8 @@ QCoro::Task<int> RecordRepository<M>::sharedFill(qint64 club)
         run->done.set();
     }
     if (run->error) std::rethrow_exception(run->error);
-    co_return run->unreadable;
+    const int unreadable = run->unreadable; // a copy: every caller of this fetch reads it
+    co_return unreadable;
 }
 
 template <typename M>
@@ -169,7 +171,23 @@ QCoro::Task<> RecordRepository<M>::whenIdle()
 template <typename M>
 QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
 {
-    const qint64 serverId = co_await m_service.create(createBody(row));
+    qint64 serverId = 0;
+    std::exception_ptr failure;
+    bool maybeStored = false;
+    try {
+        serverId = co_await m_service.create(createBody(row));
+    } catch (const ApiException &e) {
+        failure = std::current_exception();
+        maybeStored = e.outcomeUnknown();
+    }
+    if (failure) {
+        // The back-end may hold it now: before it is sent again, its list is looked at.
+        if (maybeStored) {
+            QString identity = identityOf(row);
+            co_await m_dao->markMaybeStored(*row.id, std::move(identity));
+        }
+        std::rethrow_exception(failure);
+    }
     if (createCarriesAll(row)) {
         co_await m_dao->markPushed(row, serverId);
         co_return;
@@ -241,9 +259,10 @@ QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
         const auto turn = co_await m_pushLock.acquire();
         const auto row = co_await m_dao->getRow(localId);
         if (!row || !row->isDeleted) co_return;
-        // The back-end never knew a row without server id.
+        // The back-end never knew a row without server id (unless its creation's reply was
+        // lost: the next synchronisation finds out first).
         if (!row->record.serverId) {
-            co_await m_dao->hardDelete(localId);
+            if (!row->maybeStored) co_await m_dao->hardDelete(localId);
             co_return;
         }
         if (!co_await m_connectivity.isConnected()) co_return;
@@ -251,6 +270,66 @@ QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
         if (heldBack(row->record)) co_return;
         co_await pushDeletion(row->record);
     } catch (...) {
+    }
+}
+
+template <typename M>
+QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
+{
+    try {
+        if (!co_await m_dao->hasMaybeStored(club)) co_return true;
+        const QVariantList items = co_await m_service.fetchList();
+        ReadItems read = readItems(items, club, ServerReading::Pull);
+        const AdoptResult settled = co_await m_dao->adoptFromServer(std::move(read.records), club, read.unreadable == 0);
+        co_return settled.unknown.isEmpty();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushLocalChanges(qint64 club)
+{
+    co_await settleOutcomes();
+    // Creations sent before without a known outcome are looked for on the back-end first;
+    // those it may still hold unseen (its list could not be read) wait for another time.
+    const bool settled = co_await settleMaybeStored(club);
+    co_await m_dao->purgeUnpushedDeletes(club);
+    for (const M &row : co_await m_dao->getPendingDeletes(club)) {
+        if (heldBack(row)) continue;
+        try {
+            co_await pushDeletion(row);
+        } catch (...) {
+            // Stays pending.
+        }
+    }
+    for (const M &row : co_await m_dao->getUnsynced(club)) {
+        if (heldBack(row)) continue;
+        try {
+            if (row.serverId) {
+                co_await pushChange(row);
+            } else {
+                if (!settled) {
+                    const auto stored = co_await m_dao->getRow(*row.id);
+                    if (stored && stored->maybeStored) continue;
+                }
+                co_await pushCreation(row);
+            }
+        } catch (...) {
+            // Stays unsynced.
+        }
+    }
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushPending()
+{
+    const auto turn = co_await m_pushLock.acquire();
+    try {
+        if (!co_await m_connectivity.isConnected()) co_return;
+        co_await pushLocalChanges(clubId());
+    } catch (...) {
+        // What could not be pushed stays pending.
     }
 }
 
@@ -263,25 +342,7 @@ QCoro::Task<int> RecordRepository<M>::syncWithServer()
         if (!co_await m_connectivity.isConnected()) co_return 0;
         const qint64 club = clubId();
 
-        co_await settleOutcomes();
-        co_await m_dao->purgeUnpushedDeletes(club);
-        for (const M &row : co_await m_dao->getPendingDeletes(club)) {
-            if (heldBack(row)) continue;
-            try {
-                co_await pushDeletion(row);
-            } catch (...) {
-                // Stays pending.
-            }
-        }
-        for (const M &row : co_await m_dao->getUnsynced(club)) {
-            if (heldBack(row)) continue;
-            try {
-                if (row.serverId) co_await pushChange(row);
-                else co_await pushCreation(row);
-            } catch (...) {
-                // Stays unsynced.
-            }
-        }
+        co_await pushLocalChanges(club);
 
         const QVariantList items = co_await m_service.fetchList();
         ReadItems read = readItems(items, club, ServerReading::Pull);

@@ -16,6 +16,10 @@
 //   back-end has received all of it (a creation that cannot carry every field is followed
 //   by an update);
 // - a pull never overwrites a row whose own change or deletion is still unpushed;
+// - a creation whose outcome is unknown (its reply lost: the back-end may hold it) is marked
+//   "maybe stored"; before it is sent again, and in every pull, a listed record that no row
+//   claims and that has its identity (see record_identity.h) is taken to be it: the row takes
+//   its server id instead of becoming a second record;
 // - an item of the back-end's list that cannot be read (no id, a money or stock field
 //   missing or unreadable, a value of the wrong kind) is skipped, never written; of items
 //   repeating an id the first stands; a list with skipped items removes no vanished rows;
@@ -72,6 +76,9 @@ public:
     // Pushes the pending deletions and changes, then pulls the back-end's list. Never fails.
     // Answers the number of the list's items that could not be read (skipped).
     QCoro::Task<int> syncWithServer();
+    // Only the pushes of syncWithServer (so that what refers to these records can name them
+    // by their server ids). Never fails.
+    QCoro::Task<> pushPending();
 
     // The row with this local id as stored now; none when it is gone or marked deleted.
     QCoro::Task<std::optional<M>> stored(qint64 localId);
@@ -137,6 +144,12 @@ private:
         int unreadable = 0;
     };
     ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading) const;
+
+    // Matches the back-end's list against the creations sent with an unknown outcome; answers
+    // whether none is left unknown (false also when the list could not be fetched).
+    QCoro::Task<bool> settleMaybeStored(qint64 club);
+    // Deletions, then creations and changes, in the kind's turn.
+    QCoro::Task<> pushLocalChanges(qint64 club);
 
     QCoro::Task<int> sharedFill(qint64 club);
     QCoro::Task<> pushDeletion(const M &row);

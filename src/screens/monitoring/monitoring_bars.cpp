@@ -13,11 +13,12 @@ namespace dk {
 using namespace monitoring;
 
 SyncControl::SyncControl(GameProvider &games, bool narrow, QWidget *parent)
-    : QAbstractButton(parent), m_games(games), m_narrow(narrow)
+    : KeyButton(parent), m_games(games), m_narrow(narrow)
 {
     setObjectName(QStringLiteral("syncControl"));
     setFixedHeight(36);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     m_spin.setStartValue(0.0);
     m_spin.setEndValue(1.0);
     m_spin.setDuration(900);
@@ -71,6 +72,7 @@ void SyncControl::paintEvent(QPaintEvent *)
     p.setPen(ink);
     p.setFont(interFont(13, 600));
     p.drawText(QRectF(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    paintFocusRing(p, 10);
 }
 
 BarButton::BarButton(const QString &text, const QString &icon, const QColor &color, bool filled, QWidget *parent)
@@ -79,6 +81,7 @@ BarButton::BarButton(const QString &text, const QString &icon, const QColor &col
     setText(text);
     setFixedHeight(36);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize BarButton::sizeHint() const
@@ -106,6 +109,7 @@ void BarButton::paintEvent(QPaintEvent *)
     p.setPen(ink);
     p.setFont(interFont(13, 600));
     p.drawText(QRectF(38, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    paintFocusRing(p, 10);
 }
 
 QLabel *monitoringTitle(QWidget *parent)

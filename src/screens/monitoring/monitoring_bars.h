@@ -24,7 +24,7 @@ inline const QColor kIndigo = QColor::fromRgba(0xFF6366F1);
 
 // "Syncing..." with a spinner, "Synced", or "Sync (n)" (narrow: "Syncing", "✓", n); amber
 // while games wait for a push. A tap pushes them; none while a push runs.
-class SyncControl : public QAbstractButton
+class SyncControl : public KeyButton
 {
     Q_OBJECT
 public:

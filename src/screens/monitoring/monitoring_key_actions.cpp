@@ -6,6 +6,7 @@
 #include "provider/table_provider.h"
 #include "screens/monitoring/select_table_dialog.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/monitoring/table_runs_access.h"
 
 namespace dk {
 
@@ -46,6 +47,10 @@ QList<qint64> MonitoringKeyActions::allTables() const
     QList<qint64> ids;
     if (AppProviders *p = AppProviders::current()) {
         for (const TableModel &t : p->tables().tables()) ids << t.id.value_or(0);
+        // A table gone from the list while its game is open, until that is stopped.
+        for (qint64 id : appTableRuns().missingTables()) {
+            if (!ids.contains(id)) ids << id;
+        }
     }
     return ids;
 }
@@ -66,6 +71,17 @@ QList<qint64> MonitoringKeyActions::runningTables() const
     AppProviders *p = AppProviders::current();
     for (qint64 id : allTables()) {
         if (p->games().isTableActive(id)) ids << id;
+    }
+    return ids;
+}
+
+QList<qint64> MonitoringKeyActions::tablesTakingItems() const
+{
+    QList<qint64> ids;
+    if (!AppProviders::current()) return ids;
+    for (qint64 id : allTables()) {
+        const TableRun *run = appTableRuns().find(id);
+        if (run && run->acceptsChanges()) ids << id;
     }
     return ids;
 }
@@ -112,7 +128,8 @@ void MonitoringKeyActions::endGame()
 
 void MonitoringKeyActions::addProduct()
 {
-    const QList<qint64> running = runningTables();
+    // Only a game that can take them: the picker lowers the stock before handing the items on.
+    const QList<qint64> running = tablesTakingItems();
     if (running.isEmpty()) {
         message(m_context, kNoActive, 2000);
         return;

@@ -39,6 +39,8 @@ public:
     QList<qint64> idleTables() const;
     QList<qint64> runningTables() const;
     QList<qint64> allTables() const;
+    // The running tables whose game takes canteen items now (restored, not being stopped).
+    QList<qint64> tablesTakingItems() const;
 
     void startGame();
     void endGame();

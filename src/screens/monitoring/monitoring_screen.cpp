@@ -72,12 +72,26 @@ MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
         if ((*layoutsMade)++ > 0) QTimer::singleShot(0, this, [this] { runStartupLoads(); });
     });
 
-    // A failure of a table's game shows once, however many cards the table has.
+    // A failure of a table's game shows once, however many cards the table has; what the
+    // restores found shows on the first monitoring screen seen.
     if (AppProviders::current()) {
         connect(&appTableRuns(), &TableRuns::failed, this, [this](qint64, const QString &text) {
             if (isVisible()) MessageBarHost::showError(this, text);
         });
+        connect(&appTableRuns(), &TableRuns::noticed, this, &MonitoringScreen::showNotices);
     }
+}
+
+void MonitoringScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    QTimer::singleShot(0, this, &MonitoringScreen::showNotices);
+}
+
+void MonitoringScreen::showNotices()
+{
+    if (!isVisible() || !AppProviders::current()) return;
+    for (const QString &text : appTableRuns().takeNotices()) MessageBarHost::showError(this, text, kNoticeMs);
 }
 
 void MonitoringScreen::runStartupLoads()
@@ -112,7 +126,8 @@ QCoro::Task<std::optional<qint64>> MonitoringScreen::pickMember(QPointer<QWidget
         answer->done.set();
     });
     co_await answer->done.wait();
-    co_return answer->memberId;
+    const std::optional<qint64> memberId = answer->memberId; // a copy: the answer is shared
+    co_return memberId;
 }
 
 MonitoringKeyActions::Screen MonitoringScreen::screenActions()
@@ -125,14 +140,17 @@ MonitoringKeyActions::Screen MonitoringScreen::screenActions()
     s.newTable = [self] {
         if (self) CreateTableDialog::show(self);
     };
-    // The chosen items go to the table's running state, as a choice made on its card would.
+    // The chosen items go to the table's running state, as a choice made on its card would;
+    // a table whose game can no longer take them gets no picker (nothing is lowered).
     s.addProduct = [self](qint64 tableId) {
         if (!self) return;
-        InventoryDialog::show(self, [tableId](std::optional<QList<SelectedCanteenItem>> items) {
-            if (!items || !AppProviders::current()) return;
-            if (TableRun *run = appTableRuns().find(tableId)) run->addCanteenItems(*items);
-            logLine(QStringLiteral("Product added to table %1").arg(tableId));
-        });
+        TableRun *run = appTableRuns().find(tableId);
+        if (!run || !run->acceptsChanges()) {
+            MessageBarHost::showError(self, InventoryDialog::kNoGame +
+                                                (run ? run->table().tableName : QStringLiteral("Table %1").arg(tableId)));
+            return;
+        }
+        InventoryDialog::showFor(self, run, [tableId] { logLine(QStringLiteral("Product added to table %1").arg(tableId)); });
     };
     s.pickMember = [self](qint64) { return pickMember(QPointer<QWidget>(self.data())); };
     s.showHistory = [self](const QString &name, qint64 tableId) {

@@ -24,6 +24,8 @@ class MonitoringScreen : public QWidget
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Monitoring");
+    // How long a notice of the restores stays up.
+    static constexpr int kNoticeMs = 8000;
 
     explicit MonitoringScreen(QWidget *parent = nullptr);
 
@@ -39,7 +41,12 @@ public:
     // How many times the start-up loads ran (once per layout built).
     int loadsRun() const { return m_loadsRun; }
 
+protected:
+    void showEvent(QShowEvent *) override;
+
 private:
+    // Shows what the restores found, once the screen is seen.
+    void showNotices();
     QWidget *build(bool isDesktop);
     MonitoringKeyActions::Screen screenActions();
     void runStartupLoads();

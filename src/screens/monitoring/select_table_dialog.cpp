@@ -5,7 +5,9 @@
 #include "provider/table_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,10 +51,12 @@ protected:
 
 } // namespace
 
-TableSelectTile::TableSelectTile(const QString &name, QWidget *parent) : QAbstractButton(parent)
+TableSelectTile::TableSelectTile(const QString &name, QWidget *parent) : KeyButton(parent)
 {
     setText(name);
     setFixedHeight(44);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); // as wide as the list, beside its scroll bar too
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     m_tint.setDuration(150);
     m_tint.setStartValue(0.0);
@@ -74,6 +78,18 @@ void TableSelectTile::leaveEvent(QEvent *)
     m_tint.start();
 }
 
+void TableSelectTile::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && e->modifiers() == Qt::NoModifier && parentWidget()) {
+        const QList<TableSelectTile *> tiles = parentWidget()->findChildren<TableSelectTile *>(Qt::FindDirectChildrenOnly);
+        const qsizetype at = tiles.indexOf(this) + (e->key() == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && at < tiles.size()) tiles[at]->setFocus(e->key() == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        e->accept();
+        return;
+    }
+    KeyButton::keyPressEvent(e);
+}
+
 void TableSelectTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -92,6 +108,7 @@ void TableSelectTile::paintEvent(QPaintEvent *)
     p.setFont(interFont(14, 500));
     p.drawText(QRect(42, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     AppIcon::paint(p, QRectF(width() - 30, 15, 14, 14), QStringLiteral("arrow_forward_ios"), QColor(255, 255, 255, 128), 14);
+    paintFocusRing(p, 10);
 }
 
 ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &tableIds, const QString &title,
@@ -112,24 +129,33 @@ ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &table
     col->addWidget(billing::label(subtitle, {interFont(12, 400), QColor(255, 255, 255, 128)}));
     col->addSpacing(6);
     QPointer<ChoicePanel> guard(panel);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("selectTableList"));
+    auto *tiles = new QVBoxLayout(list);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
     for (qint64 id : tableIds) {
-        auto *tile = new TableSelectTile(nameOf(id));
+        auto *tile = new TableSelectTile(nameOf(id), list);
         tile->setProperty("tableId", id);
         QObject::connect(tile, &QAbstractButton::clicked, panel, [guard, id, onSelect] {
             if (!guard) return;
             ModalHost::close(guard);
             if (onSelect) onSelect(id);
         });
-        col->addWidget(tile);
+        tiles->addWidget(tile);
     }
+    col->addWidget(new cards::DarkScroll(list), 1);
     col->addSpacing(6);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("selectTableCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFont(interFont(14, 600));
     cancel->setMinimumHeight(42);
+    cancel->setAutoDefault(true); // Enter presses it while it has the focus
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,180); background: rgba(255,255,255,15); "
-                                         "border: 1px solid rgba(255,255,255,30); border-radius: 10px; }"));
+                                         "border: 1px solid rgba(255,255,255,30); border-radius: 10px; }"
+                                         "QPushButton:focus { border: 2px solid %1; }")
+                              .arg(FocusRing::colour(context).name()));
     QObject::connect(cancel, &QAbstractButton::clicked, panel, [guard] {
         if (guard) ModalHost::close(guard);
     });

@@ -6,6 +6,7 @@
 #include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/create_table.h"
 #include "shared/widgets/monitoring/table_card.h"
+#include "shared/widgets/monitoring/table_runs_access.h"
 #include "shared/widgets/spinner.h"
 
 #include <QEvent>
@@ -30,6 +31,7 @@ TableTiles::TableTiles(Shape shape, QWidget *parent)
     m_spinner = new Spinner(32, 3, QColor::fromRgba(0xFF10B981), this);
     m_spinner->hide();
     connect(m_tables, &StateHolder::changed, this, &TableTiles::sync);
+    connect(&appTableRuns(), &TableRuns::missingTablesChanged, this, &TableTiles::sync);
     sync();
 }
 
@@ -44,7 +46,14 @@ bool TableTiles::showsSpinner() const { return m_spinner->isVisible(); }
 
 void TableTiles::sync()
 {
-    const QList<TableModel> tables = m_tables->tables();
+    QList<TableModel> tables = m_tables->tables();
+    // A table that left the list while its game is open keeps a card until that is stopped.
+    for (qint64 id : appTableRuns().missingTables()) {
+        TableModel gone;
+        gone.id = id;
+        gone.tableName = QStringLiteral("Table ") + QString::number(id);
+        tables << gone;
+    }
     QList<qint64> order;
     QHash<qint64, TableCard *> kept;
     for (const TableModel &t : tables) {
@@ -64,7 +73,7 @@ void TableTiles::sync()
     for (TableCard *gone : std::as_const(m_cards)) gone->deleteLater();
     m_cards = kept;
     m_order = order;
-    const bool spin = m_tables->isLoading() && tables.isEmpty();
+    const bool spin = m_tables->isLoading() && order.isEmpty();
     m_spinner->setVisible(spin);
     m_create->setVisible(!spin);
     place();

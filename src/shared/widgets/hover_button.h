@@ -1,15 +1,15 @@
 #pragma once
 // A painted button that knows whether the pointer is over it and repaints when that changes;
-// the buttons that tint on hover build on it and only paint.
-#include <QAbstractButton>
+// the buttons that tint on hover build on it and only paint. Enter activates it (KeyButton).
+#include "shared/widgets/key_button.h"
 
 namespace dk {
 
-class HoverButton : public QAbstractButton
+class HoverButton : public KeyButton
 {
     Q_OBJECT
 public:
-    using QAbstractButton::QAbstractButton;
+    using KeyButton::KeyButton;
 
     bool isHovered() const { return m_hover; }
 

@@ -93,6 +93,12 @@ void ModalRoute::placeContent()
         h = qBound(m_content->minimumHeight(), h, m_content->maximumHeight());
         h = qMax(0, qMin(h, avail.height()));
         r = QRect(avail.left() + (avail.width() - w) / 2, avail.top() + (avail.height() - h) / 2, w, h);
+        if (m_options.keepTop && m_placedTop && m_placedIn == win.size()) {
+            r.moveTop(*m_placedTop);
+            r.setHeight(qMax(0, qMin(h, avail.bottom() + 1 - r.top())));
+        }
+        m_placedTop = r.top();
+        m_placedIn = win.size();
     }
     m_content->setGeometry(r);
 }

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace dk {
 
@@ -27,6 +28,10 @@ struct ModalOptions
     // insets, as wide as the content asks (its maximum width when it has one), as high as
     // its height for that width, both limited by the free space.
     std::function<QRect(const QRect &window, QWidget *content)> placement;
+    // Once placed, the content keeps its top edge while its size changes (it grows or shrinks
+    // downwards, limited by the free space), so that nothing moves under the pointer; a change
+    // of the window's size places it afresh.
+    bool keepTop = false;
 
     static ModalOptions withBarrierOpacity(qreal opacity)
     {
@@ -86,6 +91,8 @@ private:
     bool m_pressOutside = false;
     bool m_closing = false;
     bool m_dismissible = true;
+    std::optional<int> m_placedTop; // where the content's top was put (keepTop)
+    QSize m_placedIn;               // the window's size then
 };
 
 struct ModalHost

@@ -12,8 +12,10 @@
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/key_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,14 +43,15 @@ TextStyle accent(qreal size, int weight = 600) { return {interFont(size, weight)
 
 QString pkr(double amount) { return QStringLiteral("PKR ") + money::shortest(amount); }
 
-class CheckMark : public QAbstractButton
+class CheckMark : public KeyButton
 {
 public:
-    explicit CheckMark(QWidget *parent) : QAbstractButton(parent)
+    explicit CheckMark(QWidget *parent) : KeyButton(parent)
     {
         setCheckable(true);
         setFixedSize(22, 22);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -63,17 +66,19 @@ protected:
         p.setBrush(isChecked() ? kAccent : Qt::transparent);
         p.drawRoundedRect(r, 4, 4);
         if (isChecked()) AppIcon::paint(p, r, QStringLiteral("check"), Qt::white, 15);
+        paintFocusRing(p, 6);
     }
 };
 
-class PrintChip : public QAbstractButton
+class PrintChip : public KeyButton
 {
 public:
-    explicit PrintChip(QWidget *parent) : QAbstractButton(parent)
+    explicit PrintChip(QWidget *parent) : KeyButton(parent)
     {
         setText(QStringLiteral("Print"));
         setFixedSize(68, 26);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -91,17 +96,19 @@ protected:
         p.setPen(ink);
         p.setFont(interFont(12, 600));
         p.drawText(QRect(28, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        paintFocusRing(p, 13);
     }
 };
 
-class MergeButton : public QAbstractButton
+class MergeButton : public KeyButton
 {
 public:
-    explicit MergeButton(QWidget *parent) : QAbstractButton(parent)
+    explicit MergeButton(QWidget *parent) : KeyButton(parent)
     {
         setText(UnpaidGamesPanel::kMerge);
         setFixedHeight(44);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -115,15 +122,8 @@ protected:
         p.setPen(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 90));
         p.setFont(interFont(14, 600));
         p.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(p, 10);
     }
-};
-
-// A scroll area that asks for its content's full height.
-class FittingScroll : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override { return widget() ? widget()->sizeHint() + QSize(2, 2) : QSize(); }
 };
 
 } // namespace
@@ -563,10 +563,11 @@ public:
         setObjectName(QStringLiteral("ticketDetails"));
         setFixedWidth(380);
     }
-    QSize sizeHint() const override
-    {
-        return layout() ? QSize(380, layout()->totalHeightForWidth(380)) : QWidget::sizeHint();
-    }
+    // As high as its content (its layout holds no height-for-width item, so asking the layout
+    // for a height for a width answers -1: a dialog of no height, the barrier alone).
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return layout() ? layout()->sizeHint().height() : 0; }
+    QSize sizeHint() const override { return {380, heightForWidth(380)}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -586,11 +587,6 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
     auto *panel = new DetailsPanel;
     auto *outer = new QVBoxLayout(panel);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new FittingScroll(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *inner = new QWidget;
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(20, 20, 20, 20);
@@ -623,10 +619,7 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
         col->addWidget(boxed(box, 13));
     }
     col->addWidget(detailRow(QStringLiteral("TOTAL"), pkr(bill.sum()), true));
-    scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    outer->addWidget(new cards::DarkScroll(inner));
     ModalHost::show(this, panel);
 }
 

@@ -18,6 +18,7 @@ class QWidget;
 namespace dk {
 
 class ModalRoute;
+class TableRun;
 
 struct AddGameChoice
 {
@@ -42,7 +43,15 @@ struct InventoryDialog
     // list), or nothing when cancelled. Items whose stock could not be lowered are still
     // handed back; their names are reported in a red message bar.
     static ModalRoute *show(QWidget *context, std::function<void(std::optional<QList<SelectedCanteenItem>>)> onResult);
+    // The picker for a running table: the chosen items go onto its run's bill. When the run
+    // can no longer take them (its game stopped meanwhile), their stock is put back and a red
+    // bar says so; `added` runs only for items that reached the bill.
+    static ModalRoute *showFor(QWidget *context, TableRun *run, std::function<void()> added = {});
     static inline const QString kStockNotUpdated = QStringLiteral("Stock not updated for: ");
+    // Each followed by the table's name: the picker was not opened / the items did not reach
+    // the bill.
+    static inline const QString kNoGame = QStringLiteral("No game runs on ");
+    static inline const QString kNotAdded = QStringLiteral("Items not added, their stock was put back: no game runs on ");
 };
 
 struct MembersDialog

@@ -307,10 +307,7 @@ void ActiveFace::openSessionHistory()
 void ActiveFace::openInventory()
 {
     if (!m_run || !m_run->acceptsChanges()) return;
-    QPointer<TableRun> run = m_run;
-    InventoryDialog::show(this, [run](std::optional<QList<SelectedCanteenItem>> items) {
-        if (run && items) run->addCanteenItems(*items);
-    });
+    InventoryDialog::showFor(this, m_run);
 }
 
 void ActiveFace::openMembers()

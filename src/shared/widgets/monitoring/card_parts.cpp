@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -30,6 +31,38 @@ void darkenScrollBar(QScrollBar *bar, QColor background)
     pal.setColor(QPalette::Dark, rgba(kDarkPanel));
     pal.setColor(QPalette::Shadow, rgba(kDarkPanel));
     bar->setPalette(pal);
+}
+
+DarkScroll::DarkScroll(QWidget *content, QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setFocusPolicy(Qt::NoFocus); // the controls inside take the focus, not the area
+    setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turns it on: the dialog shows through
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    darkenScrollBar(verticalScrollBar(), rgba(kDarkPanel));
+    // The focus moving inside the content (Tab, arrows) keeps the focused control in view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && widget() && widget() != now && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 0, 0);
+    });
+}
+
+QSize DarkScroll::sizeHint() const
+{
+    const QWidget *w = widget();
+    if (!w) return QScrollArea::sizeHint();
+    const QSize content = w->sizeHint();
+    return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
+}
+
+QSize DarkScroll::minimumSizeHint() const
+{
+    const QWidget *w = widget();
+    return {0, w ? std::min(w->sizeHint().height(), 60) : 0};
 }
 
 namespace {
@@ -65,10 +98,10 @@ void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QStri
 // --- CardButton ---
 
 CardButton::CardButton(const QString &label, const QString &icon, QColor fill, bool outlined, QWidget *parent)
-    : QAbstractButton(parent), m_label(label), m_icon(icon), m_fill(fill), m_outlined(outlined)
+    : KeyButton(parent), m_label(label), m_icon(icon), m_fill(fill), m_outlined(outlined)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // the keyboard reaches it; a click leaves the focus where it is
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
 }
@@ -105,6 +138,7 @@ void CardButton::paintEvent(QPaintEvent *)
     }
     p.drawRoundedRect(r, 12, 12);
     paintIconText(p, rect().adjusted(10, 0, -10, 0), m_icon, m_label, interFont(12, 700), Qt::white, 16);
+    paintFocusRing(p, 12);
 }
 
 // --- SegmentBar ---
@@ -204,10 +238,10 @@ void InfoChip::paintEvent(QPaintEvent *)
 // --- Pill ---
 
 Pill::Pill(const QString &icon, const QString &text, QColor fill, QColor textColor, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_text(text), m_fill(fill), m_textColor(textColor)
+    : KeyButton(parent), m_icon(icon), m_text(text), m_fill(fill), m_textColor(textColor)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(text);
 }
 
@@ -238,6 +272,7 @@ void Pill::paintEvent(QPaintEvent *)
     p.setBrush(isDown() ? m_fill.darker(120) : m_fill);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     paintIconText(p, rect().adjusted(10, 0, -10, 0), m_icon, m_text, interFont(12, 600), m_textColor, 16);
+    paintFocusRing(p, height() / 2.0);
 }
 
 // --- TimerDisplay ---

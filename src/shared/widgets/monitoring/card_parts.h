@@ -2,9 +2,11 @@
 // The small painted controls of the table cards and their dark dialogs. They draw in fixed
 // dark colours of their own, whatever the application's theme, and repaint only when a
 // value they show changes (forty cards tick every second).
-#include <QAbstractButton>
+#include "shared/widgets/key_button.h"
+
 #include <QColor>
 #include <QList>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -24,9 +26,21 @@ QColor rgba(QRgb v);
 // Gives a scroll bar dark colours (groove `background`), whatever the application's theme.
 void darkenScrollBar(QScrollBar *bar, QColor background);
 
+// The scrolling part of a dark dialog: it asks for its content's whole height, so nothing is
+// squeezed; when the dialog is capped at the window, the rest scrolls (wheel, scroll bar and
+// the keyboard focus, which it keeps in view).
+class DarkScroll : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit DarkScroll(QWidget *content, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
 // A rounded button 50 high across the width it is given: filled (default green) or outlined
 // (dark translucent fill, light 1.5 border); bold white 12 label with an optional icon.
-class CardButton : public QAbstractButton
+class CardButton : public KeyButton
 {
     Q_OBJECT
 public:
@@ -93,7 +107,7 @@ private:
 };
 
 // A rounded pill with an optional icon and text, filled or translucent; tappable.
-class Pill : public QAbstractButton
+class Pill : public KeyButton
 {
     Q_OBJECT
 public:

@@ -114,6 +114,12 @@ public:
         if (breakdown.isEmpty()) {
             l->addWidget(whiteLabel(QStringLiteral("No games yet"), 13, 400, QColor(255, 255, 255, 150)));
         }
+        // The games scroll between the header and the total when they do not fit the window.
+        auto *list = new QWidget;
+        list->setObjectName(QStringLiteral("sessionGames"));
+        auto *games = new QVBoxLayout(list);
+        games->setContentsMargins(0, 0, 0, 0);
+        games->setSpacing(12);
         for (const QVariantMap &g : breakdown) {
             auto *block = new QWidget;
             auto *b = new QVBoxLayout(block);
@@ -139,8 +145,10 @@ public:
             b->addWidget(whiteLabel(text("start", QStringLiteral("--")) + QStringLiteral(" → ") +
                                         text("end", QStringLiteral("--")),
                                     11, 400, QColor(255, 255, 255, 150)));
-            l->addWidget(block);
+            games->addWidget(block);
         }
+        if (!breakdown.isEmpty()) l->addWidget(new DarkScroll(list), 1);
+        else delete list;
         QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, rgba(kGreen));
         sum->setObjectName(QStringLiteral("sessionTotal"));
         sum->setAlignment(Qt::AlignRight);

@@ -1,9 +1,11 @@
 // The canteen and member pickers of a running table.
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "provider/member_provider.h"
 #include "provider/product_provider.h"
+#include "provider/table_run.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
@@ -28,6 +30,15 @@ namespace dk {
 namespace {
 
 QColor c(QRgb v) { return QColor::fromRgba(v); }
+
+// The pickers keep their place while their content changes (a total line, a warning), so the
+// next click lands where the operator aims.
+ModalOptions pickerPlacement()
+{
+    ModalOptions o;
+    o.keepTop = true;
+    return o;
+}
 
 QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
 
@@ -181,6 +192,10 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     m_totalText = text(QString(), 15, 700, 0xFF10B981);
     line->addWidget(m_totalText);
     t->addLayout(line);
+    // Its place is kept while it is hidden: the picker's size stays as quantities change.
+    QSizePolicy keep = m_totalLine->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_totalLine->setSizePolicy(keep);
     l->addWidget(m_totalLine);
 
     m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { dismiss(); });
@@ -298,10 +313,34 @@ ModalRoute *InventoryDialog::show(QWidget *context, std::function<void(std::opti
                                 picker, {picker->cancelButton(), picker->confirmButton()}, [picker] { picker->dismiss(); },
                                 460);
     picker->m_frame = frame;
-    return ModalHost::show(context, frame, [onResult = std::move(onResult)](const QVariant &v) {
-        if (!onResult) return;
-        if (v.canConvert<QList<SelectedCanteenItem>>()) onResult(v.value<QList<SelectedCanteenItem>>());
-        else onResult(std::nullopt);
+    return ModalHost::show(
+        context, frame,
+        [onResult = std::move(onResult)](const QVariant &v) {
+            if (!onResult) return;
+            if (v.canConvert<QList<SelectedCanteenItem>>()) onResult(v.value<QList<SelectedCanteenItem>>());
+            else onResult(std::nullopt);
+        },
+        pickerPlacement());
+}
+
+ModalRoute *InventoryDialog::showFor(QWidget *context, TableRun *run, std::function<void()> added)
+{
+    QPointer<TableRun> target(run);
+    QPointer<QWidget> where(context);
+    return show(context, [target, where, added = std::move(added)](std::optional<QList<SelectedCanteenItem>> items) {
+        if (!items || items->isEmpty()) return;
+        if (target && target->addCanteenItems(*items)) {
+            if (added) added();
+            return;
+        }
+        // The picker lowered their stock: no bill carries them, so it goes back up.
+        if (AppProviders *p = AppProviders::current()) {
+            for (const SelectedCanteenItem &item : *items)
+                p->products().adjustStock(StockChange{item.product.id.value_or(0), item.quantity});
+        }
+        const QString table = target ? target->table().tableName : QStringLiteral("this table");
+        logLine(QStringLiteral("[CANTEEN] ") + kNotAdded + table);
+        if (where) MessageBarHost::showError(where, kNotAdded + table);
     });
 }
 
@@ -431,11 +470,14 @@ ModalRoute *MembersDialog::show(QWidget *context, std::function<void(std::option
     auto *frame = new AppDialog(QStringLiteral("Assign Member"), QStringLiteral("Select a member for this session"), picker,
                                 {picker->cancelButton(), picker->assignButton()}, [picker] { ModalHost::close(picker); },
                                 440);
-    return ModalHost::show(context, frame, [onResult = std::move(onResult)](const QVariant &v) {
-        if (!onResult) return;
-        if (v.canConvert<MemberModel>()) onResult(v.value<MemberModel>());
-        else onResult(std::nullopt);
-    });
+    return ModalHost::show(
+        context, frame,
+        [onResult = std::move(onResult)](const QVariant &v) {
+            if (!onResult) return;
+            if (v.canConvert<MemberModel>()) onResult(v.value<MemberModel>());
+            else onResult(std::nullopt);
+        },
+        pickerPlacement());
 }
 
 } // namespace dk

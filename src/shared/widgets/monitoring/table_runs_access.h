@@ -4,6 +4,7 @@
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
+#include "provider/table_provider.h"
 #include "provider/table_run.h"
 
 namespace dk {
@@ -11,7 +12,9 @@ namespace dk {
 inline TableRuns &appTableRuns()
 {
     AppProviders *p = AppProviders::current();
-    return TableRuns::of(p->games(), p->pricelists(), p->members());
+    TableRuns &runs = TableRuns::of(p->games(), p->pricelists(), p->members());
+    runs.setTables(&p->tables());
+    return runs;
 }
 
 } // namespace dk

@@ -2,6 +2,8 @@
 
 namespace dk::canteen {
 
+using namespace records;
+
 AddProductDialog::AddProductDialog(QWidget *parent)
     : ProductForm({.title = QStringLiteral("Register New Item"),
                    .nameHint = QStringLiteral("Enter product name"),

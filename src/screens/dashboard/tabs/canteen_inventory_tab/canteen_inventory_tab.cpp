@@ -8,6 +8,8 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/edit_product_dialog.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/mobile_product_list.h"
+#include "screens/dashboard/tabs/records/record_look.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/notifiers.h"
@@ -24,7 +26,8 @@
 
 namespace dk::canteen {
 
-using namespace colours;
+using namespace records;
+using namespace records::colours;
 
 CanteenInventoryTab::CanteenInventoryTab(QWidget *parent)
     : CanteenInventoryTab(AppProviders::current()->products(), parent)

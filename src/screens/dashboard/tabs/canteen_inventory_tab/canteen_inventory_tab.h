@@ -8,6 +8,7 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/desktop_product_table.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/mobile_product_list.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -47,7 +48,7 @@ public:
     InventoryHeader *header() const { return m_header; }
     DesktopProductTable *table() const { return m_table; }   // desktop only
     MobileProductList *list() const { return m_list; }        // narrow only
-    RowView *rows() const;
+    records::RowView *rows() const;
     QWidget *errorStrip() const { return m_errorStrip; }
     QString errorText() const;
     bool showsSpinner() const;

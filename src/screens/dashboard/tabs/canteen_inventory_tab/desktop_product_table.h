@@ -3,19 +3,32 @@
 // column labels, 400 px of rows that scroll by themselves (or the empty placeholder), and
 // the footer.
 #include "core/models/product_model.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_table.h"
+#include "screens/dashboard/tabs/records/placeholder.h"
+#include "screens/dashboard/tabs/records/record_list_model.h"
+#include "screens/dashboard/tabs/records/record_table.h"
 
 #include <functional>
 
 namespace dk::canteen {
 
-using ProductListModel = RecordListModel<ProductModel>;
+using ProductListModel = records::RecordListModel<ProductModel>;
 using ProductAction = std::function<void(const ProductModel &)>;
+
+// The placeholder of an empty product list.
+class EmptyState : public records::Placeholder
+{
+    Q_OBJECT
+public:
+    explicit EmptyState(QWidget *parent = nullptr)
+        : records::Placeholder(QStringLiteral("inventory_2"), QStringLiteral("No products found"), parent)
+    {
+    }
+};
 
 // A quantity of 5 or less is low.
 inline bool isLowStock(qint64 quantity) { return quantity <= 5; }
 
-class DesktopProductTable : public RecordTable
+class DesktopProductTable : public records::RecordTable
 {
     Q_OBJECT
 public:

@@ -4,6 +4,8 @@
 
 namespace dk::canteen {
 
+using namespace records;
+
 EditProductDialog::EditProductDialog(const ProductModel &product, QWidget *parent)
     : ProductForm({.title = QStringLiteral("Update: ") + product.name,
                    .nameHint = QStringLiteral("Product name"),

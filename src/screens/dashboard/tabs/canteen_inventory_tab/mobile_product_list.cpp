@@ -3,6 +3,11 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/category_badge.h"
+#include "screens/dashboard/tabs/records/record_look.h"
+#include "screens/dashboard/tabs/records/record_table.h"
+#include "screens/dashboard/tabs/records/row_buttons.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/app_icon.h"
 
 #include <QPainter>
@@ -11,7 +16,8 @@
 
 namespace dk::canteen {
 
-using namespace colours;
+using namespace records;
+using namespace records::colours;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The narrow list of canteen items: one card per item (name and code, low-stock chip, edit
 // and delete, category, price and stock), or the empty placeholder.
 #include "screens/dashboard/tabs/canteen_inventory_tab/desktop_product_table.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 
 class QStackedWidget;
 
@@ -16,13 +17,13 @@ public:
 
     MobileProductList(ProductListModel *model, ProductAction onEdit, ProductAction onDelete, QWidget *parent = nullptr);
 
-    RowView *view() const { return m_view; }
+    records::RowView *view() const { return m_view; }
     bool showsEmptyState() const;
     void refresh();
 
 private:
     ProductListModel *m_model;
-    RowView *m_view;
+    records::RowView *m_view;
     QStackedWidget *m_stack;
 };
 

@@ -1,5 +1,8 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/product_form.h"
 
+#include "screens/dashboard/tabs/records/form_card.h"
+#include "screens/dashboard/tabs/records/form_field.h"
+#include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
@@ -13,7 +16,8 @@
 
 namespace dk::canteen {
 
-using namespace colours;
+using namespace records;
+using namespace records::colours;
 
 const QStringList &productCategories()
 {

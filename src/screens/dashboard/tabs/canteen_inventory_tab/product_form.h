@@ -2,7 +2,8 @@
 // What the add and edit dialogs of a canteen item share: the card with its title line, the
 // name, cost and quantity fields, the category drop-down and the two buttons. The dialogs
 // only collect values; the tab writes them.
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
+#include "screens/dashboard/tabs/records/form_card.h"
+#include "screens/dashboard/tabs/records/form_field.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -34,7 +35,7 @@ struct ProductAnswer
     static std::optional<ProductAnswer> fromResult(const QVariant &result);
 };
 
-class ProductForm : public DialogCard
+class ProductForm : public records::DialogCard
 {
     Q_OBJECT
 public:
@@ -58,9 +59,9 @@ public:
 
     ProductForm(const Texts &texts, const Start &start, QWidget *parent = nullptr);
 
-    AppFormField *nameField() const { return m_nameField; }
-    AppFormField *costField() const { return m_costField; }
-    AppFormField *qtyField() const { return m_qtyField; }
+    records::AppFormField *nameField() const { return m_nameField; }
+    records::AppFormField *costField() const { return m_costField; }
+    records::AppFormField *qtyField() const { return m_qtyField; }
     AppDropdown<QString> *categoryField() const { return m_drop; }
     QString category() const { return m_category; }
     QLabel *titleLabel() const { return m_title; }
@@ -74,7 +75,7 @@ private:
     TextController *m_name, *m_cost, *m_qty;
     QString m_category;
     QLabel *m_title;
-    AppFormField *m_nameField, *m_costField, *m_qtyField;
+    records::AppFormField *m_nameField, *m_costField, *m_qtyField;
     AppDropdown<QString> *m_drop;
 };
 

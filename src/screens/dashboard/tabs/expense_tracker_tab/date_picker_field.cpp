@@ -3,8 +3,8 @@
 #include "core/platform/date_picker.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
+#include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -24,7 +24,7 @@ DatePickerField::DatePickerField(const QString &shown, const QDate &initial, std
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &DatePickerField::openPicker);
-    canteen::onTheme(this, [this] { update(); });
+    records::onTheme(this, [this] { update(); });
 }
 
 void DatePickerField::openPicker()
@@ -45,10 +45,10 @@ void DatePickerField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = themeOf(this);
     const bool dark = t.brightness == Brightness::Dark;
-    p.setPen(QPen(hasFocus() ? canteen::colours::kGreen : t.colors.border, hasFocus() ? 2 : 1));
+    p.setPen(QPen(hasFocus() ? records::colours::kGreen : t.colors.border, hasFocus() ? 2 : 1));
     p.setBrush(dark ? t.colors.inputFill : t.colors.background);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    AppIcon::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), QStringLiteral("calendar_today"), canteen::colours::kFaint, 16);
+    AppIcon::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), QStringLiteral("calendar_today"), records::colours::kFaint, 16);
     p.setFont(interFont(14));
     p.setPen(t.colors.textPrimary);
     p.drawText(rect().adjusted(38, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,

@@ -3,8 +3,11 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/desktop_product_table.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
+#include "screens/dashboard/tabs/records/record_look.h"
+#include "screens/dashboard/tabs/records/record_table.h"
+#include "screens/dashboard/tabs/records/row_buttons.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
@@ -17,8 +20,8 @@
 
 namespace dk::expenses {
 
-using namespace canteen;
-using namespace canteen::colours;
+using namespace records;
+using namespace records::colours;
 
 QString totalText(double total) { return QStringLiteral("TOTAL: PKR ") + money::twoDecimals(total); }
 

@@ -2,7 +2,10 @@
 // The desktop list of expenses: one card with "Expense Logs" and the total, the column
 // headings, 400 px of rows that scroll by themselves (or the placeholder), and the footer.
 #include "core/models/expense_model.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_table.h"
+#include "screens/dashboard/tabs/records/placeholder.h"
+#include "screens/dashboard/tabs/records/record_list_model.h"
+#include "screens/dashboard/tabs/records/record_table.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 
 #include <QWidget>
 #include <functional>
@@ -12,16 +15,16 @@ class QStackedWidget;
 
 namespace dk::expenses {
 
-using ExpenseListModel = canteen::RecordListModel<ExpenseModel>;
+using ExpenseListModel = records::RecordListModel<ExpenseModel>;
 using ExpenseAction = std::function<void(const ExpenseModel &)>;
 
 // The placeholder of an empty expense list.
-class NoExpenses : public canteen::Placeholder
+class NoExpenses : public records::Placeholder
 {
     Q_OBJECT
 public:
     explicit NoExpenses(QWidget *parent = nullptr)
-        : canteen::Placeholder(QStringLiteral("receipt_long"), QStringLiteral("No expenses found"), parent)
+        : records::Placeholder(QStringLiteral("receipt_long"), QStringLiteral("No expenses found"), parent)
     {
     }
 };
@@ -29,7 +32,7 @@ public:
 // "TOTAL: PKR " and the total with two decimals.
 QString totalText(double total);
 
-class DesktopExpenseTable : public canteen::RecordTable
+class DesktopExpenseTable : public records::RecordTable
 {
     Q_OBJECT
 public:
@@ -53,14 +56,14 @@ public:
 
     MobileExpenseList(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete, QWidget *parent = nullptr);
 
-    canteen::RowView *view() const { return m_view; }
+    records::RowView *view() const { return m_view; }
     QString totalText() const;
     bool showsEmptyState() const;
     void refresh(double total);
 
 private:
     ExpenseListModel *m_model;
-    canteen::RowView *m_view;
+    records::RowView *m_view;
     QStackedWidget *m_stack;
     QLabel *m_total;
 };

@@ -4,6 +4,10 @@
 #include "core/utils/money.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/date_picker_field.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
+#include "screens/dashboard/tabs/records/confirm_card.h"
+#include "screens/dashboard/tabs/records/form_card.h"
+#include "screens/dashboard/tabs/records/form_field.h"
+#include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
@@ -15,8 +19,8 @@
 
 namespace dk::expenses {
 
-using namespace canteen;
-using namespace canteen::colours;
+using namespace records;
+using namespace records::colours;
 
 std::optional<ExpenseAnswer> ExpenseAnswer::fromResult(const QVariant &result)
 {

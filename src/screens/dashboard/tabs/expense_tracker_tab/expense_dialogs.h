@@ -3,6 +3,9 @@
 // confirmation. They only collect values; the tab writes them.
 #include "core/models/expense_model.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/delete_dialog.h"
+#include "screens/dashboard/tabs/records/confirm_card.h"
+#include "screens/dashboard/tabs/records/form_card.h"
+#include "screens/dashboard/tabs/records/form_field.h"
 
 #include <QDate>
 #include <functional>
@@ -27,7 +30,7 @@ struct ExpenseAnswer
     static std::optional<ExpenseAnswer> fromResult(const QVariant &result);
 };
 
-class ExpenseForm : public canteen::DialogCard
+class ExpenseForm : public records::DialogCard
 {
     Q_OBJECT
 public:
@@ -40,8 +43,8 @@ public:
     ExpenseForm(const Texts &texts, const QString &name, const QString &cost, const QString &date, const QDate &initial,
                 QWidget *parent = nullptr);
 
-    canteen::AppFormField *nameField() const { return m_nameField; }
-    canteen::AppFormField *costField() const { return m_costField; }
+    records::AppFormField *nameField() const { return m_nameField; }
+    records::AppFormField *costField() const { return m_costField; }
     DatePickerField *dateField() const { return m_dateField; }
     void submit();
 
@@ -49,7 +52,7 @@ private:
     Texts m_texts;
     TextController *m_name, *m_cost;
     QString m_date;
-    canteen::AppFormField *m_nameField, *m_costField;
+    records::AppFormField *m_nameField, *m_costField;
     DatePickerField *m_dateField;
 };
 
@@ -70,7 +73,7 @@ public:
                                    std::function<void(std::optional<ExpenseAnswer>)> onAnswer);
 };
 
-class DeleteExpenseDialog : public canteen::ConfirmCard
+class DeleteExpenseDialog : public records::ConfirmCard
 {
     Q_OBJECT
 public:

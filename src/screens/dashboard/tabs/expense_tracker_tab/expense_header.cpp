@@ -1,8 +1,10 @@
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_header.h"
 
 #include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
+#include "screens/dashboard/tabs/records/record_buttons.h"
+#include "screens/dashboard/tabs/records/record_header.h"
+#include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/sync_button.h"
 
@@ -12,8 +14,8 @@
 
 namespace dk::expenses {
 
-using namespace canteen;
-using namespace canteen::colours;
+using namespace records;
+using namespace records::colours;
 
 ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
     : RecordHeader(QStringLiteral("expenseHeader"), args, parent), m_periodShown(args.period),

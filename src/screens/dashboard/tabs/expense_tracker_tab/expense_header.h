@@ -3,6 +3,7 @@
 // (applied by Enter, and on desktop by SEARCH), the period drop-down and, on desktop, the
 // sync button.
 #include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
+#include "screens/dashboard/tabs/records/record_header.h"
 
 #include <QString>
 #include <QWidget>
@@ -16,11 +17,11 @@ class AppDropdown;
 
 namespace dk::expenses {
 
-class ExpenseHeader : public canteen::RecordHeader
+class ExpenseHeader : public records::RecordHeader
 {
     Q_OBJECT
 public:
-    struct Args : canteen::RecordHeaderArgs
+    struct Args : records::RecordHeaderArgs
     {
         QString period;
         std::function<void(const QString &)> onPeriod;

@@ -3,9 +3,10 @@
 #include "app/app_providers.h"
 #include "core/utils/clock.h"
 #include "provider/expense_provider.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dialogs.h"
+#include "screens/dashboard/tabs/records/record_look.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/pull_to_refresh.h"
@@ -19,8 +20,8 @@
 
 namespace dk::expenses {
 
-using namespace canteen;
-using namespace canteen::colours;
+using namespace records;
+using namespace records::colours;
 
 ExpenseTrackerTab::ExpenseTrackerTab(QWidget *parent)
     : ExpenseTrackerTab(AppProviders::current()->expenses(), parent)

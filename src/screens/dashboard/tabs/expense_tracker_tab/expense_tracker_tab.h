@@ -7,6 +7,7 @@
 #include "core/models/expense_model.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/desktop_expense_table.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_header.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -52,7 +53,7 @@ public:
     ExpenseHeader *header() const { return m_header; }
     DesktopExpenseTable *table() const { return m_table; }
     MobileExpenseList *list() const { return m_list; }
-    canteen::RowView *rows() const;
+    records::RowView *rows() const;
     bool showsSpinner() const;
     const QTimer &reloadTimer() const { return m_reload; }
 

@@ -221,6 +221,18 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameModel row)
     });
 }
 
+QString GameHistoryTab::partialDeletionText(const QList<GameModel> &games, int deleted,
+                                            const std::optional<QString> &error)
+{
+    // Some of a ticket's sessions are gone on both sides already: say so, not "failed".
+    if (deleted > 0 && games.first().ticketId)
+        return QStringLiteral("Deleted %1 of %2 sessions of T#%3; the rest could not be deleted (check internet)")
+            .arg(deleted)
+            .arg(games.size())
+            .arg(*games.first().ticketId);
+    return error && !error->isEmpty() ? *error : QStringLiteral("Delete failed");
+}
+
 QCoro::Task<> GameHistoryTab::deleteRows(QList<GameModel> games)
 {
     QPointer<GameHistoryTab> self(this);
@@ -232,19 +244,21 @@ QCoro::Task<> GameHistoryTab::deleteRows(QList<GameModel> games)
     // deletion and the games that never reached it stay with the rest of their ticket.
     QList<GameModel> pushed, local;
     for (const GameModel &g : games) (g.serverId ? pushed : local) << g;
-    for (const GameModel &g : pushed) {
-        const bool deleted = co_await holder.deleteGame(g);
+    int deletedCount = 0;
+    for (const GameModel &g : pushed + local) {
+        bool deleted = false;
+        if (g.serverId) deleted = co_await holder.deleteGame(g);
+        else deleted = co_await holder.deleteLocalOnly(g);
         if (!self || !holderAlive) co_return;
         if (!deleted) {
-            const std::optional<QString> error = holder.error();
-            MessageBarHost::showError(this, error && !error->isEmpty() ? *error : QStringLiteral("Delete failed"));
+            const QString text = partialDeletionText(games, deletedCount, holder.error());
+            // What went is gone: the banner does not go on saying that the deletion failed.
+            if (deletedCount > 0) holder.clearError();
+            MessageBarHost::showError(this, text);
             emit deletionEnded();
             co_return;
         }
-    }
-    for (const GameModel &g : local) {
-        co_await holder.deleteLocalOnly(g);
-        if (!self || !holderAlive) co_return;
+        ++deletedCount;
     }
     emit deletionEnded();
 }

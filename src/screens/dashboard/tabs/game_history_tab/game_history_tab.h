@@ -68,6 +68,8 @@ public:
 
     // Texts of the delete flow.
     static QString deleteQuestion(const GameModel &row, int ticketGames);
+    // The red bar after a deletion of `games` stopped with `deleted` of them gone.
+    static QString partialDeletionText(const QList<GameModel> &games, int deleted, const std::optional<QString> &error);
 
 signals:
     // A confirmed deletion has ended (whether or not every game went).

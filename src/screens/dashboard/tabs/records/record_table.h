@@ -2,8 +2,8 @@
 // What the record tabs' lists (canteen items, expenses) share: the desktop card around the
 // rows, the pieces every row paints (its divider, the sync state, the edit and delete pair)
 // and the taps of a row's buttons.
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_list_model.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/row_view.h"
+#include "screens/dashboard/tabs/records/record_list_model.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 
 #include <QWidget>
 #include <functional>
@@ -11,7 +11,7 @@
 class QLabel;
 class QStackedWidget;
 
-namespace dk::canteen {
+namespace dk::records {
 
 // A tap on a row's edit or delete button handed on with a copy of the row's record.
 template <typename M>
@@ -88,4 +88,4 @@ private:
     QLabel *m_footer;
 };
 
-} // namespace dk::canteen
+} // namespace dk::records

@@ -1,7 +1,8 @@
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_table.h"
+#include "screens/dashboard/tabs/records/record_table.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -11,7 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace dk::canteen {
+namespace dk::records {
 
 using namespace colours;
 
@@ -170,4 +171,4 @@ void RecordTable::paintEvent(QPaintEvent *)
     p.drawRect(QRect(1, m_body->geometry().bottom() + 1, width() - 2, 1));
 }
 
-} // namespace dk::canteen
+} // namespace dk::records

@@ -2,12 +2,12 @@
 // A list view whose rows are painted by a function (rows of a table, cards of a narrow list)
 // with an edit and a delete button in each row. Thousands of rows cost nothing until shown.
 // The scroll position survives a reset of the model.
-#include "screens/dashboard/tabs/canteen_inventory_tab/record_controls.h"
+#include "screens/dashboard/tabs/records/row_buttons.h"
 
 #include <QListView>
 #include <functional>
 
-namespace dk::canteen {
+namespace dk::records {
 
 class RowView : public QListView
 {
@@ -45,4 +45,4 @@ private:
     int m_savedScroll = 0;
 };
 
-} // namespace dk::canteen
+} // namespace dk::records

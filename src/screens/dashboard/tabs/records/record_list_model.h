@@ -6,7 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 
-namespace dk::canteen {
+namespace dk::records {
 
 template <typename M>
 class RecordListModel : public QAbstractListModel
@@ -60,4 +60,4 @@ private:
     int m_resets = 0;
 };
 
-} // namespace dk::canteen
+} // namespace dk::records

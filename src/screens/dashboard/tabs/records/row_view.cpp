@@ -1,11 +1,11 @@
-#include "screens/dashboard/tabs/canteen_inventory_tab/row_view.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-namespace dk::canteen {
+namespace dk::records {
 
 namespace {
 
@@ -87,4 +87,4 @@ QRect RowView::buttonRect(int row, IBtn::Kind kind) const
     return m_buttons(r, kind);
 }
 
-} // namespace dk::canteen
+} // namespace dk::records

@@ -1,0 +1,50 @@
+#pragma once
+// How a game names its table, its members and the canteen products of its lines. Here it
+// names them by their local ids; the back-end knows them by its own ids, which differ from
+// computer to computer (and after a reinstall). The push translates a game into the
+// back-end's ids, the pull translates the back-end's games into local ones.
+//
+// A record the back-end names that is not known here (deleted, or not pulled yet) is kept
+// as the negative of the back-end's id: no local id is negative, so the game shows it as
+// unknown, and the next push names it again as the back-end did. 0 names nothing either way.
+#include "core/models/game_model.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace dk {
+
+class GameRefs
+{
+public:
+    enum Kind { Tables = 1, Members = 2, Products = 4 };
+
+    // The signed-in club's tables, members and products as stored now (one database job).
+    static QCoro::Task<GameRefs> read();
+
+    // The game as the back-end is to receive it (table, member and product ids its own);
+    // nothing when one of them has not reached the back-end yet (`waitingFor` then says
+    // which kinds, as a combination of Kind).
+    std::optional<GameModel> toWire(const GameModel &game, int *waitingFor = nullptr) const;
+    // The back-end's id of a local table id; nothing when it has none yet.
+    std::optional<qint64> wireTable(qint64 localTableId) const;
+    // A game object of the back-end ("table_id", "member_ids", each line's "productId"),
+    // rewritten in local ids.
+    void toLocal(QVariantMap &item) const;
+
+private:
+    struct Ids {
+        QHash<qint64, qint64> toServer;  // local id -> the back-end's id
+        QHash<qint64, qint64> toLocal;   // the back-end's id -> local id (a row not deleted first)
+        std::optional<qint64> wire(qint64 localId) const;
+        qint64 local(qint64 serverId) const;
+    };
+
+    Ids m_tables, m_members, m_products;
+};
+
+} // namespace dk

@@ -1,0 +1,129 @@
+#include "screens/dashboard/tabs/records/form_field.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "screens/dashboard/tabs/records/record_look.h"
+#include "shared/widgets/input_frame.h"
+#include "shared/widgets/labels.h"
+#include "shared/widgets/notifiers.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace dk::records {
+
+using namespace colours;
+
+QString filtered(const QString &text, InputFilter filter)
+{
+    switch (filter) {
+    case InputFilter::None: return text;
+    case InputFilter::Cost: {
+        static const QRegularExpression leading(QStringLiteral("\\A\\d*\\.?\\d{0,2}"));
+        return leading.match(text).captured(0);
+    }
+    case InputFilter::Digits: {
+        QString out;
+        for (const QChar c : text)
+            if (c >= u'0' && c <= u'9') out += c;
+        return out;
+    }
+    }
+    return text;
+}
+
+double readCost(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (ok) return v;
+    // "12." and ".5" as typed: the whole number before the point, or a fraction.
+    if (text.endsWith(u'.')) {
+        const double whole = QLocale::c().toDouble(text.chopped(1), &ok);
+        if (ok) return whole;
+    }
+    if (text.startsWith(u'.')) {
+        const double frac = QLocale::c().toDouble(QStringLiteral("0") + text, &ok);
+        if (ok) return frac;
+    }
+    return 0;
+}
+
+qint64 readQuantity(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+AppFormField::AppFormField(TextController *controller, const QString &hint, const QString &icon, Validator validator,
+                           InputFilter filter, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_frame(new InputFrame), m_error(new QLabel),
+      m_validator(std::move(validator)), m_filter(filter)
+{
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    l->addWidget(m_frame);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    applyTextStyle(m_error, {interFont(12), kRed});
+    l->addWidget(m_error);
+
+    m_frame->setStyleProvider([](const QWidget *w) {
+        const ThemeData &t = themeOf(w);
+        InputFrameStyle s = InputFrameStyle::fromTheme(t, 14);
+        const bool dark = t.brightness == Brightness::Dark;
+        s.fill = dark ? t.colors.inputFill : t.colors.background;
+        s.errorFill = s.fill;
+        s.radius = 10;
+        s.height = 46;
+        s.paddingH = 12;
+        s.rest = {t.colors.border, 1};
+        s.focused = {kGreen, 2};
+        s.error = {kRed, 1};
+        s.focusedError = {kRed, 2};
+        s.iconIdle = kFaint;
+        s.iconFocused = kFaint;
+        s.hintColor = dark ? t.colors.textSecondary : kFaint;
+        return s;
+    });
+    m_frame->setLeadingIcon(icon, 16);
+    QLineEdit *edit = m_frame->lineEdit();
+    edit->setPlaceholderText(hint);
+    if (m_controller) edit->setText(m_controller->text());
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &typed) {
+        const QString kept = filtered(typed, m_filter);
+        if (kept != typed) {
+            const int cursor = qMin(edit->cursorPosition(), int(kept.size()));
+            edit->setText(kept);
+            edit->setCursorPosition(cursor);
+        }
+        if (m_controller) m_controller->setText(kept);
+    });
+    if (m_controller) {
+        connect(m_controller, &TextController::textChanged, this, [edit](const QString &text) {
+            if (edit->text() != text) edit->setText(text);
+        });
+    }
+}
+
+QLineEdit *AppFormField::lineEdit() const { return m_frame->lineEdit(); }
+
+QString AppFormField::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+
+bool AppFormField::validate()
+{
+    const QString message = m_validator ? m_validator(lineEdit()->text()) : QString();
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+    m_frame->setError(!message.isEmpty());
+    return message.isEmpty();
+}
+
+} // namespace dk::records

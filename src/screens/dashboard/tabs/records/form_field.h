@@ -1,0 +1,59 @@
+#pragma once
+// The single-line text field of the record forms (AppFormField) and the filters and readings
+// of what is typed into it (costs, quantities).
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace dk {
+class InputFrame;
+class TextController;
+} // namespace dk
+
+namespace dk::records {
+
+// Which characters a form field keeps.
+enum class InputFilter {
+    None,
+    Cost,   // the leading part matching ^\d*\.?\d{0,2}
+    Digits, // digits only
+};
+// The text `filter` keeps of `text`.
+QString filtered(const QString &text, InputFilter filter);
+// A cost text read as rupees: 0 when it does not read as a number ("", ".").
+double readCost(const QString &text);
+// A quantity text read as a whole number: 0 when it does not read (empty, too long).
+qint64 readQuantity(const QString &text);
+
+// The single-line text field of the record dialogs: hint, a 16-px icon at its start, corner
+// radius 10, green while focused, red with its message under it after a failed validate().
+class AppFormField : public QWidget
+{
+    Q_OBJECT
+public:
+    using Validator = std::function<QString(const QString &)>; // an error text, empty when valid
+
+    AppFormField(TextController *controller, const QString &hint, const QString &icon, Validator validator = {},
+                 InputFilter filter = InputFilter::None, QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const;
+    InputFrame *frame() const { return m_frame; }
+    QString errorText() const;
+    // Runs the validator (none: always valid) and shows or clears its message.
+    bool validate();
+
+private:
+    void refreshLook();
+
+    QPointer<TextController> m_controller;
+    InputFrame *m_frame;
+    QLabel *m_error;
+    Validator m_validator;
+    InputFilter m_filter;
+};
+
+} // namespace dk::records

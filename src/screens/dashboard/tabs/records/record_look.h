@@ -1,0 +1,49 @@
+#pragma once
+// The look the record tabs (canteen items, expenses) share: the role colours (green, amber,
+// red, blue and the greys; fixed in both themes), the theme's neutrals and tints, labels and
+// backgrounds that follow the theme, the loading spinner and the scrolling desktop page.
+#include "core/theme/app_color_scheme.h"
+
+#include <QColor>
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+namespace dk::records {
+
+namespace colours {
+inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
+inline const QColor kSyncGreen = QColor::fromRgba(0xFF22C55E);
+inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+inline const QColor kRed = QColor::fromRgba(0xFFEF4444);
+inline const QColor kBlue = QColor::fromRgba(0xFF3B82F6);
+inline const QColor kPaleBlue = QColor::fromRgba(0xFFEFF6FF);
+inline const QColor kPaleRed = QColor::fromRgba(0xFFFEF2F2);
+inline const QColor kSlate = QColor::fromRgba(0xFF64748B);
+inline const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
+} // namespace colours
+
+// The neutrals of the theme in force at `w`.
+const AppColorScheme &paletteAt(const QWidget *w);
+// A pale tint of a role colour that reads on the theme's cards (light: the colour at
+// `lightOpacity`, dark: a little stronger).
+QColor tintAt(const QWidget *w, const QColor &role, double lightOpacity = 0.10);
+
+// A label of plain text in Inter.
+QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent = nullptr);
+// A label whose colour follows a theme neutral (picked from the palette at each theme change).
+QLabel *themedLabel(const QString &text, int px, int weight, std::function<QColor(const AppColorScheme &)> colour,
+                    QWidget *parent = nullptr);
+// Runs `refresh` at each theme change (as watchTheme does), but not again from inside itself:
+// a refresh that sets the widget's palette or style sheet would otherwise call itself.
+void onTheme(QWidget *w, std::function<void()> refresh);
+// Fills `w`'s background with a theme neutral, again at each theme change.
+void themedBackground(QWidget *w, std::function<QColor(const AppColorScheme &)> colour);
+
+// The record tabs' body pieces: the green loading spinner centred in its page, and the
+// desktop page that scrolls `content` (set 20 px in from every side, the rest left free).
+QWidget *centredSpinner();
+QWidget *pageScroll(QWidget *content);
+
+} // namespace dk::records
