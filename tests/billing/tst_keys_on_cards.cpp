@@ -83,6 +83,36 @@ class KeysOnCardsTest : public QObject
         return false;
     }
 
+    // Every control of the screen that Tab reaches (more than `atLeast` of them): those that
+    // draw no focus ring while focused, and the buttons that Enter does not press.
+    QStringList controlsWithoutRingOrEnter(qsizetype atLeast)
+    {
+        QCoreApplication::processEvents();
+        QList<QPointer<QWidget>> controls;
+        for (QWidget *w : screen->findChildren<QWidget *>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(screen) && w->isEnabled() && w != screen->desktop())
+                controls << w; // (the desktop frame itself holds the focus for the shortcut keys)
+        QStringList gaps;
+        if (controls.size() <= atLeast) gaps << QStringLiteral("only %1 controls take the focus").arg(controls.size());
+        for (const QPointer<QWidget> &w : controls) {
+            if (!w || !w->isVisibleTo(screen)) continue; // gone with a face that was swapped
+            const QString name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() +
+                                 QLatin1Char(' ') + w->accessibleName();
+            if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+            const QImage plain = w->grab().toImage();
+            w->setFocus(Qt::TabFocusReason);
+            if (!w->hasFocus() || w->grab().toImage() == plain) gaps << name + QStringLiteral(": no ring");
+            auto *button = qobject_cast<QAbstractButton *>(w.data());
+            if (!button) continue;
+            QSignalSpy pressed(button, &QAbstractButton::released);
+            QTest::keyClick(button, Qt::Key_Return);
+            if (pressed.count() != 1) gaps << name + QStringLiteral(": Enter does nothing");
+            while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+            QCoreApplication::processEvents();
+        }
+        return gaps;
+    }
+
     bool closeTop()
     {
         ModalRoute *route = ModalHost::top(window.get());
@@ -284,6 +314,22 @@ private slots:
         }
         QTRY_VERIFY(runOf(1)->isRunning()); // START by Enter
         QTRY_VERIFY_WITH_TIMEOUT(!runOf(0)->isRunning() && !runOf(0)->isStopping(), 10000); // STOP by Enter
+
+        // And whatever else on the screen takes Tab focus (the faces as they are now, the
+        // bills, the segments) draws the ring too, and Enter presses a button among them.
+        const QStringList gaps = controlsWithoutRingOrEnter(buttons.size());
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QStringLiteral("; "))));
+    }
+
+    // The narrow layout's controls as well: its bar's buttons and the cards' buttons.
+    void narrowLayoutControlsDrawTheRingAndTakeEnter()
+    {
+        open(800);
+        QVERIFY(!screen->desktop());
+        QVERIFY(runOf(0)->start());
+        QTRY_VERIFY(!runOf(0)->isCreatePending());
+        const QStringList gaps = controlsWithoutRingOrEnter(8);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QStringLiteral("; "))));
     }
 
     // Ctrl+T and both layouts' "Register" buttons open the new-table form; a table added there

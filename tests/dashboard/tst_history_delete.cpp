@@ -286,6 +286,8 @@ private slots:
         QCOMPARE(gamesOnStandIn(), 1);
         QTRY_COMPARE(tab->model().rowCount(), 1);
         QCOMPARE(tab->total(), 200.0);
+        tab->refreshNow();
+        QVERIFY(!tab->findChild<QFrame *>("errorBanner")->isVisibleTo(tab)); // no "Delete failed" left
     }
 
     // The connection drops while the deletion is asked for: nothing goes.

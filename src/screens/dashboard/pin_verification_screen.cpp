@@ -7,6 +7,7 @@
 #include "provider/settings_provider.h"
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/hover_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_button.h"
@@ -70,10 +71,10 @@ protected:
 
 // A keypad key: a 60-pixel circle with 8 pixels of room on each side. Never takes the
 // keyboard focus, so keys of the computer's keyboard press nothing.
-class KeypadKey : public QAbstractButton
+class KeypadKey : public HoverButton
 {
 public:
-    KeypadKey(const QString &key, QWidget *parent = nullptr) : QAbstractButton(parent)
+    KeypadKey(const QString &key, QWidget *parent = nullptr) : HoverButton(parent)
     {
         setText(key);
         setFocusPolicy(Qt::NoFocus);
@@ -87,8 +88,6 @@ protected:
     {
         return QLineF(pos, circle().center()).length() <= kKeySide / 2.0;
     }
-    void enterEvent(QEnterEvent *) override { m_hover = true; update(); }
-    void leaveEvent(QEvent *) override { m_hover = false; update(); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -100,7 +99,7 @@ protected:
         p.drawEllipse(c.translated(0, 2).adjusted(-1, -1, 1, 1));
         QColor fill = del ? QColor::fromRgba(0xFFFEF2F2) : QColor(Qt::white);
         if (isDown()) fill = fill.darker(106);
-        else if (m_hover) fill = fill.darker(102);
+        else if (isHovered()) fill = fill.darker(102);
         p.setBrush(fill);
         p.setPen(QPen(del ? withOpacity(kRed, 0.3) : kBorder, 1));
         p.drawEllipse(c.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -115,7 +114,6 @@ protected:
 
 private:
     QRectF circle() const { return QRectF(kKeyMargin, 0, kKeySide, kKeySide); }
-    bool m_hover = false;
 };
 
 } // namespace

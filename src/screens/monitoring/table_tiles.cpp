@@ -20,6 +20,7 @@ TableTiles::TableTiles(Shape shape, QWidget *parent)
     setObjectName(shape == Shape::Grid ? QStringLiteral("tableGrid") : QStringLiteral("tableList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus); // the cards' buttons take the focus; Tab keeps the focused one in view
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);

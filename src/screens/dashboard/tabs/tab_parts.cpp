@@ -433,6 +433,108 @@ void showAmberBar(QWidget *context, const QString &s)
     MessageBarHost::show(context, s, o);
 }
 
+QWidget *accentIconTile(const QString &icon)
+{
+    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
+    tile->setFixedSize(40, 40);
+    auto *l = new QHBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new IconView(icon, 20, rgb(kAccent)), 0, Qt::AlignCenter);
+    return tile;
+}
+
+QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconView(icon, 20, rgb(kAccent)));
+    row->addWidget(text(title, 15, 700, kText));
+    row->addStretch(1);
+    if (end) row->addWidget(end);
+    return w;
+}
+
+QHBoxLayout *desktopRow(QWidget *row)
+{
+    auto *col = new QVBoxLayout(row);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *rowBox = new QWidget;
+    auto *cells = new QHBoxLayout(rowBox);
+    cells->setContentsMargins(20, 12, 20, 12);
+    cells->setSpacing(12);
+    col->addWidget(rowBox);
+    col->addWidget(hLine(kGreyTile));
+    return cells;
+}
+
+QWidget *actionsCell(std::initializer_list<QWidget *> buttons)
+{
+    auto *actions = new QWidget;
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    for (QWidget *b : buttons) row->addWidget(b);
+    return actions;
+}
+
+QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, const QString &objectName)
+{
+    QLabel *footer = text(showingText(count, what), 12, 400, kMutedLight);
+    footer->setObjectName(objectName);
+    footer->setContentsMargins(20, 14, 20, 14);
+    col->addWidget(footer);
+    return footer;
+}
+
+QHBoxLayout *mobileCard(QWidget *card, QWidget *tile)
+{
+    auto *l = new QVBoxLayout(card);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *face = new Card(nullptr, 12);
+    l->addWidget(face);
+    auto *row = new QHBoxLayout(face);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    row->addWidget(tile, 0, Qt::AlignTop);
+    return row;
+}
+
+void addCardButtons(QHBoxLayout *row, QWidget *edit, QWidget *del)
+{
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(8);
+    actions->addWidget(edit);
+    actions->addWidget(del);
+    actions->addStretch(1);
+    row->addLayout(actions);
+}
+
+QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title)
+{
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto *head = new Card(nullptr, 12);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(14, 14, 14, 14);
+    headRow->addWidget(title);
+    col->addWidget(head);
+    return col;
+}
+
+QWidget *showScrolling(QWidget *owner, QWidget *content, int margin)
+{
+    auto *l = new QVBoxLayout(owner);
+    l->setContentsMargins(0, 0, 0, 0);
+    QWidget *area = scrollBody(content, margin);
+    l->addWidget(area);
+    return area;
+}
+
 QWidget *scrollBody(QWidget *content, int margin)
 {
     auto *area = new QScrollArea;

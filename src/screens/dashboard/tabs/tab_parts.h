@@ -163,6 +163,26 @@ void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCe
 // "Showing 1 to n of n <what>".
 QString showingText(qsizetype count, const QString &what);
 
+// The rows and cards of the Table Control and Pricing Rules lists:
+// - the green-tinted tile (40 px, corner 10) with a 20-px accent icon that opens each of them;
+// - a list's title line: the accent icon, the bold title, room to the end and `end` there;
+// - a desktop row of `row`: the layout its cells go in (20 px in, 12 apart) over a grey line;
+// - a desktop row's last cell: `buttons` at its right end, 8 px apart;
+// - a desktop table's footer in `col` ("Showing ..."), named `objectName`;
+// - a narrow card of `card`: a white card whose row (14 px in, 12 apart) opens with `tile`;
+// - the edit and delete buttons of a narrow card, one above the other at the row's end;
+// - a narrow list's column in `content` (cards 10 apart), headed by a card holding `title`;
+// - `content` shown in `owner` in a scrolling page (scrollBody), `margin` around it.
+QWidget *accentIconTile(const QString &icon);
+QWidget *listTitle(const QString &icon, const QString &title, QWidget *end = nullptr);
+QHBoxLayout *desktopRow(QWidget *row);
+QWidget *actionsCell(std::initializer_list<QWidget *> buttons);
+QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, const QString &objectName);
+QHBoxLayout *mobileCard(QWidget *card, QWidget *tile);
+void addCardButtons(QHBoxLayout *row, QWidget *edit, QWidget *del);
+QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title);
+QWidget *showScrolling(QWidget *owner, QWidget *content, int margin);
+
 // Message bars of the dashboard (16 px from the window's edges).
 void showBar(QWidget *context, const QString &text);              // default colours
 void showRedBar(QWidget *context, const QString &text);           // red, white text

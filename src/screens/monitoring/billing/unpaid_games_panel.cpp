@@ -261,6 +261,7 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // the bills' controls take the focus, not the list
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_list = new QWidget;
     m_list->setAutoFillBackground(false);

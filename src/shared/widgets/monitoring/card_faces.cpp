@@ -199,6 +199,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus); // a tab stop that would show nothing: the pills and buttons take it
     darkenScrollBar(area->verticalScrollBar(), QColor(0, 0, 0, 60));
     area->setAttribute(Qt::WA_TranslucentBackground);
     area->viewport()->setAutoFillBackground(false);

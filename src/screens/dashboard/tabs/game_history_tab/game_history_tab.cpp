@@ -251,7 +251,10 @@ QCoro::Task<> GameHistoryTab::deleteRows(QList<GameModel> games)
         else deleted = co_await holder.deleteLocalOnly(g);
         if (!self || !holderAlive) co_return;
         if (!deleted) {
-            MessageBarHost::showError(this, partialDeletionText(games, deletedCount, holder.error()));
+            const QString text = partialDeletionText(games, deletedCount, holder.error());
+            // What went is gone: the banner does not go on saying that the deletion failed.
+            if (deletedCount > 0) holder.clearError();
+            MessageBarHost::showError(this, text);
             emit deletionEnded();
             co_return;
         }

@@ -23,15 +23,7 @@ EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
     col->addWidget(label);
 }
 
-QWidget *ruleIconTile()
-{
-    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
-    tile->setFixedSize(40, 40);
-    auto *l = new QHBoxLayout(tile);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new IconView(QStringLiteral("sports_bar"), 20, rgb(kAccent)), 0, Qt::AlignCenter);
-    return tile;
-}
+QWidget *ruleIconTile() { return accentIconTile(QStringLiteral("sports_bar")); }
 
 QString priceNumber(double cost)
 {
@@ -54,17 +46,9 @@ QWidget *priceText(double cost, bool green)
 
 QWidget *ratesTitle(const QString &badge)
 {
-    auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(new IconView(QStringLiteral("payments"), 20, rgb(kAccent)));
-    row->addWidget(text(QStringLiteral("Operational Rates"), 15, 700, kText));
-    row->addStretch(1);
     QWidget *c = chip(badge, kGreenBg, 0xFF059669, 11, 700);
     c->setObjectName(QStringLiteral("ratesBadge"));
-    row->addWidget(c);
-    return w;
+    return listTitle(QStringLiteral("payments"), QStringLiteral("Operational Rates"), c);
 }
 
 } // namespace dk::pricing_rules

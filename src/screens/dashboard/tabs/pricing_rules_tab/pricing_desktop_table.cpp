@@ -15,13 +15,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
                                      std::function<void()> onDelete, QWidget *parent)
     : QWidget(parent), m_rule(rule)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *rowBox = new QWidget;
-    auto *row = new QHBoxLayout(rowBox);
-    row->setContentsMargins(20, 12, 20, 12);
-    row->setSpacing(12);
+    QHBoxLayout *row = desktopRow(this);
 
     auto *type = new QWidget;
     auto *typeRow = new QHBoxLayout(type);
@@ -34,19 +28,11 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
     names->addWidget(text(toDisplayRate(rule.rateType), 12, 400, kMutedLight));
     typeRow->addLayout(names, 1);
 
-    auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
-    actionRow->addStretch(1);
     m_edit = new Btn(QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit));
     m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
-    actionRow->addWidget(m_edit);
-    actionRow->addWidget(m_delete);
 
-    addCells(row, {{type, 4}, {priceText(rule.cost, false), 3}, {syncDot(rule.isSynced), 2}}, actions, 120);
-    col->addWidget(rowBox);
-    col->addWidget(hLine(kGreyTile));
+    addCells(row, {{type, 4}, {priceText(rule.cost, false), 3}, {syncDot(rule.isSynced), 2}},
+             actionsCell({m_edit, m_delete}), 120);
 }
 
 PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, RuleAction onEdit, RuleAction onDelete,
@@ -74,14 +60,8 @@ PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, Rul
         pl->addWidget(new EmptyBox);
         col->addWidget(pad);
     }
-    QLabel *footer = text(showingText(rules.size(), QStringLiteral("plans")), 12, 400, kMutedLight);
-    footer->setObjectName(QStringLiteral("pricingFooter"));
-    footer->setContentsMargins(20, 14, 20, 14);
-    col->addWidget(footer);
-
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(scrollBody(card, 24));
+    addTableFooter(col, rules.size(), QStringLiteral("plans"), QStringLiteral("pricingFooter"));
+    showScrolling(this, card, 24);
 }
 
 } // namespace dk::pricing_rules

@@ -15,14 +15,7 @@ PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<v
                                      std::function<void()> onDelete, QWidget *parent)
     : QWidget(parent), m_rule(rule)
 {
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto *card = new Card(nullptr, 12);
-    l->addWidget(card);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
-    row->addWidget(ruleIconTile(), 0, Qt::AlignTop);
+    QHBoxLayout *row = mobileCard(this, ruleIconTile());
     auto *mid = new QVBoxLayout;
     mid->setSpacing(3);
     mid->addWidget(text(rule.gameType, 15, 700, kText));
@@ -30,14 +23,9 @@ PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<v
     mid->addSpacing(4);
     mid->addWidget(priceText(rule.cost, true));
     row->addLayout(mid, 1);
-    auto *actions = new QVBoxLayout;
-    actions->setSpacing(8);
     m_edit = new Btn(QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit));
     m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
-    actions->addWidget(m_edit);
-    actions->addWidget(m_delete);
-    actions->addStretch(1);
-    row->addLayout(actions);
+    addCardButtons(row, m_edit, m_delete);
 }
 
 PricingMobileList::PricingMobileList(const QList<PriceListModel> &rules, RuleAction onEdit, RuleAction onDelete,
@@ -46,14 +34,7 @@ PricingMobileList::PricingMobileList(const QList<PriceListModel> &rules, RuleAct
 {
     setObjectName(QStringLiteral("pricingMobileList"));
     auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    auto *head = new Card(nullptr, 12);
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(14, 14, 14, 14);
-    headRow->addWidget(ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE")));
-    col->addWidget(head);
+    QVBoxLayout *col = mobileListColumn(content, ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE")));
     for (const PriceListModel &r : rules) {
         auto *card = new PricingMobileCard(r, [onEdit, r] { onEdit(r); }, [onDelete, r] { onDelete(r); });
         m_cards << card;
@@ -66,9 +47,7 @@ PricingMobileList::PricingMobileList(const QList<PriceListModel> &rules, RuleAct
         footer->setObjectName(QStringLiteral("pricingFooter"));
         col->addWidget(footer);
     }
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(scrollBody(content, 16));
+    showScrolling(this, content, 16);
 }
 
 } // namespace dk::pricing_rules

@@ -70,14 +70,8 @@ public:
             empty->setContentsMargins(40, 40, 40, 40);
             col->addWidget(empty);
         }
-        QLabel *footer = text(showingText(list.size(), QStringLiteral("entries")), 12, 400, kMutedLight);
-        footer->setObjectName(QStringLiteral("tablesFooter"));
-        footer->setContentsMargins(20, 14, 20, 14);
-        col->addWidget(footer);
-
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(scrollBody(card, 24));
+        addTableFooter(col, list.size(), QStringLiteral("entries"), QStringLiteral("tablesFooter"));
+        showScrolling(this, card, 24);
     }
 };
 
@@ -87,13 +81,7 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
                                  std::function<void(const TableModel &)> onEdit, bool active, QWidget *parent)
     : QWidget(parent), m_table(table), m_onDelete(std::move(onDelete)), m_onEdit(std::move(onEdit)), m_active(active)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *rowBox = new QWidget;
-    auto *row = new QHBoxLayout(rowBox);
-    row->setContentsMargins(20, 12, 20, 12);
-    row->setSpacing(12);
+    QHBoxLayout *row = desktopRow(this);
 
     auto *name = new QWidget;
     auto *nameRow = new QHBoxLayout(name);
@@ -109,22 +97,14 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
     durationRow->addWidget(chip(durationText(table), kPaleRed, kRed, 12, 600));
     durationRow->addStretch(1);
 
-    auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
-    actionRow->addStretch(1);
     m_editSlot = new QWidget;
     m_deleteSlot = new QWidget;
     for (QWidget *slot : {m_editSlot, m_deleteSlot}) {
         slot->setFixedSize(32, 32);
         auto *sl = new QHBoxLayout(slot);
         sl->setContentsMargins(0, 0, 0, 0);
-        actionRow->addWidget(slot);
     }
-    addCells(row, {{name, 3}, {duration, 3}, {syncDot(table.isSynced), 2}}, actions, 100);
-    col->addWidget(rowBox);
-    col->addWidget(hLine(kGreyTile));
+    addCells(row, {{name, 3}, {duration, 3}, {syncDot(table.isSynced), 2}}, actionsCell({m_editSlot, m_deleteSlot}), 100);
     buildButtons();
 }
 

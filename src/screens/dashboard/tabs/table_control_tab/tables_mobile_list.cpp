@@ -20,27 +20,9 @@ QString durationText(const TableModel &table)
         + QStringLiteral(" mins");
 }
 
-QWidget *tableIconTile()
-{
-    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
-    tile->setFixedSize(40, 40);
-    auto *l = new QHBoxLayout(tile);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new IconView(QStringLiteral("table_restaurant"), 20, rgb(kAccent)), 0, Qt::AlignCenter);
-    return tile;
-}
+QWidget *tableIconTile() { return accentIconTile(QStringLiteral("table_restaurant")); }
 
-QWidget *inventoryTitle()
-{
-    auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(new IconView(QStringLiteral("sync_alt"), 20, rgb(kAccent)));
-    row->addWidget(text(QStringLiteral("Table Inventory"), 15, 700, kText));
-    row->addStretch(1);
-    return w;
-}
+QWidget *inventoryTitle() { return listTitle(QStringLiteral("sync_alt"), QStringLiteral("Table Inventory")); }
 
 Badge::Badge(const QString &s, QRgb background, QRgb textColour, QWidget *parent)
     : QWidget(parent), m_text(s)
@@ -54,14 +36,7 @@ Badge::Badge(const QString &s, QRgb background, QRgb textColour, QWidget *parent
 TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, TableAction onEdit, QWidget *parent)
     : QWidget(parent), m_table(table)
 {
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto *card = new Card(nullptr, 12);
-    l->addWidget(card);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
-    row->addWidget(tableIconTile(), 0, Qt::AlignTop);
+    QHBoxLayout *row = mobileCard(this, tableIconTile());
 
     auto *mid = new QVBoxLayout;
     mid->setSpacing(8);
@@ -77,8 +52,6 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
     mid->addWidget(badges);
     row->addLayout(mid, 1);
 
-    auto *actions = new QVBoxLayout;
-    actions->setSpacing(8);
     m_edit = new ActionBtn(QStringLiteral("edit"), kBlue, kPaleBlue, [this, onEdit] {
         if (onEdit)
             onEdit(m_table);
@@ -87,10 +60,7 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
         if (onDelete)
             onDelete(m_table);
     });
-    actions->addWidget(m_edit);
-    actions->addWidget(m_delete);
-    actions->addStretch(1);
-    row->addLayout(actions);
+    addCardButtons(row, m_edit, m_delete);
 }
 
 QStringList TableMobileCard::badgeTexts() const
@@ -107,14 +77,7 @@ TablesMobileList::TablesMobileList(const QList<TableModel> &tables, TableAction 
 {
     setObjectName(QStringLiteral("tablesMobileList"));
     auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    auto *head = new Card(nullptr, 12);
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(14, 14, 14, 14);
-    headRow->addWidget(inventoryTitle());
-    col->addWidget(head);
+    QVBoxLayout *col = mobileListColumn(content, inventoryTitle());
     for (const TableModel &t : tables) {
         auto *card = new TableMobileCard(t, onDelete, onEdit);
         m_cards << card;
@@ -129,10 +92,7 @@ TablesMobileList::TablesMobileList(const QList<TableModel> &tables, TableAction 
         el->addWidget(label);
         col->addWidget(empty);
     }
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    m_area = scrollBody(content, 16);
-    l->addWidget(m_area);
+    m_area = showScrolling(this, content, 16);
 }
 
 } // namespace table_control
