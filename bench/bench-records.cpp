@@ -3,7 +3,9 @@
 //
 // Prints `name: value` lines, the last one `ratio: X` = the first synchronisation (into an
 // empty store) / the floor. The floor is the same six list replies fetched once each, parsed
-// with QJsonDocument and written with the bare SQLite C API in one transaction.
+// with QJsonDocument and written with the bare SQLite C API in one transaction. Before it,
+// `nothing_changed_ratio: X` = a synchronisation in which nothing changed / fetching and
+// parsing the six lists alone, both measured in this run.
 #include "bench_support.h"
 #include "core/constants/api_constants.h"
 #include "core/session/session_manager.h"
@@ -243,6 +245,7 @@ int main(int argc, char **argv)
         for (size_t i = 0; i < alone.size(); ++i)
             std::fprintf(bench::results(), "sync_%s_alone_nothing_changed_ms: %.1f\n",
                          qPrintable(floorKinds()[int(i)].table), alone[i]);
+        std::fprintf(bench::results(), "nothing_changed_ratio: %.2f\n", unchanged / fetchOnly);
         std::fprintf(bench::results(), "ratio: %.2f\n", first / floor);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench-records failed: %s\n", e.what());

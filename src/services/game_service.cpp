@@ -1,6 +1,7 @@
 #include "services/game_service.h"
 
 #include "core/constants/api_constants.h"
+#include "core/models/conversion_error.h"
 #include "core/models/field_reader.h"
 #include "core/models/server_item.h"
 #include "core/network/api_client.h"
@@ -8,6 +9,8 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 
 namespace dk {
@@ -20,30 +23,32 @@ GameService &GameService::instance()
 
 namespace {
 
-GameModel readGame(const QVariant &item, const GameService::ItemPrep &prep)
+GameModel readGame(const QJsonValue &item, const GameService::ItemPrep &prep)
 {
-    QVariantMap object = server_item::objectOf(item);
-    server_item::requiredId(object, QStringLiteral("server_id"));
-    server_item::money(object, QStringLiteral("price_per_minute"));
+    if (!item.isObject()) throw ConversionError(QStringLiteral("A list item from the server is not an object"));
+    QJsonObject object = item.toObject();
+    const FieldSource fields(object);
+    server_item::requiredId(fields, QStringLiteral("server_id"));
+    server_item::money(fields, QStringLiteral("price_per_minute"));
     // A running game has no bill yet; an ended one must carry it.
     const QString total = QStringLiteral("total_price");
-    if (!isNullish(object.value(QStringLiteral("end_time"))) || !isNullish(object.value(total)))
-        server_item::money(object, total);
+    if (!isNullish(fields.value(u"end_time")) || !isNullish(fields.value(total))) server_item::money(fields, total);
     if (prep) prep(object);
-    return GameModel::fromJson(object);
+    return GameModel::fromFields(fields);
 }
 
 } // namespace
 
-GameService::ServerGames GameService::gamesOf(const QVariantMap &reply, const ItemPrep &prep)
+GameService::ServerGames GameService::gamesOf(const QJsonObject &reply, const ItemPrep &prep)
 {
-    const QVariant data = reply.value(QStringLiteral("data"));
-    if (data.typeId() != QMetaType::QVariantList) return {};
-    const QVariantList items = data.toList();
+    const QJsonValue data = reply.value(QLatin1StringView("data"));
+    if (!data.isArray()) return {};
+    const QJsonArray items = data.toArray();
     ServerGames read;
     read.games.reserve(items.size());
     QSet<qint64> seen;
-    for (const QVariant &item : items) {
+    seen.reserve(items.size());
+    for (const QJsonValue &item : items) {
         try {
             GameModel game = readGame(item, prep);
             if (seen.contains(*game.serverId)) {
@@ -61,21 +66,21 @@ GameService::ServerGames GameService::gamesOf(const QVariantMap &reply, const It
     return read;
 }
 
-QCoro::Task<QVariantMap> GameService::fetchAllGamesReply()
+QCoro::Task<QJsonObject> GameService::fetchAllGamesReply()
 {
-    co_return co_await ApiClient::instance().get(ApiConstants::allGames);
+    co_return co_await ApiClient::instance().getObject(ApiConstants::allGames);
 }
 
 QCoro::Task<GameService::ServerGames> GameService::fetchAllGames()
 {
-    const QVariantMap reply = co_await fetchAllGamesReply();
+    const QJsonObject reply = co_await fetchAllGamesReply();
     co_return gamesOf(reply);
 }
 
 QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
 {
     const QString path = ApiConstants::tableHistory(tableId);
-    const QVariantMap reply = co_await ApiClient::instance().get(path);
+    const QJsonObject reply = co_await ApiClient::instance().getObject(path);
     co_return gamesOf(reply, prep);
 }
 

@@ -5,6 +5,7 @@
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <functional>
 
@@ -23,12 +24,12 @@ public:
     };
 
     // Rewrites one game object of a list reply before it is read (into local ids).
-    using ItemPrep = std::function<void(QVariantMap &)>;
+    using ItemPrep = std::function<void(QJsonObject &)>;
 
     // GET /api/all; a reply whose "data" is not a list gives no games.
     QCoro::Task<ServerGames> fetchAllGames();
     // The reply of GET /api/all as it came, to be read by gamesOf.
-    QCoro::Task<QVariantMap> fetchAllGamesReply();
+    QCoro::Task<QJsonObject> fetchAllGamesReply();
     // GET /api/table-history/{tableId} (the back-end's id of the table), read like
     // fetchAllGames, each object rewritten by `prep` first.
     QCoro::Task<ServerGames> fetchTableHistory(qint64 tableId, ItemPrep prep = {});
@@ -51,7 +52,7 @@ public:
     // value of the wrong kind. Of items repeating a server id the first stands. Skipped items
     // are counted, and written to the console in one line. A readable object is rewritten
     // by `prep` before it becomes a game.
-    static ServerGames gamesOf(const QVariantMap &reply, const ItemPrep &prep = {});
+    static ServerGames gamesOf(const QJsonObject &reply, const ItemPrep &prep = {});
 
 private:
     GameService() = default;

@@ -243,6 +243,32 @@ private slots:
         QVERIFY(!row(unpushed).isEmpty());
     }
 
+    // A pull of games stored here as the back-end lists them writes nothing; only a game
+    // that differs is written.
+    void mergeWritesNothingForUnchangedGames()
+    {
+        QList<GameModel> listed{serverGame(50), serverGame(51, 2, QStringLiteral("paid")),
+                                serverGame(52, 3, QStringLiteral("unpaid"), std::nullopt)};
+        listed[0].memberIdsRaw = QStringLiteral("[3,5]");
+        listed[0].productsRaw = QStringLiteral("[{\"name\":\"Tea\",\"productId\":2,\"quantity\":2}]");
+        QCOMPARE(await(dao.mergeFromServer(listed, true)).inserted, 3);
+        const auto written = [] { return rows(QStringLiteral("SELECT total_changes() AS n")).first()["n"].toLongLong(); };
+        const qint64 before = written();
+
+        ServerMergeResult again = await(dao.mergeFromServer(listed, true));
+        QCOMPARE(again.unchanged, 3);
+        QCOMPARE(again.updated, 0);
+        QCOMPARE(written(), before);
+
+        listed[1].totalPrice = 500;
+        again = await(dao.mergeFromServer(listed, true));
+        QCOMPARE(again.updated, 1);
+        QCOMPARE(again.unchanged, 2);
+        QCOMPARE(written(), before + 1);
+        QCOMPARE(rows(QStringLiteral("SELECT total_price FROM games WHERE server_id = 51")).first()["total_price"].toDouble(),
+                 500.0);
+    }
+
     void mergeRemovesOnlySyncedGamesMissingFromANonEmptyList()
     {
         GameModel gone = serverGame(20);

@@ -121,7 +121,10 @@ public:
         MessageBarHost *host = MessageBarHost::of(window.get());
         QWidget *bar = host ? host->currentBar() : nullptr;
         if (!bar) return QColor();
-        QTest::qWait(MessageBarHost::kFadeMs + 50); // faded in
+        // Faded in: the bar drops its fading effect once the fade has ended (on a loaded machine
+        // that can be later than the fade's length).
+        if (!QTest::qWaitFor([host] { return !host->currentBar() || !host->currentBar()->graphicsEffect(); }, 5000))
+            return QColor();
         if (!host->currentBar()) return QColor();
         bar = host->currentBar();
         const QImage image = bar->grab().toImage();

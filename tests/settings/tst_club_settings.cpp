@@ -715,7 +715,7 @@ private slots:
         const QString path = pinDialog ? ApiConstants::updatePin : ApiConstants::updatePassword;
         backend::Override slow;
         slow.routeReply = true;
-        slow.delayMs = 700;
+        slow.delayMs = 1500;
         fx->auth.standIn.server->setOverride(QStringLiteral("POST"), path, slow);
         SettingsDialogCard *card = nullptr;
         DialogButtons *buttons = nullptr;
@@ -743,6 +743,9 @@ private slots:
         QVERIFY(!buttons->saveButton()->isEnabled());
         QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
         save(); // even called directly, a second send is refused
+        // Sent (a PIN change first reads whether a PIN is stored): the dialog is closed while the
+        // back-end holds its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(fx->auth.requestsTo(path).size(), 1, 10000);
         if (closeBy == QStringLiteral("cancel")) {
             QTest::mouseClick(buttons->cancelButton(), Qt::LeftButton);
         } else if (closeBy == QStringLiteral("close")) {
@@ -754,7 +757,7 @@ private slots:
             QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(fx->window.get(), corner));
         }
         QTRY_VERIFY(!ModalHost::hasOpenModal(form));
-        QTest::qWait(1200);
+        QTest::qWait(slow.delayMs + 500); // the answer has come, and was dropped
         QCOMPARE(fx->auth.requestsTo(path).size(), 1);
         QCOMPARE(fx->messageText(), QString());
         QVERIFY(!ModalHost::hasOpenModal(form));

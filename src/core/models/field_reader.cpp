@@ -20,11 +20,20 @@ std::optional<qint64> asInteger(const QVariant &v)
     return std::nullopt;
 }
 
+QLatin1StringView toLookup(QLatin1StringView key) { return key; }
+QStringView toLookup(QStringView key) { return key; }
+// Field names are plain ASCII, which reads the same as Latin-1.
+QLatin1StringView toLookup(QUtf8StringView key) { return QLatin1StringView(key.data(), key.size()); }
+
 } // namespace
 
 QVariant FieldSource::value(QAnyStringView key) const
 {
     if (m_map) return m_map->value(key.toString());
+    if (m_object) {
+        // (Looked up in place: no key text is built.)
+        return key.visit([this](auto view) { return jsonToVariant(m_object->value(toLookup(view))); });
+    }
     const qsizetype n = m_columns->size();
     for (qsizetype step = 0; step < n; ++step) {
         const qsizetype i = (m_from + step) % n;
@@ -34,6 +43,12 @@ QVariant FieldSource::value(QAnyStringView key) const
         }
     }
     return {};
+}
+
+std::optional<QJsonValue> FieldSource::received(QAnyStringView key) const
+{
+    if (!m_object) return std::nullopt;
+    return key.visit([this](auto view) { return m_object->value(toLookup(view)); });
 }
 
 bool FieldReader::has(QAnyStringView key) const { return !isNullish(m_source.value(key)); }
@@ -47,6 +62,8 @@ void FieldReader::fail(QAnyStringView key, const char *expected) const
                               .arg(QString::fromLatin1(m_record), key.toString(), QString::fromLatin1(expected), found));
 }
 
+// Each reader looks its field up once: a lookup in a JSON object converts the value.
+
 qint64 FieldReader::requiredInt(QAnyStringView key) const
 {
     if (const auto n = asInteger(m_source.value(key))) return *n;
@@ -55,8 +72,10 @@ qint64 FieldReader::requiredInt(QAnyStringView key) const
 
 std::optional<qint64> FieldReader::optionalInt(QAnyStringView key) const
 {
-    if (!has(key)) return std::nullopt;
-    return requiredInt(key);
+    const QVariant v = m_source.value(key);
+    if (isNullish(v)) return std::nullopt;
+    if (const auto n = asInteger(v)) return *n;
+    fail(key, "an integer");
 }
 
 qint64 FieldReader::intOr(QAnyStringView key, qint64 fallback) const
@@ -73,8 +92,10 @@ QString FieldReader::requiredText(QAnyStringView key) const
 
 std::optional<QString> FieldReader::optionalText(QAnyStringView key) const
 {
-    if (!has(key)) return std::nullopt;
-    return requiredText(key);
+    const QVariant v = m_source.value(key);
+    if (isNullish(v)) return std::nullopt;
+    if (isTextVariant(v)) return v.toString();
+    fail(key, "a text");
 }
 
 QString FieldReader::textOr(QAnyStringView key, const QString &fallback) const
@@ -91,7 +112,10 @@ double FieldReader::requiredNumber(QAnyStringView key) const
 
 double FieldReader::numberOr(QAnyStringView key, double fallback) const
 {
-    return has(key) ? requiredNumber(key) : fallback;
+    const QVariant v = m_source.value(key);
+    if (isNullish(v)) return fallback;
+    if (isNumberVariant(v)) return v.toDouble();
+    fail(key, "a number");
 }
 
 qint64 FieldReader::looseInt(QAnyStringView key) const { return parseInt(m_source.value(key)); }

@@ -6,6 +6,7 @@
 #include "core/utils/ordered_map.h"
 
 #include <QAnyStringView>
+#include <QJsonObject>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -13,20 +14,25 @@
 
 namespace dk {
 
-// Where a record's fields come from: a map from name to value, or one row of a result set
-// (its column names and values side by side, so that reading thousands of rows builds no map
-// per row). A name that is absent gives a null QVariant either way. Refers to what it is
-// given, which must outlive it.
+// Where a record's fields come from: a map from name to value, a JSON object as it was
+// received, or one row of a result set (its column names and values side by side). The last
+// two let long lists be read without building a map per item. A name that is absent gives a
+// null QVariant in every case; a JSON value is given as jsonToVariant gives it. Refers to
+// what it is given, which must outlive it.
 class FieldSource
 {
 public:
     FieldSource(const QVariantMap &map) : m_map(&map) {}
+    FieldSource(const QJsonObject &object) : m_object(&object) {}
     FieldSource(const QStringList &columns, const QVariantList &values) : m_columns(&columns), m_values(&values) {}
 
     QVariant value(QAnyStringView key) const;
+    // The value as received, for a JSON object (none for the other sources).
+    std::optional<QJsonValue> received(QAnyStringView key) const;
 
 private:
     const QVariantMap *m_map = nullptr;
+    const QJsonObject *m_object = nullptr;
     const QStringList *m_columns = nullptr;
     const QVariantList *m_values = nullptr;
     // Fields are mostly read in column order: the search for a name starts where the last
@@ -42,6 +48,7 @@ public:
     // Absent and null both count as "not given".
     bool has(QAnyStringView key) const;
     QVariant raw(QAnyStringView key) const { return m_source.value(key); }
+    std::optional<QJsonValue> received(QAnyStringView key) const { return m_source.received(key); }
 
     // Integers: a JSON/SQL integer, or a real without fraction (a REAL column holding 7.0).
     qint64 requiredInt(QAnyStringView key) const;

@@ -14,8 +14,15 @@ namespace dk {
 namespace {
 
 // A list is kept as its compact JSON text, a text as it is; anything else is dropped.
-std::optional<QString> listText(const QVariant &v)
+std::optional<QString> listText(const FieldReader &f, const char *key)
 {
+    // (A list received as JSON is written without being converted first.)
+    if (const std::optional<QJsonValue> received = f.received(key)) {
+        if (received->isArray()) return QString::fromUtf8(writeJson(*received));
+        if (received->isString()) return received->toString();
+        return std::nullopt;
+    }
+    const QVariant v = f.raw(key);
     if (v.typeId() == QMetaType::QVariantList) return QString::fromUtf8(writeJson(v));
     if (isTextVariant(v)) return v.toString();
     return std::nullopt;
@@ -51,22 +58,24 @@ OrderedMap GameProduct::toJson() const
             {"unit_cost", unitCost}, {"total_cost", totalCost}};
 }
 
-GameModel GameModel::fromJson(const QVariantMap &map)
+GameModel GameModel::fromJson(const QVariantMap &map) { return fromFields(map); }
+
+GameModel GameModel::fromFields(const FieldSource &fields)
 {
-    const FieldReader f(map, "GameModel");
+    const FieldReader f(fields, "GameModel");
     GameModel g;
     g.id = f.optionalInt("id");
     g.serverId = f.optionalInt("server_id");
     g.tableId = f.looseInt("table_id");
     g.snookerClubId = f.looseInt("snooker_club_id");
-    g.memberIdsRaw = listText(f.raw("member_ids"));
-    g.productsRaw = listText(f.raw("products"));
+    g.memberIdsRaw = listText(f, "member_ids");
+    g.productsRaw = listText(f, "products");
     g.gameType = f.textOr("game_type", QString());
     g.playerMode = f.textOr("player_mode", QString());
     g.startTime = f.optionalText("start_time");
     g.endTime = f.optionalText("end_time");
     g.pricePerMinute = f.looseDouble("price_per_minute");
-    if (f.has("total_price")) g.totalPrice = f.looseDouble("total_price");
+    if (const QVariant total = f.raw("total_price"); !isNullish(total)) g.totalPrice = parseDouble(total);
     g.createdAt = f.optionalText("created_at");
     g.updatedAt = f.optionalText("updated_at");
     g.isSynced = f.looseInt("is_synced");

@@ -10,6 +10,8 @@
 
 namespace dk {
 
+class FieldSource;
+
 struct GameProduct
 {
     qint64 productId = 0;
@@ -61,6 +63,8 @@ struct GameModel
     };
 
     static GameModel fromJson(const QVariantMap &map);
+    // The same from a map or from a database row.
+    static GameModel fromFields(const FieldSource &fields);
     OrderedMap toJson() const;
     GameModel copyWith(const Changes &changes) const;
 

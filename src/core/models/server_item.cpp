@@ -44,7 +44,7 @@ std::optional<qint64> integerOf(const QVariant &value)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-qint64 requiredId(const QVariantMap &item, const QString &key)
+qint64 requiredId(const FieldSource &item, const QString &key)
 {
     const QVariant v = item.value(key);
     const std::optional<qint64> id = integerOf(v);
@@ -52,7 +52,7 @@ qint64 requiredId(const QVariantMap &item, const QString &key)
     return *id;
 }
 
-double money(const QVariantMap &item, const QString &key, Amount rule)
+double money(const FieldSource &item, const QString &key, Amount rule)
 {
     const QVariant v = item.value(key);
     const std::optional<double> n = numberOf(v, rule.textAllowed);
@@ -61,7 +61,7 @@ double money(const QVariantMap &item, const QString &key, Amount rule)
     return *n;
 }
 
-qint64 stock(const QVariantMap &item, const QString &key)
+qint64 stock(const FieldSource &item, const QString &key)
 {
     const QVariant v = item.value(key);
     std::optional<qint64> n = integerOf(v);

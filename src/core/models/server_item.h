@@ -2,6 +2,8 @@
 // Reading the items of the back-end's list replies. An item that cannot be read is never
 // written over a stored row: each reader throws ConversionError for it, and the caller
 // skips the item.
+#include "core/models/field_reader.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -15,7 +17,7 @@ QVariantMap objectOf(const QVariant &element);
 std::optional<qint64> integerOf(const QVariant &value);
 
 // The item's id under `key`: a positive integer (a JSON integer or a text of digits).
-qint64 requiredId(const QVariantMap &item, const QString &key);
+qint64 requiredId(const FieldSource &item, const QString &key);
 
 // How a money or stock field may be written.
 struct Amount
@@ -26,8 +28,8 @@ struct Amount
 
 // A money field: a finite number (or, where allowed, a text holding one) within range.
 // Absent, null, anything else: the item cannot be read.
-double money(const QVariantMap &item, const QString &key, Amount rule = {});
+double money(const FieldSource &item, const QString &key, Amount rule = {});
 // A stock count: a whole number (or a text of digits), not negative.
-qint64 stock(const QVariantMap &item, const QString &key);
+qint64 stock(const FieldSource &item, const QString &key);
 
 } // namespace dk::server_item

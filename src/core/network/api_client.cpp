@@ -58,16 +58,16 @@ using Outcome = ApiException::Outcome;
 
 // A reply's "status" that is the JSON value false: the back-end refused the request, whatever
 // the HTTP status said.
-bool refusedByStatus(const QVariantMap &map)
+bool refusedByStatus(const QJsonObject &object)
 {
-    const auto it = map.constFind(QStringLiteral("status"));
-    return it != map.cend() && it->typeId() == QMetaType::Bool && !it->toBool();
+    const QJsonValue status = object.value(QLatin1StringView("status"));
+    return status.isBool() && !status.toBool();
 }
 
 // The body as a JSON object. An empty body of a successful reply counts as an empty object.
-std::optional<QVariantMap> decodeObject(const QByteArray &body, int status, QString *problem)
+std::optional<QJsonObject> decodeObject(const QByteArray &body, int status, QString *problem)
 {
-    if (status >= 200 && status < 300 && body.trimmed().isEmpty()) return QVariantMap{};
+    if (status >= 200 && status < 300 && body.trimmed().isEmpty()) return QJsonObject{};
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -78,7 +78,7 @@ std::optional<QVariantMap> decodeObject(const QByteArray &body, int status, QStr
         *problem = QStringLiteral("FormatException: reply is JSON but not an object");
         return std::nullopt;
     }
-    return jsonObjectToMap(doc.object());
+    return doc.object();
 }
 
 QString textForm(const QVariant &value)
@@ -157,6 +157,8 @@ bool ApiClient::isServerAddress(const QUrl &url)
 
 QCoro::Task<QVariantMap> ApiClient::get(QString path) { return send("GET", std::move(path), std::nullopt); }
 
+QCoro::Task<QJsonObject> ApiClient::getObject(QString path) { return exchange("GET", std::move(path), std::nullopt); }
+
 QCoro::Task<QVariantMap> ApiClient::post(QString path, OrderedMap body)
 {
     return send("POST", std::move(path), body.toJson());
@@ -170,6 +172,12 @@ QCoro::Task<QVariantMap> ApiClient::put(QString path, OrderedMap body)
 QCoro::Task<QVariantMap> ApiClient::del(QString path) { return send("DELETE", std::move(path), std::nullopt); }
 
 QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::optional<QByteArray> body)
+{
+    const QJsonObject object = co_await exchange(std::move(verb), std::move(path), std::move(body));
+    co_return jsonObjectToMap(object);
+}
+
+QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std::optional<QByteArray> body)
 {
     const QUrl url = resolve(path);
     QNetworkRequest request(url);
@@ -203,18 +211,17 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
     const int code = status.toInt();
     const bool success = code >= 200 && code < 300;
     QString problem;
-    const std::optional<QVariantMap> map = decodeObject(reply->readAll(), code, &problem);
+    const std::optional<QJsonObject> object = decodeObject(reply->readAll(), code, &problem);
     // A successful answer that cannot be read says nothing of what was done.
-    if (!map) failUnknown(problem, success ? Outcome::Unknown : Outcome::NotHandled);
-    if (success) {
-        if (refusedByStatus(*map)) throw ApiException::refusal(serverMessage(*map), code, *map);
-        co_return *map;
-    }
+    if (!object) failUnknown(problem, success ? Outcome::Unknown : Outcome::NotHandled);
+    if (success && !refusedByStatus(*object)) co_return *object;
+    const QVariantMap map = jsonObjectToMap(*object);
+    if (success) throw ApiException::refusal(serverMessage(map), code, map);
     if (code == 401 && carriesToken) {
         expireSession(generation);
         throw ApiException(kSessionExpired, code);
     }
-    throw ApiException(serverMessage(*map), code);
+    throw ApiException(serverMessage(map), code);
 }
 
 } // namespace dk

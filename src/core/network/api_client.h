@@ -9,6 +9,7 @@
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
@@ -42,6 +43,9 @@ public:
     QCoro::Task<QVariantMap> post(QString path, OrderedMap body);
     QCoro::Task<QVariantMap> put(QString path, OrderedMap body);
     QCoro::Task<QVariantMap> del(QString path);
+    // GET, the reply's object as it was received (long lists are read from it without a map
+    // per item); fails as get does.
+    QCoro::Task<QJsonObject> getObject(QString path);
 
     // The deadline for one complete exchange (test seam).
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
@@ -55,6 +59,7 @@ public:
 private:
     ApiClient() = default;
     QCoro::Task<QVariantMap> send(QByteArray verb, QString path, std::optional<QByteArray> body);
+    QCoro::Task<QJsonObject> exchange(QByteArray verb, QString path, std::optional<QByteArray> body);
 
     QNetworkAccessManager *manager();
 

@@ -76,8 +76,11 @@ QVariant jsonToVariant(const QJsonValue &v)
         return v.toDouble();
     }
     case QJsonValue::Array: {
+        // Read through a const array: a non-const one would be copied on first access.
+        const QJsonArray array = v.toArray();
         QVariantList list;
-        for (const auto &e : v.toArray()) list.append(jsonToVariant(e));
+        list.reserve(array.size());
+        for (auto it = array.constBegin(); it != array.constEnd(); ++it) list.append(jsonToVariant(*it));
         return list;
     }
     case QJsonValue::Object: return jsonObjectToMap(v.toObject());
@@ -87,8 +90,9 @@ QVariant jsonToVariant(const QJsonValue &v)
 
 QVariantMap jsonObjectToMap(const QJsonObject &o)
 {
+    // The object's keys come sorted, as the map keeps them: each goes in at the end.
     QVariantMap m;
-    for (auto it = o.begin(); it != o.end(); ++it) m.insert(it.key(), jsonToVariant(it.value()));
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) m.insert(m.cend(), it.key(), jsonToVariant(it.value()));
     return m;
 }
 

@@ -1,5 +1,8 @@
 #include "core/utils/ordered_map.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "core/utils/json_value.h"
 
 #include <QJsonDocument>
@@ -147,6 +150,52 @@ static void writeValue(QByteArray &out, const QVariant &v)
     if (isIntegerVariant(v)) { out += QByteArray::number(v.toLongLong()); return; }
     if (isRealVariant(v)) { out += formatJsonReal(v.toDouble()).toLatin1(); return; }
     writeString(out, v.toString());
+}
+
+static void writeValue(QByteArray &out, const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null: case QJsonValue::Undefined: out += "null"; return;
+    case QJsonValue::Bool: out += v.toBool() ? "true" : "false"; return;
+    case QJsonValue::String: writeString(out, v.toString()); return;
+    case QJsonValue::Double: {
+        // An integer literal stays an integer, as jsonToVariant reads it.
+        const QVariant n = v.toVariant();
+        if (n.typeId() == QMetaType::LongLong) out += QByteArray::number(n.toLongLong());
+        else out += formatJsonReal(v.toDouble()).toLatin1();
+        return;
+    }
+    case QJsonValue::Array: {
+        const QJsonArray array = v.toArray();
+        out += '[';
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i) out += ',';
+            writeValue(out, array.at(i));
+        }
+        out += ']';
+        return;
+    }
+    case QJsonValue::Object: {
+        // In key order, as a QVariantMap holds them.
+        const QJsonObject object = v.toObject();
+        out += '{';
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it != object.constBegin()) out += ',';
+            writeString(out, it.key());
+            out += ':';
+            writeValue(out, it.value());
+        }
+        out += '}';
+        return;
+    }
+    }
+}
+
+QByteArray writeJson(const QJsonValue &value)
+{
+    QByteArray out;
+    writeValue(out, value);
+    return out;
 }
 
 QByteArray writeJson(const QVariant &value)

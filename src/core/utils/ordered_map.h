@@ -1,6 +1,7 @@
 #pragma once
 // A map that keeps its keys in insertion order: records' toJson() results, request bodies
 // whose key order the back-end sees, and database rows written column by column.
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -42,6 +43,8 @@ private:
 // null. Integers are written plainly, reals always with a fraction ("150.0"), with the
 // shortest text that reads back to the same double.
 QByteArray writeJson(const QVariant &value);
+// The same text for a value as received (a value read with jsonToVariant writes the same).
+QByteArray writeJson(const QJsonValue &value);
 QString formatJsonReal(double d);
 
 } // namespace dk

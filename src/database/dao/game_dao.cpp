@@ -37,17 +37,16 @@ OrderedMap rowOf(const GameModel &game)
     return row;
 }
 
-// Every row of an executed SELECT as a game (the column names are read once).
+// Every row of an executed SELECT as a game (the column names are read once, no map is built
+// per row).
 QList<GameModel> readGames(QSqlQuery &q)
 {
-    const QSqlRecord rec = q.record();
-    QStringList names;
-    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+    const QStringList names = sql::columnsOf(q);
     QList<GameModel> games;
-    QVariantMap row;
+    QVariantList row(names.size());
     while (q.next()) {
-        for (int i = 0; i < names.size(); ++i) row.insert(names[i], q.value(i));
-        games.append(GameModel::fromJson(row));
+        for (int i = 0; i < names.size(); ++i) row[i] = q.value(i);
+        games.append(GameModel::fromFields(FieldSource(names, row)));
     }
     return games;
 }
@@ -120,6 +119,7 @@ struct LocalRef
     bool pending = false;
     bool paid = false;
     bool ended = false;
+    std::optional<GameModel> stored; // as stored (none when the row cannot be read), without its local id
 };
 
 // Prepared once, executed per row.
@@ -170,22 +170,33 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
                             const GameIdentityOf &identityOf)
 {
     ServerMergeResult result;
+    const OrderedMap shape = rowOf(GameModel{});
     QHash<qint64, QList<LocalRef>> byServerId; // rows in id order: the first is "the" local game
     {
-        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, is_synced, status, end_time FROM games "
-                                                   "WHERE server_id IS NOT NULL ORDER BY id"));
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT * FROM games WHERE server_id IS NOT NULL ORDER BY id"));
+        const QStringList columns = sql::columnsOf(q);
+        QVariantList values(columns.size());
         while (q.next()) {
+            for (int i = 0; i < columns.size(); ++i) values[i] = q.value(i);
+            const FieldSource row(columns, values);
             LocalRef ref;
-            ref.id = q.value(0).toLongLong();
-            ref.pending = q.value(2).toLongLong() == 0;
-            ref.paid = q.value(3).toString() == kPaid;
-            ref.ended = !q.value(4).isNull();
-            byServerId[q.value(1).toLongLong()].append(ref);
+            ref.id = row.value(u"id").toLongLong();
+            ref.pending = row.value(u"is_synced").toLongLong() == 0;
+            ref.paid = row.value(u"status").toString() == kPaid;
+            ref.ended = !row.value(u"end_time").isNull();
+            if (!ref.pending) {
+                try {
+                    ref.stored = GameModel::fromFields(row);
+                    ref.stored->id.reset();
+                } catch (const std::exception &) {
+                    // Written over by the back-end's copy.
+                }
+            }
+            byServerId[row.value(u"server_id").toLongLong()].append(std::move(ref));
         }
     }
 
     MaybeStoredRows maybeStored(db, QStringLiteral("games"), std::nullopt);
-    const OrderedMap shape = rowOf(GameModel{});
     Prepared insert(db, insertStatement(shape));
     Prepared update(db, updateStatement(shape));
     QSet<qint64> listed;
@@ -197,6 +208,9 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
         GameModel synced = server;
         synced.id.reset();
         synced.isSynced = 1;
+        // As its row reads back (a list the game lacks is stored empty), to compare it.
+        synced.memberIdsRaw = synced.memberIdsRaw.value_or(QStringLiteral("[]"));
+        synced.productsRaw = synced.productsRaw.value_or(QStringLiteral("[]"));
         auto &refs = byServerId[serverId];
 
         if (refs.isEmpty()) {
@@ -204,12 +218,12 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
             const auto own = maybeStored.isEmpty() || !identityOf ? std::nullopt : maybeStored.take(identityOf(server));
             if (own) {
                 maybeStored.adopt(*own, serverId);
-                refs.append({own->localId, true, false, false});
+                refs.append({own->localId, true, false, false, std::nullopt});
                 ++result.adopted;
                 continue;
             }
             const QVariant newId = insert.run(rowValues(rowOf(synced))).lastInsertId();
-            refs.append({newId.toLongLong(), false, synced.status == kPaid, synced.endTime.has_value()});
+            refs.append({newId.toLongLong(), false, synced.status == kPaid, synced.endTime.has_value(), synced});
             ++result.inserted;
             continue;
         }
@@ -220,6 +234,12 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
         }
         const bool keepPayment = local.paid && server.status != kPaid;
         const bool keepEnd = local.ended && !server.endTime;
+        // Nothing is written for a game the back-end holds as it is stored here.
+        if (local.stored && *local.stored == synced) {
+            ++result.unchanged;
+            continue;
+        }
+        local.stored.reset();
         OrderedMap row = rowOf(synced);
         if (!keepPayment && !keepEnd) {
             QVariantList values = rowValues(row);

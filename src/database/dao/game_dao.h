@@ -20,6 +20,7 @@ struct ServerMergeResult
 {
     int inserted = 0;
     int updated = 0;
+    int unchanged = 0;     // synced games the back-end holds as stored here: not written
     int keptPending = 0;   // local games with a pending change, left alone
     int deleted = 0;
     int adopted = 0;       // "maybe stored" pushes that turned out to be a listed game
@@ -88,7 +89,8 @@ public:
 
     // Writes the back-end's games, in their order, in one transaction: a game unknown here
     // is adopted by a "maybe stored" game of its identity (`identityOf`, when given), or else
-    // inserted synced; a synced local game is overwritten, except that a local payment
+    // inserted synced; a synced local game is overwritten when it differs (nothing is written
+    // for one stored as the back-end holds it), except that a local payment
     // and a local end are never undone by an older server copy (the game then keeps them
     // and becomes pending, so the next push repairs the back-end); a game with a pending
     // change is left alone. With removeMissing (and a non-empty list), synced games whose

@@ -350,23 +350,22 @@ QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 
             MergeResult result;
             QHash<qint64, Known> byServerId; // the first row of each server id
             QList<std::pair<qint64, Known>> withServerId;
-            const auto rows = sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE snooker_club_id = ? "
-                                                             "AND server_id IS NOT NULL ORDER BY id ASC").arg(s.table),
-                                          {club});
-            byServerId.reserve(rows.size());
-            for (const QVariantMap &row : rows) {
-                Known k{row.value(QStringLiteral("id")).toLongLong(),
-                        row.value(QStringLiteral("is_deleted")).toInt() == 1,
-                        row.value(QStringLiteral("is_synced")).toInt() == 1, std::nullopt};
+            byServerId.reserve(records.size());
+            // (Each row read in place: no map is built per row.)
+            sql::forEachRow(db, QStringLiteral("SELECT * FROM %1 WHERE snooker_club_id = ? "
+                                               "AND server_id IS NOT NULL ORDER BY id ASC").arg(s.table),
+                            {club}, [&](const FieldSource &row) {
+                Known k{row.value(u"id").toLongLong(), row.value(u"is_deleted").toInt() == 1,
+                        row.value(u"is_synced").toInt() == 1, std::nullopt};
                 try {
-                    k.record = M::fromJson(row);
+                    k.record = M::fromFields(row);
                 } catch (const std::exception &) {
                     // Overwritten by the back-end's copy below.
                 }
-                const qint64 serverId = row.value(QStringLiteral("server_id")).toLongLong();
+                const qint64 serverId = row.value(u"server_id").toLongLong();
                 withServerId.append({serverId, k});
                 if (!byServerId.contains(serverId)) byServerId.insert(serverId, std::move(k));
-            }
+            });
 
             MaybeStoredRows maybeStored(db, s.table, club);
             std::optional<sql::Prepared> insert, update;

@@ -6,7 +6,9 @@
 #include "database/database_helper.h"
 #include "database/sql.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace dk {
@@ -22,12 +24,22 @@ QString compactIds(const QList<qint64> &ids)
 }
 
 // A list value of a back-end object: a list, or the JSON text of one.
-QVariantList listOf(const QVariant &value)
+QJsonArray listIn(const QJsonValue &value)
 {
-    if (value.typeId() == QMetaType::QVariantList) return value.toList();
-    if (!isTextVariant(value)) return {};
-    const QVariant decoded = QJsonDocument::fromJson(value.toString().toUtf8()).toVariant();
-    return decoded.typeId() == QMetaType::QVariantList ? decoded.toList() : QVariantList();
+    if (value.isArray()) return value.toArray();
+    if (!value.isString()) return {};
+    return QJsonDocument::fromJson(value.toString().toUtf8()).array();
+}
+
+bool isNullOrAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
+
+// A JSON integer (a number written without a fraction), as jsonToVariant reads one.
+std::optional<qint64> integerIn(const QJsonValue &value)
+{
+    if (!value.isDouble()) return std::nullopt;
+    const QVariant n = jsonToVariant(value);
+    if (!isIntegerVariant(n)) return std::nullopt;
+    return n.toLongLong();
 }
 
 } // namespace
@@ -101,32 +113,46 @@ std::optional<GameModel> GameRefs::toWire(const GameModel &game, int *waitingFor
     return wire;
 }
 
-void GameRefs::toLocal(QVariantMap &item) const
+void GameRefs::toLocal(QJsonObject &item) const
 {
-    const auto table = item.find(QStringLiteral("table_id"));
-    if (table != item.end() && isIntegerVariant(*table)) *table = m_tables.local(table->toLongLong());
-
-    const auto members = item.find(QStringLiteral("member_ids"));
-    if (members != item.end() && !isNullish(*members)) {
-        QVariantList local;
-        for (const QVariant &id : listOf(*members)) local << (isIntegerVariant(id) ? QVariant(m_members.local(id.toLongLong())) : id);
-        *members = local;
+    const QLatin1StringView tableKey("table_id"), membersKey("member_ids"), productsKey("products");
+    if (const auto table = integerIn(item.value(tableKey))) {
+        const qint64 local = m_tables.local(*table);
+        if (local != *table) item.insert(tableKey, local);
     }
 
-    const auto products = item.find(QStringLiteral("products"));
-    if (products != item.end() && !isNullish(*products)) {
-        QVariantList local;
-        for (const QVariant &element : listOf(*products)) {
-            if (element.typeId() != QMetaType::QVariantMap) {
-                local << element;
-                continue;
-            }
-            QVariantMap line = element.toMap();
-            const auto id = line.find(QStringLiteral("productId"));
-            if (id != line.end() && isIntegerVariant(*id)) *id = m_products.local(id->toLongLong());
-            local << line;
+    // Each list is rewritten only when one of its ids reads differently here.
+    const QJsonValue members = item.value(membersKey);
+    if (!isNullOrAbsent(members)) {
+        QJsonArray ids = listIn(members);
+        bool changed = !members.isArray();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const auto id = integerIn(ids.at(i));
+            if (!id) continue;
+            const qint64 local = m_members.local(*id);
+            if (local == *id) continue;
+            ids.replace(i, local);
+            changed = true;
         }
-        *products = local;
+        if (changed) item.insert(membersKey, ids);
+    }
+
+    const QJsonValue products = item.value(productsKey);
+    if (!isNullOrAbsent(products)) {
+        QJsonArray lines = listIn(products);
+        bool changed = !products.isArray();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).isObject()) continue;
+            QJsonObject line = lines.at(i).toObject();
+            const auto id = integerIn(line.value(QLatin1StringView("productId")));
+            if (!id) continue;
+            const qint64 local = m_products.local(*id);
+            if (local == *id) continue;
+            line.insert(QLatin1StringView("productId"), local);
+            lines.replace(i, line);
+            changed = true;
+        }
+        if (changed) item.insert(productsKey, lines);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -33,8 +34,8 @@ public:
     // The back-end's id of a local table id; nothing when it has none yet.
     std::optional<qint64> wireTable(qint64 localTableId) const;
     // A game object of the back-end ("table_id", "member_ids", each line's "productId"),
-    // rewritten in local ids.
-    void toLocal(QVariantMap &item) const;
+    // rewritten in local ids (a value that reads the same here is left as it came).
+    void toLocal(QJsonObject &item) const;
 
 private:
     struct Ids {

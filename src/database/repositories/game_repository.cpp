@@ -21,7 +21,7 @@ GameIdentityOf identityWith(const GameRefs &refs)
 
 GameService::ItemPrep localizedBy(const GameRefs &refs)
 {
-    return [refs](QVariantMap &item) { refs.toLocal(item); };
+    return [refs](QJsonObject &item) { refs.toLocal(item); };
 }
 
 QString waitingText(int kinds)
@@ -162,7 +162,7 @@ QCoro::Task<GameRefs> GameRepository::settledRefs()
 QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
 {
     try {
-        const QVariantMap reply = co_await GameService::instance().fetchAllGamesReply();
+        const QJsonObject reply = co_await GameService::instance().fetchAllGamesReply();
         GameService::ServerGames listed = GameService::gamesOf(reply, localizedBy(refs));
         // (Named, not built inside the co_await expression: GCC 12 destroys such a
         // temporary twice.)
@@ -259,7 +259,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
         const bool connected = co_await online();
         if (!connected) co_return 0;
         const auto turn = co_await m_lane.acquire();
-        const QVariantMap reply = co_await GameService::instance().fetchAllGamesReply();
+        const QJsonObject reply = co_await GameService::instance().fetchAllGamesReply();
         // Read in local ids once the tables, members and products being pulled are in.
         const GameRefs refs = co_await settledRefs();
         GameService::ServerGames pulled = GameService::gamesOf(reply, localizedBy(refs));
