@@ -76,21 +76,11 @@ AppFormField::AppFormField(TextController *controller, const QString &hint, cons
     l->addWidget(m_error);
 
     m_frame->setStyleProvider([](const QWidget *w) {
-        const ThemeData &t = themeOf(w);
-        InputFrameStyle s = InputFrameStyle::fromTheme(t, 14);
-        const bool dark = t.brightness == Brightness::Dark;
-        s.fill = dark ? t.colors.inputFill : t.colors.background;
-        s.errorFill = s.fill;
-        s.radius = 10;
-        s.height = 46;
-        s.paddingH = 12;
-        s.rest = {t.colors.border, 1};
+        InputFrameStyle s = recordInputStyle(themeOf(w), 14, 46, 12);
         s.focused = {kGreen, 2};
         s.error = {kRed, 1};
         s.focusedError = {kRed, 2};
-        s.iconIdle = kFaint;
         s.iconFocused = kFaint;
-        s.hintColor = dark ? t.colors.textSecondary : kFaint;
         return s;
     });
     m_frame->setLeadingIcon(icon, 16);

@@ -23,19 +23,9 @@ SearchBox::SearchBox(TextController *controller, const QString &hint, int height
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(m_frame);
     m_frame->setStyleProvider([height](const QWidget *w) {
-        const ThemeData &t = themeOf(w);
-        InputFrameStyle s = InputFrameStyle::fromTheme(t, 13);
-        const bool dark = t.brightness == Brightness::Dark;
-        s.fill = dark ? t.colors.inputFill : t.colors.background;
-        s.errorFill = s.fill;
-        s.radius = 10;
-        s.height = height;
-        s.paddingH = 10;
-        s.rest = {t.colors.border, 1};
+        InputFrameStyle s = recordInputStyle(themeOf(w), 13, height, 10);
         s.focused = {kGreen, 1.5};
-        s.iconIdle = kFaint;
         s.iconFocused = kGreen;
-        s.hintColor = dark ? t.colors.textSecondary : kFaint;
         return s;
     });
     m_frame->setLeadingIcon(QStringLiteral("search"), 18);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -16,6 +17,21 @@ namespace dk::records {
 using namespace colours;
 
 const AppColorScheme &paletteAt(const QWidget *w) { return themeOf(w).colors; }
+
+InputFrameStyle recordInputStyle(const ThemeData &t, qreal textPx, int height, int paddingH)
+{
+    InputFrameStyle s = InputFrameStyle::fromTheme(t, textPx);
+    const bool dark = t.brightness == Brightness::Dark;
+    s.fill = dark ? t.colors.inputFill : t.colors.background;
+    s.errorFill = s.fill;
+    s.radius = 10;
+    s.height = height;
+    s.paddingH = paddingH;
+    s.rest = {t.colors.border, 1};
+    s.iconIdle = kFaint;
+    s.hintColor = dark ? t.colors.textSecondary : kFaint;
+    return s;
+}
 
 QColor tintAt(const QWidget *w, const QColor &role, double lightOpacity)
 {
