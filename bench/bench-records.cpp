@@ -5,7 +5,7 @@
 // empty store) / the floor. The floor is the same six list replies fetched once each, parsed
 // with QJsonDocument and written with the bare SQLite C API in one transaction. Before it,
 // `nothing_changed_ratio: X` = a synchronisation in which nothing changed / fetching and
-// parsing the six lists alone, both measured in this run.
+// parsing the six lists alone, both measured in this run, in turns.
 #include "bench_support.h"
 #include "core/constants/api_constants.h"
 #include "core/session/session_manager.h"
@@ -218,7 +218,18 @@ int main(int argc, char **argv)
             expectAllStored("first synchronisation");
             return t;
         });
-        const double unchanged = best([&] { return ms([&] { wait(sync.syncAll()); }); });
+        // A synchronisation with nothing changed and its floor, fetching and parsing the lists,
+        // measured in turns so that both see the machine alike.
+        auto fetchAndParse = [&] {
+            return ms([&] {
+                for (const FloorKind &k : floorKinds()) QJsonDocument::fromJson(bench::fetch(k.listPath, club.token));
+            });
+        };
+        double unchanged = 1e300, fetchOnly = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            unchanged = std::min(unchanged, ms([&] { wait(sync.syncAll()); }));
+            fetchOnly = std::min(fetchOnly, fetchAndParse());
+        }
         expectAllStored("synchronisation with nothing changed");
         // Where the time of a synchronisation with nothing changed goes: each kind alone.
         const std::vector<SyncService::Step> steps = SyncService::defaultSteps();
@@ -227,11 +238,6 @@ int main(int argc, char **argv)
         const double fetchRaw = best([&] {
             return ms([&] {
                 for (const FloorKind &k : floorKinds()) bench::fetch(k.listPath, club.token);
-            });
-        });
-        const double fetchOnly = best([&] {
-            return ms([&] {
-                for (const FloorKind &k : floorKinds()) QJsonDocument::fromJson(bench::fetch(k.listPath, club.token));
             });
         });
 
