@@ -8,10 +8,14 @@
 #include "core/network/api_exception.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "core/utils/slices.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+
+#include <optional>
+#include <vector>
 
 namespace dk {
 
@@ -41,29 +45,50 @@ GameModel readGame(const QJsonValue &item, const GameService::ItemPrep &prep)
 
 GameService::ServerGames GameService::gamesOf(const QJsonObject &reply, const ItemPrep &prep)
 {
+    ServerGames read = readGames(reply, prep);
+    logSkipped(read.unreadable);
+    return read;
+}
+
+GameService::ServerGames GameService::readGames(const QJsonObject &reply, const ItemPrep &prep)
+{
     const QJsonValue data = reply.value(QLatin1StringView("data"));
     if (!data.isArray()) return {};
     const QJsonArray items = data.toArray();
+
+    // Each item is read on its own (a long list in slices side by side, each slice with its
+    // own copy of the list).
+    std::vector<std::optional<GameModel>> pieces(size_t(items.size()));
+    inSlices(items.size(), 1000, [&pieces, &prep, items](qsizetype begin, qsizetype end) {
+        const QJsonArray own = items;
+        for (qsizetype i = begin; i < end; ++i) {
+            try {
+                pieces[size_t(i)] = readGame(own.at(i), prep);
+            } catch (const std::exception &) {
+                // Counted below.
+            }
+        }
+    });
+
     ServerGames read;
     read.games.reserve(items.size());
     QSet<qint64> seen;
     seen.reserve(items.size());
-    for (const QJsonValue &item : items) {
-        try {
-            GameModel game = readGame(item, prep);
-            if (seen.contains(*game.serverId)) {
-                ++read.unreadable;
-                continue;
-            }
-            seen.insert(*game.serverId);
-            read.games.append(std::move(game));
-        } catch (const std::exception &) {
+    for (std::optional<GameModel> &game : pieces) {
+        if (!game || seen.contains(*game->serverId)) {
             ++read.unreadable;
+            continue;
         }
+        seen.insert(*game->serverId);
+        read.games.append(std::move(*game));
     }
-    if (read.unreadable > 0)
-        logLine(QStringLiteral("[SYNC] %1 games from the server could not be read and were skipped").arg(read.unreadable));
     return read;
+}
+
+void GameService::logSkipped(int unreadable)
+{
+    if (unreadable > 0)
+        logLine(QStringLiteral("[SYNC] %1 games from the server could not be read and were skipped").arg(unreadable));
 }
 
 QCoro::Task<QJsonObject> GameService::fetchAllGamesReply()

@@ -53,6 +53,9 @@ public:
     // are counted, and written to the console in one line. A readable object is rewritten
     // by `prep` before it becomes a game.
     static ServerGames gamesOf(const QJsonObject &reply, const ItemPrep &prep = {});
+    // The same without the console line (safe on any thread), and that line alone.
+    static ServerGames readGames(const QJsonObject &reply, const ItemPrep &prep = {});
+    static void logSkipped(int unreadable);
 
 private:
     GameService() = default;

@@ -4,8 +4,11 @@
 
 #include "core/utils/log.h"
 #include "database/dao/game_dao.h"
+#include "database/database_helper.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace dk;
 using dk::test::await;
@@ -267,6 +270,111 @@ private slots:
         QCOMPARE(written(), before + 1);
         QCOMPARE(rows(QStringLiteral("SELECT total_price FROM games WHERE server_id = 51")).first()["total_price"].toDouble(),
                  500.0);
+    }
+
+    // The stored games read (and compared) while the list was on its way are trusted only
+    // while nothing was written since, here or by another program on the file.
+    void readAheadGivesWayToWritesMadeSince_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::newRow("nothing written") << "nothing";
+        QTest::newRow("a ticket given here") << "ticket";
+        QTest::newRow("deleted here") << "deleted";
+        QTest::newRow("written by another program") << "other";
+    }
+    void readAheadGivesWayToWritesMadeSince()
+    {
+        QFETCH(QString, since);
+        QList<GameModel> listed{serverGame(70), serverGame(71)};
+        await(dao.mergeFromServer(listed, true));
+        const qint64 first = rows("SELECT id FROM games WHERE server_id = 70").first()["id"].toLongLong();
+        listed[1].totalPrice = 520; // the back-end's news: only this game is to be written
+
+        const std::shared_ptr<GameDao::StoredGames> stored = await(dao.readForMerge());
+        GameDao::compareAhead(*stored, listed);
+        if (since == "ticket") await(dao.assignTicket({first}, 5));
+        if (since == "deleted") await(dao.deleteById(first));
+        if (since == "other") {
+            sqlite3 *other = nullptr;
+            QCOMPARE(sqlite3_open(DatabaseHelper::databasePath().toUtf8().constData(), &other), SQLITE_OK);
+            sqlite3_busy_timeout(other, 5000);
+            const int rc = sqlite3_exec(other, "UPDATE games SET total_price = 999 WHERE server_id = 70", nullptr,
+                                        nullptr, nullptr);
+            sqlite3_close(other);
+            QCOMPARE(rc, SQLITE_OK);
+        }
+        const auto written = [] { return rows(QStringLiteral("SELECT total_changes() AS n")).first()["n"].toLongLong(); };
+        const qint64 before = written();
+
+        const ServerMergeResult r = await(dao.mergeFromServer(listed, true, {}, stored));
+        const auto total = [](qint64 serverId) {
+            return rows("SELECT total_price FROM games WHERE server_id = ?", {serverId}).first()["total_price"].toDouble();
+        };
+        QCOMPARE(total(71), 520.0);
+        QCOMPARE(rows("SELECT id FROM games WHERE server_id = 70").size(), 1);
+        if (since == "nothing") {
+            QCOMPARE(r.unchanged, 1);
+            QCOMPARE(r.updated, 1);
+            QCOMPARE(written(), before + 1);
+        } else if (since == "ticket") {
+            QCOMPARE(r.keptPending, 1);
+            QCOMPARE(row(first)["ticket_id"].toLongLong(), 5LL);
+            QCOMPARE(row(first)["is_synced"].toInt(), 0);
+        } else if (since == "deleted") {
+            QCOMPARE(r.inserted, 1);
+        } else {
+            QCOMPARE(r.updated, 2);
+            QCOMPARE(total(70), 450.0);
+        }
+    }
+
+    // A merge with what was read and compared ahead ends as a plain merge of the same list
+    // would: the comparison counts only for the list it was made with.
+    void readAheadMergeEndsAsAPlainMerge_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("unchanged") << "unchanged";
+        QTest::newRow("another list than the one compared") << "another";
+        QTest::newRow("a server id repeated") << "repeated";
+        QTest::newRow("new, changed and gone games") << "mixed";
+    }
+    void readAheadMergeEndsAsAPlainMerge()
+    {
+        QFETCH(QString, list);
+        const QList<GameModel> before{serverGame(80), serverGame(81, 2, QStringLiteral("paid")), serverGame(82)};
+        QList<GameModel> compared = before, merged;
+        if (list == "unchanged") {
+            merged = compared;
+        } else if (list == "another") {
+            merged = compared;
+            merged[0].totalPrice = 500; // a list of its own now
+        } else if (list == "repeated") {
+            GameModel changed = serverGame(80);
+            changed.totalPrice = 500;
+            compared = {changed, serverGame(80)}; // the second is the stored one
+            merged = compared;
+        } else {
+            GameModel changed = serverGame(81, 2, QStringLiteral("paid"));
+            changed.gameType = QStringLiteral("Frame");
+            compared = {serverGame(90), changed, serverGame(80)};
+            merged = compared;
+        }
+        const auto endRows = [] { return rows("SELECT * FROM games ORDER BY server_id, id"); };
+        const auto withoutIds = [](QList<QVariantMap> all) {
+            for (QVariantMap &r : all) r.remove("id");
+            return all;
+        };
+
+        await(dao.mergeFromServer(before, true));
+        await(dao.mergeFromServer(merged, true));
+        const QList<QVariantMap> plain = withoutIds(endRows());
+
+        dk::test::wipeDataFolder();
+        await(dao.mergeFromServer(before, true));
+        const std::shared_ptr<GameDao::StoredGames> stored = await(dao.readForMerge());
+        GameDao::compareAhead(*stored, compared);
+        await(dao.mergeFromServer(merged, true, {}, stored));
+        QCOMPARE(withoutIds(endRows()), plain);
     }
 
     void mergeRemovesOnlySyncedGamesMissingFromANonEmptyList()

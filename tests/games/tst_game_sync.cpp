@@ -404,6 +404,36 @@ private slots:
 
     // List items that carry only "id" cannot be matched: the pull ends at the first one
     // and changes nothing.
+    // A long list is read in slices side by side: every item in its place, the first of a
+    // repeated server id standing, unreadable items counted once.
+    void longListIsReadWholeAndInOrder()
+    {
+        constexpr int kItems = 2500;
+        QJsonArray items;
+        for (int i = 1; i <= kItems; ++i)
+            items << QJsonObject{{"server_id", i}, {"table_id", 1 + i % 4}, {"start_time", "2025-03-07 09:00:00"},
+                                 {"end_time", "2025-03-07 10:00:00"}, {"price_per_minute", 15.0},
+                                 {"total_price", 100.0 + i}, {"status", "unpaid"}};
+        items[1499] = QJsonObject{{"server_id", 1500}, {"price_per_minute", "abc"}};
+        QJsonObject repeated = items[4].toObject();
+        repeated.insert("total_price", 1.0);
+        items[2299] = repeated; // server id 5 again, in another slice
+
+        const GameService::ServerGames read = GameService::gamesOf(QJsonObject{{"data", items}});
+        QCOMPARE(read.unreadable, 2);
+        QCOMPARE(read.games.size(), kItems - 2);
+        qint64 previous = 0;
+        for (const GameModel &g : read.games) {
+            QVERIFY(*g.serverId > previous);
+            previous = *g.serverId;
+            QCOMPARE(*g.totalPrice, 100.0 + double(*g.serverId));
+        }
+        QVERIFY(std::none_of(read.games.begin(), read.games.end(), [](const GameModel &g) {
+            return *g.serverId == 1500 || *g.serverId == 2300;
+        }));
+        QCOMPARE(lines.filter("[SYNC] 2 games from the server could not be read and were skipped").size(), 1);
+    }
+
     void pullOfItemsWithoutServerIdChangesNothing()
     {
         const qint64 id = store(newGame(1));

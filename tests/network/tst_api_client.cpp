@@ -167,6 +167,10 @@ private slots:
         QTest::newRow("empty 204") << 204 << QByteArray() << 0;
         QTest::newRow("status true") << 200 << QByteArray("{\"status\":true,\"message\":\"ok\",\"data\":null}") << 3;
         QTest::newRow("status as text") << 200 << QByteArray("{\"status\":\"false\"}") << 1;
+        // A whole list is read off the window's thread, to the same result.
+        QTest::newRow("large object") << 200
+                                      << "{\"data\":[{\"id\":1,\"note\":\"" + QByteArray(300 * 1024, 'x') + "\"}],\"total\":150.5}"
+                                      << 2;
     }
     void successfulRepliesDecode()
     {
@@ -208,6 +212,10 @@ private slots:
                                   << true;
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops</html>")
                                       << QStringLiteral("Something went wrong") << true << true;
+        QTest::newRow("200 large, not JSON") << 200 << "<html>" + QByteArray(300 * 1024, 'x')
+                                             << QStringLiteral("Something went wrong") << true << true;
+        QTest::newRow("500 large, not JSON") << 500 << "<html>" + QByteArray(300 * 1024, 'x')
+                                             << QStringLiteral("Something went wrong") << true << false;
         QTest::newRow("500 empty body") << 500 << QByteArray() << QStringLiteral("Something went wrong") << true
                                         << false;
         QTest::newRow("redirect not followed") << 302 << QByteArray("{}") << QStringLiteral("Server error") << false

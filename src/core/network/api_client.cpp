@@ -8,6 +8,7 @@
 #include "core/utils/log.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 #include <memory>
 
 namespace dk {
@@ -79,6 +81,28 @@ std::optional<QJsonObject> decodeObject(const QByteArray &body, int status, QStr
         return std::nullopt;
     }
     return doc.object();
+}
+
+// A body as read: the object, or what is wrong with it.
+struct Decoded
+{
+    std::optional<QJsonObject> object;
+    QString problem;
+};
+
+Decoded decoded(const QByteArray &body, int status)
+{
+    Decoded d;
+    d.object = decodeObject(body, status, &d.problem);
+    return d;
+}
+
+// A large body (a whole list) is read off this thread, so that the window keeps answering.
+constexpr qsizetype kDecodeAsideFrom = 256 * 1024;
+
+QFuture<Decoded> decodedAside(QByteArray body, int status)
+{
+    return QtConcurrent::run([body = std::move(body), status] { return decoded(body, status); });
 }
 
 QString textForm(const QVariant &value)
@@ -210,8 +234,16 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
 
     const int code = status.toInt();
     const bool success = code >= 200 && code < 300;
-    QString problem;
-    const std::optional<QJsonObject> object = decodeObject(reply->readAll(), code, &problem);
+    QByteArray bytes = reply->readAll();
+    Decoded read;
+    if (bytes.size() < kDecodeAsideFrom) {
+        read = decoded(bytes, code);
+    } else {
+        QFuture<Decoded> reading = decodedAside(std::move(bytes), code);
+        read = co_await reading;
+    }
+    const std::optional<QJsonObject> &object = read.object;
+    const QString &problem = read.problem;
     // A successful answer that cannot be read says nothing of what was done.
     if (!object) failUnknown(problem, success ? Outcome::Unknown : Outcome::NotHandled);
     if (success && !refusedByStatus(*object)) co_return *object;

@@ -3,18 +3,22 @@
 #include "core/models/field_reader.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "core/utils/slices.h"
 #include "database/dao/maybe_stored.h"
 #include "database/database_helper.h"
 #include "database/db_error.h"
 #include "database/sql.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <exception>
 #include <stdexcept>
+
+#include <sqlite3.h>
 
 namespace dk {
 
@@ -165,13 +169,12 @@ QString updateStatement(const OrderedMap &row)
     return QStringLiteral("UPDATE games SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
 }
 
-// The whole merge, on the worker, inside the transaction its caller opened.
-ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
-                            const GameIdentityOf &identityOf)
+using StoredByServerId = QHash<qint64, QList<LocalRef>>; // rows in id order: the first is "the" local game
+
+// The stored games that have a server id, by server id.
+StoredByServerId storedByServerId(QSqlDatabase &db)
 {
-    ServerMergeResult result;
-    const OrderedMap shape = rowOf(GameModel{});
-    QHash<qint64, QList<LocalRef>> byServerId; // rows in id order: the first is "the" local game
+    StoredByServerId byServerId;
     {
         QSqlQuery q = sql::exec(db, QStringLiteral("SELECT * FROM games WHERE server_id IS NOT NULL ORDER BY id"));
         const QStringList columns = sql::columnsOf(q);
@@ -196,21 +199,97 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
         }
     }
 
+    return byServerId;
+}
+
+// Where the database stands: the rows written on this connection and the commits of other
+// connections to the file. While it stays the same, what was read from it still holds.
+struct StoreVersion
+{
+    const void *connection = nullptr;
+    sqlite3_int64 ownChanges = 0;
+    qint64 othersCommits = 0;
+    bool operator==(const StoreVersion &) const = default;
+};
+
+std::optional<StoreVersion> versionOf(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return std::nullopt;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection) return std::nullopt;
+    QSqlQuery q = sql::exec(db, QStringLiteral("PRAGMA data_version"));
+    if (!q.next()) return std::nullopt;
+    return StoreVersion{connection, sqlite3_total_changes64(connection), q.value(0).toLongLong()};
+}
+
+} // namespace
+
+struct GameDao::StoredGames
+{
+    std::optional<StoreVersion> version;
+    StoredByServerId byServerId;
+    // Set by compareAhead: the list it compared (sharing its data) and, per game, whether it
+    // is stored as listed.
+    std::optional<QList<GameModel>> compared;
+    QList<bool> same;
+};
+
+namespace {
+
+// A game of the back-end as its row is to read back once stored synced (a list the game
+// lacks is stored empty), to compare it with the stored one.
+GameModel asSynced(const GameModel &server)
+{
+    GameModel synced = server;
+    synced.id.reset();
+    synced.isSynced = 1;
+    synced.memberIdsRaw = synced.memberIdsRaw.value_or(QStringLiteral("[]"));
+    synced.productsRaw = synced.productsRaw.value_or(QStringLiteral("[]"));
+    return synced;
+}
+
+// Whether a game of the back-end is a synced game stored exactly as it is listed.
+bool storedAsListed(const StoredByServerId &byServerId, const GameModel &server)
+{
+    if (!server.serverId) return false;
+    const auto it = byServerId.constFind(*server.serverId);
+    if (it == byServerId.cend() || it->isEmpty()) return false;
+    const LocalRef &local = it->first();
+    return !local.pending && local.stored && *local.stored == asSynced(server);
+}
+
+// The whole merge, on the worker, inside the transaction its caller opened.
+ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
+                            const GameIdentityOf &identityOf, GameDao::StoredGames *readAhead)
+{
+    ServerMergeResult result;
+    const OrderedMap shape = rowOf(GameModel{});
+    // What was read ahead holds while nothing was written since; its comparison holds only
+    // for the very list it compared.
+    const bool readAheadHolds = readAhead && readAhead->version && readAhead->version == versionOf(db);
+    const bool comparedAhead = readAheadHolds && readAhead->compared
+                               && readAhead->compared->constData() == serverGames.constData()
+                               && readAhead->compared->size() == serverGames.size();
+    StoredByServerId readNow;
+    if (!readAheadHolds) readNow = storedByServerId(db);
+    StoredByServerId &byServerId = readAheadHolds ? readAhead->byServerId : readNow;
     MaybeStoredRows maybeStored(db, QStringLiteral("games"), std::nullopt);
     Prepared insert(db, insertStatement(shape));
     Prepared update(db, updateStatement(shape));
     QSet<qint64> listed;
-
-    for (const GameModel &server : serverGames) {
+    listed.reserve(serverGames.size());
+    QSet<qint64> updated; // written over in this merge: what was compared ahead is past
+    for (qsizetype i = 0; i < serverGames.size(); ++i) {
+        const GameModel &server = serverGames[i];
         if (!server.serverId) throw std::runtime_error("a game from the back-end carries no server_id");
         const qint64 serverId = *server.serverId;
         listed.insert(serverId);
-        GameModel synced = server;
-        synced.id.reset();
-        synced.isSynced = 1;
-        // As its row reads back (a list the game lacks is stored empty), to compare it.
-        synced.memberIdsRaw = synced.memberIdsRaw.value_or(QStringLiteral("[]"));
-        synced.productsRaw = synced.productsRaw.value_or(QStringLiteral("[]"));
+        if (comparedAhead && readAhead->same[i] && !updated.contains(serverId)) {
+            ++result.unchanged;
+            continue;
+        }
+        const GameModel synced = asSynced(server);
         auto &refs = byServerId[serverId];
 
         if (refs.isEmpty()) {
@@ -240,6 +319,7 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
             continue;
         }
         local.stored.reset();
+        updated.insert(serverId);
         OrderedMap row = rowOf(synced);
         if (!keepPayment && !keepEnd) {
             QVariantList values = rowValues(row);
@@ -530,15 +610,38 @@ QCoro::Task<int> GameDao::getPendingSyncCount()
     });
 }
 
-QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
-                                                        GameIdentityOf identityOf)
+QCoro::Task<std::shared_ptr<GameDao::StoredGames>> GameDao::readForMerge()
 {
-    return onWorker([games = std::move(serverGames), removeMissing, identityOf = std::move(identityOf)](QSqlDatabase &db) {
+    return onWorker([](QSqlDatabase &db) {
+        auto stored = std::make_shared<StoredGames>();
+        stored->version = versionOf(db);
+        stored->byServerId = storedByServerId(db);
+        return stored;
+    });
+}
+
+void GameDao::compareAhead(StoredGames &stored, const QList<GameModel> &serverGames)
+{
+    stored.same.resize(serverGames.size());
+    const StoredByServerId &byServerId = stored.byServerId;
+    bool *same = stored.same.data();
+    inSlices(serverGames.size(), 1000, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) same[i] = storedAsListed(byServerId, serverGames[i]);
+    });
+    stored.compared = serverGames;
+}
+
+QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
+                                                        GameIdentityOf identityOf,
+                                                        std::shared_ptr<StoredGames> readAhead)
+{
+    return onWorker([games = std::move(serverGames), removeMissing, identityOf = std::move(identityOf),
+                     readAhead = std::move(readAhead)](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
         ServerMergeResult result;
         std::exception_ptr failure;
         try {
-            result = mergeRows(db, games, removeMissing, identityOf);
+            result = mergeRows(db, games, removeMissing, identityOf, readAhead.get());
         } catch (...) {
             failure = std::current_exception();
         }

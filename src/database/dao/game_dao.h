@@ -8,9 +8,10 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
-#include <functional>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace dk {
@@ -97,8 +98,18 @@ public:
     // server id is not in the list are deleted. Server ids are looked up once.
     // A failure (a server game without server id included) stops the merge; what was
     // written before it is committed, then the failure is thrown.
+    // `readAhead` (from readForMerge) spares the merge reading the stored games again when
+    // nothing was written to the database since they were read.
+    struct StoredGames;
     QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
-                                                   GameIdentityOf identityOf = {});
+                                                   GameIdentityOf identityOf = {},
+                                                   std::shared_ptr<StoredGames> readAhead = {});
+    // The stored games as a merge compares them, read while the back-end's list is on its way.
+    QCoro::Task<std::shared_ptr<StoredGames>> readForMerge();
+    // Compares the back-end's games with what was read ahead, before the merge and on any
+    // thread (nothing else may touch `stored` meanwhile): a merge of that same list then
+    // writes only the games that differ.
+    static void compareAhead(StoredGames &stored, const QList<GameModel> &serverGames);
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 id);

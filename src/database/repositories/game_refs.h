@@ -37,12 +37,15 @@ public:
     // rewritten in local ids (a value that reads the same here is left as it came).
     void toLocal(QJsonObject &item) const;
 
+    bool operator==(const GameRefs &) const = default;
+
 private:
     struct Ids {
         QHash<qint64, qint64> toServer;  // local id -> the back-end's id
         QHash<qint64, qint64> toLocal;   // the back-end's id -> local id (a row not deleted first)
         std::optional<qint64> wire(qint64 localId) const;
         qint64 local(qint64 serverId) const;
+        bool operator==(const Ids &) const = default;
     };
 
     Ids m_tables, m_members, m_products;

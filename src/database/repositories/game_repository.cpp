@@ -7,7 +7,11 @@
 #include "core/utils/time_utils.h"
 #include "database/dao/record_identity.h"
 #include "database/repositories/record_repositories.h"
+#include "database/database_helper.h"
 #include "services/game_service.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace dk {
 
@@ -259,14 +263,34 @@ QCoro::Task<int> GameRepository::syncWithServer()
         const bool connected = co_await online();
         if (!connected) co_return 0;
         const auto turn = co_await m_lane.acquire();
-        const QJsonObject reply = co_await GameService::instance().fetchAllGamesReply();
+        // While the list is on its way the stored games are read, and once it is here it is
+        // read off this thread in the ids known now; meanwhile the tables, members and
+        // products being pulled settle.
+        QCoro::Task<QJsonObject> fetching = GameService::instance().fetchAllGamesReply();
+        QCoro::Task<std::shared_ptr<GameDao::StoredGames>> storedReading = m_dao.readForMerge();
+        const GameRefs known = co_await GameRefs::read();
+        std::shared_ptr<GameDao::StoredGames> stored = co_await storedReading;
+        QJsonObject reply = co_await fetching;
+        QFuture<GameService::ServerGames> reading = QtConcurrent::run([reply, prep = localizedBy(known), stored] {
+            GameService::ServerGames read = GameService::readGames(reply, prep);
+            GameDao::compareAhead(*stored, read.games);
+            return read;
+        });
         // Read in local ids once the tables, members and products being pulled are in.
         const GameRefs refs = co_await settledRefs();
-        GameService::ServerGames pulled = GameService::gamesOf(reply, localizedBy(refs));
+        GameService::ServerGames pulled = co_await reading;
+        // A pull meanwhile brought ids unknown before: read again with them.
+        if (!(refs == known)) pulled = GameService::readGames(reply, localizedBy(refs));
         unreadable = pulled.unreadable;
+        GameService::logSkipped(unreadable);
         GameIdentityOf identity = identityWith(refs);
         // A game whose item could not be read may still be on the back-end.
-        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(identity));
+        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(identity), stored);
+        // What was read and compared is let go on the database thread, off this pull's way.
+        DatabaseHelper::instance().worker().post([s = std::move(stored), r = std::move(reply)]() mutable {
+            s.reset();
+            r = {};
+        });
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
     }
