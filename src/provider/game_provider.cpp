@@ -20,13 +20,6 @@ qint64 &lastTicketIssued()
     return last;
 }
 
-QString compactIds(const QList<qint64> &ids)
-{
-    QVariantList list;
-    for (qint64 id : ids) list << id;
-    return QString::fromUtf8(writeJson(list));
-}
-
 } // namespace
 
 GameProvider::GameProvider(QObject *parent)
@@ -287,7 +280,7 @@ QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
         co_await m_repository.updateMemberIds(*active->id, members);
         if (!self) co_return;
         GameModel::Changes change;
-        change.memberIdsRaw = compactIds(members);
+        change.memberIdsRaw = GameModel::memberIdsText(members);
         for (GameModel &g : m_games) {
             if (g.id == active->id) g = g.copyWith(change);
         }

@@ -201,9 +201,7 @@ bool TableRun::addCanteenItems(const QList<SelectedCanteenItem> &items)
 
 QString TableRun::memberIdsJson() const
 {
-    QVariantList ids;
-    if (m_memberId) ids << *m_memberId;
-    return QString::fromUtf8(writeJson(ids));
+    return GameModel::memberIdsText(m_memberId ? QList<qint64>{*m_memberId} : QList<qint64>{});
 }
 
 QString TableRun::linesJson() const

@@ -149,6 +149,14 @@ QList<qint64> GameModel::memberIdsList() const
     return out;
 }
 
+QString GameModel::memberIdsText(const QList<qint64> &ids)
+{
+    QVariantList list;
+    list.reserve(ids.size());
+    for (qint64 id : ids) list << id;
+    return QString::fromUtf8(writeJson(list));
+}
+
 std::optional<qint64> GameModel::duration() const
 {
     if (!startTime || !endTime) return std::nullopt;

@@ -73,6 +73,8 @@ struct GameModel
     // Read from the stored texts on every call; unreadable text gives an empty list.
     QList<GameProduct> productsList() const;
     QList<qint64> memberIdsList() const;
+    // The stored form of a list of member ids: compact JSON ("[]" when empty).
+    static QString memberIdsText(const QList<qint64> &ids);
     bool hasProducts() const { return !productsList().isEmpty(); }
     bool hasMembers() const { return !memberIdsList().isEmpty(); }
 

@@ -41,20 +41,6 @@ OrderedMap rowOf(const GameModel &game)
     return row;
 }
 
-// Every row of an executed SELECT as a game (the column names are read once, no map is built
-// per row).
-QList<GameModel> readGames(QSqlQuery &q)
-{
-    const QStringList names = sql::columnsOf(q);
-    QList<GameModel> games;
-    QVariantList row(names.size());
-    while (q.next()) {
-        for (int i = 0; i < names.size(); ++i) row[i] = q.value(i);
-        games.append(GameModel::fromFields(FieldSource(names, row)));
-    }
-    return games;
-}
-
 QList<GameModel> selectGames(QSqlDatabase &db, const QString &where, const QVariantList &values,
                              const QString &order, const QString &limit = {})
 {
@@ -62,8 +48,9 @@ QList<GameModel> selectGames(QSqlDatabase &db, const QString &where, const QVari
     if (!where.isEmpty()) stmt += QStringLiteral(" WHERE ") + where;
     if (!order.isEmpty()) stmt += QStringLiteral(" ORDER BY ") + order;
     if (!limit.isEmpty()) stmt += QStringLiteral(" LIMIT ") + limit;
-    QSqlQuery q = sql::exec(db, stmt, values);
-    return readGames(q);
+    QList<GameModel> games;
+    sql::forEachRow(db, stmt, values, [&games](const FieldSource &row) { games.append(GameModel::fromFields(row)); });
+    return games;
 }
 
 std::optional<GameModel> firstOf(const QList<GameModel> &games)
@@ -107,13 +94,6 @@ QString listText(const QList<qint64> &ids)
     QStringList parts;
     for (qint64 id : ids) parts << QString::number(id);
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-QString compactIds(const QList<qint64> &ids)
-{
-    QVariantList list;
-    for (qint64 id : ids) list << id;
-    return QString::fromUtf8(writeJson(list));
 }
 
 // One stored game with a server id, as the merge needs to know it.
@@ -175,30 +155,23 @@ using StoredByServerId = QHash<qint64, QList<LocalRef>>; // rows in id order: th
 StoredByServerId storedByServerId(QSqlDatabase &db)
 {
     StoredByServerId byServerId;
-    {
-        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT * FROM games WHERE server_id IS NOT NULL ORDER BY id"));
-        const QStringList columns = sql::columnsOf(q);
-        QVariantList values(columns.size());
-        while (q.next()) {
-            for (int i = 0; i < columns.size(); ++i) values[i] = q.value(i);
-            const FieldSource row(columns, values);
-            LocalRef ref;
-            ref.id = row.value(u"id").toLongLong();
-            ref.pending = row.value(u"is_synced").toLongLong() == 0;
-            ref.paid = row.value(u"status").toString() == kPaid;
-            ref.ended = !row.value(u"end_time").isNull();
-            if (!ref.pending) {
-                try {
-                    ref.stored = GameModel::fromFields(row);
-                    ref.stored->id.reset();
-                } catch (const std::exception &) {
-                    // Written over by the back-end's copy.
-                }
+    sql::forEachRow(db, QStringLiteral("SELECT * FROM games WHERE server_id IS NOT NULL ORDER BY id"), {},
+                    [&byServerId](const FieldSource &row) {
+        LocalRef ref;
+        ref.id = row.value(u"id").toLongLong();
+        ref.pending = row.value(u"is_synced").toLongLong() == 0;
+        ref.paid = row.value(u"status").toString() == kPaid;
+        ref.ended = !row.value(u"end_time").isNull();
+        if (!ref.pending) {
+            try {
+                ref.stored = GameModel::fromFields(row);
+                ref.stored->id.reset();
+            } catch (const std::exception &) {
+                // Written over by the back-end's copy.
             }
-            byServerId[row.value(u"server_id").toLongLong()].append(std::move(ref));
         }
-    }
-
+        byServerId[row.value(u"server_id").toLongLong()].append(std::move(ref));
+    });
     return byServerId;
 }
 
@@ -451,7 +424,7 @@ QCoro::Task<bool> GameDao::endGame(qint64 id, QString endTime, QString memberIds
 QCoro::Task<> GameDao::updateMemberIds(qint64 id, QList<qint64> memberIds)
 {
     return onWorker([=](QSqlDatabase &db) {
-        sql::update(db, QStringLiteral("games"), OrderedMap{{"member_ids", compactIds(memberIds)}},
+        sql::update(db, QStringLiteral("games"), OrderedMap{{"member_ids", GameModel::memberIdsText(memberIds)}},
                     QStringLiteral("id = ?"), {id});
     });
 }
@@ -575,15 +548,7 @@ QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
 QCoro::Task<int> GameDao::adoptFromServer(QList<GameModel> serverGames, bool complete, GameIdentityOf identityOf)
 {
     return onWorker([games = std::move(serverGames), complete, identityOf = std::move(identityOf)](QSqlDatabase &db) {
-        return sql::transaction(db, [&] {
-            const QString table = QStringLiteral("games");
-            MaybeStoredRows maybeStored(db, table, std::nullopt);
-            if (maybeStored.isEmpty()) return 0;
-            const int adopted = int(maybeStored.adoptListed(games, claimedServerIds(db, table, std::nullopt), identityOf).size());
-            // A list read whole that holds none of the others: they were not stored.
-            if (complete) maybeStored.forgetRemaining();
-            return adopted;
-        });
+        return int(adoptListedIn(db, QStringLiteral("games"), std::nullopt, games, complete, identityOf).adopted.size());
     });
 }
 

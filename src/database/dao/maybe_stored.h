@@ -2,6 +2,8 @@
 // On the database worker: the rows whose creation was sent with an unknown outcome (a reply
 // lost, a time-out) and so are "maybe stored" on the back-end, and their adoption of the
 // record the back-end lists for them. Shared by the game store and the record stores.
+#include "database/sql.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -47,6 +49,31 @@ private:
 
 // The server ids some row of `table` holds (only `club`'s rows when given).
 QSet<qint64> claimedServerIds(QSqlDatabase &db, const QString &table, std::optional<qint64> club);
+
+// What matching the back-end's list against the "maybe stored" creations did.
+struct AdoptResult
+{
+    QList<qint64> adopted;      // local ids that took a listed record's server id
+    QList<qint64> unknown;      // local ids still "maybe stored" (the list was not all readable)
+};
+
+// In one transaction: the marked rows of `table` (of `club` when given) adopt the records of
+// `listed` as adoptListed does. When `complete` (every item of the list was read), the rows
+// left unmatched were not stored and lose their mark; otherwise they stay marked (unknown).
+template <typename M, typename IdentityOf>
+AdoptResult adoptListedIn(QSqlDatabase &db, const QString &table, std::optional<qint64> club,
+                          const QList<M> &listed, bool complete, IdentityOf identityOf)
+{
+    return sql::transaction(db, [&] {
+        AdoptResult result;
+        MaybeStoredRows maybeStored(db, table, club);
+        if (maybeStored.isEmpty()) return result;
+        result.adopted = maybeStored.adoptListed(listed, claimedServerIds(db, table, club), identityOf);
+        if (complete) maybeStored.forgetRemaining();
+        else result.unknown = maybeStored.remaining();
+        return result;
+    });
+}
 
 template <typename M, typename IdentityOf>
 QList<qint64> MaybeStoredRows::adoptListed(const QList<M> &listed, QSet<qint64> claimed, IdentityOf identityOf)

@@ -320,17 +320,7 @@ template <typename M>
 QCoro::Task<AdoptResult> RecordDao<M>::adoptFromServer(QList<M> records, qint64 club, bool complete) const
 {
     return onWorker<AdoptResult>([s = m_shape, records = std::move(records), club, complete](QSqlDatabase &db) {
-        return sql::transaction(db, [&] {
-            AdoptResult result;
-            MaybeStoredRows maybeStored(db, s.table, club);
-            if (maybeStored.isEmpty()) return result;
-            result.adopted = maybeStored.adoptListed(records, claimedServerIds(db, s.table, club),
-                                                     [](const M &m) { return identityOf(m); });
-            // A list read whole that holds none of the others: they were never stored.
-            if (complete) maybeStored.forgetRemaining();
-            else result.unknown = maybeStored.remaining();
-            return result;
-        });
+        return adoptListedIn(db, s.table, club, records, complete, [](const M &m) { return identityOf(m); });
     });
 }
 

@@ -15,6 +15,7 @@
 #include "core/models/price_list_model.h"
 #include "core/models/product_model.h"
 #include "core/models/table_model.h"
+#include "database/dao/maybe_stored.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -62,12 +63,6 @@ struct MergeResult
     QList<qint64> adopted;      // local ids of "maybe stored" creations that took a listed record's id
 };
 
-// What matching the back-end's list against the "maybe stored" creations did.
-struct AdoptResult
-{
-    QList<qint64> adopted;      // local ids that took a listed record's server id
-    QList<qint64> unknown;      // local ids still "maybe stored" (the list was not all readable)
-};
 
 template <typename M>
 class RecordDao

@@ -15,14 +15,6 @@ namespace dk {
 
 namespace {
 
-QString compactIds(const QList<qint64> &ids)
-{
-    QVariantList list;
-    list.reserve(ids.size());
-    for (qint64 id : ids) list << id;
-    return QString::fromUtf8(writeJson(list));
-}
-
 // A list value of a back-end object: a list, or the JSON text of one.
 QJsonArray listIn(const QJsonValue &value)
 {
@@ -98,7 +90,7 @@ std::optional<GameModel> GameRefs::toWire(const GameModel &game, int *waitingFor
         if (const auto server = m_members.wire(id)) members << *server;
         else waiting |= Members;
     }
-    if (game.memberIdsRaw) wire.memberIdsRaw = compactIds(members);
+    if (game.memberIdsRaw) wire.memberIdsRaw = GameModel::memberIdsText(members);
 
     QVariantList lines;
     for (GameProduct line : game.productsList()) {
