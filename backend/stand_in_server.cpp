@@ -94,12 +94,18 @@ QByteArray headerValue(const QList<std::pair<QByteArray, QByteArray>> &headers, 
     return {};
 }
 
+// The text fields of a spoilt item, made recognisable: a stored value read from one shows it.
+void poisonTexts(QVariantMap &item)
+{
+    for (const char *key : {"name", "table_name", "game_type"})
+        if (item.contains(QLatin1String(key))) item.insert(QLatin1String(key), QStringLiteral("POISON"));
+}
+
 // One unreadable copy of a listed item (see RandomFaults). `idKey` is the key the item's id
 // is read from; its text fields are poisoned.
 QVariantMap malformedCopy(QVariantMap item, const QString &idKey, int defect, QRandomGenerator &draw)
 {
-    for (const char *key : {"name", "table_name", "game_type"})
-        if (item.contains(QLatin1String(key))) item.insert(QLatin1String(key), QStringLiteral("POISON"));
+    poisonTexts(item);
     QString money;
     for (const char *key : {"current_balance", "quantity", "total_price", "cost"})
         if (item.contains(QLatin1String(key))) {
@@ -144,8 +150,7 @@ QByteArray withMalformedItems(const QByteArray &body, QRandomGenerator &draw)
         QVariantMap junk = items[from].toMap();
         if (defect == 5) {
             // A second copy of a listed id, after its first: its text fields poisoned.
-            for (const char *key : {"name", "table_name", "game_type"})
-                if (junk.contains(QLatin1String(key))) junk.insert(QLatin1String(key), QStringLiteral("POISON"));
+            poisonTexts(junk);
             items.insert(from + 1 + int(draw.bounded(int(items.size()) - from)), junk);
         } else {
             items.insert(int(draw.bounded(int(items.size()) + 1)), malformedCopy(junk, idKey, defect, draw));
@@ -222,13 +227,15 @@ struct StandInServer::Impl {
 
         const bool closeAfter = headerValue(headers, "Connection").compare("close", Qt::CaseInsensitive) == 0;
         auto o = takeOverride(call.method, call.path);
-        if (!o && randomFaults) o = drawFault();
+        // Random faults only for what no override names.
+        const bool drawn = !o && randomFaults;
+        if (drawn) o = drawFault();
         const bool drop = o && o->drop;
         Reply reply;
         if (o && !o->routeReply) reply = Reply{o->status, o->body};
         else if (router) reply = router->dispatch(call, headerValue(headers, "Authorization"));
         else reply = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
-        if (call.method == QLatin1String("GET") && reply.status == 200 && drawMalformed())
+        if (drawn && !drop && call.method == QLatin1String("GET") && reply.status == 200 && drawMalformed())
             reply.body = withMalformedItems(reply.body, faultDraw);
 
         auto answer = [drop, reply, closeAfter](QTcpSocket *s) {

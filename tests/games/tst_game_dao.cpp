@@ -34,6 +34,9 @@ GameModel serverGame(qint64 serverId, qint64 tableId = 1, const QString &status 
     return g;
 }
 
+// The rows written on the database connection so far.
+qint64 totalChanges() { return rows(QStringLiteral("SELECT total_changes() AS n")).first()["n"].toLongLong(); }
+
 } // namespace
 
 class GameDaoTest : public QObject
@@ -255,19 +258,18 @@ private slots:
         listed[0].memberIdsRaw = QStringLiteral("[3,5]");
         listed[0].productsRaw = QStringLiteral("[{\"name\":\"Tea\",\"productId\":2,\"quantity\":2}]");
         QCOMPARE(await(dao.mergeFromServer(listed, true)).inserted, 3);
-        const auto written = [] { return rows(QStringLiteral("SELECT total_changes() AS n")).first()["n"].toLongLong(); };
-        const qint64 before = written();
+        const qint64 before = totalChanges();
 
         ServerMergeResult again = await(dao.mergeFromServer(listed, true));
         QCOMPARE(again.unchanged, 3);
         QCOMPARE(again.updated, 0);
-        QCOMPARE(written(), before);
+        QCOMPARE(totalChanges(), before);
 
         listed[1].totalPrice = 500;
         again = await(dao.mergeFromServer(listed, true));
         QCOMPARE(again.updated, 1);
         QCOMPARE(again.unchanged, 2);
-        QCOMPARE(written(), before + 1);
+        QCOMPARE(totalChanges(), before + 1);
         QCOMPARE(rows(QStringLiteral("SELECT total_price FROM games WHERE server_id = 51")).first()["total_price"].toDouble(),
                  500.0);
     }
@@ -303,8 +305,7 @@ private slots:
             sqlite3_close(other);
             QCOMPARE(rc, SQLITE_OK);
         }
-        const auto written = [] { return rows(QStringLiteral("SELECT total_changes() AS n")).first()["n"].toLongLong(); };
-        const qint64 before = written();
+        const qint64 before = totalChanges();
 
         const ServerMergeResult r = await(dao.mergeFromServer(listed, true, {}, stored));
         const auto total = [](qint64 serverId) {
@@ -315,7 +316,7 @@ private slots:
         if (since == "nothing") {
             QCOMPARE(r.unchanged, 1);
             QCOMPARE(r.updated, 1);
-            QCOMPARE(written(), before + 1);
+            QCOMPARE(totalChanges(), before + 1);
         } else if (since == "ticket") {
             QCOMPARE(r.keptPending, 1);
             QCOMPARE(row(first)["ticket_id"].toLongLong(), 5LL);

@@ -110,6 +110,7 @@ private slots:
     void cleanup()
     {
         setLogSink(nullptr);
+        ApiClient::instance().setTimeout(ApiClient::kDefaultTimeout); // also after a failed check
         ApiConstants::setServerRootForTests(std::nullopt);
         ApiConstants::setConnectivityHostForTests(std::nullopt);
         server.reset();
@@ -402,8 +403,6 @@ private slots:
         QCOMPARE(games.tableHistory().size(), 2);
     }
 
-    // List items that carry only "id" cannot be matched: the pull ends at the first one
-    // and changes nothing.
     // A long list is read in slices side by side: every item in its place, the first of a
     // repeated server id standing, unreadable items counted once.
     void longListIsReadWholeAndInOrder()
@@ -434,6 +433,8 @@ private slots:
         QCOMPARE(lines.filter("[SYNC] 2 games from the server could not be read and were skipped").size(), 1);
     }
 
+    // List items that carry only "id" cannot be matched: the pull ends at the first one
+    // and changes nothing.
     void pullOfItemsWithoutServerIdChangesNothing()
     {
         const qint64 id = store(newGame(1));

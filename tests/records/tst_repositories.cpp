@@ -568,10 +568,7 @@ private slots:
         await(repo.createMember("Zain", std::nullopt)); // made here too, never sent
         f.idle();
         f.setOnline(true);
-        backend::Override notStored;
-        notStored.drop = true; // closed before it was handled: the outcome is unknown all the same
-        notStored.times = 1;
-        f.standIn->server->setOverride("POST", "/api/memcreate", notStored);
+        f.dropRoute("POST", "/api/memcreate"); // closed before it was handled: the outcome is unknown all the same
         await(repo.createMember("Bilal", std::nullopt));
         f.idle();
 
