@@ -15,4 +15,12 @@ QCoro::Task<std::optional<TableModel>> TableProvider::addTable(NewTable table)
     return addRecord(std::move(create));
 }
 
+QString TableProvider::nameOf(qint64 id) const
+{
+    for (const TableModel &t : records()) {
+        if (t.id.value_or(0) == id) return t.tableName;
+    }
+    return unknownName(id);
+}
+
 } // namespace dk

@@ -32,6 +32,11 @@ public:
     // A load or a synchronisation has set the list (until then an empty list says nothing).
     bool hasLoaded() const { return m_loaded; }
 
+    // The name of the listed table with that local id, else unknownName(id).
+    QString nameOf(qint64 id) const;
+    // What a table not (or no longer) in the list is called: "Table <id>".
+    static QString unknownName(qint64 id) { return QStringLiteral("Table ") + QString::number(id); }
+
 protected:
     void listTaken() override { m_loaded = true; }
 

@@ -88,12 +88,8 @@ QList<qint64> MonitoringKeyActions::tablesTakingItems() const
 
 QString MonitoringKeyActions::tableName(qint64 id)
 {
-    if (AppProviders *p = AppProviders::current()) {
-        for (const TableModel &t : p->tables().tables()) {
-            if (t.id.value_or(0) == id) return t.tableName;
-        }
-    }
-    return QStringLiteral("Table ") + QString::number(id);
+    AppProviders *p = AppProviders::current();
+    return p ? p->tables().nameOf(id) : TableProvider::unknownName(id);
 }
 
 void MonitoringKeyActions::startGame()

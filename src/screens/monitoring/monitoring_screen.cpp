@@ -147,7 +147,7 @@ MonitoringKeyActions::Screen MonitoringScreen::screenActions()
         TableRun *run = appTableRuns().find(tableId);
         if (!run || !run->acceptsChanges()) {
             MessageBarHost::showError(self, InventoryDialog::kNoGame +
-                                                (run ? run->table().tableName : QStringLiteral("Table %1").arg(tableId)));
+                                                (run ? run->table().tableName : TableProvider::unknownName(tableId)));
             return;
         }
         InventoryDialog::showFor(self, run, [tableId] { logLine(QStringLiteral("Product added to table %1").arg(tableId)); });

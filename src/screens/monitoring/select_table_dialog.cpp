@@ -25,12 +25,8 @@ const QColor kPanel = QColor::fromRgba(0xFF0D1321);
 
 QString nameOf(qint64 id)
 {
-    if (AppProviders *p = AppProviders::current()) {
-        for (const TableModel &t : p->tables().tables()) {
-            if (t.id.value_or(0) == id) return t.tableName;
-        }
-    }
-    return QStringLiteral("Table ") + QString::number(id);
+    AppProviders *p = AppProviders::current();
+    return p ? p->tables().nameOf(id) : TableProvider::unknownName(id);
 }
 
 class ChoicePanel : public QWidget

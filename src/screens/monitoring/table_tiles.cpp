@@ -52,7 +52,7 @@ void TableTiles::sync()
     for (qint64 id : appTableRuns().missingTables()) {
         TableModel gone;
         gone.id = id;
-        gone.tableName = QStringLiteral("Table ") + QString::number(id);
+        gone.tableName = TableProvider::unknownName(id);
         tables << gone;
     }
     QList<qint64> order;

@@ -306,12 +306,7 @@ void UnpaidGamesPanel::scheduleRebuild()
 
 QString UnpaidGamesPanel::tableName(qint64 tableId) const
 {
-    if (m_providers) {
-        for (const TableModel &t : m_providers->tables().tables()) {
-            if (t.id.value_or(0) == tableId) return t.tableName;
-        }
-    }
-    return QStringLiteral("Table ") + QString::number(tableId);
+    return m_providers ? m_providers->tables().nameOf(tableId) : TableProvider::unknownName(tableId);
 }
 
 bool UnpaidGamesPanel::isPaying(const UnpaidBill &bill) const

@@ -113,42 +113,42 @@ public:
         l->addLayout(head);
         if (breakdown.isEmpty()) {
             l->addWidget(whiteLabel(QStringLiteral("No games yet"), 13, 400, QColor(255, 255, 255, 150)));
+        } else {
+            // The games scroll between the header and the total when they do not fit the window.
+            auto *list = new QWidget;
+            list->setObjectName(QStringLiteral("sessionGames"));
+            auto *games = new QVBoxLayout(list);
+            games->setContentsMargins(0, 0, 0, 0);
+            games->setSpacing(12);
+            for (const QVariantMap &g : breakdown) {
+                auto *block = new QWidget;
+                auto *b = new QVBoxLayout(block);
+                b->setContentsMargins(12, 10, 12, 10);
+                b->setSpacing(4);
+                block->setAutoFillBackground(true);
+                QPalette pal = block->palette();
+                pal.setColor(QPalette::Window, QColor(255, 255, 255, 12));
+                block->setPalette(pal);
+                const auto text = [&](const char *key, const QString &fallback) {
+                    const QVariant v = g.value(QLatin1String(key));
+                    return v.isValid() && !v.isNull() ? v.toString() : fallback;
+                };
+                auto *line1 = new QHBoxLayout;
+                line1->addWidget(whiteLabel(text("type", QStringLiteral("-")) + QStringLiteral(" (") +
+                                                text("mode", QStringLiteral("Single")) + QLatin1Char(')'),
+                                            13, 600),
+                                 1);
+                const QVariant cost = g.value(QStringLiteral("cost"));
+                line1->addWidget(whiteLabel(QStringLiteral("PKR ") + money::whole(cost.isNull() ? 0.0 : cost.toDouble()), 13,
+                                            700, rgba(kGreen)));
+                b->addLayout(line1);
+                b->addWidget(whiteLabel(text("start", QStringLiteral("--")) + QStringLiteral(" → ") +
+                                            text("end", QStringLiteral("--")),
+                                        11, 400, QColor(255, 255, 255, 150)));
+                games->addWidget(block);
+            }
+            l->addWidget(new DarkScroll(list), 1);
         }
-        // The games scroll between the header and the total when they do not fit the window.
-        auto *list = new QWidget;
-        list->setObjectName(QStringLiteral("sessionGames"));
-        auto *games = new QVBoxLayout(list);
-        games->setContentsMargins(0, 0, 0, 0);
-        games->setSpacing(12);
-        for (const QVariantMap &g : breakdown) {
-            auto *block = new QWidget;
-            auto *b = new QVBoxLayout(block);
-            b->setContentsMargins(12, 10, 12, 10);
-            b->setSpacing(4);
-            block->setAutoFillBackground(true);
-            QPalette pal = block->palette();
-            pal.setColor(QPalette::Window, QColor(255, 255, 255, 12));
-            block->setPalette(pal);
-            const auto text = [&](const char *key, const QString &fallback) {
-                const QVariant v = g.value(QLatin1String(key));
-                return v.isValid() && !v.isNull() ? v.toString() : fallback;
-            };
-            auto *line1 = new QHBoxLayout;
-            line1->addWidget(whiteLabel(text("type", QStringLiteral("-")) + QStringLiteral(" (") +
-                                            text("mode", QStringLiteral("Single")) + QLatin1Char(')'),
-                                        13, 600),
-                             1);
-            const QVariant cost = g.value(QStringLiteral("cost"));
-            line1->addWidget(whiteLabel(QStringLiteral("PKR ") + money::whole(cost.isNull() ? 0.0 : cost.toDouble()), 13,
-                                        700, rgba(kGreen)));
-            b->addLayout(line1);
-            b->addWidget(whiteLabel(text("start", QStringLiteral("--")) + QStringLiteral(" → ") +
-                                        text("end", QStringLiteral("--")),
-                                    11, 400, QColor(255, 255, 255, 150)));
-            games->addWidget(block);
-        }
-        if (!breakdown.isEmpty()) l->addWidget(new DarkScroll(list), 1);
-        else delete list;
         QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, rgba(kGreen));
         sum->setObjectName(QStringLiteral("sessionTotal"));
         sum->setAlignment(Qt::AlignRight);

@@ -15,12 +15,6 @@ namespace {
 QFont badgeFont() { return interFont(9, 700, 0.4); }
 } // namespace
 
-CategoryBadge::CategoryBadge(const QString &category, QWidget *parent)
-    : QWidget(parent), m_category(category)
-{
-    setFixedSize(sizeFor(category));
-}
-
 QColor CategoryBadge::colorFor(const QString &category)
 {
     static const QHash<QString, QColor> map{
@@ -54,12 +48,6 @@ void CategoryBadge::paint(QPainter &p, const QPoint &topLeft, const QString &cat
     p.setPen(c);
     p.drawText(r, Qt::AlignCenter, category.toUpper());
     p.restore();
-}
-
-void CategoryBadge::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    paint(p, QPoint(0, 0), m_category);
 }
 
 } // namespace dk::canteen

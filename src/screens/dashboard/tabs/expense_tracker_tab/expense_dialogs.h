@@ -2,7 +2,6 @@
 // The dialogs of the Expense Tracker: "Log New Expense", "Edit Expense" and the delete
 // confirmation. They only collect values; the tab writes them.
 #include "core/models/expense_model.h"
-#include "screens/dashboard/tabs/canteen_inventory_tab/delete_dialog.h"
 #include "screens/dashboard/tabs/records/confirm_card.h"
 #include "screens/dashboard/tabs/records/form_card.h"
 #include "screens/dashboard/tabs/records/form_field.h"

@@ -1,6 +1,5 @@
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_header.h"
 
-#include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
 #include "screens/dashboard/tabs/records/record_buttons.h"
 #include "screens/dashboard/tabs/records/record_header.h"

@@ -2,7 +2,6 @@
 // The head of the Expense Tracker tab: "Club Expenses", the add button, the search field
 // (applied by Enter, and on desktop by SEARCH), the period drop-down and, on desktop, the
 // sync button.
-#include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
 #include "screens/dashboard/tabs/records/record_header.h"
 
 #include <QString>

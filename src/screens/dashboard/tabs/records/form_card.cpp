@@ -27,22 +27,23 @@ public:
 } // namespace
 
 DialogCard::DialogCard(int maxWidth, int padding, QWidget *parent)
-    : QWidget(parent), m_pad(padding), m_scroll(new FittingScroll), m_inner(new QWidget)
+    : QWidget(parent), m_inner(new QWidget)
 {
+    auto *scroll = new FittingScroll;
     setMaximumWidth(maxWidth);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     m_body = new QVBoxLayout(m_inner);
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(0);
-    m_scroll->setWidget(m_inner);
+    scroll->setWidget(m_inner);
     // setWidget turns the content's background fill on; the card paints its own.
     m_inner->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    outer->addWidget(scroll);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(30);
     shadow->setOffset(0, 8);

@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace dk {
@@ -33,8 +32,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    int m_pad;
-    QScrollArea *m_scroll;
     QWidget *m_inner;
     QVBoxLayout *m_body;
 };

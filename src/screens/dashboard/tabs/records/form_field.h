@@ -47,8 +47,6 @@ public:
     bool validate();
 
 private:
-    void refreshLook();
-
     QPointer<TextController> m_controller;
     InputFrame *m_frame;
     QLabel *m_error;
