@@ -225,6 +225,29 @@ private slots:
 
     // An open row whose table is no longer in the list: after a restart it runs on a card of
     // its own, the operator is told in red which game it is, F2 offers it, and its STOP bills it.
+    // A table removed from the list while its game runs keeps its card, named as an unknown
+    // table, and its time limit: the time-up alert still comes.
+    void tableRemovedMidGameKeepsItsTimeLimit()
+    {
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        const TableModel table = f.addTable(QStringLiteral("T1"), 30);
+        QVERIFY(openScreen());
+        TableCard *card = cardOf(*table.id);
+        QVERIFY(card);
+        auto *idle = qobject_cast<IdleFace *>(card->face());
+        QVERIFY(idle);
+        click(idle->startButton());
+        QVERIFY(CardsFixture::settled(card->run()));
+        QVERIFY(card->run()->isRunning());
+
+        QVERIFY(await(f.providers->tables().removeTable(table)));
+        QVERIFY(QTest::qWaitFor([&] { return cardOf(*table.id) && cardOf(*table.id)->run()->table().tableName
+                                                                    == TableProvider::unknownName(*table.id); }, 5000));
+        TableRun *run = cardOf(*table.id)->run();
+        QVERIFY(run->isRunning());
+        QCOMPARE(run->table().defaultMinutes, std::optional<qint64>(30));
+    }
+
     void openGameOfAGoneTableKeepsACardUntilStopped()
     {
         f.addRule(QStringLiteral("8 Ball"), 300);

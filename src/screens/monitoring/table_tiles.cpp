@@ -49,8 +49,11 @@ void TableTiles::sync()
 {
     QList<TableModel> tables = m_tables->tables();
     // A table that left the list while its game is open keeps a card until that is stopped.
-    for (qint64 id : appTableRuns().missingTables()) {
-        TableModel gone;
+    TableRuns &runs = appTableRuns();
+    for (qint64 id : runs.missingTables()) {
+        // The run's own table when it has one: its time limit still holds.
+        const TableRun *run = runs.find(id);
+        TableModel gone = run ? run->table() : TableModel{};
         gone.id = id;
         gone.tableName = TableProvider::unknownName(id);
         tables << gone;
