@@ -1,5 +1,6 @@
 #include "billing_test_support.h"
 #include "cards/monitoring_driving.h"
+#include "games/games_fixture.h"
 #include "records/records_fixture.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
@@ -9,6 +10,7 @@
 #include "app/app_root.h"
 #include "app/app_startup.h"
 #include "core/window/qt_window_manager.h"
+#include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
@@ -104,6 +106,17 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT((screen = window->findChild<MonitoringScreen *>()) && screen->isVisible()
                                          && screen->tiles() && screen->tiles()->cards().size() == 4,
                                      10000);
+            // Another counter's running game, pulled on a table this computer does not know
+            // (kept under the negative of the back-end's id), with a member and an item not
+            // known here either: a card of its own and a bill, named by the back-end's id.
+            GameModel pulled = newGame(-9999, "2025-03-07 13:20:00");
+            pulled.gameType = "Century";
+            pulled.pricePerMinute = 300;
+            pulled.memberIdsRaw = "[-5]";
+            pulled.productsRaw = R"([{"productId":-3,"name":"Doodh Patti Special","quantity":2,"unit_cost":90.0,"total_cost":180.0}])";
+            await(GameRepository::instance().createGame(pulled));
+            await(p->games().loadGames());
+            QTRY_VERIFY_WITH_TIMEOUT(screen->tiles()->cards().size() == 5 && screen->tiles()->cards().last()->run()->isRunning(), 10000);
             QList<TableRun *> runs;
             for (TableCard *c : screen->tiles()->cards()) {
                 QTRY_VERIFY(c->run()->isRestored());
@@ -139,7 +152,7 @@ private slots:
                     if (c && c->printChip()) out << c;
                 return out;
             };
-            QTRY_COMPARE(panel->bills().size(), 4);
+            QTRY_COMPARE(panel->bills().size(), 5);
             QTRY_COMPARE(stopped().size(), 2);
             shoot("monitoring-maximised", window.get());
 

@@ -346,6 +346,35 @@ private slots:
         QCOMPARE(tab->tableOptions(), QStringList({"All Tables", "Platinum", "Table #99"}));
     }
 
+    // A game pulled on a table not known here (kept under the negative of the back-end's
+    // id) is named "Table #" and the back-end's id in its row, the table filter and the
+    // details, and under the table's own name once the list brings it.
+    void aTableNotKnownHereShowsTheBackEndsId()
+    {
+        f->addTable("Gold");
+        const qint64 id = f->store(storedGame(-7, "2025-03-07 10:00:00", QString("2025-03-07 11:00:00"), 50));
+        GameHistoryTab *tab = showTab();
+        QTRY_COMPARE(tab->tableOptions(), QStringList({"All Tables", "Table #7"}));
+        auto rowTable = [tab] { return tab->model().data(tab->model().index(0, HistoryModel::TableType), Qt::DisplayRole).toString(); };
+        QCOMPARE(rowTable(), "Table #7");
+        emit tab->tableDropdown()->activated(1);
+        QCOMPARE(tab->selectedTable(), "Table #7");
+        QCOMPARE(tab->model().rowCount(), 1);
+        QTest::mouseClick(tab->rowsView()->viewport(), Qt::LeftButton, {}, tab->actionRect(0, 0).center());
+        QTRY_VERIFY(f->dialog());
+        QCOMPARE(f->dialog()->content()->findChild<QLabel *>("gameTable")->text(), "Table #7");
+        QTest::mouseClick(f->dialog(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!f->dialog());
+
+        await(DatabaseHelper::instance().run([club = f->account.userId](QSqlDatabase &db) {
+            sql::exec(db, "INSERT INTO tables (server_id, snooker_club_id, table_name, is_synced) VALUES (7, ?, 'Silver', 1)", {club});
+        }));
+        await(f->tables().loadTables());
+        QTRY_COMPARE(tab->tableOptions(), QStringList({"All Tables", "Silver"}));
+        QCOMPARE(rowTable(), "Silver");
+        Q_UNUSED(id);
+    }
+
     void periodDropdown()
     {
         GameModel old = storedGame(1, "2025-02-01 09:00:00", QString("2025-02-01 10:00:00"), 100);

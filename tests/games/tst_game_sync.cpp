@@ -602,7 +602,9 @@ private slots:
         await(TableRepository::instance().syncWithServer());
         await(MemberRepository::instance().syncWithServer());
         await(ProductRepository::instance().syncWithServer());
-        sqlRun("DELETE FROM tables WHERE table_name = 'Table C'"); // (as if deleted since)
+        // Deleted since on the back-end: the pull of the tables the games name cannot bring it.
+        await(ApiClient::instance().del(ApiConstants::tableById(unknownTable)));
+        sqlRun("DELETE FROM tables WHERE table_name = 'Table C'");
         await(repo.syncWithServer());
         auto localIdOf = [](const QString &table, const QString &name) {
             return rows(QStringLiteral("SELECT id FROM %1 WHERE %2 = ?").arg(table, table == "tables" ? "table_name" : "name"),

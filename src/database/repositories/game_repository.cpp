@@ -12,6 +12,7 @@
 
 #include <QCoroFuture>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace dk {
 
@@ -26,6 +27,11 @@ GameIdentityOf identityWith(const GameRefs &refs)
 GameService::ItemPrep localizedBy(const GameRefs &refs)
 {
     return [refs](QJsonObject &item) { refs.toLocal(item); };
+}
+
+bool namesUnknownTable(const QList<GameModel> &games)
+{
+    return std::any_of(games.begin(), games.end(), [](const GameModel &g) { return GameModel::namesUnknown(g.tableId); });
 }
 
 QString waitingText(int kinds)
@@ -277,8 +283,14 @@ QCoro::Task<int> GameRepository::syncWithServer()
             return read;
         });
         // Read in local ids once the tables, members and products being pulled are in.
-        const GameRefs refs = co_await settledRefs();
+        GameRefs refs = co_await settledRefs();
         GameService::ServerGames pulled = co_await reading;
+        // A game on a table not known here (another counter's new table): the tables are
+        // pulled first, so that the game comes in on its own table.
+        if (namesUnknownTable(pulled.games)) {
+            co_await TableRepository::instance().syncWithServer();
+            refs = co_await GameRefs::read();
+        }
         // A pull meanwhile brought ids unknown before: read again with them.
         if (!(refs == known)) pulled = GameService::readGames(reply, localizedBy(refs));
         unreadable = pulled.unreadable;

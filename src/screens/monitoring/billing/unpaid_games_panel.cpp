@@ -306,7 +306,7 @@ void UnpaidGamesPanel::scheduleRebuild()
 
 QString UnpaidGamesPanel::tableName(qint64 tableId) const
 {
-    return m_providers ? m_providers->tables().nameOf(tableId) : TableProvider::unknownName(tableId);
+    return m_providers ? m_providers->tables().historyNameOf(tableId) : TableProvider::unknownHistoryName(tableId);
 }
 
 bool UnpaidGamesPanel::isPaying(const UnpaidBill &bill) const
@@ -426,7 +426,7 @@ std::optional<UnpaidGamesPanel::Snapshot> UnpaidGamesPanel::snapshotOf(const Unp
     s.games = unpaid_bills::breakdown(bill);
     if (m_providers) {
         for (qint64 id : unpaid_bills::memberIds(bill)) {
-            if (auto m = m_providers->members().getById(id)) {
+            if (auto m = m_providers->members().namedByGame(id)) {
                 s.payer = *m;
                 break;
             }
@@ -593,12 +593,12 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
         auto *bl = new QVBoxLayout(box);
         bl->setContentsMargins(12, 10, 12, 10);
         bl->setSpacing(2);
-        bl->addWidget(detailRow(QStringLiteral("Table"), QString::number(g.tableId)));
+        bl->addWidget(detailRow(QStringLiteral("Table"), QString::number(GameModel::shownId(g.tableId))));
         bl->addWidget(detailRow(QStringLiteral("Amount"), pkr(g.totalPrice.value_or(0))));
         bl->addWidget(detailRow(QStringLiteral("Start"), g.startTime ? *g.startTime : QStringLiteral("-")));
         bl->addWidget(detailRow(QStringLiteral("End"), g.endTime ? *g.endTime : QStringLiteral("-")));
         for (qint64 id : g.memberIdsList()) {
-            std::optional<MemberModel> m = m_providers ? m_providers->members().getById(id) : std::nullopt;
+            std::optional<MemberModel> m = m_providers ? m_providers->members().namedByGame(id) : std::nullopt;
             bl->addWidget(label(QStringLiteral("• ") + (m ? m->name : QStringLiteral("Unknown")), white(13)));
         }
         for (const GameProduct &line : g.productsList()) {

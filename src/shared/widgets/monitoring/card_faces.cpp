@@ -163,7 +163,7 @@ void IdleFace::refresh()
         m_ruleRows[row]->setSelected(selected);
     }
     m_mode->setSelected(m_run->playerMode() == PlayerMode::Double ? 1 : 0);
-    const bool canStart = chosen.has_value();
+    const bool canStart = chosen.has_value() && m_run->takesNewGames();
     m_start->setFill(canStart ? rgba(kGreen) : rgba(kGrey));
     m_start->setEnabled(true); // a tap without a game type does nothing
 }

@@ -165,9 +165,7 @@ void GameHistoryTab::choosePeriod(const QString &entry)
 void GameHistoryTab::showDetails(const GameModel &row)
 {
     QHash<qint64, QString> names;
-    if (AppProviders *p = AppProviders::current())
-        for (const TableModel &t : p->tables().tables())
-            if (t.id) names.insert(*t.id, t.tableName);
+    if (AppProviders *p = AppProviders::current()) names = TableProvider::namesForGames(p->tables().tables());
     auto *dialog = new TicketDetailsDialog(getTicketGames(row, m_index.games()), names);
     ModalHost::show(this, dialog);
 }

@@ -667,8 +667,7 @@ void OverviewTab::refreshNow()
     s.today = m_daySeen;
     if (AppProviders *p = AppProviders::current()) {
         DashboardProvider &d = p->dashboard();
-        for (const TableModel &t : p->tables().tables())
-            if (t.id) s.names.insert(*t.id, t.tableName);
+        s.names = TableProvider::namesForGames(p->tables().tables());
         s.tables = d.totalTables();
         s.pricelists = d.totalPricelists();
         s.unsyncedTables = d.unsyncedTables();
