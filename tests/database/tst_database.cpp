@@ -36,8 +36,9 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
     const Column serverId{"server_id", "INTEGER", false, {}, false};
     const Column clubId{"snooker_club_id", "INTEGER", false, {}, false};
     auto t = [](const QString &n) { return Column{n, "TEXT", false, {}, false}; };
-    // The identity a creation was sent with while its outcome is unknown.
-    const QList<Column> maybeStored{t("maybe_stored")};
+    // The identity a creation was sent with while its outcome is unknown, when it was sent
+    // and what it sent.
+    const QList<Column> maybeStored{t("maybe_stored"), t("sent_at"), t("sent_body")};
     static const QList<std::pair<QString, QList<Column>>> schema{
         {"users", QList<Column>{id, serverId, t("username"), t("email"), t("phone"), t("password"), t("pin"),
                                 t("role"), t("status")} + syncedTail(false)},
@@ -133,47 +134,65 @@ private slots:
         const int version = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
             return sql::select(db, "PRAGMA user_version").first().first().toInt();
         }));
-        QCOMPARE(version, 2);
+        QCOMPARE(version, DatabaseHelper::kSchemaVersion);
     }
 
-    // A file of the first version (no marks of unknown outcomes) gains the column on every
-    // kind that is created on the back-end; its rows stay as they were.
-    void firstVersionFileIsUpgraded()
+    // A file of an earlier version gains the columns added since, on every kind that is
+    // created on the back-end: version 1 had no marks of unknown outcomes, version 2 marks
+    // without when and what was sent. Its rows stay as they were.
+    void earlierVersionFileIsUpgraded_data()
     {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("laterColumns");
+        QTest::newRow("first") << 1 << ", maybe_stored TEXT, sent_at TEXT, sent_body TEXT)";
+        QTest::newRow("second") << 2 << ", sent_at TEXT, sent_body TEXT)";
+    }
+    void earlierVersionFileIsUpgraded()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, laterColumns);
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QVERIFY(QDir().mkpath(dir));
         {
-            QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "first-version");
+            QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "earlier-version");
             old.setDatabaseName(DatabaseHelper::databasePath());
             QVERIFY(old.open());
             for (QString stmt : schemaStatements()) {
-                stmt.replace(", maybe_stored TEXT)", ")");
+                stmt.replace(laterColumns, ")");
                 sql::exec(old, stmt);
             }
             sql::exec(old, "INSERT INTO members (name, current_balance) VALUES (?, ?)", {"Zain", 700.0});
-            sql::exec(old, "PRAGMA user_version = 1");
+            if (version == 2) sql::exec(old, "INSERT INTO tables (table_name, maybe_stored) VALUES (?, ?)", {"T1", "T1"});
+            sql::exec(old, QStringLiteral("PRAGMA user_version = %1").arg(version));
             old.close();
         }
-        QSqlDatabase::removeDatabase("first-version");
+        QSqlDatabase::removeDatabase("earlier-version");
 
         const auto read = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
             QVariantMap out;
             out["version"] = sql::select(db, "PRAGMA user_version").first().first();
-            out["member"] = sql::select(db, "SELECT name, current_balance, maybe_stored FROM members").first();
+            out["member"] = sql::select(db, "SELECT name, current_balance, maybe_stored, sent_at FROM members").first();
+            const auto tables = sql::select(db, "SELECT maybe_stored FROM tables");
+            if (!tables.isEmpty()) out["table mark"] = tables.first().value("maybe_stored");
             QStringList marked;
-            for (const char *table : {"tables", "pricelists", "members", "products", "games", "expenses"})
+            for (const char *table : {"tables", "pricelists", "members", "products", "games", "expenses"}) {
+                QStringList columns;
                 for (const auto &c : sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
-                    if (c["name"] == "maybe_stored") marked << QLatin1String(table);
+                    columns << c["name"].toString();
+                if (columns.mid(columns.size() - 3) == QStringList{"maybe_stored", "sent_at", "sent_body"}) marked << QLatin1String(table);
+            }
             out["marked"] = marked;
             return out;
         }));
-        QCOMPARE(read["version"].toInt(), 2);
+        QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
         QCOMPARE(read["marked"].toStringList().size(), 6);
         const QVariantMap member = read["member"].toMap();
         QCOMPARE(member["name"].toString(), QStringLiteral("Zain"));
         QCOMPARE(member["current_balance"].toDouble(), 700.0);
         QVERIFY(member["maybe_stored"].isNull());
-        QVERIFY(m_lines.contains("DB UPGRADE: old=1 new=2"));
+        QVERIFY(member["sent_at"].isNull());
+        if (version == 2) QCOMPARE(read["table mark"].toString(), QStringLiteral("T1"));
+        QVERIFY(m_lines.contains(QStringLiteral("DB UPGRADE: old=%1 new=%2").arg(version).arg(DatabaseHelper::kSchemaVersion)));
         QVERIFY(m_lines.contains("DATABASE INIT SUCCESS"));
     }
 

@@ -13,9 +13,11 @@ class ApiException : public std::runtime_error
 public:
     // Whether the back-end may have handled the request although the call failed.
     enum class Outcome {
-        NotHandled, // refused with an answer, or never sent (no connection could be made)
+        NotHandled, // refused with an answer (a 4xx, or "status": false), or never sent (no
+                    // connection could be made)
         Unknown,    // sent, but no readable answer came back (time-out, connection closed
-                    // after sending, a reply that cannot be read): maybe stored
+                    // after sending, a reply that cannot be read), or answered with a 5xx,
+                    // which a proxy may give after the back-end handled it: maybe stored
     };
 
     explicit ApiException(const QString &message, int status = 0, Outcome outcome = Outcome::NotHandled)
