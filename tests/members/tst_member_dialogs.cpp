@@ -227,6 +227,7 @@ private slots:
             QVERIFY(d);
             test::paste(d->amountField(), pasted);
             QCOMPARE(d->amountField()->text(), kept);
+            if (!kept.isEmpty()) QCOMPARE(d->amountField()->cursorPosition(), int(kept.size()));
             QCOMPARE(d->pasteNote()->isVisible() ? d->pasteNote()->text() : QString(), refusal);
             QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
             if (kept.isEmpty()) {
