@@ -17,10 +17,33 @@ namespace dk {
 
 namespace {
 
-// A listed game's identity, with its table named by the back-end's id (as a push names it).
-GameIdentityOf identityWith(const GameRefs &refs)
+// How a listed game holds what a push sent: a push of another table or start is never it;
+// otherwise the push it would make (its table, members and products named by the back-end's
+// ids, as a push names them) is compared with the one sent, and a game changed since its
+// creation may differ from it (another counter ended or paid it).
+GameSentMatch sentMatchWith(const GameRefs &refs)
 {
-    return [refs](const GameModel &g) { return gameIdentity(refs.wireTable(g.tableId).value_or(0), g.startTime); };
+    return [refs](const GameModel &listed, const SentCreation &sent) {
+        if (gameIdentity(refs.wireTable(listed.tableId).value_or(0), listed.startTime) != sent.identity)
+            return SentMatch::Differs;
+        const std::optional<GameModel> wire = refs.toWire(listed);
+        if (!wire) return SentMatch::HoldsIfEdited;
+        QJsonObject body = bodyObject(GameService::pushBody(*wire).toJson());
+        QJsonObject sentBody = sent.body;
+        body.remove(QLatin1StringView("server_id"));
+        sentBody.remove(QLatin1StringView("server_id"));
+        return fieldsDiffering(body, sentBody) == 0 ? SentMatch::Holds : SentMatch::HoldsIfEdited;
+    };
+}
+
+void logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound)
+{
+    for (const qint64 localId : ambiguous)
+        logLine(QStringLiteral("[SYNC] Game %1: more than one game on the server could be its lost push; "
+                               "pushed as its own").arg(localId));
+    for (const qint64 localId : notFound)
+        logLine(QStringLiteral("[SYNC] Game %1: no game on the server can be shown to be its lost push; "
+                               "pushed as its own").arg(localId));
 }
 
 GameService::ItemPrep localizedBy(const GameRefs &refs)
@@ -170,9 +193,11 @@ QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
         GameService::ServerGames listed = GameService::gamesOf(reply, localizedBy(refs));
         // (Named, not built inside the co_await expression: GCC 12 destroys such a
         // temporary twice.)
-        GameIdentityOf identity = identityWith(refs);
+        GameSentMatch sentMatch = sentMatchWith(refs);
         // A lost push that is among the items that could not be read is still unknown.
-        co_await m_dao.adoptFromServer(std::move(listed.games), listed.unreadable == 0, std::move(identity));
+        const AdoptResult settled =
+            co_await m_dao.adoptFromServer(std::move(listed.games), listed.unreadable == 0, std::move(sentMatch));
+        logSentAsOwn(settled.ambiguous, settled.notFound);
         const QSet<qint64> left = co_await m_dao.maybeStoredIds();
         co_return left.isEmpty();
     } catch (const std::exception &) {
@@ -288,9 +313,11 @@ QCoro::Task<int> GameRepository::syncWithServer()
         if (!(refs == known)) pulled = GameService::readGames(reply, localizedBy(refs));
         unreadable = pulled.unreadable;
         GameService::logSkipped(unreadable);
-        GameIdentityOf identity = identityWith(refs);
+        GameSentMatch sentMatch = sentMatchWith(refs);
         // A game whose item could not be read may still be on the back-end.
-        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(identity), stored);
+        const ServerMergeResult merged =
+            co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(sentMatch), stored);
+        logSentAsOwn(merged.ambiguous, {});
         // What was read and compared is let go on the database thread, off this pull's way.
         DatabaseHelper::instance().worker().post([s = std::move(stored), r = std::move(reply)]() mutable {
             s.reset();
@@ -323,8 +350,10 @@ QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCountin
                 GameService::ServerGames pulled =
                     co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
                 history.unreadable = pulled.unreadable;
-                GameIdentityOf identity = identityWith(refs);
-                co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(identity));
+                GameSentMatch sentMatch = sentMatchWith(refs);
+                const ServerMergeResult merged =
+                    co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(sentMatch));
+                logSentAsOwn(merged.ambiguous, {});
             }
         } catch (const std::exception &) {
             // The local games are shown all the same.
