@@ -11,7 +11,7 @@
 // (the pulling process's peak resident size), `memory_ratio` = (that peak - the resident
 // size before the pull) / `reply_mb`, `rss_after_pull_mb` (once the pull has let go of what
 // it read) and `settle_ratio` = that / (the resident size before + what SQLite holds more
-// than before). `memory_ratio: X` is the larger of the two stores' for 10,000 games,
+// than before, if more). `memory_ratio: X` is the larger of the two stores' for 10,000 games,
 // `memory_ratio_100000: X` for 100,000.
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
@@ -37,6 +37,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -213,11 +214,13 @@ int pullOnce(const QString &root)
     resetPeak();
     wait(repo.syncWithServer());
     const qint64 peak = statusKb("VmHWM");
-    // Once what the pull let go of on the database thread and through the event loop is gone.
+    // Once what the pull let go of on the database thread, on the thread pool and through the
+    // event loop is gone.
     wait([]() -> QCoro::Task<> {
         auto job = DatabaseHelper::instance().run([](QSqlDatabase &) {});
         co_await job;
     }());
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qint64 after = statusKb("VmRSS");
     const sqlite3_int64 sqliteGrowth = sqlite3_memory_used() - sqliteBefore;
@@ -295,7 +298,7 @@ void measureMemory(const QTemporaryDir &home)
             line("sqlite_growth_mb", double(m.sqliteGrowth) / 1048576.0);
             std::fprintf(bench::results(), "%smemory_ratio: %.2f\n", qPrintable(name), ratio);
             std::fprintf(bench::results(), "%ssettle_ratio: %.2f\n", qPrintable(name),
-                         double(m.afterKb) / (double(m.beforeKb) + double(m.sqliteGrowth) / 1024.0));
+                         double(m.afterKb) / (double(m.beforeKb) + double(std::max<qint64>(m.sqliteGrowth, 0)) / 1024.0));
         }
         if (games == kGames) std::fprintf(bench::results(), "memory_ratio: %.2f\n", worst);
         else std::fprintf(bench::results(), "memory_ratio_%d: %.2f\n", games, worst);

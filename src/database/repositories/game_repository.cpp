@@ -4,13 +4,16 @@
 #include "core/network/connectivity_service.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
+#include "core/utils/memory.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/record_identity.h"
 #include "database/repositories/record_repositories.h"
 #include "database/database_helper.h"
+#include "database/sql.h"
 #include "services/game_service.h"
 
 #include <QCoroFuture>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 namespace dk {
@@ -298,7 +301,15 @@ QCoro::Task<int> GameRepository::syncWithServer()
         // A game whose item could not be read may still be on the back-end.
         co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(identity), stored);
         // What was read and compared is let go on the database thread, off this pull's way.
-        DatabaseHelper::instance().worker().post([s = std::move(stored)]() mutable { s.reset(); });
+        // Then the memory goes back to the system, or the counter would stay at the pull's
+        // peak: SQLite's page cache (filled by the merge, refilled from the file as needed)
+        // and the pages the C library kept (on the thread pool: that takes a while, and the
+        // next database jobs need not wait for it).
+        DatabaseHelper::instance().post([s = std::move(stored)](QSqlDatabase &db) mutable {
+            s.reset();
+            sql::exec(db, QStringLiteral("PRAGMA shrink_memory"));
+            QThreadPool::globalInstance()->start(releaseFreedMemory);
+        });
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
     }
