@@ -205,6 +205,8 @@ struct StandInServer::Impl {
         o.drop = roll < randomFaults->dropPercent + randomFaults->dropAfterPercent;
         // Handled as usual unless dropped before it.
         o.routeReply = roll >= randomFaults->dropPercent;
+        o.handleLate = !o.drop && randomFaults->lateHandlingPercent > 0
+                       && int(faultDraw.bounded(100)) < randomFaults->lateHandlingPercent;
         o.status = 503;
         return o;
     }
@@ -231,24 +233,37 @@ struct StandInServer::Impl {
         const bool drawn = !o && randomFaults;
         if (drawn) o = drawFault();
         const bool drop = o && o->drop;
-        Reply reply;
-        if (o && !o->routeReply) reply = Reply{o->status, o->body};
-        else if (router) reply = router->dispatch(call, headerValue(headers, "Authorization"));
-        else reply = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
-        if (drawn && !drop && call.method == QLatin1String("GET") && reply.status == 200 && drawMalformed())
-            reply.body = withMalformedItems(reply.body, faultDraw);
-
-        auto answer = [drop, reply, closeAfter](QTcpSocket *s) {
+        const bool late = o && o->handleLate && o->delayMs > 0;
+        const QByteArray authorization = headerValue(headers, "Authorization");
+        auto reply = [this, call, authorization, o, drawn, drop]() {
+            Reply r;
+            if (o && !o->routeReply && !o->handleLate) r = Reply{o->status, o->body};
+            else if (router) r = router->dispatch(call, authorization);
+            else r = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
+            if (o && o->routeReply && o->replaceReply) r = Reply{o->status, o->body};
+            if (drawn && !drop && call.method == QLatin1String("GET") && r.status == 200 && drawMalformed())
+                r.body = withMalformedItems(r.body, faultDraw);
+            return r;
+        };
+        auto answer = [drop, closeAfter](QTcpSocket *s, const Reply &r) {
             if (drop) s->disconnectFromHost();
-            else writeReply(s, reply, closeAfter);
+            else writeReply(s, r, closeAfter);
         };
         if (!o || o->delayMs <= 0) {
-            answer(socket);
+            answer(socket, reply());
             return;
         }
         QPointer<QTcpSocket> alive(socket);
-        QTimer::singleShot(o->delayMs, front.get(), [alive, answer] {
-            if (alive && alive->state() == QAbstractSocket::ConnectedState) answer(alive);
+        auto connected = [alive] { return alive && alive->state() == QAbstractSocket::ConnectedState; };
+        if (late) {
+            // Nothing is done for a client that is gone by the time its request is taken up.
+            QTimer::singleShot(o->delayMs, front.get(), [alive, connected, reply, answer] {
+                if (connected()) answer(alive, reply());
+            });
+            return;
+        }
+        QTimer::singleShot(o->delayMs, front.get(), [alive, connected, answer, r = reply()] {
+            if (connected()) answer(alive, r);
         });
     }
 };
