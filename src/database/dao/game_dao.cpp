@@ -601,6 +601,12 @@ void GameDao::compareAhead(StoredGames &stored, const QList<GameModel> &serverGa
     stored.compared = serverGames;
 }
 
+void GameDao::forgetComparison(StoredGames &stored)
+{
+    stored.compared.reset();
+    stored.same = {};
+}
+
 QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
                                                         GameIdentityOf identityOf,
                                                         std::shared_ptr<StoredGames> readAhead)
