@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 
 namespace dk::backend {
 
@@ -180,6 +181,7 @@ struct StandInServer::Impl {
     QRandomGenerator faultDraw;
     QList<RecordedRequest> recorded;
     bool recording = true;
+    std::function<void(const QString &, const QString &, bool)> heldReplyEnded;
 
     static QString key(const QString &method, const QString &path) { return method + QLatin1Char(' ') + path; }
 
@@ -247,8 +249,10 @@ struct StandInServer::Impl {
             return;
         }
         QPointer<QTcpSocket> alive(socket);
-        QTimer::singleShot(o->delayMs, front.get(), [alive, answer] {
-            if (alive && alive->state() == QAbstractSocket::ConnectedState) answer(alive);
+        QTimer::singleShot(o->delayMs, front.get(), [this, alive, answer, method = call.method, path = call.path] {
+            const bool connected = alive && alive->state() == QAbstractSocket::ConnectedState;
+            if (connected) answer(alive);
+            if (heldReplyEnded) heldReplyEnded(method, path, connected);
         });
     }
 };
@@ -269,6 +273,9 @@ StandInServer::StandInServer(const QString &dataDir, QObject *parent)
     }
     d->front = std::make_unique<HttpFront>();
     d->front->onRequest = [this](const QHttpServerRequest &r, QTcpSocket *s) { d->handle(r, s); };
+    d->heldReplyEnded = [this](const QString &method, const QString &path, bool sent) {
+        emit heldReplyEnded(method, path, sent);
+    };
 }
 
 StandInServer::~StandInServer()
