@@ -437,6 +437,10 @@ private slots:
                         QCOMPARE(b->toolTip(), b->label());
                     }
                 }
+                // The pills beside the name keep their whole text, and the session pill (an
+                // icon alone) its icon.
+                QCOMPARE(face->addGamePill()->shownLabel(), face->addGamePill()->label());
+                QVERIFY(face->sessionPill()->showsIcon());
                 // At 1366 and 1380 pixels the buttons have the room for their words.
                 if (w == 1366 || w == 1380) {
                     QCOMPARE(face->inventoryButton()->shownLabel(), QStringLiteral("Inventory (Ctrl+P)"));

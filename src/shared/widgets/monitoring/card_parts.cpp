@@ -77,15 +77,17 @@ QColor alpha(QColor c, qreal a)
 
 // What an icon and a text in one line show in `room` pixels: the whole text with its icon
 // when both fit; the whole text alone when only it fits (the words matter, the icon does
-// not); else the icon and the text elided.
+// not); else the icon and the text elided. An icon without a text always stays.
 struct IconText
 {
     bool icon;
     QString text;
 };
+constexpr int kIconGap = 6; // between an icon and its text
 IconText fitIconText(qreal room, bool hasIcon, const QString &text, const QFont &font, int iconSize)
 {
-    const qreal iconW = hasIcon ? iconSize + 6 : 0;
+    if (text.isEmpty()) return {hasIcon, text};
+    const qreal iconW = hasIcon ? iconSize + kIconGap : 0;
     const qreal textW = QFontMetricsF(font).horizontalAdvance(text);
     if (iconW + textW <= room) return {hasIcon, text};
     if (textW <= room) return {false, text};
@@ -100,11 +102,12 @@ void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QStri
     const IconText shown = fitIconText(r.width(), !icon.isEmpty(), text, font, iconSize);
     const QFontMetricsF fm(font);
     const qreal textW = fm.horizontalAdvance(shown.text);
-    const qreal total = (shown.icon ? iconSize + 6 : 0) + textW;
+    const int gap = shown.text.isEmpty() ? 0 : kIconGap;
+    const qreal total = (shown.icon ? iconSize + gap : 0) + textW;
     qreal x = align & Qt::AlignLeft ? r.left() : r.left() + (r.width() - total) / 2;
     if (shown.icon) {
         AppIcon::paint(p, QRectF(x, r.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize), icon, color, iconSize);
-        x += iconSize + 6;
+        x += iconSize + gap;
     }
     p.setFont(font);
     p.setPen(color);
@@ -313,6 +316,11 @@ QString Pill::shownLabel() const
     return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_text, pillFont(), 16).text;
 }
 
+bool Pill::showsIcon() const
+{
+    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_text, pillFont(), 16).icon;
+}
+
 void Pill::resizeEvent(QResizeEvent *e)
 {
     KeyButton::resizeEvent(e);
@@ -323,7 +331,7 @@ QSize Pill::sizeHint() const
 {
     // The text's fractional advance rounded up, so that the whole text fits.
     const qreal text = QFontMetricsF(pillFont()).horizontalAdvance(m_text);
-    const int w = 2 * kButtonPadding + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : 6)) + qCeil(text);
+    const int w = 2 * kButtonPadding + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : kIconGap)) + qCeil(text);
     return {w, m_height};
 }
 

@@ -122,6 +122,7 @@ public:
     void setLabel(const QString &text);
     QString label() const { return m_text; }
     QString shownLabel() const; // as drawn at the pill's width
+    bool showsIcon() const;
     void setFixedTextHeight(int h) { m_height = h; updateGeometry(); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
