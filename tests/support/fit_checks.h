@@ -6,7 +6,11 @@
 #include "shared/widgets/labels.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QSize>
 #include <QStringList>
 #include <QTest>
@@ -77,6 +81,17 @@ inline QStringList misfits(const QWidget *root, const QWidget *frame)
         if (b->isVisible() && !across(b)) out << name(b, b->text()) + QStringLiteral(" lies outside");
     }
     return out;
+}
+
+// The tooltip a list shows for the point `pos` of its viewport (as when the pointer rests
+// there); the tooltip is hidden again.
+inline QString toolTipAt(QAbstractItemView *view, const QPoint &pos)
+{
+    QHelpEvent e(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(view->viewport(), &e);
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text;
 }
 
 } // namespace dk::test
