@@ -207,6 +207,8 @@ struct StandInServer::Impl {
         o.drop = roll < randomFaults->dropPercent + randomFaults->dropAfterPercent;
         // Handled as usual unless dropped before it.
         o.routeReply = roll >= randomFaults->dropPercent;
+        o.handleLate = !o.drop && randomFaults->lateHandlingPercent > 0
+                       && int(faultDraw.bounded(100)) < randomFaults->lateHandlingPercent;
         o.status = 503;
         return o;
     }
@@ -233,26 +235,45 @@ struct StandInServer::Impl {
         const bool drawn = !o && randomFaults;
         if (drawn) o = drawFault();
         const bool drop = o && o->drop;
-        Reply reply;
-        if (o && !o->routeReply) reply = Reply{o->status, o->body};
-        else if (router) reply = router->dispatch(call, headerValue(headers, "Authorization"));
-        else reply = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
-        if (drawn && !drop && call.method == QLatin1String("GET") && reply.status == 200 && drawMalformed())
-            reply.body = withMalformedItems(reply.body, faultDraw);
-
-        auto answer = [drop, reply, closeAfter](QTcpSocket *s) {
+        const bool late = o && o->handleLate && o->delayMs > 0;
+        const QByteArray authorization = headerValue(headers, "Authorization");
+        auto reply = [this, call, authorization, o, drawn, drop]() {
+            Reply r;
+            if (o && !o->routeReply && !o->handleLate) r = Reply{o->status, o->body};
+            else if (router) r = router->dispatch(call, authorization);
+            else r = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
+            if (o && o->routeReply && o->replaceReply) r = Reply{o->status, o->body};
+            if (drawn && !drop && call.method == QLatin1String("GET") && r.status == 200 && drawMalformed())
+                r.body = withMalformedItems(r.body, faultDraw);
+            return r;
+        };
+        auto answer = [drop, closeAfter](QTcpSocket *s, const Reply &r) {
             if (drop) s->disconnectFromHost();
-            else writeReply(s, reply, closeAfter);
+            else writeReply(s, r, closeAfter);
         };
         if (!o || o->delayMs <= 0) {
-            answer(socket);
+            answer(socket, reply());
             return;
         }
         QPointer<QTcpSocket> alive(socket);
-        QTimer::singleShot(o->delayMs, front.get(), [this, alive, answer, method = call.method, path = call.path] {
-            const bool connected = alive && alive->state() == QAbstractSocket::ConnectedState;
-            if (connected) answer(alive);
-            if (heldReplyEnded) heldReplyEnded(method, path, connected);
+        auto connected = [alive] { return alive && alive->state() == QAbstractSocket::ConnectedState; };
+        // The held reply's time has come: told to tests, with whether the client still waited.
+        auto ended = [this, method = call.method, path = call.path](bool sent) {
+            if (heldReplyEnded) heldReplyEnded(method, path, sent);
+        };
+        if (late) {
+            // Nothing is done for a client that is gone by the time its request is taken up.
+            QTimer::singleShot(o->delayMs, front.get(), [alive, connected, reply, answer, ended] {
+                const bool sent = connected();
+                if (sent) answer(alive, reply());
+                ended(sent);
+            });
+            return;
+        }
+        QTimer::singleShot(o->delayMs, front.get(), [alive, connected, answer, ended, r = reply()] {
+            const bool sent = connected();
+            if (sent) answer(alive, r);
+            ended(sent);
         });
     }
 };

@@ -25,12 +25,22 @@ struct Override {
     bool drop = false;        // true: after delayMs the connection is closed instead of
                               // answered; with routeReply the request was handled (only its
                               // reply is lost), without it the request is not handled at all
+    bool replaceReply = false; // with routeReply: the route handles the request, and status and
+                              // body are answered in place of its reply (a gateway's error
+                              // after the back-end took the request)
+    bool handleLate = false;  // the request is held before it is handled: the route handles it
+                              // only once delayMs have passed, and only if its connection is
+                              // still open then (a client killed or gone meanwhile leaves it
+                              // unhandled); then answered as the route answers, or, with drop,
+                              // its connection closed (status and body are not used)
 };
 
 // Faults drawn at random for every request that no override names (test seam): each is
 // handled and answered after a delay of 0 to maxDelayMs, or, with dropPercent chance, not
 // handled at all and its connection closed, or, with dropAfterPercent chance, handled and
-// then its connection closed instead of answered (a lost reply). With malformedPercent
+// then its connection closed instead of answered (a lost reply). With lateHandlingPercent
+// chance a request that is answered is held for its delay before it is handled (handled
+// only if its client still waits then, as Override::handleLate). With malformedPercent
 // chance a list reply carries one to three unreadable items among its good ones: one
 // without id, one whose money or stock field is missing, null, not a number or negative,
 // or a second copy of a listed id (after the first); their text fields read "POISON", so
@@ -40,6 +50,7 @@ struct RandomFaults {
     int maxDelayMs = 0;
     int dropPercent = 0;
     int dropAfterPercent = 0;
+    int lateHandlingPercent = 0;
     int malformedPercent = 0;
 };
 

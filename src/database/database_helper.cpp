@@ -27,29 +27,34 @@ const QStringList &schemaStatements()
         QStringLiteral("CREATE TABLE tables (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, table_name TEXT NOT NULL, default_minutes INTEGER, "
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, "
-                       "is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
+                       "is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT, sent_at TEXT, "
+                       "sent_body TEXT)"),
         QStringLiteral("CREATE TABLE pricelists (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, game_type TEXT NOT NULL, cost REAL NOT NULL, "
                        "rate_type TEXT NOT NULL DEFAULT 'fixed', created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
         QStringLiteral("CREATE TABLE members (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT, number TEXT, current_balance REAL DEFAULT 0, "
                        "history_log TEXT, created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT, server_balance REAL DEFAULT 0, "
+                       "balance_sent TEXT)"),
         QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT NOT NULL, cost REAL NOT NULL, category TEXT NOT NULL, "
                        "quantity INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
         QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "table_id INTEGER, snooker_club_id INTEGER, member_ids TEXT, products TEXT, "
                        "game_type TEXT, player_mode TEXT, start_time TEXT, end_time TEXT, "
                        "price_per_minute REAL, total_price REAL, status TEXT DEFAULT 'unpaid', "
                        "payment_mode TEXT, ticket_id INTEGER, created_at TEXT, updated_at TEXT, "
-                       "is_synced INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT)"),
+                       "is_synced INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
         QStringLiteral("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT, cost REAL, date TEXT, created_at TEXT, "
                        "updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
-                       "maybe_stored TEXT)"),
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
         QStringLiteral("CREATE TABLE receipts (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "game_id INTEGER NOT NULL, product_id INTEGER NOT NULL, total_amount REAL NOT NULL, "
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 1)"),
@@ -62,20 +67,49 @@ const QStringList &schemaStatements()
     return statements;
 }
 
+const QStringList &schemaTriggers()
+{
+    // A member row that equals the back-end's copy has the back-end's balance as the figure
+    // this counter's changes are counted from.
+    static const QStringList triggers{
+        QStringLiteral("CREATE TRIGGER members_synced_balance AFTER UPDATE OF current_balance, is_synced ON members "
+                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
+                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
+        QStringLiteral("CREATE TRIGGER members_synced_balance_new AFTER INSERT ON members "
+                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
+                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
+    };
+    return triggers;
+}
+
 // What brings a file of each earlier version up to the next one, in order: the steps for
 // version N + 1 follow those for N.
 const QList<std::pair<int, QStringList>> &upgradeSteps()
 {
     // Version 2: the mark of a creation sent without a known outcome (the identity it was
     // sent with), on every kind that is created on the back-end.
+    // Version 3: with the mark, when the creation was sent and the body it sent (the mark is
+    // now written before the request leaves).
+    // Version 4: a member's balance as the back-end last had it, from which this counter's
+    // changes are counted (not known for a change already waiting: that member's balance is
+    // sent as it stands, once), and the balance push in flight.
+    static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
+                                     QStringLiteral("members"), QStringLiteral("products"),
+                                     QStringLiteral("games"), QStringLiteral("expenses")};
+    auto addColumn = [](const QString &column) {
+        QStringList statements;
+        for (const QString &table : kMarked)
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column);
+        return statements;
+    };
     static const QList<std::pair<int, QStringList>> steps{
-        {2,
-         {QStringLiteral("ALTER TABLE tables ADD COLUMN maybe_stored TEXT"),
-          QStringLiteral("ALTER TABLE pricelists ADD COLUMN maybe_stored TEXT"),
-          QStringLiteral("ALTER TABLE members ADD COLUMN maybe_stored TEXT"),
-          QStringLiteral("ALTER TABLE products ADD COLUMN maybe_stored TEXT"),
-          QStringLiteral("ALTER TABLE games ADD COLUMN maybe_stored TEXT"),
-          QStringLiteral("ALTER TABLE expenses ADD COLUMN maybe_stored TEXT")}},
+        {2, addColumn(QStringLiteral("maybe_stored TEXT"))},
+        {3, addColumn(QStringLiteral("sent_at TEXT")) + addColumn(QStringLiteral("sent_body TEXT"))},
+        {4, QStringList{QStringLiteral("ALTER TABLE members ADD COLUMN server_balance REAL DEFAULT 0"),
+                        QStringLiteral("ALTER TABLE members ADD COLUMN balance_sent TEXT"),
+                        QStringLiteral("UPDATE members SET server_balance = CASE WHEN is_synced = 1 THEN current_balance "
+                                       "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
+                + schemaTriggers()},
     };
     return steps;
 }
@@ -200,7 +234,7 @@ void DatabaseHelper::createSchema(QSqlDatabase &db)
     if (!existing.isEmpty() && existing.first()["n"].toInt() > 0)
         throw DbError(QStringLiteral("the file holds another database (no schema version)"));
     sql::transaction(db, [&] {
-        for (const QString &stmt : schemaStatements()) sql::exec(db, stmt);
+        for (const QString &stmt : schemaStatements() + schemaTriggers()) sql::exec(db, stmt);
         sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     });
 }

@@ -17,7 +17,7 @@ namespace dk {
 class DatabaseHelper
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 4;
     static inline const QString kFileName = QStringLiteral("dorvel_kaspin.db");
 
     static DatabaseHelper &instance();
@@ -67,8 +67,9 @@ private:
     QString m_connectionName;
 };
 
-// The schema statements, in creation order.
+// The schema statements, in creation order: the tables, then their triggers.
 const QStringList &schemaStatements();
+const QStringList &schemaTriggers();
 // The statements that bring a file of an earlier version to the next version, by version.
 const QList<std::pair<int, QStringList>> &upgradeSteps();
 

@@ -29,6 +29,19 @@ inline backend::Override lostReply(int times = 1, int lateMs = 0)
     return o;
 }
 
+// A gateway's error (a 502, 503 or 504 page) in place of the reply for `times` requests that
+// the back-end handled all the same (a creation is stored).
+inline backend::Override gatewayError(int status, int times = 1)
+{
+    backend::Override o;
+    o.routeReply = true;
+    o.replaceReply = true;
+    o.status = status;
+    o.body = "<html><body><h1>" + QByteArray::number(status) + " Gateway</h1></body></html>";
+    o.times = times;
+    return o;
+}
+
 struct HttpResult {
     int status = 0;
     QByteArray body;

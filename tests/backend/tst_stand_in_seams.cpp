@@ -57,6 +57,39 @@ private slots:
         QCOMPARE(created.data().value("table_name").toString(), QStringLiteral("T1"));
     }
 
+    // Held before it is handled: stored only if its client still waits when the hold ends.
+    // A gateway's error in place of the reply: stored all the same.
+    void aRequestHeldBeforeHandlingIsLostWithItsClient()
+    {
+        StandIn s;
+        const auto club = s.club(QStringLiteral("a@club.test"));
+        Override held;
+        held.handleLate = true;
+        held.delayMs = 300;
+        s.server->setOverride("POST", "/api/tables", held);
+        QNetworkReply *gone = s.nam.post(s.request("/api/tables", club.token), "{\"table_name\":\"T1\"}");
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->requests().size(), 1, 2000);
+        QVERIFY(s.get("/api/tables", club.token).list().isEmpty());
+        gone->abort();
+        gone->deleteLater();
+        // Held as long, after the first: by its answer the first one's hold has ended too.
+        const HttpResult waited = s.post("/api/tables", "{\"table_name\":\"T2\"}", club.token);
+        QCOMPARE(waited.status, 201);
+        const QJsonArray stored = s.get("/api/tables", club.token).list();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().toObject().value("table_name").toString(), QStringLiteral("T2"));
+
+        Override gateway;
+        gateway.routeReply = true;
+        gateway.replaceReply = true;
+        gateway.status = 502;
+        gateway.body = "<html>Bad Gateway</html>";
+        gateway.times = 1;
+        s.server->setOverride("POST", "/api/tables", gateway);
+        QCOMPARE(s.post("/api/tables", "{\"table_name\":\"T3\"}", club.token).status, 502);
+        QCOMPARE(s.get("/api/tables", club.token).list().size(), 2);
+    }
+
     void aLateReplyAfterTheClientLeftIsDropped()
     {
         StandIn s;

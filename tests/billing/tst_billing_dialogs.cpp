@@ -1,9 +1,11 @@
 #include "billing_test_support.h"
 #include "support/fit_checks.h"
+#include "support/paste.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 #include "widgets/widget_test_support.h"
 
+#include "core/validators/pasted_amount.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
@@ -212,6 +214,39 @@ private slots:
         edit->insert("1,2a5.0");
         emit edit->textEdited(edit->text());
         QCOMPARE(edit->text(), QString("1250"));
+    }
+
+    // A paste is read as one amount of whole rupees and replaces the prefilled bill; one the
+    // field cannot hold enters nothing and the line under the field says why.
+    void pastedAmount_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("fieldText");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("charged");
+        QTest::newRow("bank message") << "Rs.1,500.00" << "1500" << QString() << 1500.0;
+        QTest::newRow("zero paisa") << "500.00" << "500" << QString() << 500.0;
+        QTest::newRow("separator") << "1,250" << "1250" << QString() << 1250.0;
+        QTest::newRow("paisa") << "1,500.50" << "450" << PastedAmount::kWholeRupees << 450.0;
+        QTest::newRow("minus") << "-500" << "450" << PastedAmount::kNegative << 450.0;
+    }
+    void pastedAmount()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, fieldText);
+        QFETCH(QString, refusal);
+        QFETCH(double, charged);
+        auto win = dialogWindow();
+        QVERIFY(win);
+        Confirmed c;
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(open(win.get(), c, 450));
+        QVERIFY(d);
+        paste(d->field()->edit(), pasted);
+        QCOMPARE(d->field()->text(), fieldText);
+        QCOMPARE(d->pasteNote()->isVisible() ? d->pasteNote()->text() : QString(), refusal);
+        QTest::mouseClick(d->proceedButton(), Qt::LeftButton);
+        QCOMPARE(c.calls, 1);
+        QCOMPARE(c.amount, charged);
     }
 
     void proceedConfirmsOnce()

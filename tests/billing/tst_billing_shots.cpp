@@ -1,6 +1,7 @@
 #include "billing_test_support.h"
 #include "games/games_fixture.h"
 #include "records/records_fixture.h"
+#include "support/paste.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 
@@ -9,6 +10,7 @@
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/table_provider.h"
+#include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
@@ -93,6 +95,8 @@ class BillingShots : public QObject
 
             ConfirmAmountDialog::show(&window, ali, true, [](double, LocalPaymentMode) {}, 1249.6);
             save(&window, "confirm-amount", mode);
+            paste(window.findChild<billing::DigitsField *>()->edit(), "Rs.1,250.50");
+            save(&window, "confirm-amount-paste-refused", mode);
             closeAll(&window);
 
             SessionBill bill;

@@ -1,6 +1,8 @@
+#include "support/paste.h"
 #include "support/test_registry.h"
 #include "tables_tabs_fixture.h"
 
+#include "core/validators/pasted_amount.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/add_edit_dialog.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/delete_pricing_dialog.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/desktop_header.h"
@@ -104,6 +106,44 @@ private slots:
         QCOMPARE(got.size(), 1);
         QCOMPARE(std::get<1>(got.first()), saved);
         QCOMPARE(std::get<2>(got.first()), QString("fixed")); // billing type untouched
+    }
+
+    // A pasted price takes the place of the "0.00" the form opens with and is saved as the
+    // amount it writes; one the field cannot hold enters nothing, the banner says why, and the
+    // next edit clears it.
+    void pastedPrice_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("saved");
+        QTest::newRow("currency and separator") << "Rs 1,500" << "1500" << QString() << 1500.0;
+        QTest::newRow("separator") << "1,000" << "1000" << QString() << 1000.0;
+        QTest::newRow("PKR and paisa") << "PKR 250.50" << "250.50" << QString() << 250.5;
+        QTest::newRow("leading point") << ".5" << "0.5" << QString() << 0.5;
+        QTest::newRow("third decimal") << "12.345" << "0.00" << PastedAmount::tooManyDecimals(2) << 0.0;
+        QTest::newRow("minus") << "Rs -250" << "0.00" << PastedAmount::kNegative << 0.0;
+    }
+    void pastedPrice()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        QFETCH(double, saved);
+        PricingFormDialog *d = open(std::nullopt, {});
+        d->chooseType("8 Ball");
+        test::paste(d->priceEdit(), pasted);
+        QCOMPARE(d->priceEdit()->text(), shown);
+        QCOMPARE(d->error(), refusal);
+        QCOMPARE(d->errorBanner()->isVisible(), !refusal.isEmpty());
+        if (!refusal.isEmpty()) {
+            QTest::keyClick(d->priceEdit(), Qt::Key_Backspace);
+            QVERIFY(d->error().isEmpty());
+            QTest::keyClick(d->priceEdit(), Qt::Key_0);
+        }
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(std::get<1>(got.first()), saved);
     }
 
     void allTypesUsed()

@@ -476,21 +476,27 @@ private slots:
     // back-end by its table and start time, the row takes its server id, and the end made
     // meanwhile goes out as an update: one game, one row, one server record. The mark survives
     // a restart.
+    // A gateway's 5xx after the back-end stored it is such an unknown outcome too.
     void lostPushReplyMakesNoSecondGame_data()
     {
         QTest::addColumn<bool>("timeOut");
         QTest::addColumn<bool>("pullFirst");
-        QTest::newRow("reply lost, restart, push") << false << false;
-        QTest::newRow("reply late, pull, push") << true << true;
+        QTest::addColumn<int>("gateway"); // the status a gateway answers in place of the reply
+        QTest::newRow("reply lost, restart, push") << false << false << 0;
+        QTest::newRow("reply late, pull, push") << true << true << 0;
+        QTest::newRow("503 after it was stored, restart, push") << false << false << 503;
+        QTest::newRow("502 after it was stored, pull, push") << true << true << 502;
     }
     void lostPushReplyMakesNoSecondGame()
     {
         QFETCH(bool, timeOut);
         QFETCH(bool, pullFirst);
+        QFETCH(int, gateway);
         const qint64 id = store(newGame(3));
         store(newGame(3, "2025-03-07 09:30:00")); // another game of the table, pushed as usual
-        if (timeOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
-        server->setOverride("POST", "/api/gameend/3", dk::test::lostReply(1, timeOut ? 1500 : 0));
+        if (timeOut && !gateway) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
+        server->setOverride("POST", "/api/gameend/3",
+                            gateway ? dk::test::gatewayError(gateway) : dk::test::lostReply(1, timeOut ? 1500 : 0));
         QCOMPARE(await(repo.syncPending()), 1);
         ApiClient::instance().setTimeout(ApiClient::kDefaultTimeout);
         QCOMPARE(serverGames().size(), 2);

@@ -1,9 +1,9 @@
 // The register and edit dialogs through their widgets, against the stand-in back-end.
 #include "members_fixture.h"
+#include "support/paste.h"
 #include "support/test_registry.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "core/validators/pasted_amount.h"
 
 using namespace dk;
 using namespace dk::members;
@@ -184,39 +184,73 @@ private slots:
         QCOMPARE(e->balanceField()->text(), QStringLiteral("-12.5"));
     }
 
-    // Pasting keeps what a field's filter lets through, as typing it would (not nothing): the
-    // ledger's amount takes the digits, the balance also the minus sign and the point.
-    void pasteKeepsWhatTheFilterAllows_data()
+    // A pasted amount is read as the amount it writes, or not entered at all (the field says
+    // why): the ledger's cash takes whole rupees, the balance a sign and decimals. What is
+    // entered is what RECEIVE CASH takes and what the balance stores.
+    void pastedAmounts_data()
     {
         QTest::addColumn<bool>("ledger"); // else the edit dialog's balance
+        QTest::addColumn<double>("balance"); // the member's, before
         QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("amount, thousands separator") << true << "1,500" << "1500";
-        QTest::newRow("amount, currency") << true << "Rs 500" << "500";
-        QTest::newRow("balance, separator and point") << false << "1,500.50" << "1500.50";
-        QTest::newRow("balance, currency and sign") << false << "Rs -250" << "-250";
+        QTest::addColumn<QString>("kept"); // empty: nothing entered
+        QTest::addColumn<QString>("refusal");
+        const QString ok;
+        QTest::newRow("amount, thousands separator") << true << 2000.0 << "1,500" << "1500" << ok;
+        QTest::newRow("amount, currency") << true << 2000.0 << "Rs 500" << "500" << ok;
+        QTest::newRow("amount, bank message") << true << 2000.0 << "Rs.1,500.00" << "1500" << ok;
+        QTest::newRow("amount, zero paisa") << true << 2000.0 << "500.00" << "500" << ok;
+        QTest::newRow("amount, paisa") << true << 2000.0 << "1,500.50" << "" << PastedAmount::kWholeRupees;
+        QTest::newRow("amount, two numbers") << true << 2000.0 << "500 200" << "" << PastedAmount::kTwoNumbers;
+        QTest::newRow("amount, letters left") << true << 2000.0 << "1500 only" << "" << PastedAmount::kNotAnAmount;
+        QTest::newRow("amount, minus") << true << 2000.0 << "-500" << "" << PastedAmount::kNegative;
+        QTest::newRow("balance, separator and point") << false << 800.0 << "1,500.50" << "1500.50" << ok;
+        QTest::newRow("balance, currency and sign") << false << 800.0 << "Rs -250" << "-250" << ok;
+        QTest::newRow("balance, currency with a point, empty field") << false << 0.0 << "Rs. 1,500" << "1500" << ok;
+        QTest::newRow("balance, currency with a point") << false << 800.0 << "Rs. 1,500" << "1500" << ok;
+        QTest::newRow("balance, PKR after") << false << 800.0 << "2,000 PKR" << "2000" << ok;
+        QTest::newRow("balance, two numbers") << false << 800.0 << "Rs 1,500 2" << "" << PastedAmount::kTwoNumbers;
+        QTest::newRow("balance, a comma that groups nothing") << false << 800.0 << "1,50" << "" << PastedAmount::kNotAnAmount;
+        QTest::newRow("balance, plus") << false << 800.0 << "+250" << "" << PastedAmount::kPlus;
     }
-    void pasteKeepsWhatTheFilterAllows()
+    void pastedAmounts()
     {
         QFETCH(bool, ledger);
+        QFETCH(double, balance);
         QFETCH(QString, pasted);
         QFETCH(QString, kept);
-        f.addLocal("Omar");
-        QLineEdit *edit = nullptr;
+        QFETCH(QString, refusal);
+        const MemberModel m = ledger ? f.addPushed("Omar", balance) : f.addLocal("Omar", std::nullopt, balance);
+        QTRY_COMPARE(f.shownNames(), QStringList{"Omar"});
         if (ledger) {
             f.tapAction("Omar", RowAction::Ledger);
             LedgerDialog *d = f.dialog<LedgerDialog>();
             QVERIFY(d);
-            edit = d->amountField();
-        } else {
-            edit = openEdit("Omar")->balanceField()->lineEdit();
+            test::paste(d->amountField(), pasted);
+            QCOMPARE(d->amountField()->text(), kept);
+            if (!kept.isEmpty()) QCOMPARE(d->amountField()->cursorPosition(), int(kept.size()));
+            QCOMPARE(d->pasteNote()->isVisible() ? d->pasteNote()->text() : QString(), refusal);
+            QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
+            if (kept.isEmpty()) {
+                QTest::qWait(50);
+                QVERIFY(!d->isProcessing());
+                QVERIFY(f.records.requestsTo("POST", "/api/paymentmem/").isEmpty());
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(d->amountField()->text(), QString(), 10000);
+                QCOMPARE(f.serverMember(*m.serverId).value("current_balance").toDouble(), balance - kept.toDouble());
+            }
+            return;
         }
-        QCOMPARE(edit->text(), QString());
-        QGuiApplication::clipboard()->setText(pasted);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit->text(), kept);
-        QCOMPARE(edit->cursorPosition(), int(kept.size()));
+        EditMemberDialog *e = openEdit("Omar");
+        const QString opening = e->balanceField()->text();
+        test::paste(e->balanceField()->lineEdit(), pasted);
+        QCOMPARE(e->balanceField()->text(), kept.isEmpty() ? opening : kept);
+        if (!kept.isEmpty()) QCOMPARE(e->balanceField()->lineEdit()->cursorPosition(), int(kept.size()));
+        QCOMPARE(e->balanceField()->errorText(), refusal);
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        const double saved = kept.isEmpty() ? balance : kept.toDouble();
+        QTRY_COMPARE(f.model()->members().first().currentBalance, saved);
+        QCOMPARE(row(*m.id).value("current_balance").toDouble(), saved);
     }
 
     void editPhone_data()

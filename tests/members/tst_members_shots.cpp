@@ -1,6 +1,7 @@
 // Pictures of the members tab and its dialogs, desktop and narrow, light and dark, for
 // people to look at. Runs only when DK_LOOK_SHOTS names a folder to write them to.
 #include "members_fixture.h"
+#include "support/paste.h"
 #include "support/test_registry.h"
 
 #include "core/theme/theme_controller.h"
@@ -48,6 +49,8 @@ class MembersShots : public QObject
 
         f.tapAction("Rafi Khalden", RowAction::Edit);
         save("members-edit-" + mode);
+        test::paste(f.dialog<EditMemberDialog>()->balanceField()->lineEdit(), "Rs 1,500 2");
+        save("members-edit-paste-refused-" + mode);
         ModalHost::close(f.dialog<EditMemberDialog>());
         QTRY_VERIFY(!f.anyDialog());
 
@@ -67,6 +70,8 @@ class MembersShots : public QObject
         withLedger.history = {game, paid};
         LedgerDialog::show(f.tab, *f.provider, withLedger);
         save("members-ledger-" + mode);
+        test::paste(f.dialog<LedgerDialog>()->amountField(), "Rs.1,500.50");
+        save("members-ledger-paste-refused-" + mode);
         ModalHost::close(f.dialog<LedgerDialog>());
         QTRY_VERIFY(!f.anyDialog());
         f.tapAction("Omar Farooq", RowAction::Ledger);
@@ -86,6 +91,11 @@ class MembersShots : public QObject
         f.window->resize(800, 600);
         QTRY_VERIFY(!f.tab->isDesktopLayout());
         save("members-narrow-" + mode);
+        f.tapAction("Zain Ali with a rather long name for the column", RowAction::Ledger);
+        test::paste(f.dialog<LedgerDialog>()->amountField(), "500 200");
+        save("members-ledger-paste-refused-narrow-" + mode);
+        ModalHost::close(f.dialog<LedgerDialog>());
+        QTRY_VERIFY(!f.anyDialog());
         f.stop();
     }
 

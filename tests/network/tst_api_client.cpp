@@ -193,13 +193,22 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("loggedUnknown");
-        QTest::addColumn<bool>("maybeHandled"); // a success whose reply cannot be read
+        QTest::addColumn<bool>("maybeHandled"); // a success whose reply cannot be read, or any 5xx
         QTest::newRow("422 message") << 422 << QByteArray("{\"message\":\"The table name is taken.\"}")
                                      << QStringLiteral("The table name is taken.") << false << false;
         QTest::newRow("500 error") << 500 << QByteArray("{\"error\":\"Database down\"}")
-                                   << QStringLiteral("Database down") << false << false;
+                                   << QStringLiteral("Database down") << false << true;
         QTest::newRow("null message, error") << 500 << QByteArray("{\"message\":null,\"error\":\"E\"}")
-                                             << QStringLiteral("E") << false << false;
+                                             << QStringLiteral("E") << false << true;
+        // A gateway in front of the back-end answers these after it may have handled the request.
+        QTest::newRow("502 gateway page") << 502 << QByteArray("<html>Bad Gateway</html>")
+                                          << QStringLiteral("Something went wrong") << true << true;
+        QTest::newRow("503 message") << 503 << QByteArray("{\"message\":\"Service Unavailable\"}")
+                                     << QStringLiteral("Service Unavailable") << false << true;
+        QTest::newRow("504 empty body") << 504 << QByteArray() << QStringLiteral("Something went wrong") << true
+                                        << true;
+        QTest::newRow("409 conflict") << 409 << QByteArray("{\"message\":\"Taken\"}") << QStringLiteral("Taken")
+                                      << false << false;
         QTest::newRow("message wins") << 400 << QByteArray("{\"message\":\"M\",\"error\":\"E\"}")
                                       << QStringLiteral("M") << false << false;
         QTest::newRow("number message") << 400 << QByteArray("{\"message\":42}") << QStringLiteral("42") << false
@@ -215,9 +224,9 @@ private slots:
         QTest::newRow("200 large, not JSON") << 200 << "<html>" + QByteArray(300 * 1024, 'x')
                                              << QStringLiteral("Something went wrong") << true << true;
         QTest::newRow("500 large, not JSON") << 500 << "<html>" + QByteArray(300 * 1024, 'x')
-                                             << QStringLiteral("Something went wrong") << true << false;
+                                             << QStringLiteral("Something went wrong") << true << true;
         QTest::newRow("500 empty body") << 500 << QByteArray() << QStringLiteral("Something went wrong") << true
-                                        << false;
+                                        << true;
         QTest::newRow("redirect not followed") << 302 << QByteArray("{}") << QStringLiteral("Server error") << false
                                                << false;
         // A refusal is a refusal whatever its HTTP status.

@@ -1,4 +1,5 @@
 // The offline-first repositories against the stand-in back-end.
+#include "record_kinds.h"
 #include "records_fixture.h"
 #include "support/test_registry.h"
 
@@ -16,68 +17,8 @@ Q_DECLARE_METATYPE(Action)
 
 namespace {
 
-// What the kind-independent tests need of each kind.
-struct Kind {
-    QString table;       // local table
-    QString listPath;    // back-end list
-    QString createPath;  // back-end creation
-    std::function<QCoro::Task<qint64>()> createOne;  // a new record; answers its local id
-    std::function<QCoro::Task<int>()> sync;
-    std::function<QCoro::Task<>(qint64)> changeOne;  // a local edit of the record
-    QString changedKey;                               // ...seen on the back-end under this key
-    QVariant changedValue;
-};
-
-// Edits the stored record through the kind's repository.
-template <typename M, typename Repo>
-QCoro::Task<> edit(Repo &repo, qint64 localId, typename M::Changes changes)
-{
-    const QList<M> rows = co_await repo.list();
-    for (const M &row : rows) {
-        if (row.id != localId) continue;
-        const M changed = row.copyWith(changes);
-        co_await repo.update(changed);
-    }
-}
-
-QCoro::Task<qint64> idOf(QCoro::Task<TableModel> t) { co_return *(co_await std::move(t)).id; }
-QCoro::Task<qint64> idOf(QCoro::Task<PriceListModel> t) { co_return *(co_await std::move(t)).id; }
-QCoro::Task<qint64> idOf(QCoro::Task<ExpenseModel> t) { co_return *(co_await std::move(t)).id; }
-QCoro::Task<qint64> idOf(QCoro::Task<MemberModel> t) { co_return *(co_await std::move(t)).id; }
-QCoro::Task<qint64> idOf(QCoro::Task<ProductModel> t) { co_return *(co_await std::move(t)).id; }
-
-const QMap<QString, Kind> &kinds()
-{
-    static const QMap<QString, Kind> all{
-        {"tables", {"tables", "/api/tables", "/api/tables",
-                    [] { return idOf(TableRepository::instance().createTable("Table 1", 30)); },
-                    [] { return TableRepository::instance().syncWithServer(); },
-                    [](qint64 id) { return edit<TableModel>(TableRepository::instance(), id, {.defaultMinutes = 45}); },
-                    "default_minutes", 45}},
-        {"pricelists", {"pricelists", "/api/pricelists", "/api/pricelists",
-                        [] { return idOf(PricelistRepository::instance().createPricelist("Century", 150, "fixed")); },
-                        [] { return PricelistRepository::instance().syncWithServer(); },
-                        [](qint64 id) { return edit<PriceListModel>(PricelistRepository::instance(), id, {.cost = 175}); },
-                        "cost", 175.0}},
-        {"expenses", {"expenses", "/api/allexpenses", "/api/expenses",
-                      [] { return idOf(ExpenseRepository::instance().createExpense("Chalk", 200, "2025-03-01")); },
-                      [] { return ExpenseRepository::instance().syncWithServer(); },
-                      // Its identity changes: it is still the record sent.
-                      [](qint64 id) { return edit<ExpenseModel>(ExpenseRepository::instance(), id, {.name = "Chalk box"}); },
-                      "name", "Chalk box"}},
-        {"members", {"members", "/api/allmembers", "/api/memcreate",
-                     [] { return idOf(MemberRepository::instance().createMember("Ali", QString("+923001234567"))); },
-                     [] { return MemberRepository::instance().syncWithServer(); },
-                     [](qint64 id) { return edit<MemberModel>(MemberRepository::instance(), id, {.currentBalance = 500}); },
-                     "current_balance", 500.0}},
-        {"products", {"products", "/api/products", "/api/products",
-                      [] { return idOf(ProductRepository::instance().createProduct("Tea", 50, "Drinks", 12)); },
-                      [] { return ProductRepository::instance().syncWithServer(); },
-                      [](qint64 id) { return edit<ProductModel>(ProductRepository::instance(), id, {.quantity = 20}); },
-                      "quantity", 20}},
-    };
-    return all;
-}
+using test::Kind;
+using test::kinds;
 
 void addKindRows()
 {
@@ -520,22 +461,28 @@ private slots:
     // later than the time-out) is "maybe stored": it is not sent again; the next
     // synchronisation finds it on the back-end by its identity, the row takes its server id
     // and a change made meanwhile goes out as an update. The mark survives a restart.
+    // A gateway's 5xx after the back-end stored it is such an unknown outcome too.
     void lostCreationIsFoundNotSentAgain_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("timeOut");
+        QTest::addColumn<int>("gateway"); // the status a gateway answers in place of the reply
         for (const QString &k : kinds().keys()) {
-            QTest::addRow("%s, reply lost, restart", qPrintable(k)) << k << false;
-            QTest::addRow("%s, reply late", qPrintable(k)) << k << true;
+            QTest::addRow("%s, reply lost, restart", qPrintable(k)) << k << false << 0;
+            QTest::addRow("%s, reply late", qPrintable(k)) << k << true << 0;
+            QTest::addRow("%s, 502 after it was stored, restart", qPrintable(k)) << k << false << 502;
+            QTest::addRow("%s, 504 after it was stored", qPrintable(k)) << k << true << 504;
         }
     }
     void lostCreationIsFoundNotSentAgain()
     {
         QFETCH(QString, kind);
         QFETCH(bool, timeOut);
+        QFETCH(int, gateway);
         const Kind &k = kinds()[kind];
-        if (timeOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
-        f.standIn->server->setOverride("POST", k.createPath, test::lostReply(1, timeOut ? 1500 : 0));
+        if (timeOut && !gateway) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
+        f.standIn->server->setOverride("POST", k.createPath,
+                                       gateway ? test::gatewayError(gateway) : test::lostReply(1, timeOut ? 1500 : 0));
         const qint64 id = await(k.createOne());
         f.idle();
         QCOMPARE(f.serverList(k.listPath).size(), 1);

@@ -1,8 +1,10 @@
 // The Canteen Inventory tab and its dialogs, driven through their widgets.
 #include "support/fit_checks.h"
+#include "support/paste.h"
 #include "support/test_registry.h"
 #include "tabs_fixture.h"
 
+#include "core/validators/pasted_amount.h"
 #include "provider/product_provider.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/add_product_dialog.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
@@ -15,8 +17,6 @@
 
 #include <QLabel>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -271,19 +271,27 @@ private slots:
         QVERIFY(holder->products().isEmpty());
     }
 
+    // Typing keeps the filter's leading part; a paste is read as one cost or not entered at
+    // all, and the field says why.
     void fieldFilters_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("paste");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("third decimal typed") << "cost" << false << "12.345" << "12.34";
-        QTest::newRow("letter typed after digits") << "cost" << false << "12a" << "12";
-        QTest::newRow("pasted with a letter inside") << "cost" << true << "12a5" << "12";
-        QTest::newRow("pasted, starting with a letter") << "cost" << true << "a12" << "";
-        QTest::newRow("pasted with a second point") << "cost" << true << "1.2.3" << "1.2";
-        QTest::newRow("pasted with three decimals") << "cost" << true << "7.999" << "7.99";
-        QTest::newRow("quantity, digits only") << "qty" << true << "1a2-3" << "123";
+        QTest::addColumn<QString>("refusal");
+        const QString ok;
+        QTest::newRow("third decimal typed") << "cost" << false << "12.345" << "12.34" << ok;
+        QTest::newRow("letter typed after digits") << "cost" << false << "12a" << "12" << ok;
+        QTest::newRow("pasted with a thousands separator") << "cost" << true << "1,500" << "1500" << ok;
+        QTest::newRow("pasted with the currency") << "cost" << true << "Rs 1500" << "1500" << ok;
+        QTest::newRow("pasted with paisa") << "cost" << true << "PKR 1,500.50" << "1500.50" << ok;
+        QTest::newRow("pasted with a letter inside") << "cost" << true << "12a5" << "" << PastedAmount::kTwoNumbers;
+        QTest::newRow("pasted, starting with a letter") << "cost" << true << "a12" << "" << PastedAmount::kNotAnAmount;
+        QTest::newRow("pasted with a second point") << "cost" << true << "1.2.3" << "" << PastedAmount::kNotAnAmount;
+        QTest::newRow("pasted with three decimals") << "cost" << true << "7.999" << "" << PastedAmount::tooManyDecimals(2);
+        QTest::newRow("pasted with a minus") << "cost" << true << "-120" << "" << PastedAmount::kNegative;
+        QTest::newRow("quantity, digits only") << "qty" << true << "1a2-3" << "123" << ok;
     }
     void fieldFilters()
     {
@@ -291,19 +299,21 @@ private slots:
         QFETCH(bool, paste);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
+        QFETCH(QString, refusal);
         openTab();
         AddProductDialog::show(f.window.get(), {});
         auto *dialog = f.dialog<AddProductDialog>();
         QVERIFY(dialog);
-        QLineEdit *edit = (field == "cost" ? dialog->costField() : dialog->qtyField())->lineEdit();
+        AppFormField *input = field == "cost" ? dialog->costField() : dialog->qtyField();
+        QLineEdit *edit = input->lineEdit();
         if (paste) {
             test::TabsFixture::type(edit, "");
-            QGuiApplication::clipboard()->setText(typed);
-            QTest::keySequence(edit, QKeySequence::Paste);
+            test::paste(edit, typed);
         } else {
             test::TabsFixture::type(edit, typed);
         }
         QCOMPARE(edit->text(), kept);
+        QCOMPARE(input->errorText(), refusal);
     }
 
     void numbersRead_data()

@@ -1,8 +1,10 @@
 // The Expense Tracker tab, its dialogs and its date field, driven through their widgets.
 #include "support/local_zone.h"
+#include "support/paste.h"
 #include "support/test_registry.h"
 #include "tabs_fixture.h"
 
+#include "core/validators/pasted_amount.h"
 #include "provider/expense_provider.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/inventory_header.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/date_picker_field.h"
@@ -269,6 +271,40 @@ private slots:
         QCOMPARE(e.cost, 1500.5);
         QCOMPARE(e.date, QString("2025-01-05"));
         QVERIFY(QTest::qWaitFor([&] { return shown(tab) == QStringList{"Electricity Bill"}; }));
+    }
+
+    // A pasted cost takes the place of the "0.00" the field opens with and is saved as the
+    // amount it writes; one the field cannot hold enters nothing and the field says why.
+    void pastedCost_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("saved");
+        QTest::newRow("thousands separator") << "1,500" << "1500" << QString() << 1500.0;
+        QTest::newRow("currency and a space") << "Rs 1500" << "1500" << QString() << 1500.0;
+        QTest::newRow("bank message") << "Rs.1,500.50" << "1500.50" << QString() << 1500.5;
+        QTest::newRow("third decimal") << "1,500.505" << "0.00" << PastedAmount::tooManyDecimals(2) << 0.0;
+        QTest::newRow("two numbers") << "1500 200" << "0.00" << PastedAmount::kTwoNumbers << 0.0;
+    }
+    void pastedCost()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        QFETCH(double, saved);
+        auto *tab = openTab();
+        test::TabsFixture::click(test::TabsFixture::button(tab, "ADD EXPENSE"));
+        auto *dialog = f.dialog<AddExpenseDialog>();
+        QVERIFY(dialog);
+        test::TabsFixture::type(dialog->nameField()->lineEdit(), "Electricity Bill");
+        test::paste(dialog->costField()->lineEdit(), pasted);
+        QCOMPARE(dialog->costField()->lineEdit()->text(), shown);
+        QCOMPARE(dialog->costField()->errorText(), refusal);
+        test::TabsFixture::click(test::TabsFixture::button(dialog, "SAVE RECORD"));
+        QVERIFY(QTest::qWaitFor([&] { return holder->expenses().size() == 1; }));
+        QCOMPARE(holder->expenses().first().cost, saved);
+        QCOMPARE(row(*holder->expenses().first().id).value("cost").toDouble(), saved);
     }
 
     void addRefusesABlankName()

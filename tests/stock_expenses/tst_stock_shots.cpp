@@ -1,5 +1,6 @@
 // Pictures of the canteen and expense tabs and their dialogs, desktop and narrow, light and
 // dark, for people to look at. Runs only when DK_LOOK_SHOTS names a folder to write them to.
+#include "support/paste.h"
 #include "support/test_registry.h"
 #include "tabs_fixture.h"
 
@@ -7,8 +8,10 @@
 #include "provider/expense_provider.h"
 #include "provider/product_provider.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/canteen_inventory_tab.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/product_form.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_tracker_tab.h"
+#include "screens/dashboard/tabs/records/form_field.h"
 
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/notifiers.h"
@@ -62,11 +65,21 @@ class StockShots : public QObject
             f.click(f.button(ModalHost::top(f.window.get())->content(), "SAVE TO INVENTORY"));
         });
         dialogShot("canteen-edit-" + mode, [&] { f.tapRow(tab->rows(), 3, records::IBtn::Edit); });
+        dialogShot("canteen-edit-paste-refused-" + mode, [&] {
+            f.tapRow(tab->rows(), 3, records::IBtn::Edit);
+            QTRY_VERIFY(f.dialogOpen());
+            test::paste(f.dialog<canteen::ProductForm>()->costField()->lineEdit(), "Rs 1,450.505");
+        });
         dialogShot("canteen-delete-" + mode, [&] { f.tapRow(tab->rows(), 0, records::IBtn::Delete); });
         f.window->resize(800, 600);
         QTRY_VERIFY(!tab->isDesktopLayout());
         save("canteen-narrow-" + mode);
         dialogShot("canteen-add-narrow-" + mode, [&] { f.click(f.button(tab, "Add Item")); });
+        dialogShot("canteen-add-paste-refused-narrow-" + mode, [&] {
+            f.click(f.button(tab, "Add Item"));
+            QTRY_VERIFY(f.dialogOpen());
+            test::paste(f.dialog<canteen::ProductForm>()->costField()->lineEdit(), "120 and 60");
+        });
         f.window.reset();
     }
 

@@ -2,10 +2,15 @@
 // For tests that run their own executable again as a child process (one test class chosen by
 // name; an environment variable names the child's data folder, its application name).
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace dk::test {
 
@@ -24,6 +29,52 @@ inline QString childDataFolder(const QString &applicationName)
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QCoreApplication::setApplicationName(previous);
     return folder;
+}
+
+// What a child printed until it was killed; `ready` once it printed "@@ ready".
+struct KilledChild
+{
+    QByteArray output;
+    bool ready = false;
+};
+
+// Runs this test program's `childClass` as a child process with `environment` added, and
+// kills it with SIGKILL once it has printed "@@ ready" and `killNow(output so far)` answers
+// true. The event loop runs all the while (every few milliseconds the child's output is read
+// and `killNow` asked), so a back-end in this process keeps answering the child. Gives up
+// (kills it, not ready) when it is not ready within `readyLimitMs`.
+inline KilledChild runUntilKilled(const QProcessEnvironment &environment, const QString &childClass,
+                                  const std::function<bool(const QByteArray &)> &killNow, int readyLimitMs = 15000)
+{
+    KilledChild run;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(environment);
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QTimer look;
+    QElapsedTimer started;
+    auto readAll = [&] { run.output += child.readAllStandardOutput(); };
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) loop.quit();
+    });
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        readAll();
+        run.ready = run.ready || run.output.contains("@@ ready");
+        if (child.state() != QProcess::Running) return;
+        if ((run.ready && killNow(run.output)) || (!run.ready && started.elapsed() > readyLimitMs))
+            child.kill(); // SIGKILL; `finished` ends the wait
+    });
+    child.start(QCoreApplication::applicationFilePath(), {childClass});
+    started.start();
+    look.start(2);
+    if (child.state() != QProcess::NotRunning) loop.exec();
+    look.stop();
+    if (child.state() != QProcess::NotRunning) child.waitForFinished(10000);
+    readAll();
+    return run;
 }
 
 } // namespace dk::test

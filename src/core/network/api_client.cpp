@@ -58,6 +58,14 @@ using Outcome = ApiException::Outcome;
     failUnknown(detail, outcome);
 }
 
+// What an answer outside 2xx says of the request. A 4xx refuses it; a 5xx may come from a
+// proxy or a gateway after the back-end handled it (a 502 or 504 while the back-end was still
+// writing, a 503 of a front that passed it on), so a write it answers may have been stored.
+Outcome outcomeOfStatus(int code)
+{
+    return code >= 500 && code < 600 ? Outcome::Unknown : Outcome::NotHandled;
+}
+
 // A reply's "status" that is the JSON value false: the back-end refused the request, whatever
 // the HTTP status said.
 bool refusedByStatus(const QJsonObject &object)
@@ -245,7 +253,7 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
     const std::optional<QJsonObject> &object = read.object;
     const QString &problem = read.problem;
     // A successful answer that cannot be read says nothing of what was done.
-    if (!object) failUnknown(problem, success ? Outcome::Unknown : Outcome::NotHandled);
+    if (!object) failUnknown(problem, success ? Outcome::Unknown : outcomeOfStatus(code));
     if (success && !refusedByStatus(*object)) co_return *object;
     const QVariantMap map = jsonObjectToMap(*object);
     if (success) throw ApiException::refusal(serverMessage(map), code, map);
@@ -253,7 +261,7 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
         expireSession(generation);
         throw ApiException(kSessionExpired, code);
     }
-    throw ApiException(serverMessage(map), code);
+    throw ApiException(serverMessage(map), code, outcomeOfStatus(code));
 }
 
 } // namespace dk

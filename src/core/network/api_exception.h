@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariantMap>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -13,9 +14,11 @@ class ApiException : public std::runtime_error
 public:
     // Whether the back-end may have handled the request although the call failed.
     enum class Outcome {
-        NotHandled, // refused with an answer, or never sent (no connection could be made)
+        NotHandled, // refused with an answer (a 4xx, or "status": false), or never sent (no
+                    // connection could be made)
         Unknown,    // sent, but no readable answer came back (time-out, connection closed
-                    // after sending, a reply that cannot be read): maybe stored
+                    // after sending, a reply that cannot be read), or answered with a 5xx,
+                    // which a proxy may give after the back-end handled it: maybe stored
     };
 
     explicit ApiException(const QString &message, int status = 0, Outcome outcome = Outcome::NotHandled)
@@ -40,5 +43,19 @@ public:
     // Set for a refusal by "status": false (callers with texts of their own read it).
     std::optional<QVariantMap> refusedReply;
 };
+
+// Whether a failed write is known not to have been handled by the back-end (refused with an
+// answer, or never sent): only then does it hold nothing of it. Any other failure may have
+// left it handled.
+inline bool isRefusal(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return !e.outcomeUnknown();
+    } catch (...) {
+    }
+    return false;
+}
 
 } // namespace dk

@@ -500,7 +500,8 @@ QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId)
 {
     return onWorker([=](QSqlDatabase &db) {
         sql::update(db, QStringLiteral("games"),
-                    OrderedMap{{"server_id", serverId}, {"is_synced", 1}, {"maybe_stored", QVariant()}},
+                    OrderedMap{{"server_id", serverId}, {"is_synced", 1}, {"maybe_stored", QVariant()},
+                               {"sent_at", QVariant()}, {"sent_body", QVariant()}},
                     QStringLiteral("id = ?"), {localId});
     });
 }
@@ -519,19 +520,23 @@ QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId, GameModel pus
         }
         values << localId;
         sql::exec(db,
-                  QStringLiteral("UPDATE games SET server_id = ?, maybe_stored = NULL, "
-                                 "is_synced = CASE WHEN %1 THEN 1 ELSE is_synced END WHERE id = ?")
-                      .arg(same.join(QStringLiteral(" AND "))),
+                  QStringLiteral("UPDATE games SET server_id = ?, %1, "
+                                 "is_synced = CASE WHEN %2 THEN 1 ELSE is_synced END WHERE id = ?")
+                      .arg(mark::kCleared, same.join(QStringLiteral(" AND "))),
                   values);
     });
 }
 
-QCoro::Task<> GameDao::markMaybeStored(qint64 localId, QString identity)
+QCoro::Task<> GameDao::markBeingSent(qint64 localId, QString identity, QByteArray body)
 {
-    return onWorker([localId, identity = std::move(identity)](QSqlDatabase &db) {
-        sql::exec(db, QStringLiteral("UPDATE games SET maybe_stored = ? WHERE id = ? AND server_id IS NULL"),
-                  {identity, localId});
+    return onWorker([localId, identity = std::move(identity), body = std::move(body)](QSqlDatabase &db) {
+        mark::beingSent(db, QStringLiteral("games"), localId, identity, body);
     });
+}
+
+QCoro::Task<> GameDao::clearMark(qint64 localId)
+{
+    return onWorker([localId](QSqlDatabase &db) { mark::clear(db, QStringLiteral("games"), localId); });
 }
 
 QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()

@@ -72,8 +72,11 @@ public:
     // was under way stays pending).
     QCoro::Task<> markSynced(qint64 localId, qint64 serverId, GameModel pushed);
     // --- Pushes of a new game whose outcome is unknown ("maybe stored") ---
-    // Marks a game without server id as pushed with that identity, outcome unknown.
-    QCoro::Task<> markMaybeStored(qint64 localId, QString identity);
+    // Before a game without server id is pushed: marks it as sent now with that identity and
+    // body, outcome unknown until its answer clears the mark (see maybe_stored.h).
+    QCoro::Task<> markBeingSent(qint64 localId, QString identity, QByteArray body);
+    // The push was refused: the back-end does not hold the game.
+    QCoro::Task<> clearMark(qint64 localId);
     // The local ids of the games so marked.
     QCoro::Task<QSet<qint64>> maybeStoredIds();
     // Before they are pushed again: every listed game that no row claims and whose identity

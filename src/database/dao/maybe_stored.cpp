@@ -1,10 +1,24 @@
 #include "database/dao/maybe_stored.h"
 
+#include "core/utils/time_utils.h"
 #include "database/sql.h"
 
 #include <QSqlQuery>
 
 namespace dk {
+
+void mark::beingSent(QSqlDatabase &db, const QString &table, qint64 localId, const QString &identity,
+                     const QByteArray &body)
+{
+    sql::exec(db, QStringLiteral("UPDATE %1 SET maybe_stored = ?, sent_at = ?, sent_body = ? "
+                                 "WHERE id = ? AND server_id IS NULL").arg(table),
+              {identity, isoNow(), QString::fromUtf8(body), localId});
+}
+
+void mark::clear(QSqlDatabase &db, const QString &table, qint64 localId)
+{
+    sql::exec(db, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, kCleared), {localId});
+}
 
 MaybeStoredRows::MaybeStoredRows(QSqlDatabase &db, const QString &table, std::optional<qint64> club)
     : m_db(db), m_table(table)
@@ -29,7 +43,7 @@ std::optional<MaybeStoredRows::Row> MaybeStoredRows::take(const QString &identit
 
 void MaybeStoredRows::adopt(const Row &row, qint64 serverId)
 {
-    sql::exec(m_db, QStringLiteral("UPDATE %1 SET server_id = ?, maybe_stored = NULL, is_synced = 0 WHERE id = ?").arg(m_table),
+    sql::exec(m_db, QStringLiteral("UPDATE %1 SET server_id = ?, %2, is_synced = 0 WHERE id = ?").arg(m_table, mark::kCleared),
               {serverId, row.localId});
 }
 
@@ -44,8 +58,7 @@ QList<qint64> MaybeStoredRows::remaining() const
 QList<qint64> MaybeStoredRows::forgetRemaining()
 {
     const QList<qint64> ids = remaining();
-    for (const qint64 id : ids)
-        sql::exec(m_db, QStringLiteral("UPDATE %1 SET maybe_stored = NULL WHERE id = ?").arg(m_table), {id});
+    for (const qint64 id : ids) mark::clear(m_db, m_table, id);
     m_rows.clear();
     return ids;
 }

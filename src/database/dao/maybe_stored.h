@@ -1,7 +1,13 @@
 #pragma once
 // On the database worker: the rows whose creation was sent with an unknown outcome (a reply
-// lost, a time-out) and so are "maybe stored" on the back-end, and their adoption of the
-// record the back-end lists for them. Shared by the game store and the record stores.
+// lost, a time-out, a kill while it was out) and so are "maybe stored" on the back-end, and
+// their adoption of the record the back-end lists for them. Shared by the game store and the
+// record stores.
+//
+// The mark is written in its own committed write before a creation leaves and cleared once
+// its outcome is known (an id, a refusal), so a row that still has it after a restart may be
+// on the back-end. It keeps the identity the creation was sent with (maybe_stored), when it
+// was sent (sent_at, local ISO-8601 time) and the body it sent (sent_body, JSON text).
 #include "database/sql.h"
 
 #include <QHash>
@@ -12,6 +18,20 @@
 #include <optional>
 
 namespace dk {
+
+namespace mark {
+
+// The SET clause that clears the mark and what it keeps.
+inline const QString kCleared = QStringLiteral("maybe_stored = NULL, sent_at = NULL, sent_body = NULL");
+
+// Marks the row of `table` (while it has no server id) as being sent now with `identity` and
+// `body`.
+void beingSent(QSqlDatabase &db, const QString &table, qint64 localId, const QString &identity,
+               const QByteArray &body);
+// The creation was answered (refused): the row is not on the back-end.
+void clear(QSqlDatabase &db, const QString &table, qint64 localId);
+
+} // namespace mark
 
 class MaybeStoredRows
 {

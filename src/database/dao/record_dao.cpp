@@ -218,8 +218,8 @@ template <typename M>
 QCoro::Task<> RecordDao<M>::markSynced(qint64 localId, qint64 serverId) const
 {
     return onWorker<void>([s = m_shape, localId, serverId](QSqlDatabase &db) {
-        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, is_synced = 1, maybe_stored = NULL WHERE id = ?")
-                          .arg(s.table),
+        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, is_synced = 1, %2 WHERE id = ?")
+                          .arg(s.table, mark::kCleared),
                   {serverId, localId});
     });
 }
@@ -281,8 +281,8 @@ QCoro::Task<bool> RecordDao<M>::markPushed(M pushed, qint64 serverId) const
         if (rows.isEmpty()) return false;
         const bool deleted = rows.first().value(QStringLiteral("is_deleted")).toInt() == 1;
         const bool unchanged = !deleted && contentOf(M::fromJson(rows.first())) == contentOf(pushed);
-        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, maybe_stored = NULL%2 WHERE id = ?")
-                          .arg(s.table, unchanged ? QStringLiteral(", is_synced = 1") : QString()),
+        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, %2%3 WHERE id = ?")
+                          .arg(s.table, mark::kCleared, unchanged ? QStringLiteral(", is_synced = 1") : QString()),
                   {serverId, *pushed.id});
         return unchanged;
     });
@@ -292,18 +292,23 @@ template <typename M>
 QCoro::Task<> RecordDao<M>::storeServerId(qint64 localId, qint64 serverId) const
 {
     return onWorker<void>([s = m_shape, localId, serverId](QSqlDatabase &db) {
-        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, maybe_stored = NULL WHERE id = ?").arg(s.table),
+        sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, %2 WHERE id = ?").arg(s.table, mark::kCleared),
                   {serverId, localId});
     });
 }
 
 template <typename M>
-QCoro::Task<> RecordDao<M>::markMaybeStored(qint64 localId, QString identity) const
+QCoro::Task<> RecordDao<M>::markBeingSent(qint64 localId, QString identity, QByteArray body) const
 {
-    return onWorker<void>([s = m_shape, localId, identity = std::move(identity)](QSqlDatabase &db) {
-        sql::exec(db, QStringLiteral("UPDATE %1 SET maybe_stored = ? WHERE id = ? AND server_id IS NULL").arg(s.table),
-                  {identity, localId});
+    return onWorker<void>([s = m_shape, localId, identity = std::move(identity), body = std::move(body)](QSqlDatabase &db) {
+        mark::beingSent(db, s.table, localId, identity, body);
     });
+}
+
+template <typename M>
+QCoro::Task<> RecordDao<M>::clearMark(qint64 localId) const
+{
+    return onWorker<void>([s = m_shape, localId](QSqlDatabase &db) { mark::clear(db, s.table, localId); });
 }
 
 template <typename M>

@@ -108,8 +108,12 @@ public:
     QCoro::Task<> storeServerId(qint64 localId, qint64 serverId) const;
 
     // --- Creations whose outcome is unknown ("maybe stored") ---
-    // Marks a row without server id as sent with `identity`, outcome unknown.
-    QCoro::Task<> markMaybeStored(qint64 localId, QString identity) const;
+    // Before a row without server id is sent as a creation: marks it as sent now with
+    // `identity` and `body`, outcome unknown until its answer clears the mark (see
+    // maybe_stored.h).
+    QCoro::Task<> markBeingSent(qint64 localId, QString identity, QByteArray body) const;
+    // The creation was refused: the back-end does not hold it.
+    QCoro::Task<> clearMark(qint64 localId) const;
     // Whether the club has a row so marked (deleted ones included).
     QCoro::Task<bool> hasMaybeStored(qint64 club) const;
     // Before such creations are sent again: every listed record (with its server id) that no

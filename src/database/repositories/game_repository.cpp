@@ -234,23 +234,28 @@ QCoro::Task<int> GameRepository::syncPending()
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(waitingText(waiting)));
             continue;
         }
-        bool lost = false;
+        const bool creation = !game.serverId;
+        bool refused = false;
         try {
+            // A new game is marked before it leaves: a kill while it is out leaves a row that
+            // is looked for on the back-end before it is sent again.
+            if (creation) {
+                QString identity = gameIdentity(wire->tableId, game.startTime);
+                co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(*wire).toJson());
+            }
             const GameModel stored = co_await GameService::instance().sendGameToServer(*wire);
             // Synced only if nothing changed here while the push was under way.
             co_await m_dao.markSynced(localId, *stored.serverId, game);
             ++pushed;
         } catch (const ApiException &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(e.message));
-            lost = e.outcomeUnknown() && !game.serverId;
+            refused = !e.outcomeUnknown();
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
         try {
-            if (lost) {
-                QString identity = gameIdentity(wire->tableId, game.startTime);
-                co_await m_dao.markMaybeStored(localId, std::move(identity));
-            }
+            // Refused: not on the back-end. Otherwise it may be: the mark stays.
+            if (creation && refused) co_await m_dao.clearMark(localId);
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }

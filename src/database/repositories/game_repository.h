@@ -11,9 +11,11 @@
 //
 // On the wire a game names its table, members and canteen products by the back-end's ids
 // (see GameRefs); a game is pushed only once all of them have reached the back-end (their
-// pushes go first). A push of a new game whose outcome is unknown (its reply lost) marks it
-// "maybe stored": before it is pushed again, and in every pull, a listed game no row claims
-// with its table and start time is taken to be it (the row takes its server id).
+// pushes go first). A new game is marked "maybe stored" in its own committed write before its
+// push leaves, and a readable answer (its id, or a refusal) clears the mark; one that keeps it
+// (a reply lost, a 5xx, a kill while it was out) may be on the back-end: before it is pushed
+// again, and in every pull, a listed game no row claims with its table and start time is
+// taken to be it (the row takes its server id).
 #include "core/models/game_model.h"
 #include "core/utils/async_lock.h"
 #include "database/dao/bill_payment.h"

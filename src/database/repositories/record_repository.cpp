@@ -171,21 +171,21 @@ QCoro::Task<> RecordRepository<M>::whenIdle()
 template <typename M>
 QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
 {
+    // Marked before it leaves, so that a kill while it is out leaves a row that is looked for
+    // on the back-end before it is sent again.
+    OrderedMap body = createBody(row);
+    QString identity = identityOf(row);
+    co_await m_dao->markBeingSent(*row.id, std::move(identity), body.toJson());
     qint64 serverId = 0;
     std::exception_ptr failure;
-    bool maybeStored = false;
     try {
-        serverId = co_await m_service.create(createBody(row));
-    } catch (const ApiException &e) {
+        serverId = co_await m_service.create(std::move(body));
+    } catch (...) {
         failure = std::current_exception();
-        maybeStored = e.outcomeUnknown();
     }
     if (failure) {
-        // The back-end may hold it now: before it is sent again, its list is looked at.
-        if (maybeStored) {
-            QString identity = identityOf(row);
-            co_await m_dao->markMaybeStored(*row.id, std::move(identity));
-        }
+        // Refused: not on the back-end. Otherwise it may be: the mark stays.
+        if (isRefusal(failure)) co_await m_dao->clearMark(*row.id);
         std::rethrow_exception(failure);
     }
     if (createCarriesAll(row)) {
@@ -227,6 +227,8 @@ QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId)
         const auto turn = co_await m_pushLock.acquire();
         const auto row = co_await m_dao->getRow(localId);
         if (!row || row->isDeleted || row->record.serverId || row->record.isSynced == 1) co_return;
+        // Sent before without a known outcome: the next synchronisation looks for it first.
+        if (row->maybeStored) co_return;
         if (!co_await m_connectivity.isConnected()) co_return;
         co_await pushCreation(row->record);
         emit m_pushes.ended(localId);

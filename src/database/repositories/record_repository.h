@@ -16,10 +16,12 @@
 //   back-end has received all of it (a creation that cannot carry every field is followed
 //   by an update);
 // - a pull never overwrites a row whose own change or deletion is still unpushed;
-// - a creation whose outcome is unknown (its reply lost: the back-end may hold it) is marked
-//   "maybe stored"; before it is sent again, and in every pull, a listed record that no row
-//   claims and that has its identity (see record_identity.h) is taken to be it: the row takes
-//   its server id instead of becoming a second record;
+// - a creation is marked "maybe stored" in its own committed write before it leaves, and a
+//   readable answer (its id, or a refusal) clears the mark; a row that keeps it (a reply lost,
+//   a 5xx, the process killed while the request was out) may be on the back-end: before it is
+//   sent again, and in every pull, a listed record that no row claims and that has its
+//   identity (see record_identity.h) is taken to be it: the row takes its server id instead
+//   of becoming a second record;
 // - an item of the back-end's list that cannot be read (no id, a money or stock field
 //   missing or unreadable, a value of the wrong kind) is skipped, never written; of items
 //   repeating an id the first stands; a list with skipped items removes no vanished rows;
@@ -127,7 +129,7 @@ protected:
     QCoro::Task<int> _fetchFromServerAndSave(qint64 club);
 
     // Sends the update of a row that has a server id and marks it synced when unchanged.
-    QCoro::Task<> pushChange(const M &row);
+    virtual QCoro::Task<> pushChange(const M &row);
 
 private:
     struct PendingFetch {

@@ -1,7 +1,7 @@
 #pragma once
-// An input filter for a QLineEdit that keeps, of whatever is typed or pasted, the characters
-// it allows and drops the rest, as typing them one by one would: pasting "1,500" into a
-// field of digits enters 1500 (a plain validator would refuse the whole paste).
+// An input filter for a QLineEdit that keeps, of whatever is typed or inserted, the characters
+// it allows and drops the rest, as typing them one by one would (a plain validator would
+// refuse the whole insertion). Amount fields read a paste as one amount first (AmountPaste).
 #include <QValidator>
 
 #include <functional>

@@ -60,7 +60,7 @@ DigitsField::DigitsField(const QString &text, QWidget *parent) : QWidget(parent)
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #1E293B; }"));
     m_edit->installEventFilter(this);
     l->addWidget(m_edit);
-    // Whatever is typed or pasted, only its digits stay (no point, no sign).
+    // Whatever is typed, only its digits stay (no point, no sign).
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &edited) {
         QString digits;
         int cursor = 0;

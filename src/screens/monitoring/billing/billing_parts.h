@@ -35,8 +35,8 @@ private:
     QColor m_text;
 };
 
-// A single-line field that keeps only digits (typed or pasted), centred, on a light fill with
-// a green outline (1.5 px, 2 px while focused).
+// A single-line field that keeps only the digits typed into it, centred, on a light fill with
+// a green outline (1.5 px, 2 px while focused). Its owner reads pastes (AmountPaste).
 class DigitsField : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "core/utils/money.h"
 #include "screens/monitoring/billing/billing_parts.h"
+#include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/message_bar.h"
@@ -54,6 +55,12 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     col->addSpacing(8);
     state->m_field = new DigitsField(money::whole(systemBill), body);
     col->addWidget(state->m_field);
+    // Why a paste was not entered, under the field while it stands.
+    state->m_pasteNote = label(QString(), inter(12, 600, 0xFFEF4444), body);
+    state->m_pasteNote->setWordWrap(true);
+    state->m_pasteNote->setContentsMargins(0, 6, 0, 0);
+    col->addWidget(state->m_pasteNote);
+    AmountPaste::attach(state->m_field->edit(), AmountRule::wholeRupees(), AmountPaste::noteIn(state->m_pasteNote));
     if (hasMember) {
         col->addSpacing(14);
         auto *notice = new QWidget(body);

@@ -1,6 +1,6 @@
 #pragma once
 // The step between billing a group of games and taking the payment: shows the bill the
-// system computed, takes the amount actually charged (digits only) and the way it is paid
+// system computed, takes the amount actually charged (whole rupees) and the way it is paid
 // (cash, or khata when the games have a member). On a valid amount it closes and hands the
 // amount and mode to the caller; it records nothing itself. Neither a tap outside nor Esc
 // closes it.
@@ -49,6 +49,7 @@ public:
     DialogPrimaryButton *proceedButton() const { return m_proceed; }
     DialogSecondaryButton *cancelButton() const { return m_cancel; }
     QLabel *noticeLabel() const { return m_notice; } // null without a member
+    QLabel *pasteNote() const { return m_pasteNote; }  // why a paste was not entered; hidden otherwise
 
     // The amount "Proceed to Payment" would charge now: the field's number, or the system
     // bill when the field is empty; none when the text is not a finite number.
@@ -73,6 +74,7 @@ private:
     DialogPrimaryButton *m_proceed = nullptr;
     DialogSecondaryButton *m_cancel = nullptr;
     QLabel *m_notice = nullptr;
+    QLabel *m_pasteNote = nullptr;
 };
 
 } // namespace dk

@@ -5,6 +5,7 @@
 #include "provider/member_provider.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "screens/dashboard/tabs/members_tab/register_member_dialog.h"
+#include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/character_filter.h"
 #include "shared/widgets/icon_view.h"
@@ -69,6 +70,8 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
     balance.keyboard = Qt::ImhFormattedNumbersOnly;
     balance.filter = CharacterFilter::signedDecimal();
     m_balance = new MemberField(m_openingBalance, balance, this);
+    AmountPaste::attach(m_balance->lineEdit(), AmountRule::balance(),
+                        [this](const QString &why) { m_balance->setErrorText(why); });
     col->addWidget(m_balance);
     col->addSpacing(8);
     auto *hintRow = new QHBoxLayout;

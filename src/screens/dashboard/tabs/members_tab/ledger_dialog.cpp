@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "provider/member_provider.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
+#include "shared/widgets/amount_paste.h"
 #include "shared/widgets/character_filter.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -261,7 +262,7 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_amount->setFrame(false);
     m_amount->setPlaceholderText(QStringLiteral("Enter cash amount"));
     m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
-    // Digits only, typed or pasted ("1,500" enters 1500).
+    // Digits only when typed; a paste is read as one amount of whole rupees (below).
     m_amount->setValidator(CharacterFilter::digits(m_amount));
     m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     watchTheme(m_amount, [this] { applyTextStyle(m_amount, {interFont(14), AppColorSchemeX::colors(m_amount).textPrimary}); });
@@ -273,10 +274,17 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_receive->setFixedWidth(m_receive->sizeHint().width());
     row->addWidget(m_receive);
     bl->addLayout(row);
-    m_unconfirmed = dialogLabel(QString(), interFont(12, 600), [](const QWidget *) { return kRed; }, box);
-    m_unconfirmed->setObjectName(QStringLiteral("unconfirmedPayment"));
-    m_unconfirmed->setWordWrap(true);
-    bl->addWidget(m_unconfirmed);
+    // Red lines under the amount: why a paste was not entered, and a payment not confirmed yet.
+    auto note = [box, bl](const QString &name) {
+        QLabel *l = dialogLabel(QString(), interFont(12, 600), [](const QWidget *) { return kRed; }, box);
+        l->setObjectName(name);
+        l->setWordWrap(true);
+        bl->addWidget(l);
+        return l;
+    };
+    m_pasteNote = note(QStringLiteral("pasteNote"));
+    AmountPaste::attach(m_amount, AmountRule::wholeRupees(), AmountPaste::noteIn(m_pasteNote));
+    m_unconfirmed = note(QStringLiteral("unconfirmedPayment"));
     col->addWidget(box);
     col->addSpacing(20);
 

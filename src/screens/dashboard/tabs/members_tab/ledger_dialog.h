@@ -62,6 +62,8 @@ public:
     bool isProcessing() const { return m_isProcessing; }
     // The line that tells of a payment whose outcome is not known yet (hidden otherwise).
     QLabel *unconfirmedNote() const { return m_unconfirmed; }
+    // The line under the amount that says why a paste was not entered (hidden otherwise).
+    QLabel *pasteNote() const { return m_pasteNote; }
 
     QCoro::Task<> receiveCash();
 
@@ -81,6 +83,7 @@ private:
     QListView *m_view;
     QStackedWidget *m_body;
     QLabel *m_unconfirmed;
+    QLabel *m_pasteNote;
     bool m_isProcessing = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
@@ -110,6 +111,13 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
             e->setText(kept);
             e->setCursorPosition(cursor);
         }
+    });
+    // A paste is read as one price; when it cannot be, the banner says why until the next edit
+    // (the missing game type stays until Save).
+    AmountPaste::attach(m_price->lineEdit(), AmountRule::cost(), [this](const QString &why) {
+        if (!why.isEmpty()) m_error = why;
+        else if (m_error != kSelectType) m_error.clear();
+        refresh();
     });
     col->addWidget(m_price);
     col->addSpacing(16);

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/records/record_look.h"
+#include "shared/widgets/amount_paste.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
@@ -101,6 +102,8 @@ AppFormField::AppFormField(TextController *controller, const QString &hint, cons
             if (edit->text() != text) edit->setText(text);
         });
     }
+    if (m_filter == InputFilter::Cost)
+        AmountPaste::attach(edit, AmountRule::cost(), [this](const QString &why) { showError(why); });
 }
 
 QLineEdit *AppFormField::lineEdit() const { return m_frame->lineEdit(); }
@@ -110,10 +113,15 @@ QString AppFormField::errorText() const { return m_error->isHidden() ? QString()
 bool AppFormField::validate()
 {
     const QString message = m_validator ? m_validator(lineEdit()->text()) : QString();
+    showError(message);
+    return message.isEmpty();
+}
+
+void AppFormField::showError(const QString &message)
+{
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
     m_frame->setError(!message.isEmpty());
-    return message.isEmpty();
 }
 
 } // namespace dk::records

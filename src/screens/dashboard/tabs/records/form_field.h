@@ -19,7 +19,7 @@ namespace dk::records {
 // Which characters a form field keeps.
 enum class InputFilter {
     None,
-    Cost,   // the leading part matching ^\d*\.?\d{0,2}
+    Cost,   // the leading part matching ^\d*\.?\d{0,2}; a paste is read as one amount (AmountPaste)
     Digits, // digits only
 };
 // The text `filter` keeps of `text`.
@@ -47,6 +47,8 @@ public:
     bool validate();
 
 private:
+    void showError(const QString &message);
+
     QPointer<TextController> m_controller;
     InputFrame *m_frame;
     QLabel *m_error;
