@@ -158,6 +158,8 @@ QCoro::Task<bool> GameRepository::deleteStored(qint64 localId, std::optional<qin
         if (!co_await online()) co_return false;
         co_await GameService::instance().deleteGame(*serverId);
         if (row) co_await m_dao.deleteById(localId);
+    } catch (const DbError &) {
+        throw; // this computer's database failed: its own text tells, not "check internet"
     } catch (const std::exception &) {
         co_return false;
     }
