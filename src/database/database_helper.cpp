@@ -1,5 +1,6 @@
 #include "database/database_helper.h"
 
+#include "core/platform/private_folder.h"
 #include "core/utils/log.h"
 #include "database/sql.h"
 
@@ -37,7 +38,8 @@ const QStringList &schemaStatements()
                        "snooker_club_id INTEGER, name TEXT, number TEXT, current_balance REAL DEFAULT 0, "
                        "history_log TEXT, created_at TEXT, updated_at TEXT, "
                        "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
-                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT, server_balance REAL DEFAULT 0, "
+                       "balance_sent TEXT)"),
         QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT NOT NULL, cost REAL NOT NULL, category TEXT NOT NULL, "
                        "quantity INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at TEXT, "
@@ -65,6 +67,21 @@ const QStringList &schemaStatements()
     return statements;
 }
 
+const QStringList &schemaTriggers()
+{
+    // A member row that equals the back-end's copy has the back-end's balance as the figure
+    // this counter's changes are counted from.
+    static const QStringList triggers{
+        QStringLiteral("CREATE TRIGGER members_synced_balance AFTER UPDATE OF current_balance, is_synced ON members "
+                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
+                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
+        QStringLiteral("CREATE TRIGGER members_synced_balance_new AFTER INSERT ON members "
+                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
+                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
+    };
+    return triggers;
+}
+
 // What brings a file of each earlier version up to the next one, in order: the steps for
 // version N + 1 follow those for N.
 const QList<std::pair<int, QStringList>> &upgradeSteps()
@@ -73,6 +90,9 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // sent with), on every kind that is created on the back-end.
     // Version 3: with the mark, when the creation was sent and the body it sent (the mark is
     // now written before the request leaves).
+    // Version 4: a member's balance as the back-end last had it, from which this counter's
+    // changes are counted (not known for a change already waiting: that member's balance is
+    // sent as it stands, once), and the balance push in flight.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -85,6 +105,11 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     static const QList<std::pair<int, QStringList>> steps{
         {2, addColumn(QStringLiteral("maybe_stored TEXT"))},
         {3, addColumn(QStringLiteral("sent_at TEXT")) + addColumn(QStringLiteral("sent_body TEXT"))},
+        {4, QStringList{QStringLiteral("ALTER TABLE members ADD COLUMN server_balance REAL DEFAULT 0"),
+                        QStringLiteral("ALTER TABLE members ADD COLUMN balance_sent TEXT"),
+                        QStringLiteral("UPDATE members SET server_balance = CASE WHEN is_synced = 1 THEN current_balance "
+                                       "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
+                + schemaTriggers()},
     };
     return steps;
 }
@@ -152,8 +177,7 @@ QSqlDatabase &DatabaseHelper::openOnWorker()
 
     logLine(QStringLiteral("[DB] Creating database..."));
     const QString dirPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dirPath.isEmpty() || !QDir().mkpath(dirPath))
-        throw DbError(QStringLiteral("Cannot create the application data folder"));
+    if (!private_folder::make(dirPath)) throw DbError(QStringLiteral("Cannot create the application data folder"));
     const QString path = QDir(dirPath).filePath(kFileName);
     logLine(QStringLiteral("DATABASE PATH: ") + path);
 
@@ -168,6 +192,9 @@ QSqlDatabase &DatabaseHelper::openOnWorker()
     if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
         throw fail(QStringLiteral("%1 is not a file").arg(path));
 
+    // A new database starts as an empty file of the user's alone: SQLite gives its WAL and
+    // SHM files the database file's modes.
+    if (!private_folder::createFile(path)) logLine(QStringLiteral("[DB] The database file could not be made private: ") + path);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     if (!m_db.open())
@@ -207,7 +234,7 @@ void DatabaseHelper::createSchema(QSqlDatabase &db)
     if (!existing.isEmpty() && existing.first()["n"].toInt() > 0)
         throw DbError(QStringLiteral("the file holds another database (no schema version)"));
     sql::transaction(db, [&] {
-        for (const QString &stmt : schemaStatements()) sql::exec(db, stmt);
+        for (const QString &stmt : schemaStatements() + schemaTriggers()) sql::exec(db, stmt);
         sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     });
 }

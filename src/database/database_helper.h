@@ -17,7 +17,7 @@ namespace dk {
 class DatabaseHelper
 {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static inline const QString kFileName = QStringLiteral("dorvel_kaspin.db");
 
     static DatabaseHelper &instance();
@@ -36,6 +36,20 @@ public:
         return m_worker->run([this, fn = std::move(fn)]() mutable -> R {
             QSqlDatabase &db = openOnWorker();
             return fn(db);
+        });
+    }
+
+    // Runs fn(connection) on the worker after the jobs sent before it, answering nobody (a
+    // failure of it is dropped). False, and fn dropped, once the worker is closing.
+    template <typename F>
+    bool post(F fn)
+    {
+        return m_worker->post([this, fn = std::move(fn)]() mutable {
+            try {
+                fn(openOnWorker());
+            } catch (const std::exception &) {
+                // Nobody to tell.
+            }
         });
     }
 
@@ -67,8 +81,9 @@ private:
     QString m_connectionName;
 };
 
-// The schema statements, in creation order.
+// The schema statements, in creation order: the tables, then their triggers.
 const QStringList &schemaStatements();
+const QStringList &schemaTriggers();
 // The statements that bring a file of an earlier version to the next version, by version.
 const QList<std::pair<int, QStringList>> &upgradeSteps();
 

@@ -51,7 +51,10 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
                                      {"rate_type", "TEXT", true, "'fixed'", false}} + syncedTail(true) + maybeStored},
         {"members", QList<Column>{id, serverId, clubId, t("name"), t("number"),
                                   {"current_balance", "REAL", false, "0", false}, t("history_log")} + syncedTail(true)
-                                 + maybeStored},
+                                 + maybeStored
+                                 // The back-end's balance this counter's changes are counted from, and the
+                                 // balance push in flight.
+                                 + QList<Column>{{"server_balance", "REAL", false, "0", false}, t("balance_sent")}},
         {"products", QList<Column>{id, serverId, clubId, {"name", "TEXT", true, {}, false},
                                    {"cost", "REAL", true, {}, false}, {"category", "TEXT", true, {}, false},
                                    {"quantity", "INTEGER", true, "0", false}} + syncedTail(true) + maybeStored},
@@ -137,20 +140,23 @@ private slots:
         QCOMPARE(version, DatabaseHelper::kSchemaVersion);
     }
 
-    // A file of an earlier version gains the columns added since, on every kind that is
-    // created on the back-end: version 1 had no marks of unknown outcomes, version 2 marks
-    // without when and what was sent. Its rows stay as they were.
+    // A file of an earlier version gains the columns added since: version 1 had no marks of
+    // unknown outcomes, version 2 marks without when and what was sent, version 3 no figure
+    // of the back-end's balance per member (a synced member's is its balance, a member never
+    // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
+    // they were.
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
-        QTest::addColumn<QString>("laterColumns");
-        QTest::newRow("first") << 1 << ", maybe_stored TEXT, sent_at TEXT, sent_body TEXT)";
-        QTest::newRow("second") << 2 << ", sent_at TEXT, sent_body TEXT)";
+        QTest::newRow("first") << 1;
+        QTest::newRow("second") << 2;
+        QTest::newRow("third") << 3;
     }
     void earlierVersionFileIsUpgraded()
     {
         QFETCH(int, version);
-        QFETCH(QString, laterColumns);
+        const QList<std::pair<int, QString>> added{{2, ", maybe_stored TEXT"}, {3, ", sent_at TEXT"}, {3, ", sent_body TEXT"},
+                                                   {4, ", server_balance REAL DEFAULT 0"}, {4, ", balance_sent TEXT"}};
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QVERIFY(QDir().mkpath(dir));
         {
@@ -158,11 +164,15 @@ private slots:
             old.setDatabaseName(DatabaseHelper::databasePath());
             QVERIFY(old.open());
             for (QString stmt : schemaStatements()) {
-                stmt.replace(laterColumns, ")");
+                for (const auto &[since, column] : added)
+                    if (since > version) stmt.replace(column, QString());
                 sql::exec(old, stmt);
             }
-            sql::exec(old, "INSERT INTO members (name, current_balance) VALUES (?, ?)", {"Zain", 700.0});
-            if (version == 2) sql::exec(old, "INSERT INTO tables (table_name, maybe_stored) VALUES (?, ?)", {"T1", "T1"});
+            const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
+            sql::exec(old, insert, {"Zain", 700.0, 4, 1});
+            sql::exec(old, insert, {"Bilal", 300.0, 5, 0});
+            sql::exec(old, insert, {"Kamran", 200.0, QVariant(), 0});
+            if (version >= 2) sql::exec(old, "INSERT INTO tables (table_name, maybe_stored) VALUES (?, ?)", {"T1", "T1"});
             sql::exec(old, QStringLiteral("PRAGMA user_version = %1").arg(version));
             old.close();
         }
@@ -171,7 +181,11 @@ private slots:
         const auto read = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
             QVariantMap out;
             out["version"] = sql::select(db, "PRAGMA user_version").first().first();
-            out["member"] = sql::select(db, "SELECT name, current_balance, maybe_stored, sent_at FROM members").first();
+            QVariantList members;
+            for (const auto &r : sql::select(db, "SELECT name, current_balance, maybe_stored, sent_at, server_balance "
+                                                 "FROM members ORDER BY id"))
+                members << r;
+            out["members"] = members;
             const auto tables = sql::select(db, "SELECT maybe_stored FROM tables");
             if (!tables.isEmpty()) out["table mark"] = tables.first().value("maybe_stored");
             QStringList marked;
@@ -179,21 +193,48 @@ private slots:
                 QStringList columns;
                 for (const auto &c : sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
                     columns << c["name"].toString();
-                if (columns.mid(columns.size() - 3) == QStringList{"maybe_stored", "sent_at", "sent_body"}) marked << QLatin1String(table);
+                if (columns.contains("maybe_stored") && columns.contains("sent_at") && columns.contains("sent_body"))
+                    marked << QLatin1String(table);
             }
             out["marked"] = marked;
+            out["triggers"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").first().first();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
         QCOMPARE(read["marked"].toStringList().size(), 6);
-        const QVariantMap member = read["member"].toMap();
-        QCOMPARE(member["name"].toString(), QStringLiteral("Zain"));
-        QCOMPARE(member["current_balance"].toDouble(), 700.0);
-        QVERIFY(member["maybe_stored"].isNull());
-        QVERIFY(member["sent_at"].isNull());
-        if (version == 2) QCOMPARE(read["table mark"].toString(), QStringLiteral("T1"));
+        QCOMPARE(read["triggers"].toInt(), schemaTriggers().size());
+        const QVariantList members = read["members"].toList();
+        QCOMPARE(members.size(), 3);
+        const QVariantMap zain = members[0].toMap();
+        QCOMPARE(zain["name"].toString(), QStringLiteral("Zain"));
+        QCOMPARE(zain["current_balance"].toDouble(), 700.0);
+        QVERIFY(zain["maybe_stored"].isNull());
+        QVERIFY(zain["sent_at"].isNull());
+        QCOMPARE(zain["server_balance"].toDouble(), 700.0);
+        QVERIFY(members[1].toMap()["server_balance"].isNull());
+        QCOMPARE(members[2].toMap()["server_balance"].toDouble(), 0.0);
+        QVERIFY(!members[2].toMap()["server_balance"].isNull());
+        if (version >= 2) QCOMPARE(read["table mark"].toString(), QStringLiteral("T1"));
         QVERIFY(m_lines.contains(QStringLiteral("DB UPGRADE: old=%1 new=%2").arg(version).arg(DatabaseHelper::kSchemaVersion)));
         QVERIFY(m_lines.contains("DATABASE INIT SUCCESS"));
+    }
+
+    // A member row written as the back-end's copy (synced) takes its balance as the figure
+    // this counter's changes are counted from; a change made here leaves that figure alone.
+    void syncedMemberKeepsTheServerBalance()
+    {
+        const auto read = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            const qint64 id = sql::exec(db, "INSERT INTO members (name, current_balance, is_synced) VALUES (?, ?, 1)",
+                                        {"Zain", 500.0}).lastInsertId().toLongLong();
+            auto base = [&] { return sql::select(db, "SELECT server_balance FROM members WHERE id = ?", {id}).first().first(); };
+            QVariantList seen{base()};
+            sql::exec(db, "UPDATE members SET current_balance = 700, is_synced = 0 WHERE id = ?", {id});
+            seen << base();
+            sql::exec(db, "UPDATE members SET current_balance = 650, is_synced = 1 WHERE id = ?", {id});
+            seen << base();
+            return seen;
+        }));
+        QCOMPARE(read, (QVariantList{500.0, 500.0, 650.0}));
     }
 
     void reopeningRunsNoCreateStep()

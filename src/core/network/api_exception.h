@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariantMap>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -42,5 +43,19 @@ public:
     // Set for a refusal by "status": false (callers with texts of their own read it).
     std::optional<QVariantMap> refusedReply;
 };
+
+// Whether a failed write is known not to have been handled by the back-end (refused with an
+// answer, or never sent): only then does it hold nothing of it. Any other failure may have
+// left it handled.
+inline bool isRefusal(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return !e.outcomeUnknown();
+    } catch (...) {
+    }
+    return false;
+}
 
 } // namespace dk

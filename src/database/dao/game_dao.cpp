@@ -610,6 +610,12 @@ void GameDao::compareAhead(StoredGames &stored, const QList<GameModel> &serverGa
     stored.compared = serverGames;
 }
 
+void GameDao::forgetComparison(StoredGames &stored)
+{
+    stored.compared.reset();
+    stored.same = {};
+}
+
 QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
                                                         GameSentMatch sentMatch,
                                                         std::shared_ptr<StoredGames> readAhead)

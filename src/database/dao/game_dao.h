@@ -115,6 +115,8 @@ public:
     // thread (nothing else may touch `stored` meanwhile): a merge of that same list then
     // writes only the games that differ.
     static void compareAhead(StoredGames &stored, const QList<GameModel> &serverGames);
+    // Lets go of what compareAhead compared (the list is not to be merged).
+    static void forgetComparison(StoredGames &stored);
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 id);

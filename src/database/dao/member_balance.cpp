@@ -1,13 +1,22 @@
 #include "database/dao/member_balance.h"
 
+#include "core/utils/json_value.h"
+#include "core/utils/time_utils.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 
 namespace dk::member_balance {
 
 namespace {
+
+constexpr double kCent = 0.005;
+
+bool same(double a, double b) { return std::fabs(a - b) < kCent; }
 
 std::optional<MemberModel> visibleRow(QSqlDatabase &db, qint64 localId)
 {
@@ -16,7 +25,160 @@ std::optional<MemberModel> visibleRow(QSqlDatabase &db, qint64 localId)
     return MemberModel::fromJson(rows.first());
 }
 
+QString pushText(const BalancePush &p)
+{
+    const QJsonObject o{{"before", p.before}, {"ledger_lines", qint64(p.ledgerLines)}, {"sent", p.sent},
+                        {"sent_from", p.sentFrom}, {"sent_at", p.sentAt}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<BalancePush> pushFrom(const QVariant &stored)
+{
+    if (stored.isNull()) return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(stored.toString().toUtf8()).object();
+    BalancePush p;
+    p.before = o.value("before").toDouble();
+    p.ledgerLines = o.value("ledger_lines").toInteger();
+    p.sent = o.value("sent").toDouble();
+    p.sentFrom = o.value("sent_from").toDouble();
+    p.sentAt = o.value("sent_at").toString();
+    return p;
+}
+
+// A visible row with what is kept beside the member: the back-end's balance it last took
+// and its push in flight.
+struct Stored
+{
+    MemberModel member;
+    std::optional<double> serverBalance;
+    std::optional<BalancePush> push;
+};
+
+std::optional<Stored> storedRow(QSqlDatabase &db, qint64 localId)
+{
+    const auto rows = sql::select(db, QStringLiteral("SELECT * FROM members WHERE id = ? AND is_deleted = 0"), {localId});
+    if (rows.isEmpty()) return std::nullopt;
+    const QVariantMap &row = rows.first();
+    const QVariant base = row.value(QStringLiteral("server_balance"));
+    return Stored{MemberModel::fromJson(row), base.isNull() ? std::nullopt : std::optional<double>(base.toDouble()),
+                  pushFrom(row.value(QStringLiteral("balance_sent")))};
+}
+
+// The row takes the back-end's copy `fresh` with `pending` (this counter's changes it has not
+// seen) on top of its balance; `endsPush`: the push in flight is settled with it.
+MemberModel writeServerCopy(QSqlDatabase &db, const Stored &now, const MemberModel &fresh, double pending,
+                            bool endsPush)
+{
+    MemberModel result = now.member;
+    result.history = fresh.history;
+    result.currentBalance = fresh.currentBalance + pending;
+    if (!result.serverId) result.serverId = fresh.serverId;
+    const bool waiting = !same(pending, 0) || result.name != fresh.name || result.number != fresh.number
+                         || (now.push && !endsPush);
+    result.isSynced = waiting ? 0 : 1;
+    OrderedMap row = result.toJson();
+    row.remove(QStringLiteral("id"));
+    row.insert(QStringLiteral("server_balance"), fresh.currentBalance);
+    if (endsPush) row.insert(QStringLiteral("balance_sent"), QVariant());
+    sql::update(db, QStringLiteral("members"), row, QStringLiteral("id = ?"), {*result.id});
+    return result;
+}
+
+template <typename F>
+auto inTransaction(F fn)
+{
+    return DatabaseHelper::instance().run([fn = std::move(fn)](QSqlDatabase &db) {
+        return sql::transaction(db, [&] { return fn(db); });
+    });
+}
+
 } // namespace
+
+BalancePush::Seen BalancePush::seenIn(const MemberModel &readBack) const
+{
+    // A push that changed no balance has nothing to find out: sending it again is harmless.
+    if (same(sent, before)) return Seen::NotTaken;
+    const QList<HistoryEntry> &lines = readBack.history.entries();
+    for (qsizetype i = ledgerLines; i < lines.size(); ++i)
+        if (same(lines[i].balanceAfter, sent)) return Seen::Taken;
+    if (lines.size() > ledgerLines) return Seen::NotTaken;
+    if (same(readBack.currentBalance, sent)) return Seen::Taken;
+    if (same(readBack.currentBalance, before)) return Seen::NotTaken;
+    return Seen::Unclear;
+}
+
+QCoro::Task<std::optional<PushStart>> startPush(qint64 localId, MemberModel readBack)
+{
+    auto job = [localId, readBack](QSqlDatabase &db) -> std::optional<PushStart> {
+        const std::optional<Stored> now = storedRow(db, localId);
+        if (!now) return std::nullopt;
+        BalancePush push;
+        push.before = readBack.currentBalance;
+        push.ledgerLines = readBack.history.size();
+        push.sentFrom = now->member.currentBalance;
+        push.sent = now->serverBalance ? readBack.currentBalance + (now->member.currentBalance - *now->serverBalance)
+                                       : now->member.currentBalance;
+        push.sentAt = isoNow();
+        sql::exec(db, QStringLiteral("UPDATE members SET balance_sent = ? WHERE id = ?"), {pushText(push), localId});
+        return PushStart{now->member, push};
+    };
+    co_return co_await inTransaction(job);
+}
+
+QCoro::Task<std::optional<MemberModel>> pushTaken(qint64 localId, MemberModel fresh)
+{
+    auto job = [localId, fresh](QSqlDatabase &db) -> std::optional<MemberModel> {
+        const std::optional<Stored> now = storedRow(db, localId);
+        if (!now) return std::nullopt;
+        // What was changed here after the push left (all of it, were no push stored).
+        const double since = now->push ? now->push->sentFrom : now->serverBalance.value_or(now->member.currentBalance);
+        return writeServerCopy(db, *now, fresh, now->member.currentBalance - since, true);
+    };
+    co_return co_await inTransaction(job);
+}
+
+QCoro::Task<> pushNotTaken(qint64 localId)
+{
+    auto job = [localId](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("UPDATE members SET balance_sent = NULL WHERE id = ?"), {localId});
+    };
+    co_await DatabaseHelper::instance().run(job);
+}
+
+QCoro::Task<std::optional<BalancePush>> pushOf(qint64 localId)
+{
+    auto job = [localId](QSqlDatabase &db) -> std::optional<BalancePush> {
+        const auto rows = sql::select(db, QStringLiteral("SELECT balance_sent FROM members WHERE id = ?"), {localId});
+        if (rows.isEmpty()) return std::nullopt;
+        return pushFrom(rows.first().value(QStringLiteral("balance_sent")));
+    };
+    co_return co_await DatabaseHelper::instance().run(job);
+}
+
+QCoro::Task<QList<std::pair<qint64, qint64>>> pushesInDoubt(qint64 club)
+{
+    auto job = [club](QSqlDatabase &db) {
+        QList<std::pair<qint64, qint64>> ids;
+        for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT id, server_id FROM members WHERE balance_sent IS NOT NULL "
+                                                                   "AND server_id IS NOT NULL AND is_deleted = 0 "
+                                                                   "AND snooker_club_id = ?"),
+                                                {club}))
+            ids.append({r.value(QStringLiteral("id")).toLongLong(), r.value(QStringLiteral("server_id")).toLongLong()});
+        return ids;
+    };
+    co_return co_await DatabaseHelper::instance().run(job);
+}
+
+QCoro::Task<std::optional<MemberModel>> takeServerCopy(qint64 localId, MemberModel fresh)
+{
+    auto job = [localId, fresh](QSqlDatabase &db) -> std::optional<MemberModel> {
+        const std::optional<Stored> now = storedRow(db, localId);
+        if (!now) return std::nullopt;
+        const double base = now->serverBalance.value_or(now->member.currentBalance);
+        return writeServerCopy(db, *now, fresh, now->member.currentBalance - base, false);
+    };
+    co_return co_await inTransaction(job);
+}
 
 QCoro::Task<std::optional<MemberModel>> addDebt(qint64 localId, double amount, QString updatedAt)
 {
@@ -29,36 +191,6 @@ QCoro::Task<std::optional<MemberModel>> addDebt(qint64 localId, double amount, Q
                 {amount, updatedAt, localId});
             if (q.numRowsAffected() < 1) return std::nullopt;
             return visibleRow(db, localId);
-        });
-    };
-    co_return co_await DatabaseHelper::instance().run(job);
-}
-
-QCoro::Task<std::optional<MemberModel>> applyPayment(PaymentTaken payment)
-{
-    auto job = [payment](QSqlDatabase &db) {
-        return sql::transaction(db, [&]() -> std::optional<MemberModel> {
-            const std::optional<MemberModel> now = visibleRow(db, payment.localId);
-            if (!now) return std::nullopt;
-            MemberModel result;
-            if (*now == payment.pushed) {
-                if (payment.fresh) {
-                    result = *payment.fresh;
-                } else {
-                    result = *now;
-                    result.currentBalance = payment.serverBalance;
-                }
-            } else {
-                result = *now;
-                result.currentBalance += payment.serverBalance - payment.pushed.currentBalance;
-                if (payment.fresh) result.history = payment.fresh->history;
-            }
-            result.id = payment.localId;
-            if (!result.serverId) result.serverId = now->serverId;
-            OrderedMap row = result.toJson();
-            row.remove(QStringLiteral("id"));
-            sql::update(db, QStringLiteral("members"), row, QStringLiteral("id = ?"), {payment.localId});
-            return result;
         });
     };
     co_return co_await DatabaseHelper::instance().run(job);

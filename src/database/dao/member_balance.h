@@ -13,21 +13,63 @@ namespace dk::member_balance {
 // when there is no such row.
 QCoro::Task<std::optional<MemberModel>> addDebt(qint64 localId, double amount, QString updatedAt);
 
-// What the back-end answered to a cash payment.
-struct PaymentTaken
+// --- This counter's changes of a balance, and their push ---
+//
+// The row keeps the back-end's balance as it last took it (server_balance; equal to the
+// balance while the row is synced): the balance less it is what was changed here and has not
+// reached the back-end (khata bills, an edit of the balance). A member's push reads the
+// back-end's balance first and sends it plus those changes, so that a payment or a bill
+// taken on another computer meanwhile is never written over. What a push sends is stored in
+// the row (balance_sent) in its own committed write before it leaves, so that after a lost
+// answer, a 5xx or a kill the back-end's copy is looked at first instead of sending the same
+// changes again. A row whose changes waited since before this was kept has no such figure:
+// its balance is sent as it stands, once.
+
+// A balance push as stored in the row before it left.
+struct BalancePush
 {
-    qint64 localId = 0;
-    MemberModel pushed;                // the row as it was when the payment was posted
-    double serverBalance = 0;          // the balance the back-end reported
-    std::optional<MemberModel> fresh;  // the member read back (none when that failed)
+    double before = 0;         // the back-end's balance read just before
+    qsizetype ledgerLines = 0; // the number of the back-end's ledger lines then
+    double sent = 0;           // the balance sent
+    double sentFrom = 0;       // the row's balance when it was sent
+    QString sentAt;            // when (local ISO-8601 time)
+
+    // What the back-end's copy read afterwards says of it: taken when a ledger line written
+    // since ends at the balance sent (or, for a back-end that writes no lines, the balance is
+    // it); not taken when the lines written since end elsewhere, or nothing changed; unclear
+    // otherwise.
+    enum class Seen { Taken, NotTaken, Unclear };
+    Seen seenIn(const MemberModel &readBack) const;
 };
 
-// Stores the payment's outcome in the member's row. A row left as it was when the payment
-// was posted takes the back-end's copy (or, without one, the reported balance) and stays
-// synced; a row changed since (a khata debt at the counter) keeps its change on top of the
-// reported balance and stays pending. The row as it is then, or nothing when there is no
-// row (or it is marked deleted).
-QCoro::Task<std::optional<MemberModel>> applyPayment(PaymentTaken payment);
+// The row as stored and the push about to leave: the back-end's balance `readBack` holds,
+// plus this counter's changes. Stored in the row before it is answered. Nothing when the row
+// is gone or deleted.
+struct PushStart
+{
+    MemberModel row;
+    BalancePush push;
+};
+QCoro::Task<std::optional<PushStart>> startPush(qint64 localId, MemberModel readBack);
+
+// The back-end took the row's push: the row takes `fresh` (the back-end's copy since),
+// keeping on top of it the changes made here after the push was sent; synced when there are
+// none and its name and number are fresh's. The row as it is then.
+QCoro::Task<std::optional<MemberModel>> pushTaken(qint64 localId, MemberModel fresh);
+// The back-end does not hold the row's push (refused, or found missing): the changes it
+// carried wait here as before.
+QCoro::Task<> pushNotTaken(qint64 localId);
+// The push stored in the row, if any.
+QCoro::Task<std::optional<BalancePush>> pushOf(qint64 localId);
+// The club's members (local id, server id) whose push has no known outcome.
+QCoro::Task<QList<std::pair<qint64, qint64>>> pushesInDoubt(qint64 club);
+
+// The outcome of a cash payment: the row takes `fresh`, the back-end's copy after it (or the
+// row as posted with the balance the back-end reported, when it could not be read), keeping
+// on top of it this counter's changes the back-end has not seen (a khata bill put on the
+// member while the payment ran); synced when there are none. The row as it is then, or
+// nothing when there is no row (or it is marked deleted).
+QCoro::Task<std::optional<MemberModel>> takeServerCopy(qint64 localId, MemberModel fresh);
 
 // Stores an edit of the member's own details (name, number, times, flags) in its row while
 // keeping the stored balance and ledger, which may be newer than the edited copy (a khata

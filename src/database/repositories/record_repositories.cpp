@@ -342,6 +342,7 @@ std::optional<PaymentInDoubt> MemberRepository::paymentToReport(qint64 localId) 
 
 bool MemberRepository::heldBack(const MemberModel &m) const
 {
+    if (m.id && m_pushesInDoubt.contains(*m.id)) return true;
     for (const Unreported &u : m_unreported) {
         if (u.outcome) continue;
         if ((m.id && *m.id == u.payment.localId) || (!m.id && m.serverId == u.payment.serverId)) return true;
@@ -355,19 +356,76 @@ QCoro::Task<> MemberRepository::settleOutcomes()
     for (const qint64 localId : inDoubt) {
         if (!m_unreported.value(localId).outcome) co_await settle(localId);
     }
+    QSet<qint64> pushes;
+    for (const auto &[localId, serverId] : co_await member_balance::pushesInDoubt(clubId()))
+        if (!co_await settlePush(localId, serverId)) pushes.insert(localId);
+    m_pushesInDoubt = std::move(pushes);
+}
+
+QCoro::Task<bool> MemberRepository::settlePush(qint64 localId, qint64 serverId)
+{
+    using Seen = member_balance::BalancePush::Seen;
+    try {
+        const QVariantMap fetched = co_await MemberService::instance().fetchMember(serverId);
+        const MemberModel readBack = _memberFromServer(fetched, localId, clubId());
+        const std::optional<member_balance::BalancePush> push = co_await member_balance::pushOf(localId);
+        if (!push) co_return true;
+        const Seen seen = push->seenIn(readBack);
+        if (seen == Seen::Taken) co_await member_balance::pushTaken(localId, readBack);
+        else if (seen == Seen::NotTaken) co_await member_balance::pushNotTaken(localId);
+        logLine(QStringLiteral("[SYNC] Balance %1 of member %2 sent at %3: %4")
+                    .arg(push->sent)
+                    .arg(localId)
+                    .arg(push->sentAt, seen == Seen::Taken      ? QStringLiteral("found on the server")
+                                       : seen == Seen::NotTaken ? QStringLiteral("not found on the server")
+                                                                : QStringLiteral("not clear yet")));
+        co_return seen != Seen::Unclear;
+    } catch (...) {
+        // Still not known: the member waits.
+    }
+    co_return false;
+}
+
+QCoro::Task<> MemberRepository::pushChange(const MemberModel &row)
+{
+    const qint64 localId = *row.id;
+    const MemberService &service = MemberService::instance();
+    // The back-end's balance now: this counter's changes go on top of it.
+    const QVariantMap fetched = co_await service.fetchMember(*row.serverId);
+    const MemberModel readBack = _memberFromServer(fetched, localId, clubId());
+    const std::optional<member_balance::PushStart> start = co_await member_balance::startPush(localId, readBack);
+    if (!start) co_return;
+    MemberModel sent = start->row;
+    sent.currentBalance = start->push.sent;
+    std::exception_ptr failure;
+    try {
+        co_await service.update(*row.serverId, updateBody(sent));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Refused: what it carried waits here. Otherwise the back-end may hold it: it is
+        // looked for before the member is pushed again.
+        if (isRefusal(failure)) co_await member_balance::pushNotTaken(localId);
+        else m_pushesInDoubt.insert(localId);
+        std::rethrow_exception(failure);
+    }
+    MemberModel fresh = readBack;
+    fresh.name = sent.name;
+    fresh.number = sent.number;
+    fresh.currentBalance = sent.currentBalance;
+    co_await member_balance::pushTaken(localId, fresh);
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberRepository::storeOutcome(const PaymentInDoubt &payment,
                                                                        std::optional<MemberModel> readBack,
                                                                        double balance)
 {
-    member_balance::PaymentTaken taken;
-    taken.localId = payment.localId;
-    taken.pushed = payment.posted;
-    taken.serverBalance = readBack ? readBack->currentBalance : balance;
-    taken.fresh = std::move(readBack);
+    // Without the back-end's copy: the row as posted with the balance the back-end reported.
+    MemberModel fresh = readBack.value_or(payment.posted);
+    if (!readBack) fresh.currentBalance = balance;
     try {
-        co_return co_await member_balance::applyPayment(std::move(taken));
+        co_return co_await member_balance::takeServerCopy(payment.localId, std::move(fresh));
     } catch (...) {
         // The back-end holds the outcome; the row catches up at the next pull.
     }
@@ -408,6 +466,7 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
 {
     if (!co_await connectivity().isConnected()) co_return outcomeOf(PaymentOutcome::State::NotSent, amount);
     const auto turn = co_await pushLock().acquire();
+    co_await settleOutcomes();
 
     // An earlier payment of this member whose outcome is not reported yet goes first, and
     // this call posts nothing.
@@ -430,6 +489,12 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
     const std::optional<qint64> serverId = pushed && pushed->serverId ? pushed->serverId : member.serverId;
     if (!serverId) co_return outcomeOf(PaymentOutcome::State::NotSent, amount);
 
+    // A balance sent before whose outcome is still not known would be counted twice.
+    if (pushed && heldBack(*pushed)) {
+        QString why = QStringLiteral("The member's balance is not confirmed by the server yet");
+        co_return outcomeOf(PaymentOutcome::State::Refused, amount, std::move(why));
+    }
+
     const MemberService &service = MemberService::instance();
     PaymentInDoubt payment;
     payment.localId = member.id.value_or(0);
@@ -440,11 +505,11 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
             MemberModel change = *pushed;
             change.serverId = serverId;
             co_await pushChange(change);
+            const auto row = co_await dao().getRow(*member.id);
+            if (row) pushed = row->record;
         } catch (const std::exception &e) {
             co_return outcomeOf(PaymentOutcome::State::Refused, amount, failureOf(e));
         }
-        pushed->serverId = serverId;
-        pushed->isSynced = 1;
     }
     payment.posted = pushed ? *pushed : member;
     // What the back-end holds just before: what a lost answer is told apart by (else what

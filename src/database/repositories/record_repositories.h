@@ -4,6 +4,7 @@
 #include "database/repositories/record_repository.h"
 
 #include <QHash>
+#include <QSet>
 #include <optional>
 
 namespace dk {
@@ -141,7 +142,7 @@ public:
     // 2. When an earlier payment of the member is in doubt, or its outcome was found out and
     //    not reported yet, nothing is posted: the answer is that payment's outcome (earlier),
     //    found out first by reading the member back when still in doubt (Unknown when that
-    //    read fails too).
+    //    read fails too). Refused while a balance push of the member has no known outcome.
     // 3. A change of the member still waiting in its row (a khata debt) is pushed first, so
     //    the back-end's copy that comes back includes it; then the member is read from the
     //    back-end, so that a lost answer can be told apart later. When either fails, Refused
@@ -180,8 +181,12 @@ protected:
     SentMatch matchSent(const MemberModel &listed, const SentCreation &sent) const override;
     // A creation sends no balance: a member created with one is followed by its update.
     bool createCarriesAll(const MemberModel &m) const override { return m.currentBalance == 0; }
-    // Payments in doubt are found out before any push or pull of members; a member whose
-    // payment is still in doubt is held back.
+    // A member's change goes out as the back-end's balance read just before plus this
+    // counter's changes it has not seen (see member_balance.h), never as a figure of this
+    // computer alone; what it sends is stored first, so a lost answer is found out later.
+    QCoro::Task<> pushChange(const MemberModel &row) override;
+    // Payments and balance pushes in doubt are found out before any push or pull of members;
+    // a member whose payment or push is still in doubt is held back.
     QCoro::Task<> settleOutcomes() override;
     bool heldBack(const MemberModel &m) const override;
 
@@ -202,6 +207,10 @@ private:
         std::optional<PaymentOutcome> outcome;
     };
     QHash<qint64, Unreported> m_unreported;
+    // Reads the member back and decides its balance push; false while still not known.
+    QCoro::Task<bool> settlePush(qint64 localId, qint64 serverId);
+    // Members (local ids) whose balance push has no known outcome yet.
+    QSet<qint64> m_pushesInDoubt;
 };
 
 // Holds nothing and has no operations yet.

@@ -181,18 +181,14 @@ QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
     co_await m_dao->markBeingSent(*row.id, std::move(identity), body.toJson());
     qint64 serverId = 0;
     std::exception_ptr failure;
-    bool refused = false;
     try {
         serverId = co_await m_service.create(std::move(body));
-    } catch (const ApiException &e) {
-        failure = std::current_exception();
-        refused = !e.outcomeUnknown();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         // Refused: not on the back-end. Otherwise it may be: the mark stays.
-        if (refused) co_await m_dao->clearMark(*row.id);
+        if (isRefusal(failure)) co_await m_dao->clearMark(*row.id);
         std::rethrow_exception(failure);
     }
     if (createCarriesAll(row)) {

@@ -135,7 +135,7 @@ protected:
     QCoro::Task<int> _fetchFromServerAndSave(qint64 club);
 
     // Sends the update of a row that has a server id and marks it synced when unchanged.
-    QCoro::Task<> pushChange(const M &row);
+    virtual QCoro::Task<> pushChange(const M &row);
 
 private:
     struct PendingFetch {

@@ -1,0 +1,167 @@
+// A member's push sends the back-end's balance read just before plus this counter's changes
+// it has not seen: two counters of one club (two sets of holders over two databases, one
+// account) changing one member before either synchronises both count, on the back-end and on
+// both; a push whose answer is lost is looked for before it is sent again.
+#include "holders_fixture.h"
+#include "support/child_process.h"
+#include "support/test_registry.h"
+
+#include "provider/member_provider.h"
+
+#include <QtTest>
+
+using namespace dk;
+using test::await;
+
+Q_DECLARE_METATYPE(dk::backend::Override)
+
+class MemberPushTest : public QObject
+{
+    Q_OBJECT
+
+    test::RecordsFixture f;
+    QString m_ownName;
+
+    QString folderOf(const QString &counter) const { return m_ownName + QStringLiteral("-counter-") + counter; }
+
+    // The counter's own files from now on, as after a start of it (signed in on its first).
+    void use(const QString &counter)
+    {
+        QCoreApplication::setApplicationName(folderOf(counter));
+        DatabaseHelper::instance().resetForTests();
+        SessionManager::resetForTests();
+        await(SessionManager::instance().init());
+        if (!SessionManager::instance().token()) f.signIn(f.account);
+    }
+
+    qint64 memberOnServer(double opening)
+    {
+        const QByteArray body = "{\"name\":\"Bilal\",\"current_balance\":" + QByteArray::number(opening) + "}";
+        return f.standIn->post("/api/memcreate", body, f.account.token).data().value("id").toInteger();
+    }
+
+    QJsonObject serverMember(qint64 serverId)
+    {
+        return f.standIn->get(QStringLiteral("/api/singlemember/%1").arg(serverId), f.account.token).data();
+    }
+
+    static MemberModel listed(const MemberProvider &p)
+    {
+        const QList<MemberModel> all = p.members();
+        return all.isEmpty() ? MemberModel() : all.first();
+    }
+
+    static QVariantMap storedRow()
+    {
+        const QList<QVariantMap> rows = test::RecordsFixture::localRows(QStringLiteral("members"));
+        return rows.size() == 1 ? rows.first() : QVariantMap();
+    }
+
+    void compareStored(double expected)
+    {
+        const QVariantMap row = storedRow();
+        QCOMPARE(row.value("current_balance").toDouble(), expected);
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+    }
+
+private slots:
+    void init()
+    {
+        f.start();
+        m_ownName = QCoreApplication::applicationName();
+        for (const char *c : {"A", "B"}) QDir(test::childDataFolder(folderOf(QLatin1String(c)))).removeRecursively();
+    }
+    void cleanup()
+    {
+        QCoreApplication::setApplicationName(m_ownName);
+        DatabaseHelper::instance().resetForTests();
+        for (const char *c : {"A", "B"}) QDir(test::childDataFolder(folderOf(QLatin1String(c)))).removeRecursively();
+        f.stop();
+    }
+
+    // Counter B bills the member on the khata or takes cash, counter A bills 200 on the khata,
+    // neither having synchronised since; then A, B and A again synchronise.
+    void everyCountersChangeCounts_data()
+    {
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<bool>("otherTakesCash");
+        QTest::addColumn<double>("otherAmount");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("both bill 200 on the khata") << 0.0 << false << 200.0 << 400.0;
+        QTest::newRow("the other's cash payment of 300 reaches the back-end first") << 1000.0 << true << 300.0 << 900.0;
+    }
+    void everyCountersChangeCounts()
+    {
+        QFETCH(double, opening);
+        QFETCH(bool, otherTakesCash);
+        QFETCH(double, otherAmount);
+        QFETCH(double, expected);
+        const qint64 serverId = memberOnServer(opening);
+        const qsizetype openingLines = serverMember(serverId).value("history_log").toArray().size();
+
+        use("A");
+        MemberProvider a;
+        await(a.syncNow());
+        use("B");
+        MemberProvider b;
+        await(b.syncNow());
+        QCOMPARE(listed(b).currentBalance, opening);
+        if (otherTakesCash) QVERIFY(await(b.takePayment(listed(b), otherAmount)).taken());
+        else QVERIFY(await(b.addKhataDebt(listed(b), otherAmount)));
+
+        use("A");
+        QVERIFY(await(a.addKhataDebt(listed(a), 200)));
+        await(a.syncNow());
+        use("B");
+        await(b.syncNow());
+        use("A");
+        await(a.syncNow());
+
+        const QJsonObject onServer = serverMember(serverId);
+        QCOMPARE(onServer.value("current_balance").toDouble(), expected);
+        const QJsonArray lines = onServer.value("history_log").toArray();
+        QCOMPARE(lines.size(), openingLines + 2); // one each, none written over
+        QCOMPARE(listed(a).currentBalance, expected);
+        compareStored(expected);
+        use("B");
+        QCOMPARE(listed(b).currentBalance, expected);
+        compareStored(expected);
+    }
+
+    // A push the back-end took whose answer never came (closed after handling, a gateway's
+    // error), or that it never took (closed before handling): after a restart the member is
+    // read back first, and the bill counts once.
+    void lostPushIsLookedForFirst_data()
+    {
+        QTest::addColumn<backend::Override>("fault");
+        QTest::newRow("reply lost after handling") << test::lostReply();
+        QTest::newRow("502 after handling") << test::gatewayError(502);
+        backend::Override before;
+        before.drop = true;
+        before.times = 1;
+        QTest::newRow("closed before handling") << before;
+    }
+    void lostPushIsLookedForFirst()
+    {
+        QFETCH(backend::Override, fault);
+        const qint64 serverId = memberOnServer(0);
+        use("A");
+        MemberProvider a;
+        await(a.syncNow());
+        QVERIFY(await(a.addKhataDebt(listed(a), 200)));
+        f.standIn->server->setOverride("PUT", QStringLiteral("/api/updatemem/%1").arg(serverId), fault);
+        await(a.syncNow());
+        QCOMPARE(storedRow().value("is_synced").toInt(), 0);
+
+        use("A"); // a restart
+        MemberProvider again;
+        await(again.syncNow());
+        QCOMPARE(serverMember(serverId).value("current_balance").toDouble(), 200.0);
+        QCOMPARE(serverMember(serverId).value("history_log").toArray().size(), 1);
+        QCOMPARE(listed(again).currentBalance, 200.0);
+        compareStored(200.0);
+    }
+};
+
+DK_REGISTER_TEST(MemberPushTest)
+#include "tst_member_pushes.moc"
