@@ -129,7 +129,7 @@ private slots:
             pulled.productsRaw = R"([{"productId":-3,"name":"Doodh Patti Special","quantity":2,"unit_cost":90.0,"total_cost":180.0}])";
             await(GameRepository::instance().createGame(pulled));
             await(p->games().loadGames());
-            QTRY_VERIFY_WITH_TIMEOUT(screen->tiles()->cards().size() == 5 && screen->tiles()->cards().last()->run()->isRunning(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(screen->tiles()->cards().size() == 6 && screen->tiles()->cards().last()->run()->isRunning(), 10000);
             QList<TableRun *> runs;
             for (TableCard *c : screen->tiles()->cards()) {
                 QTRY_VERIFY(c->run()->isRestored());
@@ -162,7 +162,7 @@ private slots:
             if (!runs[1]->blink()) appTableRuns().tickAll();
             UnpaidGamesPanel *panel = screen->desktop() ? screen->desktop()->panel() : nullptr;
             QVERIFY(panel);
-            // Four bills: two running (no "Print" chip yet) and two stopped.
+            // Five bills: three running (no "Print" chip yet; one the pulled game) and two stopped.
             auto stopped = [panel] {
                 QList<BillCard *> out;
                 for (BillCard *c : panel->cards())
