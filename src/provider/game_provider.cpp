@@ -314,8 +314,8 @@ QCoro::Task<> GameProvider::storeRunningLines(qint64 gameId, QString memberIdsJs
 QCoro::Task<bool> GameProvider::deleteGame(GameModel game)
 {
     QPointer<GameProvider> self(this);
+    m_error.reset(); // before the loading notification, so no old failure shows meanwhile
     setLoading(true);
-    m_error.reset();
     bool deleted = false;
     try {
         deleted = co_await m_repository.deleteGame(game);

@@ -1,3 +1,4 @@
+#include "support/fit_checks.h"
 #include "support/test_registry.h"
 
 #include "dashboard_fixture.h"
@@ -262,6 +263,25 @@ private slots:
         Clock::setFixed(kNoon);
     }
     void cleanup() { f.reset(); }
+
+    // A long game type is painted elided in its row, whole in the row's tooltip; the row's
+    // buttons stay inside the list, desktop and narrow.
+    void longNamesGiveWay_data() { addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void longNamesGiveWay()
+    {
+        const auto [name, window] = fetchLongNameRow();
+        GameModel g = storedGame(1, "2025-03-07 09:00:00", QString("2025-03-07 10:00:00"), 99999);
+        g.gameType = name;
+        f->store(g);
+        GameHistoryTab *tab = showTab(window.width());
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->model().rowCount(), 1);
+        QAbstractItemView *view = tab->rowsView();
+        const QRect cell = view->visualRect(tab->model().index(0, HistoryModel::TableType));
+        QVERIFY(toolTipAt(view, cell.center()).endsWith(QLatin1Char('\n') + name));
+        if (tab->isDesktopLayout()) // (the narrow cards have no buttons)
+            for (int which : {0, 1}) QVERIFY(view->viewport()->rect().contains(tab->actionRect(0, which)));
+    }
 
     void emptyHistory_data()
     {

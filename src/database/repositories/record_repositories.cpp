@@ -316,6 +316,15 @@ QString failureOf(const std::exception &e)
 
 } // namespace
 
+SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreation &sent) const
+{
+    const double sentBalance = sent.body.value(QLatin1StringView("current_balance")).toDouble(0);
+    if (!sameAmount(listed.currentBalance, sentBalance) || !listed.history.isEmpty()
+        || listed.history.unreadableText())
+        return SentMatch::Differs;
+    return RecordRepository::matchSent(listed, sent);
+}
+
 bool PaymentInDoubt::isIn(const MemberModel &readBack) const
 {
     const QList<HistoryEntry> &after = readBack.history.entries();

@@ -13,6 +13,7 @@
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/key_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -178,7 +179,7 @@ void BillCard::build()
     const GameModel &first = bill.first();
     if (first.ticketId) col->addWidget(label(QStringLiteral("🎫 Ticket #") + QString::number(*first.ticketId), accent(11)));
     auto *top = new QHBoxLayout;
-    QLabel *name = label(m_state.tableName, white(14, 600));
+    QLabel *name = makeElidedLabel(m_state.tableName, white(14, 600)); // gives way to the amount
     top->addWidget(name, 1);
     top->addWidget(label(pkr(bill.sum()), accent(14, 700)));
     col->addLayout(top);

@@ -249,6 +249,12 @@ QCoro::Task<> GameHistoryTab::deleteRows(QList<GameModel> games)
         else deleted = co_await holder.deleteLocalOnly(g);
         if (!self || !holderAlive) co_return;
         if (!deleted) {
+            // A game that never reached the back-end failed here: its text stays in the
+            // banner, with no bar.
+            if (!g.serverId && deletedCount == 0) {
+                emit deletionEnded();
+                co_return;
+            }
             const QString text = partialDeletionText(games, deletedCount, holder.error());
             // What went is gone: the banner does not go on saying that the deletion failed.
             if (deletedCount > 0) holder.clearError();
