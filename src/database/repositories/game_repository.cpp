@@ -30,7 +30,7 @@ GameSentMatch sentMatchWith(const GameRefs &refs)
     return [refs](const GameModel &listed, const SentCreation &sent) {
         if (gameIdentity(refs.wireTable(listed.tableId).value_or(0), listed.startTime) != sent.identity)
             return SentMatch::Differs;
-        const std::optional<GameModel> wire = refs.toWire(listed);
+        const std::optional<GameModel> wire = refs.toWire(listed).game;
         if (!wire) return SentMatch::HoldsIfEdited;
         QJsonObject body = bodyObject(GameService::pushBody(*wire).toJson());
         QJsonObject sentBody = sent.body;
