@@ -88,6 +88,7 @@ GameService::ServerGames GameService::readGames(const JsonList &list, const Item
     for (qsizetype i = 0; i < count; ++i) {
         if (outcome[i] != Readable || seen.contains(*into[i].serverId)) {
             ++result.unreadable;
+            result.unreadableItems << UnreadableItem::of(list.at(i).value_or(QJsonValue()), QStringLiteral("server_id"));
             continue;
         }
         seen.insert(*into[i].serverId);

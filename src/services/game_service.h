@@ -2,6 +2,7 @@
 // The back-end's game calls: the list of all games, one table's games, the push of one game
 // and the deletion of one. Every failure is an ApiException.
 #include "core/models/game_model.h"
+#include "core/models/server_item.h"
 #include "core/network/json_list.h"
 #include "core/utils/ordered_map.h"
 
@@ -22,6 +23,7 @@ public:
     {
         QList<GameModel> games;
         int unreadable = 0;
+        QList<UnreadableItem> unreadableItems; // what reads of them
     };
 
     // Rewrites one game object of a list reply before it is read (into local ids).

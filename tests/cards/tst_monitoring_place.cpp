@@ -69,6 +69,21 @@ private slots:
     void init() { f.begin(); }
     void cleanup() { f.end(); }
 
+    // The screen pulls when it opens, and as every screen that pulls it says in red how many
+    // records from the server could not be read.
+    void unreadableRecordsShowTheirBar()
+    {
+        f.setOnline(true);
+        const QJsonArray items{QJsonObject{{"game_type", "Century"}, {"price_per_minute", 100.0}}, // no id
+                               QJsonObject{{"server_id", 7}, {"game_type", "Century"}}};           // no price
+        const QJsonObject reply{{"status", true}, {"data", items}};
+        f.overrideRoute("GET", ApiConstants::allGames, 200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        QVERIFY(openScreen());
+        MessageBarHost *bars = MessageBarHost::of(f.window.get());
+        QVERIFY(QTest::qWaitFor([&] { return bars->isShowing(); }, 5000));
+        QCOMPARE(bars->currentText(), QStringLiteral("2 records from the server could not be read"));
+    }
+
     void aGameFromTheTileToTheBackEnd()
     {
         f.addRule(QStringLiteral("8 Ball"), 200);

@@ -781,6 +781,65 @@ private slots:
         QCOMPARE(row(id)["products"].toString(), canteen);
     }
 
+    // An item of the games list that cannot be read holds back only what it could be: a push
+    // whose reply was lost waits for it only when the item could be that push (its id held
+    // by no game here, its table and start those of the push), and a game the back-end no
+    // longer lists stays only when the item could be it (its id unreadable, or that game's).
+    // An item that comes back unreadable on three pulls in a row holds nothing back any more.
+    void unreadableItemHoldsBackOnlyWhatItCouldBe_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("lostPushWaits");
+        QTest::addColumn<bool>("vanishedStays");
+        QTest::newRow("no id, another table") << "another table" << false << true;
+        QTest::newRow("the vanished game's id") << "vanished id" << false << true;
+        QTest::newRow("an id not held here, the lost push's table and start") << "new id" << true << false;
+        QTest::newRow("no id, the lost push's table and start") << "either" << true << true;
+    }
+    void unreadableItemHoldsBackOnlyWhatItCouldBe()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, lostPushWaits);
+        QFETCH(bool, vanishedStays);
+        // A game on the back-end since deleted there by another counter, and one still listed
+        // (a list without one readable game removes nothing).
+        const qint64 vanished = store(newGame(4, "2025-03-07 08:00:00"));
+        store(newGame(6, "2025-03-07 07:00:00"));
+        QCOMPARE(await(repo.syncPending()), 2);
+        const qint64 vanishedServerId = row(vanished)["server_id"].toLongLong();
+        await(ApiClient::instance().del(ApiConstants::deleteGame(vanishedServerId)));
+        const QJsonArray listed = serverGames();
+        QCOMPARE(listed.size(), 1);
+        // A push that never reached the back-end, its outcome unknown here.
+        const qint64 lost = store(newGame(3));
+        dropRoute("POST", "/api/gameend/3", 1);
+        QCOMPARE(await(repo.syncPending()), 0);
+        QVERIFY(await(repo.dao().maybeStoredIds()).contains(lost));
+
+        QJsonObject bad{{"game_type", "Century"}, {"player_mode", "Single"}}; // no price: unreadable
+        bad.insert("table_id", item == "another table" ? 5 : 3);
+        bad.insert("start_time", "2025-03-07 09:00:00");
+        if (item == "vanished id") bad.insert("server_id", vanishedServerId);
+        if (item == "new id") bad.insert("server_id", 99);
+        const QJsonObject reply{{"status", true}, {"data", QJsonArray{listed[0], bad}}};
+        setOverride("GET", ApiConstants::allGames, 200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+
+        const QString pushedAsOwn =
+            QStringLiteral("[SYNC] Game %1: no game on the server can be shown to be its lost push; pushed as its own").arg(lost);
+        for (int pull = 1; pull <= 3; ++pull) {
+            await(repo.syncWithServer());
+            await(repo.syncPending());
+            const bool settled = pull == 3; // the same item three pulls in a row
+            QCOMPARE(row(vanished).isEmpty(), !vanishedStays || settled);
+            QCOMPARE(lines.contains(pushedAsOwn), !lostPushWaits || settled);
+        }
+        QVERIFY(lines.contains("[SYNC] games from the server: " + QString(bad.contains("server_id")
+                                   ? QStringLiteral("the item with id %1").arg(bad["server_id"].toInteger())
+                                   : QStringLiteral("an item without a readable id"))
+                               + " could not be read on 3 pulls in a row; settled without it"));
+        QCOMPARE(pushes().size(), 4); // the vanished game, the lost push, the listed game, the push as its own
+    }
+
     void loadGamesShowsLocalThenPulled()
     {
         await(ApiClient::instance().post(ApiConstants::endGame(5),

@@ -401,8 +401,8 @@ private slots:
     }
 
     // The first fill reads a price written as text; a pull wants a JSON number and skips an
-    // item without one, storing the others and removing nothing. A stock that is not a whole
-    // number is never stored.
+    // item without one, storing the others and removing only what that item cannot be (it
+    // has its id). A stock that is not a whole number is never stored.
     void fillAndPullReadingRules()
     {
         const QByteArray list = "{\"status\":true,\"data\":["
@@ -421,7 +421,7 @@ private slots:
         f.overrideRoute("GET", "/api/pricelists", 200, changed);
         await(PricelistRepository::instance().syncWithServer());
         const auto pulled = await(PricelistRepository::instance().getPricelists());
-        QCOMPARE(pulled.size(), 3);  // rule 3 is not removed: the list was not read whole
+        QCOMPARE(pulled.size(), 2);  // rule 3 is removed: the item that could not be read is rule 2
         QCOMPARE(pulled[0].cost, 120.0);
         QCOMPARE(pulled[1].cost, 150.0);
 

@@ -112,7 +112,8 @@ private slots:
 
     // The list holds the first stored record with one field broken (and its text changed),
     // a new good record, and not the second stored record: the broken item changes nothing,
-    // the new one is stored, and the second stored record is not taken for vanished.
+    // the new one is stored, and the second stored record is taken for vanished only when
+    // the broken item's id reads (so the item is the first record, not the second).
     void badItemIsSkipped_data()
     {
         QTest::addColumn<QString>("kind");
@@ -165,9 +166,12 @@ private slots:
 
         QCOMPARE(await(k.pull()), 1);
         QCOMPARE(rowWithServerId(k.table, firstId), before);
-        QVERIFY(!rowWithServerId(k.table, secondId).isEmpty()); // an incomplete list removes nothing
+        // The second stored record has vanished from the list: it is removed unless the bad
+        // item could be it (its id does not read).
+        const bool idReads = field != k.idKey;
+        QCOMPARE(rowWithServerId(k.table, secondId).isEmpty(), idReads);
         QVERIFY(!rowWithServerId(k.table, 9000).isEmpty());    // the good item is merged
-        QCOMPARE(rowsOf(k.table).size(), 3);
+        QCOMPARE(rowsOf(k.table).size(), idReads ? 2 : 3);
         QCOMPARE(skipLines(k, 1), 1);
     }
 

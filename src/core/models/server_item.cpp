@@ -3,7 +3,38 @@
 #include "core/models/conversion_error.h"
 #include "core/utils/json_value.h"
 
+#include "core/utils/time_utils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
+
+namespace dk {
+
+UnreadableItem UnreadableItem::of(const QJsonValue &item, const QString &idKey)
+{
+    UnreadableItem read;
+    read.fingerprint = QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact);
+    if (!item.isObject()) return read;
+    const QJsonObject object = item.toObject();
+    const std::optional<qint64> id = server_item::integerOf(jsonToVariant(object.value(idKey)));
+    if (id && *id > 0) read.serverId = id;
+    const QJsonValue created = object.value(QLatin1StringView("created_at"));
+    if (created.isString()) read.createdAt = parseStoredTime(created.toString());
+    const std::optional<qint64> table = server_item::integerOf(jsonToVariant(object.value(QLatin1StringView("table_id"))));
+    if (table && *table > 0) read.tableId = table;
+    const QJsonValue start = object.value(QLatin1StringView("start_time"));
+    if (start.isString()) read.startTime = start.toString();
+    return read;
+}
+
+QString UnreadableItem::name() const
+{
+    return serverId ? QStringLiteral("the item with id %1").arg(*serverId) : QStringLiteral("an item without a readable id");
+}
+
+} // namespace dk
 
 namespace dk::server_item {
 

@@ -4,10 +4,34 @@
 // skips the item.
 #include "core/models/field_reader.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
+
+namespace dk {
+
+// What could be read of an item of the back-end's list that could not be read whole: enough
+// to tell which stored rows it could be.
+struct UnreadableItem
+{
+    std::optional<qint64> serverId;     // its id, when that reads
+    std::optional<QDateTime> createdAt; // when the back-end made it, when that reads
+    std::optional<qint64> tableId;      // a game's table (the back-end's id), when it reads
+    std::optional<QString> startTime;   // a game's start, when it reads
+    QByteArray fingerprint;             // the item as it came, to know it again
+
+    // What reads of a list item that could not be read whole, its id under `idKey`.
+    static UnreadableItem of(const QJsonValue &item, const QString &idKey);
+
+    // How the console names it.
+    QString name() const;
+};
+
+} // namespace dk
 
 namespace dk::server_item {
 

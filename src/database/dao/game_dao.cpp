@@ -234,7 +234,8 @@ bool storedAsListed(const StoredByServerId &byServerId, const GameModel &server)
 
 // The whole merge, on the worker, inside the transaction its caller opened.
 ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
-                            const GameSentMatch &sentMatch, GameDao::StoredGames *readAhead)
+                            const GameSentMatch &sentMatch, GameDao::StoredGames *readAhead,
+                            const QSet<qint64> &unreadIds)
 {
     ServerMergeResult result;
     const OrderedMap shape = rowOf(GameModel{});
@@ -328,7 +329,7 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
     if (removeMissing && !serverGames.isEmpty()) {
         Prepared remove(db, QStringLiteral("DELETE FROM games WHERE id = ?"));
         for (auto it = byServerId.cbegin(); it != byServerId.cend(); ++it) {
-            if (listed.contains(it.key())) continue;
+            if (listed.contains(it.key()) || unreadIds.contains(it.key())) continue;
             const auto &refs = it.value();
             if (std::any_of(refs.begin(), refs.end(), [](const LocalRef &r) { return r.pending; })) continue;
             for (const LocalRef &r : refs) {
@@ -559,10 +560,12 @@ QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
     });
 }
 
-QCoro::Task<AdoptResult> GameDao::adoptFromServer(QList<GameModel> serverGames, bool complete, GameSentMatch sentMatch)
+QCoro::Task<AdoptResult> GameDao::adoptFromServer(QList<GameModel> serverGames, QList<UnreadableItem> unreadable,
+                                                  GameSentMatch sentMatch)
 {
-    return onWorker([games = std::move(serverGames), complete, sentMatch = std::move(sentMatch)](QSqlDatabase &db) {
-        return adoptListedIn(db, QStringLiteral("games"), std::nullopt, games, complete, sentMatch);
+    return onWorker([games = std::move(serverGames), unreadable = std::move(unreadable),
+                     sentMatch = std::move(sentMatch)](QSqlDatabase &db) {
+        return adoptListedIn(db, QStringLiteral("games"), std::nullopt, games, unreadable, sentMatch);
     });
 }
 
@@ -618,15 +621,16 @@ void GameDao::forgetComparison(StoredGames &stored)
 
 QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
                                                         GameSentMatch sentMatch,
-                                                        std::shared_ptr<StoredGames> readAhead)
+                                                        std::shared_ptr<StoredGames> readAhead,
+                                                        QSet<qint64> unreadIds)
 {
     return onWorker([games = std::move(serverGames), removeMissing, sentMatch = std::move(sentMatch),
-                     readAhead = std::move(readAhead)](QSqlDatabase &db) {
+                     readAhead = std::move(readAhead), unreadIds = std::move(unreadIds)](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
         ServerMergeResult result;
         std::exception_ptr failure;
         try {
-            result = mergeRows(db, games, removeMissing, sentMatch, readAhead.get());
+            result = mergeRows(db, games, removeMissing, sentMatch, readAhead.get(), unreadIds);
         } catch (...) {
             failure = std::current_exception();
         }

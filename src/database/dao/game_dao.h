@@ -83,9 +83,11 @@ public:
     QCoro::Task<QSet<qint64>> maybeStoredIds();
     // Before they are pushed again: every listed game shown to be a marked game's push (see
     // maybe_stored.h) is adopted by it (the row takes its server id and stays pending); a
-    // marked game that more than one listed game could be loses its mark. When `complete`,
-    // the marked games left unmatched lose their mark (they were not stored).
-    QCoro::Task<AdoptResult> adoptFromServer(QList<GameModel> serverGames, bool complete, GameSentMatch sentMatch);
+    // marked game that more than one listed game could be loses its mark. The marked games
+    // left unmatched that none of the list's `unreadable` items could be lose their mark
+    // (they were not stored).
+    QCoro::Task<AdoptResult> adoptFromServer(QList<GameModel> serverGames, QList<UnreadableItem> unreadable,
+                                             GameSentMatch sentMatch);
 
     // The highest ticket id any game carries, 0 when none has one.
     QCoro::Task<qint64> getMaxTicketId();
@@ -100,7 +102,8 @@ public:
     // and a local end are never undone by an older server copy (the game then keeps them
     // and becomes pending, so the next push repairs the back-end); a game with a pending
     // change is left alone. With removeMissing (and a non-empty list), synced games whose
-    // server id is not in the list are deleted. Server ids are looked up once.
+    // server id is not in the list (nor among `unreadIds`, the ids of its items that could
+    // not be read) are deleted. Server ids are looked up once.
     // A failure (a server game without server id included) stops the merge; what was
     // written before it is committed, then the failure is thrown.
     // `readAhead` (from readForMerge) spares the merge reading the stored games again when
@@ -108,7 +111,8 @@ public:
     struct StoredGames;
     QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
                                                    GameSentMatch sentMatch = {},
-                                                   std::shared_ptr<StoredGames> readAhead = {});
+                                                   std::shared_ptr<StoredGames> readAhead = {},
+                                                   QSet<qint64> unreadIds = {});
     // The stored games as a merge compares them, read while the back-end's list is on its way.
     QCoro::Task<std::shared_ptr<StoredGames>> readForMerge();
     // Compares the back-end's games with what was read ahead, before the merge and on any

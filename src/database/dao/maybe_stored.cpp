@@ -1,11 +1,13 @@
 #include "database/dao/maybe_stored.h"
 
 #include "core/utils/time_utils.h"
+#include "database/dao/record_identity.h"
 #include "database/sql.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace dk {
@@ -116,10 +118,27 @@ QList<qint64> MaybeStoredRows::remaining() const
     return ids;
 }
 
-QList<MaybeStoredRows::Row> MaybeStoredRows::forgetRemaining()
+bool MaybeStoredRows::couldBe(const UnreadableItem &item, const Row &row, const QSet<qint64> &claimed)
 {
-    for (const Row &r : m_rows) mark::clear(m_db, m_table, r.localId);
-    return std::exchange(m_rows, {});
+    if (item.serverId && claimed.contains(*item.serverId)) return false;
+    if (item.createdAt && !sentWhileCreated(row, *item.createdAt)) return false;
+    // A game's identity is never edited: one of another table or start is another game.
+    return !item.tableId || !item.startTime || gameIdentity(*item.tableId, item.startTime) == row.sent.identity;
+}
+
+QList<MaybeStoredRows::Row> MaybeStoredRows::forgetRemaining(const QList<UnreadableItem> &unreadable,
+                                                             const QSet<qint64> &claimed)
+{
+    QList<Row> forgotten;
+    for (const Row &r : std::as_const(m_rows)) {
+        const bool couldBeIt = std::any_of(unreadable.begin(), unreadable.end(),
+                                           [&](const UnreadableItem &item) { return couldBe(item, r, claimed); });
+        if (couldBeIt) continue;
+        mark::clear(m_db, m_table, r.localId);
+        forgotten << r;
+    }
+    for (const Row &r : std::as_const(forgotten)) drop(r.localId);
+    return forgotten;
 }
 
 QSet<qint64> claimedServerIds(QSqlDatabase &db, const QString &table, std::optional<qint64> club)

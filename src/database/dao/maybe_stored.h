@@ -15,6 +15,7 @@
 // it holds what the row sent, but for what an edit made since its creation may explain. When
 // more than one record could be it, the row is created as its own: a duplicate the owner can
 // see beats a record another counter owns taken over.
+#include "core/models/server_item.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_utils.h"
 #include "database/sql.h"
@@ -104,14 +105,17 @@ public:
     void adopt(const Row &row, qint64 serverId);
     // The row is sent again as its own record: it loses its mark.
     void forget(qint64 localId);
-    // The rows neither adopted nor forgotten: after a list that was read whole, nothing shows
-    // them stored, and they lose their marks. Answers them.
-    QList<Row> forgetRemaining();
+    // The rows neither adopted nor forgotten that none of the list's unreadable items could be
+    // (an item whose id a row here holds, `claimed`, is that row's record): nothing shows them
+    // stored, and they lose their marks. Answers them.
+    QList<Row> forgetRemaining(const QList<UnreadableItem> &unreadable, const QSet<qint64> &claimed);
     QList<qint64> remaining() const;
 
 private:
     // Whether the row's request was out when a record was created at `created`.
     static bool sentWhileCreated(const Row &row, const QDateTime &created);
+    // Whether what reads of the item does not say that it is not the row's creation.
+    static bool couldBe(const UnreadableItem &item, const Row &row, const QSet<qint64> &claimed);
     // Whether a record created at `created` and last updated at `updatedAt` holds what was
     // sent, given how its fields hold it.
     static bool holds(SentMatch match, const QDateTime &created, const std::optional<QString> &updatedAt);
@@ -139,18 +143,20 @@ struct AdoptResult
 // In one transaction: the marked rows of `table` (of `club` when given) adopt the records of
 // `listed` that are shown to be theirs (`adopted`, when given, is called for each, after the
 // row took the record's server id); rows that more than one could be lose their mark.
-// When `complete` (every item of the list was read), the rows left unmatched were not stored
-// and lose their mark; otherwise they stay marked (unknown).
+// The rows left unmatched that none of the list's `unreadable` items could be were not stored
+// and lose their mark; the others stay marked (unknown).
 template <typename M>
 AdoptResult adoptListedIn(QSqlDatabase &db, const QString &table, std::optional<qint64> club,
-                          const QList<M> &listed, bool complete, const SentMatchOf<M> &matchOf,
+                          const QList<M> &listed, const QList<UnreadableItem> &unreadable,
+                          const SentMatchOf<M> &matchOf,
                           const std::function<void(const MaybeStoredRows::Row &, const M &)> &adopted = {})
 {
     return sql::transaction(db, [&] {
         AdoptResult result;
         MaybeStoredRows maybeStored(db, table, club);
         if (maybeStored.isEmpty()) return result;
-        const MaybeStoredRows::Matching matching = maybeStored.match(listed, claimedServerIds(db, table, club), matchOf);
+        QSet<qint64> claimed = claimedServerIds(db, table, club);
+        const MaybeStoredRows::Matching matching = maybeStored.match(listed, claimed, matchOf);
         for (const M &record : listed) {
             const auto it = record.serverId ? matching.byServerId.constFind(*record.serverId) : matching.byServerId.cend();
             if (it == matching.byServerId.cend()) continue;
@@ -160,12 +166,12 @@ AdoptResult adoptListedIn(QSqlDatabase &db, const QString &table, std::optional<
         }
         for (const MaybeStoredRows::Row &row : matching.ambiguous)
             if (!row.deleted) result.ambiguous << row.localId;
-        if (complete) {
-            for (const MaybeStoredRows::Row &row : maybeStored.forgetRemaining())
-                if (!row.deleted) result.notFound << row.localId;
-        } else {
-            result.unknown = maybeStored.remaining();
-        }
+        // An unreadable item repeating a listed record's id is a copy of that record.
+        for (const M &record : listed)
+            if (record.serverId) claimed.insert(*record.serverId);
+        for (const MaybeStoredRows::Row &row : maybeStored.forgetRemaining(unreadable, claimed))
+            if (!row.deleted) result.notFound << row.localId;
+        result.unknown = maybeStored.remaining();
         return result;
     });
 }

@@ -339,12 +339,13 @@ QCoro::Task<bool> RecordDao<M>::hasMaybeStored(qint64 club) const
 }
 
 template <typename M>
-QCoro::Task<AdoptResult> RecordDao<M>::adoptFromServer(QList<M> records, qint64 club, bool complete,
+QCoro::Task<AdoptResult> RecordDao<M>::adoptFromServer(QList<M> records, qint64 club,
+                                                       QList<UnreadableItem> unreadable,
                                                        SentMatchOf<M> sentMatch) const
 {
-    return onWorker<AdoptResult>([s = m_shape, records = std::move(records), club, complete,
+    return onWorker<AdoptResult>([s = m_shape, records = std::move(records), club, unreadable = std::move(unreadable),
                                   sentMatch = std::move(sentMatch)](QSqlDatabase &db) {
-        return adoptListedIn<M>(db, s.table, club, records, complete, sentMatch,
+        return adoptListedIn<M>(db, s.table, club, records, unreadable, sentMatch,
                                 [&](const MaybeStoredRows::Row &row, const M &record) {
                                     takeListedIfUnchanged(db, s, row, record, sentMatch);
                                 });

@@ -122,9 +122,9 @@ public:
     // shown to be a marked row's creation (see maybe_stored.h; `sentMatch` tells how a record
     // holds what a row sent) is adopted by it (the row takes the server id and stays pending,
     // so its own values go out as an update); a row that more than one record could be loses
-    // its mark. When `complete` (every item of the list was read), the rows left unmatched
-    // were not stored and lose their mark; otherwise they stay marked.
-    QCoro::Task<AdoptResult> adoptFromServer(QList<M> records, qint64 club, bool complete,
+    // its mark. The rows left unmatched that none of the list's `unreadable` items could be
+    // were not stored and lose their mark; the others stay marked.
+    QCoro::Task<AdoptResult> adoptFromServer(QList<M> records, qint64 club, QList<UnreadableItem> unreadable,
                                              SentMatchOf<M> sentMatch) const;
     // Writes the back-end's records (each with isSynced 1) in one transaction: a record whose
     // server id has no row of the club is adopted by the "maybe stored" row it is shown to be

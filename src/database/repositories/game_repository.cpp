@@ -205,9 +205,10 @@ QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
         // (Named, not built inside the co_await expression: GCC 12 destroys such a
         // temporary twice.)
         GameSentMatch sentMatch = sentMatchWith(refs);
-        // A lost push that is among the items that could not be read is still unknown.
+        // A lost push that an item that could not be read could be is still unknown.
+        QList<UnreadableItem> holding = m_unreadable.holdingBack(listed.unreadableItems);
         const AdoptResult settled =
-            co_await m_dao.adoptFromServer(std::move(listed.games), listed.unreadable == 0, std::move(sentMatch));
+            co_await m_dao.adoptFromServer(std::move(listed.games), std::move(holding), std::move(sentMatch));
         logSentAsOwn(settled.ambiguous, settled.notFound);
         const QSet<qint64> left = co_await m_dao.maybeStoredIds();
         co_return left.isEmpty();
@@ -343,9 +344,12 @@ QCoro::Task<int> GameRepository::syncWithServer()
         unreadable = pulled.unreadable;
         GameService::logSkipped(unreadable);
         GameSentMatch sentMatch = sentMatchWith(refs);
-        // A game whose item could not be read may still be on the back-end.
-        const ServerMergeResult merged =
-            co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(sentMatch), stored);
+        // A game that an item that could not be read could be may still be on the back-end.
+        const std::optional<QSet<qint64>> notVanished =
+            UnreadableStreak::notVanished({}, m_unreadable.afterPull(pulled.unreadableItems));
+        QSet<qint64> unreadIds = notVanished.value_or(QSet<qint64>());
+        const ServerMergeResult merged = co_await m_dao.mergeFromServer(
+            std::move(pulled.games), notVanished.has_value(), std::move(sentMatch), stored, std::move(unreadIds));
         logSentAsOwn(merged.ambiguous, {});
         // What was read and compared is let go on the database thread, off this pull's way.
         // Then the memory goes back to the system, or the counter would stay at the pull's

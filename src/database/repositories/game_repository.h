@@ -21,6 +21,7 @@
 #include "database/dao/bill_payment.h"
 #include "database/dao/game_dao.h"
 #include "database/repositories/game_refs.h"
+#include "database/repositories/unreadable_streak.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -106,6 +107,7 @@ private:
 
     GameDao m_dao;
     AsyncLock m_lane; // held by every step that talks to the back-end about games
+    UnreadableStreak m_unreadable{QStringLiteral("games")};
 };
 
 } // namespace dk

@@ -10,6 +10,7 @@
 #include "database/dao/record_identity.h"
 #include "database/db_error.h"
 
+#include <QJsonValue>
 #include <QSet>
 
 namespace dk {
@@ -25,7 +26,7 @@ template <typename M>
 RecordRepository<M>::RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service,
                                       QString kindName)
     : m_dao(std::move(dao)), m_service(service), m_kindName(std::move(kindName)),
-      m_connectivity(ConnectivityService::instance())
+      m_connectivity(ConnectivityService::instance()), m_unreadable(m_kindName)
 {
 }
 
@@ -93,12 +94,14 @@ typename RecordRepository<M>::ReadItems RecordRepository<M>::readItems(const QVa
             // Of items repeating an id, the first stands (readable or not).
             if (read.listed.contains(id)) {
                 ++read.unreadable;
+                read.unreadableItems << UnreadableItem::of(QJsonValue::fromVariant(item), QStringLiteral("id"));
                 continue;
             }
             read.listed.insert(id);
             read.records.append(fromServer(object, club, reading));
         } catch (const std::exception &) {
             ++read.unreadable;
+            read.unreadableItems << UnreadableItem::of(QJsonValue::fromVariant(item), QStringLiteral("id"));
         }
     }
     if (read.unreadable > 0)
@@ -312,8 +315,10 @@ QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
         if (!co_await m_dao->hasMaybeStored(club)) co_return true;
         const QVariantList items = co_await m_service.fetchList();
         ReadItems read = readItems(items, club, ServerReading::Pull);
+        // A creation that an unreadable item could be is still unknown.
+        QList<UnreadableItem> holding = m_unreadable.holdingBack(read.unreadableItems);
         const AdoptResult settled =
-            co_await m_dao->adoptFromServer(std::move(read.records), club, read.unreadable == 0, sentMatch());
+            co_await m_dao->adoptFromServer(std::move(read.records), club, std::move(holding), sentMatch());
         logSentAsOwn(settled.ambiguous, settled.notFound);
         co_return settled.unknown.isEmpty();
     } catch (...) {
@@ -381,13 +386,14 @@ QCoro::Task<int> RecordRepository<M>::syncWithServer()
         const QVariantList items = co_await m_service.fetchList();
         ReadItems read = readItems(items, club, ServerReading::Pull);
         unreadable = read.unreadable;
+        // A row that an unreadable item could be may still be on the back-end: it has not
+        // vanished; nothing has, from a list without one readable item. (Named, not built
+        // inside the co_await expression: GCC 12 destroys such a temporary twice.)
+        std::optional<QSet<qint64>> vanishedCheck =
+            UnreadableStreak::notVanished(std::move(read.listed), m_unreadable.afterPull(read.unreadableItems));
+        if (read.records.isEmpty()) vanishedCheck.reset();
         // A record held back stays as it is here (it is still listed, so not vanished).
         read.records.removeIf([this](const M &record) { return heldBack(record); });
-        // Rows whose item could not be read may still be on the back-end: nothing vanishes
-        // from an incomplete list. (Named, not built inside the co_await expression: GCC 12
-        // destroys such a temporary twice.)
-        std::optional<QSet<qint64>> vanishedCheck;
-        if (read.unreadable == 0) vanishedCheck = std::move(read.listed);
         const MergeResult merged =
             co_await m_dao->mergeFromServer(std::move(read.records), club, std::move(vanishedCheck), sentMatch());
         for (const qint64 localId : merged.keptPending) keptLocalChange(localId);

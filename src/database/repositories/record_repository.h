@@ -26,8 +26,11 @@
 //   own and the console says so;
 // - an item of the back-end's list that cannot be read (no id, a money or stock field
 //   missing or unreadable, a value of the wrong kind) is skipped, never written; of items
-//   repeating an id the first stands; a list with skipped items removes no vanished rows;
-//   each list with skipped items writes one console line with their count;
+//   repeating an id the first stands; a skipped item holds back only what it could be: a
+//   row with its id (any row, when its id cannot be read) is not taken for vanished, and a
+//   creation it could be stays unknown, until it has come unreadable on three pulls in a
+//   row (see unreadable_streak.h); each list with skipped items writes one console line
+//   with their count;
 // - the server id stored in a row survives updates and deletions made from older copies;
 // - only the signed-in club's rows are listed and pushed.
 #include "core/models/server_item.h"
@@ -35,6 +38,7 @@
 #include "core/utils/ordered_map.h"
 #include "database/dao/record_dao.h"
 #include "database/repositories/record_pushes.h"
+#include "database/repositories/unreadable_streak.h"
 #include "services/record_service.h"
 
 #include <QCoroTask>
@@ -145,11 +149,13 @@ private:
         int unreadable = 0;
     };
 
-    // The readable items of a list reply, the first of each id, and the count of the others.
+    // The readable items of a list reply, the first of each id, and the count of the others
+    // with what reads of them.
     struct ReadItems {
         QList<M> records;
         QSet<qint64> listed;
         int unreadable = 0;
+        QList<UnreadableItem> unreadableItems;
     };
     ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading) const;
 
@@ -171,6 +177,7 @@ private:
     QString m_kindName;
     ConnectivityService &m_connectivity;
     AsyncLock m_pushLock;
+    UnreadableStreak m_unreadable;
     RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
 };

@@ -18,6 +18,7 @@
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/table_runs_access.h"
 #include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/unreadable_records.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -94,16 +95,29 @@ void MonitoringScreen::showNotices()
     for (const QString &text : appTableRuns().takeNotices()) MessageBarHost::showError(this, text, kNoticeMs);
 }
 
+namespace {
+
+// The start-up loads, side by side; answers how many records from the server they could
+// not read.
+QCoro::Task<int> startupLoads(AppProviders &providers)
+{
+    QCoro::Task<int> loads[] = {providers.tables().loadTables(), providers.pricelists().loadPricelists(),
+                                providers.members().loadMembers(), providers.products().loadProducts(),
+                                providers.games().loadGames()};
+    int unreadable = 0;
+    for (QCoro::Task<int> &load : loads) unreadable += co_await std::move(load);
+    co_return unreadable;
+}
+
+} // namespace
+
 void MonitoringScreen::runStartupLoads()
 {
     AppProviders *providers = AppProviders::current();
     if (!providers) return;
     ++m_loadsRun;
-    providers->tables().loadTables();
-    providers->pricelists().loadPricelists();
-    providers->members().loadMembers();
-    providers->products().loadProducts();
-    providers->games().loadGames();
+    // As every screen that pulls, it says when records from the server could not be read.
+    reportUnreadableRecords(this, startupLoads(*providers));
 }
 
 TableTiles *MonitoringScreen::tiles() const
