@@ -15,6 +15,14 @@
 
 namespace dk {
 
+namespace {
+
+// The back-end's records of games that a later push replaced with another id: each is to be
+// deleted there, and no pull takes it for a game until then.
+const QString kReplacedGames = QStringLiteral("CREATE TABLE replaced_games (server_id INTEGER PRIMARY KEY)");
+
+} // namespace
+
 const QStringList &schemaStatements()
 {
     static const QStringList statements{
@@ -63,6 +71,7 @@ const QStringList &schemaStatements()
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0, is_deleted INTEGER DEFAULT 0)"),
         QStringLiteral("CREATE TABLE pin (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
+        kReplacedGames,
     };
     return statements;
 }
@@ -93,6 +102,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 4: a member's balance as the back-end last had it, from which this counter's
     // changes are counted (not known for a change already waiting: that member's balance is
     // sent as it stands, once), and the balance push in flight.
+    // Version 5: the back-end's game records replaced by another id, to be deleted there.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -110,6 +120,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                         QStringLiteral("UPDATE members SET server_balance = CASE WHEN is_synced = 1 THEN current_balance "
                                        "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
                 + schemaTriggers()},
+        {5, QStringList{kReplacedGames}},
     };
     return steps;
 }
