@@ -71,6 +71,9 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
         {"club_settings", QList<Column>{id, serverId, t("club_name"), t("username"), t("phone"), t("email"),
                                         t("address"), t("logo")} + syncedTail(true, "0", false)},
         {"pin", QList<Column>{id, serverId, {"pin", "TEXT", true, {}, false}} + syncedTail(false)},
+        // The back-end's id of a table, member or product whose row went.
+        {"departed_ids", QList<Column>{{"kind", "TEXT", true, {}, false}, {"local_id", "INTEGER", true, {}, false},
+                                       {"server_id", "INTEGER", true, {}, false}}},
         // The back-end's game records a later push replaced, to be deleted there.
         {"replaced_games", QList<Column>{{"server_id", "INTEGER", false, {}, true}}},
     };
@@ -146,7 +149,8 @@ private slots:
     // unknown outcomes, version 2 marks without when and what was sent, version 3 no figure
     // of the back-end's balance per member (a synced member's is its balance, a member never
     // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
-    // they were. Version 4 kept no replaced game records.
+    // they were. Version 4 kept no back-end ids of rows that went, version 5 no replaced game
+    // records.
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
@@ -154,6 +158,7 @@ private slots:
         QTest::newRow("second") << 2;
         QTest::newRow("third") << 3;
         QTest::newRow("fourth") << 4;
+        QTest::newRow("fifth") << 5;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -166,14 +171,20 @@ private slots:
             QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "earlier-version");
             old.setDatabaseName(DatabaseHelper::databasePath());
             QVERIFY(old.open());
+            const QList<std::pair<int, QString>> addedTables{{5, "CREATE TABLE departed_ids "},
+                                                                {6, "CREATE TABLE replaced_games "}};
             for (QString stmt : schemaStatements()) {
-                if (version < 5 && stmt.startsWith("CREATE TABLE replaced_games")) continue;
+                if (std::any_of(addedTables.begin(), addedTables.end(),
+                                [&](const auto &t) { return t.first > version && stmt.startsWith(t.second); }))
+                    continue;
                 for (const auto &[since, column] : added)
                     if (since > version) stmt.replace(column, QString());
                 sql::exec(old, stmt);
             }
+            // Version 4 had the triggers of the members' balances, version 5 those of rows that went.
             if (version >= 4)
-                for (const QString &trigger : schemaTriggers()) sql::exec(old, trigger);
+                for (const QString &trigger : schemaTriggers())
+                    if (version >= 5 || !trigger.contains("departed_ids")) sql::exec(old, trigger);
             const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
             sql::exec(old, insert, {"Zain", 700.0, 4, 1});
             sql::exec(old, insert, {"Bilal", 300.0, 5, 0});
@@ -204,12 +215,17 @@ private slots:
             }
             out["marked"] = marked;
             out["triggers"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").first().first();
+            // A row that goes leaves the back-end's id it had.
+            sql::exec(db, "DELETE FROM members WHERE name IN ('Zain', 'Kamran')");
+            out["departed"] = sql::select(db, "SELECT group_concat(kind || ' ' || local_id || ' ' || server_id) AS d "
+                                              "FROM departed_ids").value(0).value("d");
             out["replaced"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE name = 'replaced_games'").first().first();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
         QCOMPARE(read["marked"].toStringList().size(), 6);
         QCOMPARE(read["triggers"].toInt(), schemaTriggers().size());
+        QCOMPARE(read["departed"].toString(), QStringLiteral("members 1 4"));
         QCOMPARE(read["replaced"].toInt(), 1);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
@@ -218,10 +234,12 @@ private slots:
         QCOMPARE(zain["current_balance"].toDouble(), 700.0);
         QVERIFY(zain["maybe_stored"].isNull());
         QVERIFY(zain["sent_at"].isNull());
-        QCOMPARE(zain["server_balance"].toDouble(), 700.0);
-        if (version < 4) QVERIFY(members[1].toMap()["server_balance"].isNull());
-        QCOMPARE(members[2].toMap()["server_balance"].toDouble(), 0.0);
-        QVERIFY(!members[2].toMap()["server_balance"].isNull());
+        if (version < 4) { // the back-end's balances were set by the step to version 4
+            QCOMPARE(zain["server_balance"].toDouble(), 700.0);
+            QVERIFY(members[1].toMap()["server_balance"].isNull());
+            QCOMPARE(members[2].toMap()["server_balance"].toDouble(), 0.0);
+            QVERIFY(!members[2].toMap()["server_balance"].isNull());
+        }
         if (version >= 2) QCOMPARE(read["table mark"].toString(), QStringLiteral("T1"));
         QVERIFY(m_lines.contains(QStringLiteral("DB UPGRADE: old=%1 new=%2").arg(version).arg(DatabaseHelper::kSchemaVersion)));
         QVERIFY(m_lines.contains("DATABASE INIT SUCCESS"));
