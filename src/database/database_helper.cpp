@@ -14,6 +14,21 @@
 
 namespace dk {
 
+namespace {
+
+// A cash payment from just before it is posted until its outcome is decided: the member (local
+// and back-end id), the amount, the back-end's ledger and balance read just before (read_before
+// 1; else this computer's ledger and no balance) and when it was posted.
+QString paymentIntentsTable()
+{
+    return QStringLiteral("CREATE TABLE payment_intents (id INTEGER PRIMARY KEY AUTOINCREMENT, snooker_club_id INTEGER, "
+                          "member_id INTEGER NOT NULL, member_server_id INTEGER NOT NULL, amount REAL NOT NULL, "
+                          "ledger_before TEXT NOT NULL, balance_before REAL, read_before INTEGER NOT NULL DEFAULT 0, "
+                          "sent_at TEXT NOT NULL)");
+}
+
+} // namespace
+
 const QStringList &schemaStatements()
 {
     static const QStringList statements{
@@ -62,6 +77,7 @@ const QStringList &schemaStatements()
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0, is_deleted INTEGER DEFAULT 0)"),
         QStringLiteral("CREATE TABLE pin (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
+        paymentIntentsTable(),
     };
     return statements;
 }
@@ -92,6 +108,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 4: a member's balance as the back-end last had it, from which this counter's
     // changes are counted (not known for a change already waiting: that member's balance is
     // sent as it stands, once), and the balance push in flight.
+    // Version 5: cash payments kept on file from just before they are posted until decided.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -109,6 +126,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                         QStringLiteral("UPDATE members SET server_balance = CASE WHEN is_synced = 1 THEN current_balance "
                                        "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
                 + schemaTriggers()},
+        {5, {paymentIntentsTable()}},
     };
     return steps;
 }
