@@ -45,14 +45,12 @@ private:
     bool m_done = false;
 };
 
-void showStartFailure(const QString &reason)
+void showStartFailure(const dk::StartupOutcome &outcome)
 {
     // The window never shows; a short notice tells why the program ends.
     qApp->setQuitOnLastWindowClosed(false);
-    auto *box = new QMessageBox(QMessageBox::Critical, dk::AppRoot::kTitle,
-                                QStringLiteral("Dorvel Kaspin cannot start: its local database could not be opened."),
-                                QMessageBox::Ok);
-    box->setInformativeText(reason);
+    auto *box = new QMessageBox(QMessageBox::Critical, dk::AppRoot::kTitle, outcome.headline, QMessageBox::Ok);
+    box->setInformativeText(outcome.failure.value_or(QString()));
     QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
     box->open();
 }
@@ -61,7 +59,7 @@ QCoro::Task<> start(QWidget *window, FirstPaintProbe *probe)
 {
     const dk::StartupOutcome outcome = co_await dk::AppStartup::run(window);
     if (!outcome.root) {
-        showStartFailure(outcome.failure.value_or(QString()));
+        showStartFailure(outcome);
         co_return;
     }
     if (probe) probe->watch(outcome.root->navigator()->top());

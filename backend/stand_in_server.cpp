@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 
 namespace dk::backend {
 
@@ -180,6 +181,7 @@ struct StandInServer::Impl {
     QRandomGenerator faultDraw;
     QList<RecordedRequest> recorded;
     bool recording = true;
+    std::function<void(const QString &, const QString &, bool)> heldReplyEnded;
 
     static QString key(const QString &method, const QString &path) { return method + QLatin1Char(' ') + path; }
 
@@ -255,15 +257,23 @@ struct StandInServer::Impl {
         }
         QPointer<QTcpSocket> alive(socket);
         auto connected = [alive] { return alive && alive->state() == QAbstractSocket::ConnectedState; };
+        // The held reply's time has come: told to tests, with whether the client still waited.
+        auto ended = [this, method = call.method, path = call.path](bool sent) {
+            if (heldReplyEnded) heldReplyEnded(method, path, sent);
+        };
         if (late) {
             // Nothing is done for a client that is gone by the time its request is taken up.
-            QTimer::singleShot(o->delayMs, front.get(), [alive, connected, reply, answer] {
-                if (connected()) answer(alive, reply());
+            QTimer::singleShot(o->delayMs, front.get(), [alive, connected, reply, answer, ended] {
+                const bool sent = connected();
+                if (sent) answer(alive, reply());
+                ended(sent);
             });
             return;
         }
-        QTimer::singleShot(o->delayMs, front.get(), [alive, connected, answer, r = reply()] {
-            if (connected()) answer(alive, r);
+        QTimer::singleShot(o->delayMs, front.get(), [alive, connected, answer, ended, r = reply()] {
+            const bool sent = connected();
+            if (sent) answer(alive, r);
+            ended(sent);
         });
     }
 };
@@ -284,6 +294,9 @@ StandInServer::StandInServer(const QString &dataDir, QObject *parent)
     }
     d->front = std::make_unique<HttpFront>();
     d->front->onRequest = [this](const QHttpServerRequest &r, QTcpSocket *s) { d->handle(r, s); };
+    d->heldReplyEnded = [this](const QString &method, const QString &path, bool sent) {
+        emit heldReplyEnded(method, path, sent);
+    };
 }
 
 StandInServer::~StandInServer()

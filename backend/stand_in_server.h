@@ -107,6 +107,11 @@ public:
     // benchmarks. Returns how many were answered with 2xx.
     int seed(qint64 userId, const QString &path, const QList<QJsonObject> &bodies);
 
+signals:
+    // A held reply's time has come (Override::delayMs): answered or dropped as told when the
+    // client was still connected (`sent`), nothing when it had gone.
+    void heldReplyEnded(const QString &method, const QString &path, bool sent);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -1,6 +1,8 @@
 #include "app/app_startup.h"
 
 #include "app/app_root.h"
+#include "core/constants/api_constants.h"
+#include "core/platform/private_folder.h"
 #include "core/session/preferences.h"
 #include "core/session/session_manager.h"
 #include "core/utils/log.h"
@@ -9,8 +11,8 @@
 #include "database/database_helper.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <exception>
@@ -30,10 +32,16 @@ void ensurePreferencesFile()
 {
     const QString path = Preferences::defaultFilePath();
     if (QFileInfo::exists(path)) return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        logLine(QStringLiteral("[MAIN] The preferences file could not be created: ") + file.errorString());
+    private_folder::make(QFileInfo(path).absolutePath());
+    if (!private_folder::createFile(path)) logLine(QStringLiteral("[MAIN] The preferences file could not be created: ") + path);
+}
+
+// A folder and files left open to other users by an earlier version are closed first.
+void tightenDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    for (const QString &path : private_folder::tighten(folder))
+        logLine(QStringLiteral("[MAIN] Could not make private to this user: ") + path);
 }
 
 } // namespace
@@ -61,6 +69,14 @@ QCoro::Task<StartupOutcome> AppStartup::run(QWidget *window)
 {
     QPointer<QWidget> target(window);
     StartupOutcome outcome;
+    // Before anything could be sent: a back-end address the token may not travel to.
+    if (const std::optional<QString> refusal = ApiConstants::serverRootRefusal()) {
+        logLine(QStringLiteral("[MAIN] Back-end address refused: ") + *refusal);
+        outcome.failure = *refusal;
+        outcome.headline = StartupOutcome::kServerRootHeadline;
+        co_return outcome;
+    }
+    tightenDataFolder();
 
     // The database factory and the database: a failure of either stops the start.
     std::optional<QString> dbFailure;

@@ -5,7 +5,9 @@
 // maximised; then the application root is placed in it.
 //
 // A database that cannot be opened stops the start: the failure is logged, no root is built,
-// and the caller is told (it shows a short message and ends with a non-zero exit code).
+// and the caller is told (it shows a short message and ends with a non-zero exit code). So
+// does, before anything else, a back-end address the bearer token may not travel to (plain
+// http to another computer): nothing is sent.
 #include <QCoroTask>
 #include <QPointer>
 #include <QSize>
@@ -20,8 +22,14 @@ class AppRoot;
 
 struct StartupOutcome
 {
+    static inline const QString kDatabaseHeadline =
+        QStringLiteral("Dorvel Kaspin cannot start: its local database could not be opened.");
+    static inline const QString kServerRootHeadline =
+        QStringLiteral("Dorvel Kaspin cannot start: its back-end address is not secure.");
+
     QPointer<AppRoot> root;          // null when the start stopped
     std::optional<QString> failure;  // why, in a few words
+    QString headline = kDatabaseHeadline; // what stopped it, for the notice
 };
 
 class AppStartup

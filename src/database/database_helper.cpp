@@ -1,5 +1,6 @@
 #include "database/database_helper.h"
 
+#include "core/platform/private_folder.h"
 #include "core/utils/log.h"
 #include "database/sql.h"
 
@@ -194,8 +195,7 @@ QSqlDatabase &DatabaseHelper::openOnWorker()
 
     logLine(QStringLiteral("[DB] Creating database..."));
     const QString dirPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dirPath.isEmpty() || !QDir().mkpath(dirPath))
-        throw DbError(QStringLiteral("Cannot create the application data folder"));
+    if (!private_folder::make(dirPath)) throw DbError(QStringLiteral("Cannot create the application data folder"));
     const QString path = QDir(dirPath).filePath(kFileName);
     logLine(QStringLiteral("DATABASE PATH: ") + path);
 
@@ -210,6 +210,9 @@ QSqlDatabase &DatabaseHelper::openOnWorker()
     if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
         throw fail(QStringLiteral("%1 is not a file").arg(path));
 
+    // A new database starts as an empty file of the user's alone: SQLite gives its WAL and
+    // SHM files the database file's modes.
+    if (!private_folder::createFile(path)) logLine(QStringLiteral("[DB] The database file could not be made private: ") + path);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     if (!m_db.open())

@@ -39,6 +39,20 @@ public:
         });
     }
 
+    // Runs fn(connection) on the worker after the jobs sent before it, answering nobody (a
+    // failure of it is dropped). False, and fn dropped, once the worker is closing.
+    template <typename F>
+    bool post(F fn)
+    {
+        return m_worker->post([this, fn = std::move(fn)]() mutable {
+            try {
+                fn(openOnWorker());
+            } catch (const std::exception &) {
+                // Nobody to tell.
+            }
+        });
+    }
+
     DbWorker &worker() { return *m_worker; }
 
     // The full path of the database file.

@@ -67,6 +67,12 @@ QCoro::Task<> GameProvider::refreshPendingCount()
     if (self) m_pendingSyncCount = count;
 }
 
+void GameProvider::takeStored(QList<GameModel> games)
+{
+    m_games = std::move(games);
+    ++m_reads;
+}
+
 void GameProvider::removeLocally(qint64 localId)
 {
     auto same = [localId](const GameModel &g) { return g.id == localId; };
@@ -145,7 +151,7 @@ QCoro::Task<int> GameProvider::loadGames()
     try {
         QList<GameModel> local = co_await m_repository.getLocalGames();
         if (!self) co_return 0;
-        m_games = std::move(local);
+        takeStored(std::move(local));
         co_await refreshPendingCount();
         if (!self) co_return 0;
         m_isLoading = false;
@@ -155,7 +161,7 @@ QCoro::Task<int> GameProvider::loadGames()
         if (!self) co_return unreadable;
         QList<GameModel> pulled = co_await m_repository.getLocalGames();
         if (!self) co_return unreadable;
-        m_games = std::move(pulled);
+        takeStored(std::move(pulled));
         co_await refreshPendingCount();
         if (self) notify();
     } catch (const std::exception &e) {
@@ -308,8 +314,8 @@ QCoro::Task<> GameProvider::storeRunningLines(qint64 gameId, QString memberIdsJs
 QCoro::Task<bool> GameProvider::deleteGame(GameModel game)
 {
     QPointer<GameProvider> self(this);
+    m_error.reset(); // before the loading notification, so no old failure shows meanwhile
     setLoading(true);
-    m_error.reset();
     bool deleted = false;
     try {
         deleted = co_await m_repository.deleteGame(game);
@@ -361,7 +367,7 @@ QCoro::Task<> GameProvider::syncPending()
         if (!self) co_return;
         QList<GameModel> local = co_await m_repository.getLocalGames();
         if (!self) co_return;
-        m_games = std::move(local);
+        takeStored(std::move(local));
         co_await refreshPendingCount();
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;

@@ -30,6 +30,10 @@ public:
 
     // --- state ---
     QList<GameModel> games() const { return m_games; }
+    // The stored games have been read at least once; how many times the list was read from
+    // the store since (each read of the local games counts).
+    bool hasLoaded() const { return m_reads > 0; }
+    qint64 reads() const { return m_reads; }
     QList<GameModel> unpaidGames() const { return m_unpaidGames; }
     QList<GameModel> tableHistory() const { return m_tableHistory; }
     bool isLoading() const { return m_isLoading; }
@@ -109,6 +113,9 @@ public:
     QCoro::Task<> clearSession(qint64 tableId);
     QCoro::Task<> saveSession(qint64 tableId);
     QCoro::Task<> loadSession(qint64 tableId);
+    // The session of a table whose game moved to another table goes with it (only to a table
+    // without one); false when nothing moved.
+    bool moveSession(qint64 fromTableId, qint64 toTableId) { return m_sessions.moveSession(fromTableId, toTableId); }
     qint64 getGameCount(qint64 tableId) const { return m_sessions.getGameCount(tableId); }
     double getTotalCost(qint64 tableId) const { return m_sessions.getTotalCost(tableId); }
     QStringList getGameTypes(qint64 tableId) const { return m_sessions.getGameTypes(tableId); }
@@ -126,6 +133,7 @@ private:
     void setLoading(bool value);
     void setError(const std::exception &e);
     void removeLocally(qint64 localId);
+    void takeStored(QList<GameModel> games);
     qint64 nextTicketId();
 
     TableSessions m_sessions;
@@ -136,6 +144,7 @@ private:
     std::optional<qint64> m_assignMemberId;
     std::optional<qint64> m_selectedTable;
     QList<GameModel> m_games;
+    qint64 m_reads = 0;
     QList<GameModel> m_tableHistory;
     bool m_isLoading = false;
     bool m_isSyncing = false;

@@ -34,6 +34,18 @@ std::optional<M> findByLocalId(const QList<M> &records, qint64 localId)
     return std::nullopt;
 }
 
+// The record a game names by `ref`: the one with that local id; a record that was not known
+// here when the game came in is named by the negative of the back-end's id (see GameRefs),
+// and is the one with that server id once the list holds it.
+template <typename M>
+std::optional<M> findNamedByGame(const QList<M> &records, qint64 ref)
+{
+    if (ref >= 0) return findByLocalId(records, ref);
+    for (const M &m : records)
+        if (m.serverId && *m.serverId == -ref) return m;
+    return std::nullopt;
+}
+
 // Puts the record in place of the first entry with its local id; false when there is none.
 template <typename M>
 bool replaceFirst(QList<M> &records, const M &record)

@@ -40,6 +40,8 @@ public:
     int unsyncedCount() const { return record_list::countUnsynced(m_records); }
     // The first record of the list with that local id.
     std::optional<M> getById(qint64 localId) const { return record_list::findByLocalId(m_records, localId); }
+    // The record a game names by that id (see record_list::findNamedByGame).
+    std::optional<M> namedByGame(qint64 ref) const { return record_list::findNamedByGame(m_records, ref); }
     // Sets the loading flag and notifies.
     void setLoading(bool value);
 

@@ -267,6 +267,11 @@ QCoro::Task<bool> SettingsProvider::verifyPin(QString entry)
     co_return co_await LocalPinStore::verify(std::move(entry));
 }
 
+QCoro::Task<LocalPinStore::Check> SettingsProvider::checkPin(QString entry)
+{
+    co_return co_await LocalPinStore::check(std::move(entry));
+}
+
 QCoro::Task<bool> SettingsProvider::setPinLockEnabled(bool value)
 {
     m_pinLockEnabled = value;

@@ -54,6 +54,8 @@ public:
     // stays shut when it cannot read the PIN).
     QCoro::Task<LocalPinStore::State> pinState();
     QCoro::Task<bool> verifyPin(QString entry);
+    // Like verifyPin, but tells a wrong entry from a stored PIN that cannot be read.
+    QCoro::Task<LocalPinStore::Check> checkPin(QString entry);
 
     // Sets the switch and notifies at once, then stores it. Yields whether it was stored (when
     // not, it still holds for this run, but a restart will not find it).

@@ -15,12 +15,26 @@ QCoro::Task<std::optional<TableModel>> TableProvider::addTable(NewTable table)
     return addRecord(std::move(create));
 }
 
-QString TableProvider::nameOf(qint64 id) const
+QString TableProvider::nameOf(qint64 ref) const
 {
-    for (const TableModel &t : records()) {
-        if (t.id.value_or(0) == id) return t.tableName;
+    const std::optional<TableModel> t = namedByGame(ref);
+    return t ? t->tableName : unknownName(ref);
+}
+
+QString TableProvider::historyNameOf(qint64 ref) const
+{
+    const std::optional<TableModel> t = namedByGame(ref);
+    return t ? t->tableName : unknownHistoryName(ref);
+}
+
+QHash<qint64, QString> TableProvider::namesForGames(const QList<TableModel> &tables)
+{
+    QHash<qint64, QString> names;
+    for (const TableModel &t : tables) {
+        if (t.id && !names.contains(*t.id)) names.insert(*t.id, t.tableName);
+        if (t.serverId && !names.contains(-*t.serverId)) names.insert(-*t.serverId, t.tableName);
     }
-    return unknownName(id);
+    return names;
 }
 
 } // namespace dk

@@ -95,15 +95,18 @@ QList<QVariantMap> TableRun::breakdown(const QDateTime &now) const
     return out;
 }
 
+bool TableRun::takesNewGames() const { return !GameModel::namesUnknown(m_tableId) && !m_runs.isMissing(m_tableId); }
+
 bool TableRun::start()
 {
-    if (m_running || m_stopping || !m_restored) return false;
+    if (!canStart()) return false;
     const std::optional<PriceListModel> rule = selectedRule();
     if (!rule) return false;
     const QDateTime now = Clock::now();
     const QString startText = GameProvider::formatTime(now);
 
     m_running = true;
+    m_rowStart = startText;
     m_startedAt = now;
     m_startedAtMs = now.toMSecsSinceEpoch();
     m_gameType = rule->gameType;
@@ -156,6 +159,7 @@ QCoro::Task<> TableRun::storeRow(GameModel row, std::shared_ptr<AsyncEvent> done
         if (m_member || !m_items.isEmpty()) writeLines();
         done->set();
         emit changed();
+        m_runs.scheduleFollow();
         co_return;
     }
     logLine(QStringLiteral("[GAME START] FAILED to save game locally"));
@@ -164,11 +168,7 @@ QCoro::Task<> TableRun::storeRow(GameModel row, std::shared_ptr<AsyncEvent> done
     emit failed(kNotSaved);
     emit m_runs.failed(m_tableId, kNotSaved);
     done->set();
-    try {
-        co_await games().clearSession(m_tableId);
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(m_tableId).arg(errorText(e)));
-    }
+    co_await clearSessionOf(m_tableId);
 }
 
 bool TableRun::addGame(const PriceListModel &rule, PlayerMode mode)
@@ -278,11 +278,18 @@ QCoro::Task<bool> TableRun::stop()
     if (!ended) {
         // Either the store failed or the row had already ended (then it counts as stopped).
         std::optional<GameModel> row;
+        bool read = false;
         try {
             row = co_await GameRepository::instance().dao().getById(gameId);
+            read = true;
         } catch (const std::exception &) {
         }
         if (!self) co_return false;
+        if (read && !row) { // deleted on another counter meanwhile: nothing is left to bill
+            m_stopping = false;
+            letGo(kGoneText);
+            co_return false;
+        }
         ended = row && !row->isRunning();
     }
     if (!ended) {
@@ -308,11 +315,7 @@ QCoro::Task<bool> TableRun::stop()
                              {"endedAt", endText}};
     becomeIdle();
     emit changed();
-    try {
-        co_await holder.clearSession(m_tableId);
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(m_tableId).arg(errorText(e)));
-    }
+    co_await clearSessionOf(m_tableId);
     if (!self) co_return true;
     if (m_waiting > 0) {
         // The table's next open row comes onto the run before it takes a START.
@@ -328,6 +331,7 @@ QCoro::Task<bool> TableRun::stop()
     }
     m_stopping = false;
     emit changed();
+    m_runs.scheduleFollow();
     GameProvider::log(QStringLiteral("END GAME FINAL"), summary);
     co_await holder.loadGames();
     if (!self) co_return true;
@@ -367,12 +371,9 @@ void TableRun::playAlert() { AlertSound::instance().play(m_tableId); }
 void TableRun::resolveMember()
 {
     if (m_member || !m_memberId) return;
-    for (const MemberModel &m : m_runs.members().members()) {
-        if (m.id == m_memberId) {
-            m_member = m;
-            emit changed();
-            return;
-        }
+    if (std::optional<MemberModel> m = m_runs.members().namedByGame(*m_memberId)) {
+        m_member = std::move(m);
+        emit changed();
     }
 }
 
@@ -388,6 +389,8 @@ QCoro::Task<> TableRun::restore()
     QList<GameModel> running = co_await m_runs.runningGames();
     if (!self) co_return;
     co_await takeUpOpenRow(std::move(running));
+    // Rows that came in since the stored ones were read.
+    if (self) m_runs.scheduleFollow();
 }
 
 QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
@@ -397,18 +400,14 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
     // Newest first: this table's open rows, oldest first.
     QList<GameModel> open;
     for (const GameModel &g : running) {
-        if (g.tableId == m_tableId && g.isRunning() && g.id) open.prepend(g);
+        if (m_runs.tableOf(g) == m_tableId && g.isRunning() && g.id && !m_runs.isHeldElsewhere(*g.id, this)) open.prepend(g);
     }
     if (open.isEmpty()) {
         m_restored = true;
         m_waiting = 0;
         // A session left without its row would be billed with the next game: drop it.
         if (holder.sessions().hasSession(m_tableId)) {
-            try {
-                co_await holder.clearSession(m_tableId);
-            } catch (const std::exception &e) {
-                logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(m_tableId).arg(errorText(e)));
-            }
+            co_await clearSessionOf(m_tableId);
         }
         if (self) emit changed();
         co_return;
@@ -464,15 +463,92 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
     m_rateType = rate;
 
     // The table's further open rows wait for this game's STOP, one after the other.
-    m_waiting = open.size() - 1;
-    for (qsizetype i = 1; i < open.size(); ++i) {
-        m_runs.notice(*open[i].id, QStringLiteral("%1 has a further open game, started %2; it comes back on the table after the "
-                                     "STOP of the game started %3.")
-                          .arg(m_table.tableName, open[i].startTime.value_or(QStringLiteral("none")),
-                               open[i - 1].startTime.value_or(QStringLiteral("none"))));
-    }
+    m_rowStart = row.startTime.value_or(QStringLiteral("none"));
+    open.removeFirst();
+    setWaiting(open);
     m_restored = true;
     emit changed();
+}
+
+QCoro::Task<> TableRun::takeUpStoredRow()
+{
+    // As the store holds it now: the holder's list may be older than the store.
+    QPointer<TableRun> self(this);
+    QList<GameModel> running = co_await m_runs.runningGames();
+    if (!self || m_running || m_stopping || m_createPending) co_return;
+    co_await takeUpOpenRow(std::move(running));
+}
+
+void TableRun::setWaiting(const QList<GameModel> &rows)
+{
+    m_waiting = rows.size();
+    QString before = m_rowStart;
+    for (const GameModel &g : rows) {
+        const QString start = g.startTime.value_or(QStringLiteral("none"));
+        if (g.id && !m_runs.m_toldWaiting.contains(*g.id)) {
+            m_runs.m_toldWaiting.insert(*g.id);
+            m_runs.notice(*g.id, QStringLiteral("%1 has a further open game, started %2; it comes back on the table after the "
+                                                "STOP of the game started %3.")
+                                     .arg(m_table.tableName, start, before));
+        }
+        before = start;
+    }
+}
+
+void TableRun::letGo(const QString &what)
+{
+    if (!m_running) return;
+    m_runs.notice(m_gameId.value_or(0), QStringLiteral("%1: its game started %2 %3; nothing was billed on this card.")
+                                            .arg(m_table.tableName, m_rowStart, what));
+    becomeIdle();
+    m_waiting = 0;
+    emit changed();
+    clearSessionOf(m_tableId);
+    m_runs.scheduleFollow();
+}
+
+void TableRun::handOver(const GameModel &row)
+{
+    // The game moved to another table (its table was deleted on another counter and its
+    // games went there): it goes on with its session on that table's card.
+    logLine(QStringLiteral("[GAME RESTORE] localId=%1 moved from table %2 to table %3")
+                .arg(m_gameId.value_or(0))
+                .arg(m_tableId)
+                .arg(m_runs.tableOf(row)));
+    const qint64 from = m_tableId;
+    becomeIdle();
+    m_waiting = 0;
+    if (!games().moveSession(from, m_runs.tableOf(row))) clearSessionOf(from);
+    emit changed();
+    m_runs.scheduleFollow();
+}
+
+QCoro::Task<> TableRun::checkRow(qint64 reads)
+{
+    if (m_rowCheckedAt == reads || !m_gameId) co_return;
+    m_rowCheckedAt = reads;
+    QPointer<TableRun> self(this);
+    const qint64 gameId = *m_gameId;
+    std::optional<GameModel> row;
+    try {
+        row = co_await GameRepository::instance().dao().getById(gameId);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Game %1 not read: %2").arg(gameId).arg(errorText(e)));
+        co_return;
+    }
+    if (!self || !m_running || m_gameId != gameId || m_stopping) co_return;
+    if (!row) letGo(kGoneText);
+    else if (!row->isRunning()) letGo(kEndedText);
+    else if (m_runs.tableOf(*row) != m_tableId) handOver(*row);
+}
+
+QCoro::Task<> TableRun::clearSessionOf(qint64 tableId)
+{
+    try {
+        co_await games().clearSession(tableId);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SESSION] Live session of table %1 not cleared: %2").arg(tableId).arg(errorText(e)));
+    }
 }
 
 // --- TableRuns ---
@@ -499,6 +575,94 @@ TableRuns::TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberP
         for (TableRun *r : std::as_const(m_runs)) r->resolveMember();
     });
     connect(&m_games, &GameProvider::changed, this, &TableRuns::findMissingTables);
+    connect(&m_games, &GameProvider::changed, this, [this] {
+        m_running.reset(); // a later restore reads the stored rows as they are then
+        scheduleFollow();
+    });
+}
+
+bool TableRuns::isHeldElsewhere(qint64 gameId, const TableRun *by) const
+{
+    for (const TableRun *r : std::as_const(m_runs)) {
+        if (r != by && r->m_running && r->m_gameId == gameId) return true;
+    }
+    return false;
+}
+
+qint64 TableRuns::tableOf(const GameModel &game) const
+{
+    if (!GameModel::namesUnknown(game.tableId) || !m_tables) return game.tableId;
+    const std::optional<TableModel> listed = m_tables->namedByGame(game.tableId);
+    return listed && listed->id ? *listed->id : game.tableId;
+}
+
+void TableRuns::scheduleFollow()
+{
+    if (m_followQueued) return;
+    m_followQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_followQueued = false;
+        followRows();
+    });
+}
+
+void TableRuns::followRows()
+{
+    // Until the holder has read the stored games, the restores go by the rows they read.
+    if (!m_games.hasLoaded()) return;
+    const QList<GameModel> games = m_games.games();
+    QSet<qint64> held;
+    for (const TableRun *r : std::as_const(m_runs)) {
+        if (r->m_running && r->m_gameId) held.insert(*r->m_gameId);
+    }
+    QHash<qint64, const GameModel *> byId;
+    QHash<qint64, QList<GameModel>> free; // by table: open rows no run shows, newest first
+    for (const GameModel &g : games) {
+        if (!g.id) continue;
+        byId.insert(*g.id, &g);
+        if (g.isRunning() && !held.contains(*g.id)) free[tableOf(g)].append(g);
+    }
+    const QList<TableRun *> runs = m_runs.values();
+    for (TableRun *r : runs) {
+        if (!r->m_restored || r->m_stopping || r->m_createPending) continue;
+        if (!r->m_running) {
+            if (free.contains(r->m_tableId)) r->takeUpStoredRow();
+            continue;
+        }
+        if (!r->m_gameId) continue;
+        const GameModel *row = byId.value(*r->m_gameId);
+        if (!row) {
+            // Not in the list (a table's history may have brought it in): the store tells.
+            r->checkRow(m_games.reads());
+            continue;
+        }
+        if (!row->isRunning()) r->letGo(TableRun::kEndedText);
+        else if (tableOf(*row) != r->m_tableId) r->handOver(*row);
+        else {
+            // Oldest first, as they will come onto the run.
+            QList<GameModel> waiting = free.value(r->m_tableId);
+            std::reverse(waiting.begin(), waiting.end());
+            r->setWaiting(waiting);
+        }
+    }
+}
+
+QCoro::Task<> TableRuns::reloadTables()
+{
+    if (m_tablesReloading) { // read again once this read has ended
+        m_reloadAgain = true;
+        co_return;
+    }
+    QPointer<TableRuns> self(this);
+    m_tablesReloading = true;
+    do {
+        m_reloadAgain = false;
+        QPointer<TableProvider> tables = m_tables;
+        if (tables) co_await tables->loadTables();
+        if (!self) co_return;
+    } while (m_reloadAgain);
+    m_tablesReloading = false;
+    findMissingTables();
 }
 
 void TableRuns::setTables(TableProvider *tables)
@@ -506,7 +670,10 @@ void TableRuns::setTables(TableProvider *tables)
     if (m_tables == tables) return;
     if (m_tables) disconnect(m_tables, nullptr, this, nullptr);
     m_tables = tables;
-    if (tables) connect(tables, &StateHolder::changed, this, &TableRuns::findMissingTables);
+    if (tables) {
+        connect(tables, &StateHolder::changed, this, &TableRuns::findMissingTables);
+        connect(tables, &StateHolder::changed, this, &TableRuns::scheduleFollow); // tableOf reads the list
+    }
     findMissingTables();
 }
 
@@ -517,8 +684,19 @@ void TableRuns::findMissingTables()
     if (m_tables && m_tables->hasLoaded()) {
         QSet<qint64> listed;
         for (const TableModel &t : m_tables->tables()) listed.insert(t.id.value_or(0));
+        // A game on a table the list lacks may have come in with the table (a pull of games
+        // brings the tables they name first): the list is read again once for it.
+        bool reload = false;
+        for (const GameModel &g : m_games.games()) {
+            if (g.tableId <= 0 || listed.contains(g.tableId) || m_tablesAskedFor.contains(g.tableId)) continue;
+            m_tablesAskedFor.insert(g.tableId);
+            reload = true;
+        }
+        if (reload) reloadTables();
         auto add = [&](qint64 tableId, const QString &start) {
             if (listed.contains(tableId) || missing.contains(tableId)) return;
+            // Not before the list has been read again for it.
+            if (m_tablesReloading && m_tablesAskedFor.contains(tableId)) return;
             missing << tableId;
             starts.insert(tableId, start);
         };
@@ -526,16 +704,16 @@ void TableRuns::findMissingTables()
             if (r->isRunning()) add(r->tableId(), r->startedAt() ? GameProvider::formatTime(*r->startedAt()) : QString());
         }
         for (const GameModel &g : m_games.games()) {
-            if (g.isRunning()) add(g.tableId, g.startTime.value_or(QString()));
+            if (g.isRunning()) add(tableOf(g), g.startTime.value_or(QString()));
         }
         std::sort(missing.begin(), missing.end());
     }
     for (qint64 id : std::as_const(missing)) {
-        if (m_toldMissing.contains(id)) continue;
+        if (m_toldMissing.contains(id) || m_tablesReloading) continue;
         m_toldMissing.insert(id);
-        notice(0, QStringLiteral("Table %1 is no longer among the club's tables; its game started %2 is still open. "
+        notice(0, QStringLiteral("%1 is not among the club's tables; its game started %2 is still open. "
                                  "STOP on its card ends it.")
-                      .arg(id)
+                      .arg(TableProvider::unknownName(id))
                       .arg(starts.value(id)));
     }
     if (missing == m_missing) return;

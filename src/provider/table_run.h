@@ -14,10 +14,15 @@
 //   the session's cost now plus the canteen total; it then clears the live session.
 // After a restart a run puts its table's open row (and live session) back once the session
 // record and the stored running games have been read. No open row is left without a run
-// that shows it: a row whose start cannot be read is timed from its live session's start
-// (else from the restore); a second open row of the table comes onto the run after the first
-// one's STOP; a table no longer in the table list keeps a run of its own until its game is
-// stopped (missingTables). Each of these is told to the operator (notices) and logged.
+// that shows it, however it arrived (a restart, a pull of another counter's running game, a
+// reinstall): an open row that comes in later (a pull) is taken up by its table's idle run;
+// a row whose start cannot be read is timed from its live session's start (else from the
+// restore); a further open row of the table comes onto the run after the STOP before it; a
+// table that is not in the table list keeps a run of its own until its game is stopped
+// (missingTables). The other way round, a run shows only a game that is open: one that
+// ended or went away without its STOP here (another counter stopped or deleted it) leaves
+// the run idle, and one that moved to another table goes to that table's run. Each of these
+// is told to the operator (notices) and logged.
 #include "core/models/game_model.h"
 #include "core/models/member_model.h"
 #include "core/models/player_mode.h"
@@ -50,6 +55,9 @@ class TableRun : public QObject
 public:
     static inline const QString kNotSaved = QStringLiteral("Game could not be saved. Please start again.");
     static inline const QString kNotStopped = QStringLiteral("Game could not be stopped. Please try again.");
+    // What became of a game that left its run without a STOP here (see letGo).
+    static inline const QString kEndedText = QStringLiteral("was stopped on another counter");
+    static inline const QString kGoneText = QStringLiteral("was deleted on another counter");
 
     qint64 tableId() const { return m_tableId; }
     TableRuns &runs() const { return m_runs; }
@@ -84,6 +92,10 @@ public:
     bool isStopping() const { return m_stopping; }
     // The stored game of a restart has been looked for; START does nothing before.
     bool isRestored() const { return m_restored; }
+    // Whether the table takes new games at all: a table that is not in the table list has a
+    // card only for its open game. Whether START would begin one now.
+    bool takesNewGames() const;
+    bool canStart() const { return !m_running && !m_stopping && m_restored && takesNewGames(); }
     // Whether the running face's buttons act.
     bool acceptsChanges() const { return m_running && !m_stopping; }
     // Further open rows of this table, each to come onto the run after the STOP before it.
@@ -129,12 +141,23 @@ private:
     QCoro::Task<> restore();
     // Puts the oldest of this table's open rows among `running` (newest first) on the run.
     QCoro::Task<> takeUpOpenRow(QList<GameModel> running);
+    // The same with the open rows as the store holds them now.
+    QCoro::Task<> takeUpStoredRow();
+    // The run's game as the store holds it now is no longer its to show: ended or gone
+    // (`what` says which, for the operator), or moved to another table.
+    void letGo(const QString &what);
+    void handOver(const GameModel &row);
+    // Reads the run's row once per read of the holder's games, when that list lacks it.
+    QCoro::Task<> checkRow(qint64 reads);
+    // The table's further open rows (newest first) wait for this game's STOP.
+    void setWaiting(const QList<GameModel> &rows);
     QCoro::Task<> storeRow(GameModel row, std::shared_ptr<AsyncEvent> done);
     void writeLines();
     QString memberIdsJson() const;
     QString linesJson() const;
     void resolveMember();
     void becomeIdle();
+    QCoro::Task<> clearSessionOf(qint64 tableId);
     void playAlert();
     GameProvider &games() const;
 
@@ -155,12 +178,14 @@ private:
     std::optional<qint64> m_memberId; // known before the member list is (a restart)
     QList<SelectedCanteenItem> m_items;
     std::optional<qint64> m_gameId;
+    QString m_rowStart; // the start the game's row holds, as stored
     bool m_timeUp = false;
     bool m_blink = false;
     bool m_createPending = false;
     bool m_stopping = false;
     bool m_restored = false;
     qsizetype m_waiting = 0;
+    qint64 m_rowCheckedAt = -1; // the holder's read in which the row was last looked for
     std::shared_ptr<AsyncEvent> m_created; // set when the row's store has ended
 };
 
@@ -192,6 +217,12 @@ public:
     // The tables with an open game (a stored one, or a run's) that the loaded table list does
     // not hold, in id order: each needs a card of its own until its game is stopped.
     QList<qint64> missingTables() const { return m_missing; }
+    bool isMissing(qint64 tableId) const { return m_missing.contains(tableId); }
+    // The table whose run shows the game: the one its row names, or, for a table that was
+    // not known here when the game came in, the listed table the back-end knows by that id.
+    qint64 tableOf(const GameModel &game) const;
+    // Whether a run other than `by` shows that game.
+    bool isHeldElsewhere(qint64 gameId, const TableRun *by) const;
     // What the operator has to be told of the restores (red message bars), oldest first;
     // taken once.
     QStringList takeNotices();
@@ -218,6 +249,13 @@ private:
     // Logs `text` (with the game's local id) and keeps it for the operator.
     void notice(qint64 gameId, const QString &text);
     void findMissingTables();
+    // After the holder's games changed: the open rows no run shows are taken up by their
+    // tables' idle runs, and runs whose game ended, went or moved let it go.
+    void scheduleFollow();
+    void followRows();
+    // The table list read again (a game names a table it does not hold yet, e.g. one its
+    // pull brought in); meanwhile no table is told to be missing.
+    QCoro::Task<> reloadTables();
 
     GameProvider &m_games;
     PricelistProvider &m_pricelists;
@@ -231,6 +269,11 @@ private:
     QPointer<TableProvider> m_tables;
     QList<qint64> m_missing;
     QSet<qint64> m_toldMissing;
+    QSet<qint64> m_toldWaiting; // open rows the operator was told wait for a STOP
+    QSet<qint64> m_tablesAskedFor;
+    bool m_tablesReloading = false;
+    bool m_reloadAgain = false;
+    bool m_followQueued = false;
     QStringList m_notices;
 };
 

@@ -229,6 +229,20 @@ QCoro::Task<> TableSessions::clearSession(qint64 tableId)
     co_return;
 }
 
+bool TableSessions::moveSession(qint64 fromTableId, qint64 toTableId)
+{
+    if (fromTableId == toTableId || !m_sessions.contains(fromTableId) || m_sessions.contains(toTableId)) return false;
+    m_sessions.insert(toTableId, m_sessions.take(fromTableId));
+    persist(toTableId);
+    try {
+        store().remove(recordKey(fromTableId));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SESSION] Live session of table %1 not removed: %2").arg(fromTableId).arg(errorText(e)));
+    }
+    m_notify();
+    return true;
+}
+
 void TableSessions::write(qint64 tableId)
 {
     const auto it = m_sessions.constFind(tableId);

@@ -98,6 +98,9 @@ public:
     void finalizeSession(qint64 tableId);
     // Forgets the session and removes its record.
     QCoro::Task<> clearSession(qint64 tableId);
+    // Gives the session (and its record) of one table to another that has none, as when the
+    // table's game moved there; false when nothing moved.
+    bool moveSession(qint64 fromTableId, qint64 toTableId);
 
     // Writes the table's record from memory (nothing for a table without a session); a
     // failure to write reaches the awaiter.

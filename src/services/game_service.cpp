@@ -15,7 +15,6 @@
 #include <QSet>
 
 #include <optional>
-#include <vector>
 
 namespace dk {
 
@@ -43,46 +42,61 @@ GameModel readGame(const QJsonValue &item, const GameService::ItemPrep &prep)
 
 } // namespace
 
-GameService::ServerGames GameService::gamesOf(const QJsonObject &reply, const ItemPrep &prep)
+GameService::ServerGames GameService::gamesOf(const JsonList &list, const ItemPrep &prep)
 {
-    ServerGames read = readGames(reply, prep);
+    ServerGames read = readGames(list, prep);
     logSkipped(read.unreadable);
     return read;
 }
 
-GameService::ServerGames GameService::readGames(const QJsonObject &reply, const ItemPrep &prep)
+GameService::ServerGames GameService::readGames(const JsonList &list, const ItemPrep &prep)
 {
-    const QJsonValue data = reply.value(QLatin1StringView("data"));
-    if (!data.isArray()) return {};
-    const QJsonArray items = data.toArray();
-
-    // Each item is read on its own (a long list in slices side by side, each slice with its
-    // own copy of the list).
-    std::vector<std::optional<GameModel>> pieces(size_t(items.size()));
-    inSlices(items.size(), 1000, [&pieces, &prep, items](qsizetype begin, qsizetype end) {
-        const QJsonArray own = items;
+    const qsizetype count = list.size();
+    // Each item is read on its own, into its place (a long list in slices side by side),
+    // and let go of once read; the readable games are then closed up in order.
+    enum Read : char { Unreadable, Readable, NotJson };
+    QList<GameModel> games(count);
+    QList<char> state(count, Unreadable);
+    GameModel *into = games.data();
+    char *outcome = state.data();
+    inSlices(count, 1000, [&list, &prep, into, outcome](qsizetype begin, qsizetype end) {
+        const JsonList own = list; // each slice with its own copy of the list
         for (qsizetype i = begin; i < end; ++i) {
+            const std::optional<QJsonValue> item = own.at(i);
+            if (!item) {
+                outcome[i] = NotJson;
+                continue;
+            }
             try {
-                pieces[size_t(i)] = readGame(own.at(i), prep);
+                into[i] = readGame(*item, prep);
+                outcome[i] = Readable;
             } catch (const std::exception &) {
                 // Counted below.
             }
         }
     });
+    if (const qsizetype bad = state.indexOf(NotJson); bad >= 0) {
+        QString problem;
+        list.at(bad, &problem);
+        ApiClient::failUnreadable(problem);
+    }
 
-    ServerGames read;
-    read.games.reserve(items.size());
+    ServerGames result;
     QSet<qint64> seen;
-    seen.reserve(items.size());
-    for (std::optional<GameModel> &game : pieces) {
-        if (!game || seen.contains(*game->serverId)) {
-            ++read.unreadable;
+    seen.reserve(count);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (outcome[i] != Readable || seen.contains(*into[i].serverId)) {
+            ++result.unreadable;
             continue;
         }
-        seen.insert(*game->serverId);
-        read.games.append(std::move(*game));
+        seen.insert(*into[i].serverId);
+        if (kept != i) into[kept] = std::move(into[i]);
+        ++kept;
     }
-    return read;
+    games.resize(kept);
+    result.games = std::move(games);
+    return result;
 }
 
 void GameService::logSkipped(int unreadable)
@@ -91,22 +105,22 @@ void GameService::logSkipped(int unreadable)
         logLine(QStringLiteral("[SYNC] %1 games from the server could not be read and were skipped").arg(unreadable));
 }
 
-QCoro::Task<QJsonObject> GameService::fetchAllGamesReply()
+QCoro::Task<JsonList> GameService::fetchAllGamesReply()
 {
-    co_return co_await ApiClient::instance().getObject(ApiConstants::allGames);
+    co_return co_await ApiClient::instance().getList(ApiConstants::allGames);
 }
 
 QCoro::Task<GameService::ServerGames> GameService::fetchAllGames()
 {
-    const QJsonObject reply = co_await fetchAllGamesReply();
-    co_return gamesOf(reply);
+    const JsonList list = co_await fetchAllGamesReply();
+    co_return gamesOf(list);
 }
 
 QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
 {
     const QString path = ApiConstants::tableHistory(tableId);
-    const QJsonObject reply = co_await ApiClient::instance().getObject(path);
-    co_return gamesOf(reply, prep);
+    const JsonList list = co_await ApiClient::instance().getList(path);
+    co_return gamesOf(list, prep);
 }
 
 OrderedMap GameService::pushBody(const GameModel &game)

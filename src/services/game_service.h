@@ -2,6 +2,7 @@
 // The back-end's game calls: the list of all games, one table's games, the push of one game
 // and the deletion of one. Every failure is an ApiException.
 #include "core/models/game_model.h"
+#include "core/network/json_list.h"
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
@@ -28,8 +29,8 @@ public:
 
     // GET /api/all; a reply whose "data" is not a list gives no games.
     QCoro::Task<ServerGames> fetchAllGames();
-    // The reply of GET /api/all as it came, to be read by gamesOf.
-    QCoro::Task<QJsonObject> fetchAllGamesReply();
+    // The list of GET /api/all as it came, to be read by gamesOf.
+    QCoro::Task<JsonList> fetchAllGamesReply();
     // GET /api/table-history/{tableId} (the back-end's id of the table), read like
     // fetchAllGames, each object rewritten by `prep` first.
     QCoro::Task<ServerGames> fetchTableHistory(qint64 tableId, ItemPrep prep = {});
@@ -51,10 +52,11 @@ public:
     // (once the game has ended) a total that is missing, not a number or negative, or with a
     // value of the wrong kind. Of items repeating a server id the first stands. Skipped items
     // are counted, and written to the console in one line. A readable object is rewritten
-    // by `prep` before it becomes a game.
-    static ServerGames gamesOf(const QJsonObject &reply, const ItemPrep &prep = {});
-    // The same without the console line (safe on any thread), and that line alone.
-    static ServerGames readGames(const QJsonObject &reply, const ItemPrep &prep = {});
+    // by `prep` before it becomes a game. An item that is not JSON at all fails the whole
+    // reply (ApiClient::failUnreadable).
+    static ServerGames gamesOf(const JsonList &list, const ItemPrep &prep = {});
+    // The same without the line on skipped items (safe on any thread), and that line alone.
+    static ServerGames readGames(const JsonList &list, const ItemPrep &prep = {});
     static void logSkipped(int unreadable);
 
 private:

@@ -1,4 +1,5 @@
 #include "billing_test_support.h"
+#include "support/fit_checks.h"
 #include "support/paste.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
@@ -14,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QCoroTimer>
 
 using namespace dk;
@@ -43,6 +45,78 @@ SessionBill bill()
 }
 
 } // namespace
+
+// Long names (of the member, the table, the game type, a canteen item) give way on the bill and
+// the receipt preview: the amounts, the badge and the buttons stay whole inside the dialog,
+// and each cut name keeps its whole text in its tooltip.
+class LongNamesOnTheBillTest : public QObject
+{
+    Q_OBJECT
+
+    static SessionBill longBill(const QString &name)
+    {
+        SessionBill b = bill();
+        b.tableName = name;
+        b.games = {{{"type", name}, {"mode", "Double"}, {"cost", 12500.0}}, {{"type", "Frame"}, {"mode", "Single"}, {"cost", 450.0}}};
+        b.gameCount = 2;
+        b.canteenItems = {item(1, name, 150, 12)};
+        b.amount = 14750;
+        b.member = member(3, name, 1200);
+        b.paymentMode = ReceiptPaymentMode::khata;
+        return b;
+    }
+
+private slots:
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void namesGiveWay_data() { addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void namesGiveWay()
+    {
+        const auto [name, window] = fetchLongNameRow();
+        auto win = dialogWindow(window.width(), window.height());
+        QVERIFY(win);
+
+        // The bill.
+        QPointer<ModalRoute> route = SessionReceiptDialog::show(win.get(), longBill(name));
+        QWidget *dialog = route->content();
+        QTRY_VERIFY(dialog->geometry() == route->wantedGeometry());
+        QVERIFY(win->rect().contains(dialog->geometry()));
+        QCOMPARE(dialog->width(), std::min(440, window.width() - 48));
+        QStringList problems = misfits(dialog, dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QStringList amounts;
+        for (const QLabel *l : dialog->findChildren<QLabel *>())
+            if (l->isVisible() && l->text().startsWith(QLatin1String("PKR "))) amounts << l->text();
+        for (const char *a : {"PKR 12500", "PKR 450", "PKR 1800", "PKR 14750"})
+            QVERIFY2(amounts.contains(QString::fromLatin1(a)), qPrintable(amounts.join(" | ")));
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("paymentBadge"))->isVisible());
+        bool player = false;
+        for (const ElidedLabel *l : dialog->findChildren<ElidedLabel *>())
+            player = player || l->fullText() == QStringLiteral("PLAYER:  ") + name;
+        QVERIFY(player);
+
+        // The receipt preview, from the bill's "Print Receipt".
+        auto *print = qobject_cast<AppDialog *>(dialog)->actionRow()->findChild<DialogPrimaryButton *>();
+        QTest::mouseClick(print, Qt::LeftButton);
+        ModalRoute *top = ModalHost::top(win.get());
+        auto *preview = top ? qobject_cast<ThermalReceiptPreviewDialog *>(top->content()) : nullptr;
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->geometry() == top->wantedGeometry());
+        QVERIFY(win->rect().contains(preview->geometry()));
+        problems = misfits(preview, preview);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        // The paper keeps its width: every amount at its right stands whole on the paper.
+        auto *paper = preview->findChild<QScrollArea *>();
+        QVERIFY(paper && paper->widget());
+        QVERIFY(paper->widget()->width() <= paper->viewport()->width());
+        problems = misfits(paper->widget(), paper->viewport());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        const QStringList texts = preview->paperTexts();
+        for (const char *row : {"Sub Total | 14750.00 PKR", "Total | 14750.00 PKR", "Canteen Total | 1800.00 PKR"})
+            QVERIFY2(texts.contains(QString::fromLatin1(row)), row);
+    }
+};
+DK_REGISTER_TEST(LongNamesOnTheBillTest)
 
 class ConfirmAmountDialogTest : public QObject
 {

@@ -12,6 +12,8 @@
 #include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
+#include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+#include "services/thermal_printer_service.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/message_bar.h"
@@ -228,8 +230,67 @@ private slots:
     {
         const qint64 id = ended(7);
         settle();
-        QCOMPARE(panel->cardOf(id)->texts().at(0), QString("Table 7"));
+        QCOMPARE(panel->cardOf(id)->texts().at(0), QString("Table #7"));
         QVERIFY(panel->cardOf(id)->texts().contains("PKR 450.0"));
+    }
+
+    // A game pulled with a table and a member not known here (kept under the negative of the
+    // back-end's ids) shows no negative number: its bill card, its details, the bill after
+    // payment and the receipt (text and preview) name the table as the game history does,
+    // by the back-end's id, and the member "Unknown"; once the lists bring them, the bill
+    // shows their own names and the member pays on khata.
+    void recordsNotKnownHereShowNoNegativeId()
+    {
+        const qint64 a = ended(-7, 450, "[-5]");
+        settle();
+        auto noNegative = [](const QStringList &texts) { return !texts.join('|').contains(QRegularExpression("-[57]\\b")); };
+        QCOMPARE(panel->cardOf(a)->texts().at(0), QString("Table #7"));
+        QVERIFY(noNegative(panel->cardOf(a)->texts()));
+        panel->showTicketDetails(panel->bills().first());
+        ModalRoute *top = ModalHost::top(window.get());
+        QVERIFY(top);
+        QStringList texts = labelTexts(top->content());
+        QVERIFY(texts.contains("7"));
+        QVERIFY(texts.contains("• Unknown"));
+        QVERIFY2(noNegative(texts), qPrintable(texts.join('|')));
+        top->close();
+        QTRY_VERIFY(!ModalHost::top(window.get()));
+
+        payThroughChip(a);
+        top = ModalHost::top(window.get());
+        auto *bill = top ? qobject_cast<AppDialog *>(top->content()) : nullptr;
+        QVERIFY(bill);
+        texts = labelTexts(bill);
+        QVERIFY(texts.contains("Table #7"));
+        QVERIFY(noNegative(texts));
+        QTest::mouseClick(bill->actionRow()->findChild<DialogPrimaryButton *>(), Qt::LeftButton);
+        QTRY_VERIFY(ModalHost::top(window.get()) && qobject_cast<ThermalReceiptPreviewDialog *>(ModalHost::top(window.get())->content()));
+        auto *preview = qobject_cast<ThermalReceiptPreviewDialog *>(ModalHost::top(window.get())->content());
+        QVERIFY(noNegative(preview->paperTexts()));
+        const QStringList receipt = ThermalPrinterService::buildReceiptText(preview->printJob()).split('\n');
+        QVERIFY(receipt.contains("Table #7"));
+        QVERIFY(noNegative(receipt));
+        ModalHost::top(window.get())->close();
+        QTRY_VERIFY(!ModalHost::top(window.get()));
+
+        // The lists bring the table and the member the back-end knows by 7 and 5.
+        await(DatabaseHelper::instance().run([club = fx.account.userId](QSqlDatabase &db) {
+            sql::exec(db, "INSERT INTO tables (server_id, snooker_club_id, table_name, is_synced) VALUES (7, ?, 'Table Gold', 1)", {club});
+            sql::exec(db, "INSERT INTO members (server_id, snooker_club_id, name, current_balance, history_log, is_synced) "
+                          "VALUES (5, ?, 'Zain', 0, '[]', 1)", {club});
+        }));
+        await(providers->tables().loadTables());
+        await(providers->members().loadMembers());
+        const qint64 b = ended(-7, 300, "[-5]");
+        settle();
+        QCOMPARE(panel->cardOf(b)->texts().at(0), QString("Table Gold"));
+        panel->showTicketDetails(panel->bills().first());
+        top = ModalHost::top(window.get());
+        QVERIFY(top && labelTexts(top->content()).contains("• Zain"));
+        top->close();
+        QTRY_VERIFY(!ModalHost::top(window.get()));
+        payThroughChip(b, {}, false); // khata: the member pays
+        QCOMPARE(RecordsFixture::localRows("members").last().value("current_balance").toDouble(), 300.0);
     }
 
     void mergeGivesOneTicketAndClearsTheSelection()

@@ -1,5 +1,6 @@
 #include "billing_test_support.h"
 #include "cards/monitoring_driving.h"
+#include "games/games_fixture.h"
 #include "records/records_fixture.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
@@ -9,6 +10,7 @@
 #include "app/app_root.h"
 #include "app/app_startup.h"
 #include "core/window/qt_window_manager.h"
+#include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
@@ -20,6 +22,10 @@
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/monitoring_frame.h"
 #include "screens/monitoring/monitoring_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
+#include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
+#include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/table_tiles.h"
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/app_dialog.h"
@@ -32,6 +38,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <cstdio>
 #include <cstdlib>
@@ -88,22 +95,41 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(window->findChild<MainShell *>(), 10000);
             AppProviders *p = AppProviders::current();
             QVERIFY(p);
+            // A table name as the back-end may send it (names from there are not capped).
+            const QString longTable = QStringLiteral("Championship Table by the Window in the Upstairs Hall, next to the Tea Bar and the Stairs");
             const QList<std::pair<QString, std::optional<qint64>>> tables{
-                {"Table 01", 30}, {"Table 02", 5}, {"VIP", 45}, {"Table 04", std::nullopt}};
+                {"Table 01", 30}, {"Table 02", 5}, {"VIP", 45}, {"Table 04", std::nullopt}, {longTable, 60}};
             for (const auto &[name, minutes] : tables) QVERIFY(await(p->tables().addTable({name, minutes})));
-            for (const char *type : {"8 Ball", "Century", "Fifty"})
+            for (const char *type : {"8 Ball", "Century", "Fifty", "Fifteen Ball Red Snooker Championship"})
                 QVERIFY(await(p->pricelists().addPricelist(NewPricelist{QString::fromLatin1(type), 300, "fixed"})));
             QVERIFY(await(p->products().addProduct(NewProduct{"Chips", 150, "Food / Snacks", 20})));
             QVERIFY(await(p->products().addProduct(NewProduct{"Cola", 80, "Drinks", 20})));
             const std::optional<MemberModel> ali = await(p->members().addMember(NewMember{"Ali Raza Khan", std::nullopt}));
             QVERIFY(ali);
+            // A member name of 72 characters, on the bill and the receipt of the games it pays.
+            const QString longMember =
+                QStringLiteral("Muhammad Abdul Rehman Siddiqui Qureshi Chaudhry Malik Hussain Butt Awaan");
+            QCOMPARE(longMember.size(), 72);
+            const std::optional<MemberModel> longNamed = await(p->members().addMember(NewMember{longMember, std::nullopt}));
+            QVERIFY(longNamed);
 
             MainShell *shell = window->findChild<MainShell *>();
             MainShell::open(shell, MainShell::kMonitoringIndex);
             MonitoringScreen *screen = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((screen = window->findChild<MonitoringScreen *>()) && screen->isVisible()
-                                         && screen->tiles() && screen->tiles()->cards().size() == 4,
+                                         && screen->tiles() && screen->tiles()->cards().size() == 5,
                                      10000);
+            // Another counter's running game, pulled on a table this computer does not know
+            // (kept under the negative of the back-end's id), with a member and an item not
+            // known here either: a card of its own and a bill, named by the back-end's id.
+            GameModel pulled = newGame(-9999, "2025-03-07 13:20:00");
+            pulled.gameType = "Century";
+            pulled.pricePerMinute = 300;
+            pulled.memberIdsRaw = "[-5]";
+            pulled.productsRaw = R"([{"productId":-3,"name":"Doodh Patti Special","quantity":2,"unit_cost":90.0,"total_cost":180.0}])";
+            await(GameRepository::instance().createGame(pulled));
+            await(p->games().loadGames());
+            QTRY_VERIFY_WITH_TIMEOUT(screen->tiles()->cards().size() == 6 && screen->tiles()->cards().last()->run()->isRunning(), 10000);
             QList<TableRun *> runs;
             for (TableCard *c : screen->tiles()->cards()) {
                 QTRY_VERIFY(c->run()->isRestored());
@@ -116,13 +142,17 @@ private slots:
             QVERIFY(runs[2]->start());
             QTRY_VERIFY(!runs[2]->isCreatePending());
             QVERIFY(runs[2]->addCanteenItems({SelectedCanteenItem{products[1], 2}}));
+            QVERIFY(runs[2]->assignMember(*longNamed));
             QVERIFY(runs[3]->start());
             QTRY_VERIFY(!runs[3]->isCreatePending());
+            QVERIFY(runs[3]->assignMember(*longNamed));
             Clock::advance(42 * 60'000);
             QVERIFY(await(runs[2]->stop()));
             Clock::advance(8 * 60'000);
             QVERIFY(await(runs[3]->stop()));
             QVERIFY(runs[0]->start());
+            // A running card with a long game type.
+            runs[1]->selectRule(p->pricelists().pricelists().last());
             QVERIFY(runs[1]->start());
             QTRY_VERIFY(!runs[0]->isCreatePending() && !runs[1]->isCreatePending());
             QVERIFY(runs[0]->assignMember(*ali));
@@ -132,14 +162,14 @@ private slots:
             if (!runs[1]->blink()) appTableRuns().tickAll();
             UnpaidGamesPanel *panel = screen->desktop() ? screen->desktop()->panel() : nullptr;
             QVERIFY(panel);
-            // Four bills: two running (no "Print" chip yet) and two stopped.
+            // Five bills: three running (no "Print" chip yet; one the pulled game) and two stopped.
             auto stopped = [panel] {
                 QList<BillCard *> out;
                 for (BillCard *c : panel->cards())
                     if (c && c->printChip()) out << c;
                 return out;
             };
-            QTRY_COMPARE(panel->bills().size(), 4);
+            QTRY_COMPARE(panel->bills().size(), 5);
             QTRY_COMPARE(stopped().size(), 2);
             shoot("monitoring-maximised", window.get());
 
@@ -199,6 +229,40 @@ private slots:
             window->showNormal();
             QTRY_VERIFY_WITH_TIMEOUT(window->width() == 800 && !screen->desktop(), 10000);
             shoot("monitoring-800x600", window.get(), false);
+
+            // The bill and the receipt preview of the long-named member at 800 x 600 (the
+            // narrow layout has no unpaid panel to open them from).
+            SessionBill longBill;
+            longBill.tableName = longTable;
+            longBill.startTime = at("2025-03-07T13:00:00");
+            longBill.endTime = at("2025-03-07T13:42:00");
+            longBill.gameCount = 1;
+            longBill.games = {{{"type", "Fifteen Ball Red Snooker Championship"}, {"mode", "Double"}, {"cost", 600.0}}};
+            longBill.canteenItems = {SelectedCanteenItem{products[1], 2}};
+            longBill.amount = 760;
+            longBill.member = *longNamed;
+            longBill.paymentMode = ReceiptPaymentMode::khata;
+            SessionReceiptDialog::show(window.get(), longBill);
+            QTRY_VERIFY(topContent<AppDialog>(window.get()));
+            shoot("bill-800x600", window.get(), false);
+            while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+            QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+            ThermalReceiptPreviewDialog::show(window.get(), longBill);
+            QTRY_VERIFY(topContent<ThermalReceiptPreviewDialog>(window.get()));
+            shoot("receipt-preview-800x600", window.get(), false);
+            while (ModalRoute *r = ModalHost::top(window.get())) r->close();
+            QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+
+            // The narrow Table Control list with the long table name.
+            shell->switchTo(MainShell::kDashboardIndex);
+            QTRY_VERIFY(shell->dashboard() && shell->dashboard()->isVisible());
+            shell->dashboard()->setCurrentIndex(1);
+            table_control::TablesMobileList *list = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((list = window->findChild<table_control::TablesMobileList *>()) && list->isVisible()
+                                         && list->cards().size() == 5,
+                                     10000);
+            list->findChild<QScrollArea *>()->ensureWidgetVisible(list->cards().last());
+            shoot("tables-narrow-800x600", window.get(), false);
             // The pictures are all this child is for: it ends here, without tearing down a
             // window whose close guard holds running games.
             std::fflush(stdout);

@@ -9,7 +9,9 @@
 #include "screens/monitoring/history_dialog.h"
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/table_tiles.h"
+#include "core/theme/app_fonts.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -286,7 +288,8 @@ private slots:
     }
 
     // The pickers stay where they are while the operator changes the choice: the next click
-    // lands on the row it aims at (a total line or a warning appearing moves nothing).
+    // lands on the row or the button it aims at (a total line or a warning appearing moves
+    // nothing).
     void pickersKeepTheirPlace_data()
     {
         QTest::addColumn<QString>("picker");
@@ -294,6 +297,7 @@ private slots:
         QTest::newRow("canteen, 1366 x 768") << "canteen" << QSize(1366, 768);
         QTest::newRow("canteen, 800 x 600") << "canteen" << QSize(800, 600);
         QTest::newRow("member, 1366 x 768") << "member" << QSize(1366, 768);
+        QTest::newRow("member, 800 x 600") << "member" << QSize(800, 600);
     }
     void pickersKeepTheirPlace()
     {
@@ -330,21 +334,122 @@ private slots:
                     return nullptr;
                 };
         }
-        QWidget *dialog = ModalHost::top(win)->content();
-        const auto settled = [dialog] {
-            const QRect was = dialog->geometry();
-            QTest::qWait(40); // a layout request places the dialog again after an event turn
-            return dialog->geometry() == was;
+        ModalRoute *route = ModalHost::top(win);
+        QWidget *dialog = route->content();
+        // Settled: no layout change is waiting and the dialog stands where its content now
+        // puts it.
+        const auto settled = [route, dialog] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return dialog->geometry() == route->wantedGeometry();
         };
         QVERIFY(QTest::qWaitFor(settled, 3000));
         const QRect placed = dialog->geometry();
+        // The dialog's buttons ("Cancel", "Add to Bill", "Assign"): the next control clicked.
+        auto *frame = qobject_cast<AppDialog *>(dialog);
+        QVERIFY(frame && frame->actionRow());
+        const QList<QAbstractButton *> buttons = frame->actionRow()->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QHash<QAbstractButton *, QPoint> buttonsAt;
+        for (QAbstractButton *b : buttons) buttonsAt.insert(b, b->mapTo(win, QPoint(0, 0)));
         for (const auto &target : targets) {
             const QPoint before = target()->mapTo(win, QPoint(0, 0));
             click(target());
             QVERIFY(QTest::qWaitFor(settled, 3000));
             QCOMPARE(target()->mapTo(win, QPoint(0, 0)), before);
-            QCOMPARE(dialog->geometry().topLeft(), placed.topLeft());
+            QCOMPARE(dialog->geometry(), placed);
+            // (The canteen picker's total grows into its "Add to Bill" label, which widens
+            // leftwards: there only the row stays where it was.)
+            for (QAbstractButton *b : buttons) {
+                if (picker == QLatin1String("member")) QCOMPARE(b->mapTo(win, QPoint(0, 0)), buttonsAt.value(b));
+                else QCOMPARE(b->mapTo(win, QPoint(0, 0)).y(), buttonsAt.value(b).y());
+            }
         }
+    }
+
+    // The running card's texts are cut only where they truly do not fit: the game type pill
+    // and the buttons show their whole text whenever the room allows (a button drops its
+    // icon before its words), and keep the whole text in the tooltip when cut. On the grid's
+    // narrowest and widest cards and at 1366 and 1380 pixels.
+    void cardTextsAreCutOnlyWhereTheyDoNotFit()
+    {
+        const QStringList types{"Fifty", "15 Ball", "8 Ball", "Century", "Fifteen Ball Red Snooker Championship"};
+        QList<TableRun *> runs;
+        for (int i = 0; i < types.size(); ++i) {
+            const TableModel t = f.addTable(QStringLiteral("Table %1").arg(i + 1));
+            const PriceListModel rule = f.addRule(types[i], 300);
+            Q_UNUSED(t);
+            Q_UNUSED(rule);
+        }
+        MonitoringScreen *screen = nullptr;
+        f.window = test::screenWindow(1366, 768, screen);
+        QVERIFY(f.window);
+        const QList<PriceListModel> rules = f.providers->pricelists().pricelists();
+        QCOMPARE(rules.size(), types.size());
+        for (int i = 0; i < types.size(); ++i) {
+            TableCard *card = test::restoredCard(screen, *f.providers->tables().tables()[i].id);
+            QVERIFY(card);
+            card->run()->selectRule(rules[i]);
+            QVERIFY(card->run()->start());
+            QVERIFY(CardsFixture::settled(card->run()));
+            runs << card->run();
+        }
+        // The grid's narrowest and widest cards, as the desktop grid lays them out.
+        int narrowAt = 0, wideAt = 0, narrowest = INT_MAX, widest = 0;
+        for (int w = 1200; w <= 2200; w += 2) {
+            f.window->resize(w, 768);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int cardWidth = screen->tiles()->cards().first()->width();
+            if (cardWidth < narrowest) narrowest = cardWidth, narrowAt = w;
+            if (cardWidth > widest) widest = cardWidth, wideAt = w;
+        }
+        const QFontMetricsF pillText(interFont(12, 600)), buttonText(interFont(12, 700));
+        int cutPills = 0, wholePills = 0;
+        for (const int w : {1366, 1380, narrowAt, wideAt}) {
+            f.window->resize(w, 768);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY(screen->desktop());
+            for (TableRun *run : runs) {
+                auto *face = qobject_cast<ActiveFace *>(screen->tiles()->card(run->tableId())->face());
+                QVERIFY(face);
+                const QString type = QStringLiteral("Type: ") + run->gameType();
+                cards::TimerDisplay *clock = face->clock();
+                const bool fits = pillText.horizontalAdvance(type) <= clock->width() - 24;
+                QVERIFY2(clock->typePill().width() <= clock->width(), qPrintable(type));
+                if (fits) {
+                    QCOMPARE(clock->shownTypeText(), type);
+                    QCOMPARE(clock->toolTip(), QString());
+                    ++wholePills;
+                } else {
+                    QVERIFY(clock->shownTypeText().endsWith(QChar(0x2026)));
+                    QCOMPARE(clock->toolTip(), type);
+                    ++cutPills;
+                }
+                for (cards::CardButton *b : {face->stopButton(), face->inventoryButton(), face->membersButton()}) {
+                    const qreal room = b->width() - 20;
+                    const qreal words = buttonText.horizontalAdvance(b->label());
+                    const QString at = QStringLiteral("%1 at %2 px in a %3 px button").arg(b->label()).arg(w).arg(b->width());
+                    if (words <= room) {
+                        QVERIFY2(b->shownLabel() == b->label(), qPrintable(at));
+                        QVERIFY2(b->toolTip().isEmpty(), qPrintable(at));
+                        QVERIFY2(b->showsIcon() == (words + 22 <= room), qPrintable(at));
+                    } else {
+                        QVERIFY2(b->shownLabel().endsWith(QChar(0x2026)), qPrintable(at));
+                        QCOMPARE(b->toolTip(), b->label());
+                    }
+                }
+                // The pills beside the name keep their whole text, and the session pill (an
+                // icon alone) its icon.
+                QCOMPARE(face->addGamePill()->shownLabel(), face->addGamePill()->label());
+                QVERIFY(face->sessionPill()->showsIcon());
+                // At 1366 and 1380 pixels the buttons have the room for their words.
+                if (w == 1366 || w == 1380) {
+                    QCOMPARE(face->inventoryButton()->shownLabel(), QStringLiteral("Inventory (Ctrl+P)"));
+                    QCOMPARE(face->membersButton()->shownLabel(), QStringLiteral("Members (Ctrl+M)"));
+                }
+            }
+        }
+        QVERIFY(wholePills > 0 && cutPills > 0); // the long type is cut on the narrow cards only
+        QVERIFY(narrowest < widest);
     }
 
     // With many games, the session's blocks keep their height and the list scrolls between

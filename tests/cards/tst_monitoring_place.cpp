@@ -5,6 +5,7 @@
 
 #include "core/constants/api_constants.h"
 #include "database/repositories/game_repository.h"
+#include "services/game_service.h"
 #include "screens/monitoring/monitoring_bars.h"
 #include "screens/monitoring/monitoring_frame.h"
 #include "screens/monitoring/monitoring_key_actions.h"
@@ -281,6 +282,116 @@ private slots:
                                              && !CardsFixture::gameRow(*open.id).value("end_time").isNull(); }, 10000));
         QCOMPARE(CardsFixture::gameRow(*open.id).value("total_price").toDouble(), 300.0);
         QVERIFY(QTest::qWaitFor([&] { return screen->tiles()->cards().size() == 1; }, 5000));
+    }
+
+    // A game another counter of the club started and pushed while it runs, pulled here: it
+    // runs on exactly one card from its own start, with its canteen items and member; F2
+    // offers its table; STOP bills it once. A table this computer has not pulled yet comes in
+    // first, so the card carries its name; a table the back-end does not list gets the card
+    // of a missing table, named by the back-end's id.
+    void pulledRunningGameRunsOnOneCard_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("restart"); // pulled before a restart, the screen shown after it
+        QTest::newRow("known table") << "known" << false;
+        QTest::newRow("table not pulled yet") << "not pulled" << false;
+        QTest::newRow("table the back-end does not list") << "not listed" << false;
+        QTest::newRow("known table, after a restart") << "known" << true;
+        QTest::newRow("table not pulled yet, after a restart") << "not pulled" << true;
+        QTest::newRow("after a reinstall") << "reinstall" << false;
+    }
+    void pulledRunningGameRunsOnOneCard()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, restart);
+        f.setOnline(true);
+        f.addRule(QStringLiteral("8 Ball"), 300);
+        const TableModel t1 = f.addTable(QStringLiteral("T1"));
+        const ProductModel chips = f.addProduct(QStringLiteral("Chips"), 50, 10);
+        const MemberModel ali = f.addMember(QStringLiteral("Ali Khan"));
+        test::RecordsFixture::idle();
+        auto serverIdOf = [](const QString &kind, qint64 localId) {
+            return test::localRow(kind, localId).value(QStringLiteral("server_id")).toLongLong();
+        };
+        qint64 serverTable = serverIdOf(QStringLiteral("tables"), *t1.id);
+        QString name = QStringLiteral("T1");
+        if (table == QLatin1String("not pulled")) {
+            serverTable = f.standIn->post(ApiConstants::tables, R"({"table_name":"T9"})", f.account.token).data().value("id").toInteger();
+            name = QStringLiteral("T9");
+        } else if (table == QLatin1String("not listed")) {
+            serverTable = 9999;
+            name = QStringLiteral("Table 9999");
+        }
+        QVERIFY(serverTable > 0);
+
+        // The other counter's push, in the back-end's ids.
+        GameModel other;
+        other.tableId = serverTable;
+        other.gameType = QStringLiteral("8 Ball");
+        other.playerMode = QStringLiteral("Single");
+        other.startTime = QStringLiteral("2025-03-07 08:30:00");
+        other.pricePerMinute = 300;
+        other.status = QStringLiteral("unpaid");
+        other.memberIdsRaw = QStringLiteral("[%1]").arg(serverIdOf(QStringLiteral("members"), *ali.id));
+        other.productsRaw = QStringLiteral(R"([{"productId":%1,"name":"Chips","quantity":2,"unit_cost":50.0,"total_cost":100.0}])")
+                                .arg(serverIdOf(QStringLiteral("products"), *chips.id));
+        QCOMPARE(f.standIn->post(QStringLiteral("/api/gameend/%1").arg(serverTable), GameService::pushBody(other).toJson(), f.account.token).status, 201);
+
+        if (restart) {
+            await(f.games().loadGames());
+            f.restart();
+        }
+        if (table == QLatin1String("reinstall")) { // this computer's store is gone; the back-end has everything
+            DatabaseHelper::instance().resetForTests();
+            for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(DatabaseHelper::databasePath() + suffix);
+            f.restart();
+        }
+        QVERIFY(openScreen());
+        auto rowOfTheGame = [] {
+            for (const QVariantMap &row : CardsFixture::localRows(QStringLiteral("games")))
+                if (row.value("game_type").toString() == QLatin1String("8 Ball")) return row;
+            return QVariantMap();
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !rowOfTheGame().isEmpty(); }, 5000));
+        const qint64 gameId = rowOfTheGame().value("id").toLongLong();
+        auto runningCards = [&] {
+            QList<TableCard *> out;
+            for (TableCard *c : screen->tiles()->cards())
+                if (c->run()->isRunning() && c->run()->currentGameId() == gameId) out << c;
+            return out;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return runningCards().size() == 1; }, 5000), qPrintable(f.logged.join("\n")));
+        TableCard *card = runningCards().first();
+        TableRun *run = card->run();
+        QTRY_COMPARE(run->table().tableName, name);
+        QCOMPARE(card->tableId(), rowOfTheGame().value("table_id").toLongLong());
+        if (table != QLatin1String("not listed")) QVERIFY(card->tableId() > 0);
+        for (TableCard *c : screen->tiles()->cards()) QVERIFY2(!c->run()->table().tableName.contains('-'), "a negative id on a card");
+        QCOMPARE(*run->startedAt(), QDateTime(QDate(2025, 3, 7), QTime(8, 30)));
+        QCOMPARE(run->gameCount(), 1);
+        QCOMPARE(run->canteenItems().size(), 1);
+        QCOMPARE(run->canteenItems().first().quantity, 2);
+        QVERIFY(QTest::qWaitFor([&] { return run->assignedMember() && run->assignedMember()->name == ali.name; }, 5000));
+        QCOMPARE(MonitoringKeyActions(f.window.get(), {}).runningTables(), QList<qint64>{card->tableId()});
+        QVERIFY(!MonitoringKeyActions(f.window.get(), {}).idleTables().contains(card->tableId()));
+
+        auto *active = qobject_cast<ActiveFace *>(card->face());
+        QVERIFY(active);
+        click(active->stopButton());
+        click(active->stopButton());
+        QVERIFY(QTest::qWaitFor([&] { return !rowOfTheGame().value("end_time").isNull(); }, 10000));
+        // (The whole flow, its pull included, so that nothing of it reaches the next test.)
+        QVERIFY(QTest::qWaitFor([&] { return f.logged.contains(QStringLiteral("[GAME STOP] COMPLETE FLOW DONE ✅")); }, 10000));
+        QCOMPARE(rowOfTheGame().value("total_price").toDouble(), 300.0 + 100.0);
+        QVERIFY(runningCards().isEmpty());
+        QVERIFY(!f.games().hasActiveGames());
+        QVERIFY(MonitoringKeyActions(f.window.get(), {}).runningTables().isEmpty());
+        await(f.games().syncPending());
+        const QJsonArray games = f.serverList(ApiConstants::allGames);
+        QCOMPARE(games.size(), 1);
+        QCOMPARE(games.first().toObject().value("total_price").toDouble(), 400.0);
+        QCOMPARE(games.first().toObject().value("table_id").toInteger(), serverTable);
+        QCOMPARE(CardsFixture::localRows(QStringLiteral("games")).size(), 1);
     }
 };
 

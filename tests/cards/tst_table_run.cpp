@@ -245,6 +245,59 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
+    // A run shows only an open game: one stopped or deleted on another counter (its row
+    // pulled ended, or removed) leaves the run idle without a bill of its own; one moved to
+    // another table goes on, with its session, on that table's run.
+    void runFollowsItsRow_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("stopped on another counter") << "stopped";
+        QTest::newRow("deleted on another counter") << "deleted";
+        QTest::newRow("moved to another table") << "moved";
+    }
+    void runFollowsItsRow()
+    {
+        QFETCH(QString, what);
+        const TableModel t1 = f.addTable(QStringLiteral("T1"));
+        const TableModel t2 = f.addTable(QStringLiteral("T2"));
+        const PriceListModel rule = f.addRule(QStringLiteral("8 Ball"), 300);
+        await(f.games().loadGames());
+        TableRun *run = f.readyRun(t1);
+        TableRun *other = f.readyRun(t2);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        QVERIFY(run->addGame(rule, PlayerMode::Single));
+        const qint64 id = *run->currentGameId();
+        f.runs().takeNotices();
+
+        if (what == QLatin1String("stopped")) {
+            QVERIFY(await(f.games().endGame(QStringLiteral("2025-03-07 09:00:00"), id, "[]", "[]", 123)));
+        } else if (what == QLatin1String("deleted")) {
+            await(DatabaseHelper::instance().run([id](QSqlDatabase &db) { sql::exec(db, "DELETE FROM games WHERE id = ?", {id}); }));
+            await(f.games().loadGames());
+        } else {
+            await(GameRepository::instance().migrateGames(*t1.id, *t2.id));
+            await(f.games().loadGames());
+        }
+        QTRY_VERIFY(!run->isRunning());
+        QVERIFY(!f.games().sessions().hasSession(*t1.id));
+        QVERIFY(run->start()); // the table takes a new game
+        QVERIFY(CardsFixture::settled(run));
+        if (what == QLatin1String("moved")) {
+            QTRY_VERIFY(other->isRunning());
+            QCOMPARE(other->currentGameId(), std::optional<qint64>(id));
+            QCOMPARE(other->gameCount(), 2); // its session came with it
+            QVERIFY(await(other->stop()));
+            QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 600.0);
+            return;
+        }
+        const QStringList notices = f.runs().takeNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().contains(what == QLatin1String("stopped") ? "was stopped on another counter" : "was deleted on another counter"));
+        QVERIFY(!other->isRunning());
+        if (what == QLatin1String("stopped")) QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 123.0);
+    }
+
     void staleKeyboardRequestsAreConsumed()
     {
         const TableModel t = f.addTable(QStringLiteral("T1"));

@@ -72,7 +72,9 @@ class DashboardTabShots : public QObject
         for (const GameModel &g :
              {withTea, game(*two.id, "2025-03-07 09:10:00", "2025-03-07 09:50:00", 400, 1741330000000, "unpaid", "8 Ball"),
               game(*two.id, "2025-03-06 18:00:00", "2025-03-06 19:30:00", 900, std::nullopt, "paid"),
-              game(77, "2025-03-05 21:00:00", "2025-03-05 21:45:00", 450, std::nullopt, "paid", "Snooker")})
+              // (pulled on a table this computer does not know: kept under the negative of
+              // the back-end's id, shown by that id)
+              game(-77, "2025-03-05 21:00:00", "2025-03-05 21:45:00", 450, std::nullopt, "paid", "Snooker")})
             await(GameRepository::instance().createGame(g));
         f.storeGame(*one.id, true);
         await(f.games().loadGames());

@@ -1,3 +1,4 @@
+#include "support/fit_checks.h"
 #include "support/test_registry.h"
 
 #include "dashboard_fixture.h"
@@ -263,6 +264,25 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
+    // A long game type is painted elided in its row, whole in the row's tooltip; the row's
+    // buttons stay inside the list, desktop and narrow.
+    void longNamesGiveWay_data() { addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void longNamesGiveWay()
+    {
+        const auto [name, window] = fetchLongNameRow();
+        GameModel g = storedGame(1, "2025-03-07 09:00:00", QString("2025-03-07 10:00:00"), 99999);
+        g.gameType = name;
+        f->store(g);
+        GameHistoryTab *tab = showTab(window.width());
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->model().rowCount(), 1);
+        QAbstractItemView *view = tab->rowsView();
+        const QRect cell = view->visualRect(tab->model().index(0, HistoryModel::TableType));
+        QVERIFY(toolTipAt(view, cell.center()).endsWith(QLatin1Char('\n') + name));
+        if (tab->isDesktopLayout()) // (the narrow cards have no buttons)
+            for (int which : {0, 1}) QVERIFY(view->viewport()->rect().contains(tab->actionRect(0, which)));
+    }
+
     void emptyHistory_data()
     {
         QTest::addColumn<int>("width");
@@ -344,6 +364,35 @@ private slots:
         QCOMPARE(tab->model().rowCount(), 2);
         QCOMPARE(tab->model().data(tab->model().index(1, HistoryModel::TableType), Qt::DisplayRole).toString(), "Platinum");
         QCOMPARE(tab->tableOptions(), QStringList({"All Tables", "Platinum", "Table #99"}));
+    }
+
+    // A game pulled on a table not known here (kept under the negative of the back-end's
+    // id) is named "Table #" and the back-end's id in its row, the table filter and the
+    // details, and under the table's own name once the list brings it.
+    void aTableNotKnownHereShowsTheBackEndsId()
+    {
+        f->addTable("Gold");
+        const qint64 id = f->store(storedGame(-7, "2025-03-07 10:00:00", QString("2025-03-07 11:00:00"), 50));
+        GameHistoryTab *tab = showTab();
+        QTRY_COMPARE(tab->tableOptions(), QStringList({"All Tables", "Table #7"}));
+        auto rowTable = [tab] { return tab->model().data(tab->model().index(0, HistoryModel::TableType), Qt::DisplayRole).toString(); };
+        QCOMPARE(rowTable(), "Table #7");
+        emit tab->tableDropdown()->activated(1);
+        QCOMPARE(tab->selectedTable(), "Table #7");
+        QCOMPARE(tab->model().rowCount(), 1);
+        QTest::mouseClick(tab->rowsView()->viewport(), Qt::LeftButton, {}, tab->actionRect(0, 0).center());
+        QTRY_VERIFY(f->dialog());
+        QCOMPARE(f->dialog()->content()->findChild<QLabel *>("gameTable")->text(), "Table #7");
+        QTest::mouseClick(f->dialog(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!f->dialog());
+
+        await(DatabaseHelper::instance().run([club = f->account.userId](QSqlDatabase &db) {
+            sql::exec(db, "INSERT INTO tables (server_id, snooker_club_id, table_name, is_synced) VALUES (7, ?, 'Silver', 1)", {club});
+        }));
+        await(f->tables().loadTables());
+        QTRY_COMPARE(tab->tableOptions(), QStringList({"All Tables", "Silver"}));
+        QCOMPARE(rowTable(), "Silver");
+        Q_UNUSED(id);
     }
 
     void periodDropdown()

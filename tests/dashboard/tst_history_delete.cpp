@@ -290,6 +290,48 @@ private slots:
         QVERIFY(!tab->findChild<QFrame *>("errorBanner")->isVisibleTo(tab)); // no "Delete failed" left
     }
 
+    // This computer's database refuses the deletion: the text says what it said, never "check
+    // internet". A game that never reached the back-end keeps the text in the banner with no
+    // bar; a pushed one (gone on the back-end) shows it in the red bar too.
+    void databaseFailureSaysSo_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("never pushed") << false;
+        QTest::newRow("pushed") << true;
+    }
+    void databaseFailureSaysSo()
+    {
+        QFETCH(bool, pushed);
+        storeGames({ended("2025-03-07 09:00:00")}, pushed ? 1 : 0);
+        QVERIFY(showTab());
+        QTRY_COMPARE(tab->model().rowCount(), 1);
+        if (pushed) f->online(true);
+        auto refuse = [](QSqlDatabase &db) {
+            sql::exec(db, QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON games "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+        };
+        await(DatabaseHelper::instance().run(refuse));
+        tapBin(0);
+        confirmAndWait();
+        const std::optional<QString> error = f->games().error();
+        QVERIFY(error && error->contains(QLatin1String("refused by the test")));
+        QVERIFY(!error->contains(QLatin1String("internet")));
+        QCOMPARE(localIds().size(), 1);
+        QCOMPARE(tab->model().rowCount(), 1);
+        tab->refreshNow();
+        auto *banner = tab->findChild<QFrame *>("errorBanner");
+        QVERIFY(banner && banner->isVisibleTo(tab));
+        bool named = false;
+        for (QLabel *l : banner->findChildren<QLabel *>()) named = named || l->text() == *error;
+        QVERIFY(named);
+        if (pushed) {
+            QTRY_COMPARE(f->messageText(), *error);
+            QCOMPARE(gamesOnStandIn(), 0);
+        } else {
+            QCOMPARE(f->messageText(), QString());
+        }
+    }
+
     // The connection drops while the deletion is asked for: nothing goes.
     void connectionDroppedMidRequest()
     {

@@ -199,6 +199,21 @@ private slots:
         QVERIFY(texts.contains("2025-03-07 10:00:00"));
     }
 
+    // A game on a table not known here is on a "Deleted table" until the list brings the
+    // table the back-end knows by that id.
+    void aTableNotKnownHereIsNamedOnceListed()
+    {
+        f->store(storedGame(-7, "2025-03-07 09:00:00", QString("2025-03-07 10:05:00"), 100));
+        OverviewTab *tab = showTab();
+        QTRY_VERIFY(labelTexts(tab).contains("Deleted table"));
+        await(DatabaseHelper::instance().run([club = f->account.userId](QSqlDatabase &db) {
+            sql::exec(db, "INSERT INTO tables (server_id, snooker_club_id, table_name, is_synced) VALUES (7, ?, 'Silver', 1)", {club});
+        }));
+        await(f->tables().loadTables());
+        QTRY_VERIFY(labelTexts(tab).contains("Silver"));
+        QVERIFY(!labelTexts(tab).contains("Deleted table"));
+    }
+
     // The narrow column pulled down reloads the dashboard's lists (a spinner in place of the
     // cards meanwhile), not the games; the desktop layout has no pull.
     void narrowPullReloadsTablesNotGames()

@@ -1,5 +1,9 @@
+#include "support/fit_checks.h"
 #include "support/test_registry.h"
 #include "tables_tabs_fixture.h"
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_desktop_table.h"
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_mobile_list.h"
+#include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 
 #include "screens/dashboard/tabs/table_control_tab/add_edit_dialog.h"
 #include "screens/dashboard/tabs/table_control_tab/migrate_delete_dialog.h"
@@ -532,6 +536,66 @@ private slots:
     }
 };
 
+// One long name among the tables (names from the back-end are not capped) or the pricing
+// rules gives way in its own row: every row's amounts, badges and buttons stay whole inside
+// the row and the window, desktop and narrow.
+class LongNamesInTheListsTest : public QObject
+{
+    Q_OBJECT
+    TablesTabsFixture f;
+
+    // Each row: its labels and buttons inside it and inside the window.
+    void checkRows(const QList<QWidget *> &rows, const QString &name)
+    {
+        QVERIFY(rows.size() >= 2);
+        for (QWidget *row : rows) {
+            QStringList problems = misfits(row, row) + misfits(row, f.window.get());
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        }
+        bool found = false;
+        for (QWidget *row : rows)
+            for (const ElidedLabel *l : row->findChildren<ElidedLabel *>()) found = found || l->fullText() == name;
+        QVERIFY(found);
+    }
+
+    template <typename Row>
+    static QList<QWidget *> rowsOf(QWidget *tab)
+    {
+        QList<QWidget *> out;
+        for (Row *r : tab->findChildren<Row *>()) out << r;
+        return out;
+    }
+
+private slots:
+    void init() { f.startTabs(); }
+    void cleanup() { f.stopTabs(); }
+
+    void namesGiveWay_data() { addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void namesGiveWay()
+    {
+        const auto [name, window] = fetchLongNameRow();
+        for (int i = 1; i <= 8; ++i) f.addTable(QStringLiteral("Table %1").arg(i), 30);
+        f.addTable(name, 45);
+        f.addRule(QStringLiteral("Century"), 250);
+        f.addRule(name, 99999, QStringLiteral("per_minute"));
+        f.idle();
+        const bool desktop = window.width() >= 1200;
+
+        auto *tables = f.showTab<TableControlTab>(window.width(), window.height());
+        QVERIFY(tables);
+        const QList<QWidget *> tableRows = desktop ? rowsOf<table_control::TableDesktopRow>(tables)
+                                                   : rowsOf<table_control::TableMobileCard>(tables);
+        QCOMPARE(tableRows.size(), 9);
+        checkRows(tableRows, name);
+
+        auto *rules = f.showTab<PricingRulesTab>(window.width(), window.height());
+        QVERIFY(rules);
+        checkRows(desktop ? rowsOf<pricing_rules::PricingDesktopRow>(rules) : rowsOf<pricing_rules::PricingMobileCard>(rules),
+                  name);
+    }
+};
+
 DK_REGISTER_TEST(TableFormTest)
 DK_REGISTER_TEST(TableControlTabTest)
+DK_REGISTER_TEST(LongNamesInTheListsTest)
 #include "tst_table_control.moc"

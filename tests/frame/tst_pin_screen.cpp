@@ -133,11 +133,14 @@ private slots:
         auto task = run();
         QTRY_VERIFY(fx->pinScreen());
         PinVerificationScreen *s = fx->pinScreen();
-        press(s, QStringLiteral("1234"));
-        QTRY_VERIFY(!s->isVerifying());
-        QCOMPARE(s->errorText(), std::optional<QString>(PinVerificationScreen::kIncorrectPin));
-        QVERIFY(!answered);
-        QCOMPARE(fx->top(), s);
+        // The right PIN and a wrong one alike: the PIN could not be read, not "incorrect".
+        for (const QString &entry : {QStringLiteral("1234"), QStringLiteral("9999")}) {
+            press(s, entry);
+            QTRY_VERIFY(!s->isVerifying());
+            QCOMPARE(s->errorText(), std::optional<QString>(PinVerificationScreen::kPinUnreadable));
+            QVERIFY(!answered);
+            QCOMPARE(fx->top(), s);
+        }
         QTest::mouseClick(s->backButton(), Qt::LeftButton);
         QTRY_VERIFY(answered);
         QVERIFY(!answer);

@@ -7,10 +7,39 @@
 #include "core/session/preferences.h"
 #include "core/utils/log.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace dk;
 using namespace dk::test;
+
+namespace {
+
+// The permission bits of a file or folder, as the system keeps them.
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+// Every path below the data folder with its mode, the folder itself first.
+QMap<QString, int> modesInDataFolder()
+{
+    QMap<QString, int> out;
+    out.insert(QStringLiteral("."), modeOf(appDataPath()));
+    QDirIterator it(appDataPath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(appDataPath()).relativeFilePath(path), modeOf(path));
+    }
+    return out;
+}
+
+} // namespace
 
 // The start in its order: database factory, session, database (created on a first run,
 // with the preferences), window, root; and a start that stops when the database fails.
@@ -98,6 +127,93 @@ private slots:
         QVERIFY(fx->wm.calls.isEmpty());
         QVERIFY(fx->window->findChildren<AppRoot *>().isEmpty());
         QVERIFY(!fx->window->isVisible());
+    }
+
+    // The data folder is the user's alone: the folder 0700, the database with its WAL and SHM
+    // files, the preferences, the secure store and every other file there 0600, on a fresh
+    // folder and on one an earlier version left open (0755 and 0644).
+    void theDataFolderIsTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("a fresh folder") << false;
+        QTest::newRow("a folder left 0755 with files 0644") << true;
+    }
+    void theDataFolderIsTheUsersAlone()
+    {
+        QFETCH(bool, leftOpen);
+        QVERIFY(start().root);
+        fx->signedIn(); // the token goes to the secure store
+        if (leftOpen) {
+            // As an earlier version left it, with a note and a folder of its own besides.
+            DatabaseHelper::instance().resetForTests();
+            QVERIFY(QDir(appDataPath()).mkpath(QStringLiteral("exports")));
+            for (const QString &name : {QStringLiteral("notes.txt"), QStringLiteral("exports/list.csv")}) {
+                QFile note(appDataPath(name));
+                QVERIFY(note.open(QIODevice::WriteOnly));
+                note.write("kept\n");
+            }
+            QDirIterator it(appDataPath(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QVERIFY(::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? 0755 : 0644) == 0);
+            }
+            QVERIFY(::chmod(QFile::encodeName(appDataPath()).constData(), 0755) == 0);
+            QVERIFY(start().root);
+            QCOMPARE(QFile(appDataPath(QStringLiteral("notes.txt"))).size(), 5); // tightened, not rewritten
+        }
+        // Written again after the start: still the user's alone.
+        SessionManager::instance().preferences().setBool(QStringLiteral("probe"), true);
+        fx->signedIn();
+
+        const QMap<QString, int> modes = modesInDataFolder();
+        const QString db = QFileInfo(DatabaseHelper::databasePath()).fileName();
+        for (const QString &name : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"),
+                                    QFileInfo(Preferences::defaultFilePath()).fileName()})
+            QVERIFY2(modes.contains(name), qPrintable(name));
+        QVERIFY(modes.size() >= 7); // the four above, the folder and the secure store's two files
+        for (auto it = modes.cbegin(); it != modes.cend(); ++it) {
+            const bool folder = QFileInfo(appDataPath(it.key())).isDir();
+            QVERIFY2(it.value() == (folder ? 0700 : 0600),
+                     qPrintable(QStringLiteral("%1 is %2").arg(it.key()).arg(it.value(), 0, 8)));
+        }
+        QVERIFY(mainLines().filter(QStringLiteral("Could not make private")).isEmpty());
+    }
+
+    // A back-end address the token may not travel to (plain http to another computer) stops
+    // the start before anything is opened or sent; plain http to this computer starts.
+    void aPlainHttpRootStopsTheStartUnlessLocal_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("http to a LAN address") << "http://192.168.1.20:8000" << false;
+        QTest::newRow("http to a host name") << "http://api.club.example" << false;
+        QTest::newRow("the stand-in on 127.0.0.1") << QString() << true;
+        QTest::newRow("the stand-in as localhost") << "localhost" << true;
+    }
+    void aPlainHttpRootStopsTheStartUnlessLocal()
+    {
+        QFETCH(QString, root);
+        QFETCH(bool, starts);
+        const QString standIn = ApiConstants::serverRoot();
+        if (root == QLatin1String("localhost")) root = QString(standIn).replace(QStringLiteral("127.0.0.1"), root);
+        if (!root.isEmpty()) ApiConstants::setServerRootForTests(root);
+        fx->signedIn(); // a signed-in start fetches the user data at once
+        fx->auth.standIn.server->clearRequests();
+        const StartupOutcome outcome = start();
+        ApiConstants::setServerRootForTests(standIn);
+        if (starts) {
+            QVERIFY(outcome.root);
+            QTRY_VERIFY(!fx->auth.standIn.server->requests().isEmpty());
+            return;
+        }
+        QVERIFY(!outcome.root);
+        QCOMPARE(outcome.headline, StartupOutcome::kServerRootHeadline);
+        QVERIFY(outcome.failure && outcome.failure->contains(root) && outcome.failure->contains(QLatin1String("https://")));
+        QCOMPARE(mainLines(), QStringList{QStringLiteral("[MAIN] Back-end address refused: ") + *outcome.failure});
+        QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
+        QVERIFY(fx->wm.calls.isEmpty());
+        QVERIFY(fx->window->findChildren<AppRoot *>().isEmpty());
+        QVERIFY(fx->auth.standIn.server->requests().isEmpty());
     }
 
     void aWindowManagerFailureIsLoggedAndTheStartGoesOn()

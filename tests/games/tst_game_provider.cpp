@@ -203,6 +203,44 @@ private slots:
         QCOMPARE(games.pendingSyncCount(), 1);
     }
 
+    // A deletion refused by this computer's database says what the database said, not "check
+    // internet", and the game stays listed and stored.
+    void deletionFailingInTheDatabaseSaysSo()
+    {
+        GameProvider games;
+        const GameModel local = created(games, newGame(1));
+        auto refuse = [](QSqlDatabase &db) {
+            sql::exec(db, QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON games "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+        };
+        await(DatabaseHelper::instance().run(refuse));
+        QVERIFY(!await(games.deleteLocalOnly(local)));
+        QVERIFY(games.error());
+        QVERIFY2(games.error()->contains(QLatin1String("refused by the test")), qPrintable(*games.error()));
+        QVERIFY(!games.error()->contains(QLatin1String("internet")));
+        QCOMPARE(games.games().size(), 1);
+        QVERIFY(!row(*local.id).isEmpty());
+    }
+
+    // The error of an earlier operation is gone by the deletion's first notification (its
+    // loading flag), so no old banner stays up while it runs.
+    void deleteGameClearsTheErrorBeforeItNotifies()
+    {
+        GameProvider games;
+        GameModel pushed = newGame(1);
+        pushed.serverId = 70;
+        const GameModel g = created(games, pushed);
+        await(games.syncPending());
+        QCOMPARE(games.error(), GameProvider::kNothingSynced);
+        QList<std::pair<bool, std::optional<QString>>> seen; // (loading, error) at each notification
+        connect(&games, &GameProvider::changed, this, [&] { seen << std::pair{games.isLoading(), games.error()}; });
+        QVERIFY(!await(games.deleteGame(g))); // offline
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(seen.first().first);
+        QCOMPARE(seen.first().second, std::nullopt);
+        QCOMPARE(seen.last(), (std::pair<bool, std::optional<QString>>{false, GameProvider::kDeleteFailed}));
+    }
+
     void todaySalesCountsTodaysEnds()
     {
         GameProvider games;

@@ -404,9 +404,17 @@ private slots:
     }
 
     // A long list is read in slices side by side: every item in its place, the first of a
-    // repeated server id standing, unreadable items counted once.
+    // repeated server id standing, unreadable items counted once; from the reply's text
+    // item by item as from a reply parsed whole.
+    void longListIsReadWholeAndInOrder_data()
+    {
+        QTest::addColumn<bool>("asText");
+        QTest::newRow("parsed whole") << false;
+        QTest::newRow("as received") << true;
+    }
     void longListIsReadWholeAndInOrder()
     {
+        QFETCH(bool, asText);
         constexpr int kItems = 2500;
         QJsonArray items;
         for (int i = 1; i <= kItems; ++i)
@@ -418,7 +426,10 @@ private slots:
         repeated.insert("total_price", 1.0);
         items[2299] = repeated; // server id 5 again, in another slice
 
-        const GameService::ServerGames read = GameService::gamesOf(QJsonObject{{"data", items}});
+        const QJsonObject reply{{"data", items}};
+        const std::optional<JsonList> text = JsonList::split(QJsonDocument(reply).toJson(QJsonDocument::Indented));
+        QVERIFY(text);
+        const GameService::ServerGames read = GameService::gamesOf(asText ? *text : JsonList(reply));
         QCOMPARE(read.unreadable, 2);
         QCOMPARE(read.games.size(), kItems - 2);
         qint64 previous = 0;
@@ -431,6 +442,26 @@ private slots:
             return *g.serverId == 1500 || *g.serverId == 2300;
         }));
         QCOMPARE(lines.filter("[SYNC] 2 games from the server could not be read and were skipped").size(), 1);
+    }
+
+    // A list with an item that is not JSON is a reply that is not JSON: the pull changes
+    // nothing and says so once, as for any such reply.
+    void pullOfAListNotJsonChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray good = R"({"server_id":900,"table_id":1,"start_time":"2025-03-07 09:00:00",)"
+                                R"("end_time":null,"price_per_minute":15.0,"total_price":null,"status":"unpaid"})";
+        QTest::newRow("an item not JSON") << "{\"data\":[" + good + R"(,{"server_id":901,"table_id":}]})";
+        QTest::newRow("a word not JSON") << "{\"data\":[" + good + ",unpaid]}";
+        QTest::newRow("cut short") << "{\"data\":[" + good + ",";
+    }
+    void pullOfAListNotJsonChangesNothing()
+    {
+        QFETCH(QByteArray, body);
+        setOverride("GET", "/api/all", 200, body);
+        await(repo.syncWithServer());
+        QVERIFY(rows("SELECT id FROM games").isEmpty());
+        QCOMPARE(lines.filter("UNKNOWN ERROR: FormatException: reply is not JSON").size(), 1);
     }
 
     // List items that carry only "id" cannot be matched: the pull ends at the first one
@@ -608,7 +639,9 @@ private slots:
         await(TableRepository::instance().syncWithServer());
         await(MemberRepository::instance().syncWithServer());
         await(ProductRepository::instance().syncWithServer());
-        sqlRun("DELETE FROM tables WHERE table_name = 'Table C'"); // (as if deleted since)
+        // Deleted since on the back-end: the pull of the tables the games name cannot bring it.
+        await(ApiClient::instance().del(ApiConstants::tableById(unknownTable)));
+        sqlRun("DELETE FROM tables WHERE table_name = 'Table C'");
         await(repo.syncWithServer());
         auto localIdOf = [](const QString &table, const QString &name) {
             return rows(QStringLiteral("SELECT id FROM %1 WHERE %2 = ?").arg(table, table == "tables" ? "table_name" : "name"),

@@ -346,6 +346,7 @@ private slots:
         lost.delayMs = timedOut ? 1500 : 50;
         f.standIn->server->setOverride(QStringLiteral("POST"), path, lost);
         if (timedOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
+        QSignalSpy held(f.standIn->server.get(), &backend::StandInServer::heldReplyEnded);
 
         const auto paid = await(p.receivePayment(m, 300));
         ApiClient::instance().setTimeout(std::chrono::seconds(10));
@@ -358,7 +359,21 @@ private slots:
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
         f.standIn->server->clearOverrides();
         QCOMPARE(serverBalance(*m.serverId), expected);
-        if (timedOut) QTest::qWait(1200); // the late answer goes by
+
+        // The held answer's time comes (after a time-out the client has long gone, so it is
+        // not even written): nothing changes, nothing is posted again.
+        QVERIFY(!held.isEmpty() || held.wait(10000));
+        const QList<QVariant> late = held.takeFirst();
+        QCOMPARE(late.at(0).toString(), QStringLiteral("POST"));
+        QCOMPARE(late.at(1).toString(), path);
+        QCOMPARE(late.at(2).toBool(), !timedOut);
+        QCoreApplication::processEvents();
+        QCOMPARE(storedBalance(*m.id), expected);
+        QCOMPARE(p.getById(*m.id)->currentBalance, expected);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
+        QVERIFY(!p.paymentToReport(m));
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QCOMPARE(serverBalance(*m.serverId), expected);
     }
 
     // The answer is lost and reading the member back fails too: the payment stays in doubt.

@@ -1,6 +1,7 @@
 // The Members & Khata tab through its widgets: badges, searches, the sync button, the lists
 // of both layouts, and a notification that changes nothing.
 #include "members_fixture.h"
+#include "support/fit_checks.h"
 #include "support/test_registry.h"
 
 #include "shared/widgets/pull_to_refresh.h"
@@ -18,6 +19,27 @@ class MembersTabTest : public QObject
 
 private slots:
     void cleanup() { f.stop(); }
+
+    // A long name is painted elided in its row, whole in the row's tooltip; the row's buttons
+    // stay inside the list, desktop and narrow.
+    void longNamesGiveWay_data() { test::addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void longNamesGiveWay()
+    {
+        const auto [name, window] = test::fetchLongNameRow();
+        f.start(window.width(), window.height());
+        f.addLocal(QStringLiteral("Omar Farooq"));
+        f.addLocal(name, QStringLiteral("+923003007777"), 99999);
+        QTRY_COMPARE(f.shownNames().size(), 2);
+        QCOMPARE(f.tab->isDesktopLayout(), window.width() >= 1200);
+        QListView *view = f.tab->list()->view();
+        const int row = f.rowOf(name);
+        view->scrollTo(f.model()->index(row));
+        QCOMPARE(test::toolTipAt(view, view->visualRect(f.model()->index(row)).center()), name);
+        for (const RowAction action : {RowAction::Ledger, RowAction::Edit, RowAction::Delete}) {
+            const QRect tile = f.tab->list()->actionTile(row, action);
+            QVERIFY(tile.isValid() && view->viewport()->rect().contains(tile));
+        }
+    }
 
     void badges_data()
     {

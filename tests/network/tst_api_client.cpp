@@ -6,6 +6,7 @@
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
 #include "core/session/session_manager.h"
+#include "core/utils/json_value.h"
 #include "core/utils/log.h"
 
 #include <QCoroTask>
@@ -27,19 +28,42 @@ struct Outcome {
     bool unknown = false; // ... and whether the back-end may have handled the request
 };
 
+struct ListOutcome {
+    std::optional<JsonList> list;
+    QString error;
+    bool unknown = false;
+};
+
 // QCoro::waitFor does not carry a coroutine's exception out, so catch it inside one.
-QCoro::Task<Outcome> capture(QCoro::Task<QVariantMap> task)
+template <typename Result, typename T>
+QCoro::Task<Result> capture(QCoro::Task<T> task)
 {
     try {
         // (co_await inside a braced initialiser miscompiles with GCC 12)
-        QVariantMap map = co_await std::move(task);
-        co_return Outcome{std::move(map), {}};
+        T value = co_await std::move(task);
+        co_return Result{std::move(value), {}};
     } catch (const ApiException &e) {
-        co_return Outcome{std::nullopt, e.message, e.outcomeUnknown()};
+        co_return Result{std::nullopt, e.message, e.outcomeUnknown()};
     }
 }
 
-Outcome outcomeOf(QCoro::Task<QVariantMap> task) { return QCoro::waitFor(capture(std::move(task))); }
+Outcome outcomeOf(QCoro::Task<QVariantMap> task) { return QCoro::waitFor(capture<Outcome>(std::move(task))); }
+
+ListOutcome listOf(const QString &path)
+{
+    return QCoro::waitFor(capture<ListOutcome>(ApiClient::instance().getList(path)));
+}
+
+// A list reply long enough to be read off the window's thread.
+QByteArray longList()
+{
+    QByteArray items;
+    for (int i = 1; i <= 4000; ++i) {
+        if (i > 1) items += ',';
+        items += "{\"id\":" + QByteArray::number(i) + ",\"note\":\"" + QByteArray(80, 'x') + "\"}";
+    }
+    return "{\"status\":true,\"data\":[" + items + "]}";
+}
 
 void wipeSession()
 {
@@ -185,6 +209,60 @@ private slots:
             QCOMPARE(out.map->value("data").toList().first().toMap().value("id").typeId(), int(QMetaType::LongLong));
             QCOMPARE(out.map->value("total").toDouble(), 150.5);
         }
+    }
+
+    // A list is read item by item, to what get reads, wherever its reply is read.
+    void listsReadAsGetReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("isList");
+        QTest::newRow("short") << QByteArray(R"({"status":true,"data":[{"id":1},{"id":2,"n":"x"},7]})") << true;
+        QTest::newRow("long") << longList() << true;
+        QTest::newRow("read whole") << QByteArray(R"({"d\u0061ta":[{"id":1}],"status":true})") << true;
+        QTest::newRow("empty") << QByteArray(R"({"data":[]})") << true;
+        QTest::newRow("no list") << QByteArray(R"({"status":true,"data":null})") << false;
+    }
+    void listsReadAsGetReadsThem()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, isList);
+        server->reply = CannedReply{200, body};
+        const Outcome whole = outcomeOf(ApiClient::instance().get(ApiConstants::allGames));
+        QVERIFY2(whole.map, qPrintable(whole.error));
+        const ListOutcome read = listOf(ApiConstants::allGames);
+        QVERIFY2(read.list, qPrintable(read.error));
+        QCOMPARE(read.list->isList(), isList);
+        QVariantList items;
+        for (qsizetype i = 0; i < read.list->size(); ++i) items << jsonToVariant(*read.list->at(i));
+        QCOMPARE(items, whole.map->value(QStringLiteral("data")).toList());
+    }
+
+    // A list's reply fails as get's does, with the same message and console line.
+    void listFailuresAsGetFails_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>oops</html>");
+        QTest::newRow("long, not JSON") << 200 << "<html>" + QByteArray(300 * 1024, 'x');
+        QTest::newRow("long, cut short") << 200 << longList().chopped(2);
+        QTest::newRow("a list") << 200 << QByteArray("[1,2]");
+        QTest::newRow("status false") << 200 << QByteArray(R"({"status":false,"message":"No club","data":[]})");
+        QTest::newRow("500 error") << 500 << QByteArray(R"({"error":"Database down","data":[1]})");
+        QTest::newRow("500 long, not JSON") << 500 << "<html>" + QByteArray(300 * 1024, 'x');
+    }
+    void listFailuresAsGetFails()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        server->reply = CannedReply{status, body};
+        const Outcome whole = outcomeOf(ApiClient::instance().get(ApiConstants::allGames));
+        QVERIFY(!whole.map);
+        const QStringList wholeLines = std::exchange(logged, {});
+        const ListOutcome read = listOf(ApiConstants::allGames);
+        QVERIFY(!read.list);
+        QCOMPARE(read.error, whole.error);
+        QCOMPARE(read.unknown, whole.unknown);
+        QCOMPARE(logged, wholeLines);
     }
 
     void failuresGiveTheirMessage_data()

@@ -41,6 +41,45 @@ private slots:
         QCOMPARE(ApiConstants::connectivityHost(), QStringLiteral("example.org"));
     }
 
+    // The bearer token travels over https, or over plain http to this computer only.
+    void serverRootRefusal_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("https") << "https://api.club.example" << false;
+        QTest::newRow("https, upper case") << "HTTPS://API.CLUB.EXAMPLE:8443" << false;
+        QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:8765" << false;
+        QTest::newRow("http to another loopback address") << "http://127.5.6.7" << false;
+        QTest::newRow("http to localhost") << "http://LocalHost:8000" << false;
+        QTest::newRow("http to ::1") << "http://[::1]:8000" << false;
+        QTest::newRow("http to a LAN address") << "http://192.168.1.20:8000" << true;
+        QTest::newRow("http to a host name") << "http://api.club.example" << true;
+        QTest::newRow("http to a name starting like localhost") << "http://localhost.club.example" << true;
+        QTest::newRow("http to 0.0.0.0") << "http://0.0.0.0:8000" << true;
+        QTest::newRow("another scheme") << "ftp://api.club.example" << true;
+        QTest::newRow("no scheme") << "api.club.example" << true;
+        QTest::newRow("not an address") << "http://" << true;
+    }
+    void serverRootRefusal()
+    {
+        QFETCH(QString, root);
+        QFETCH(bool, refused);
+        ApiConstants::setServerRootForTests(root);
+        const std::optional<QString> refusal = ApiConstants::serverRootRefusal();
+        QCOMPARE(refusal.has_value(), refused);
+        if (refusal) QVERIFY(refusal->contains(QLatin1String("https")));
+    }
+    // The refusal names the address, but never a password written into it.
+    void serverRootRefusalHidesUserInfo()
+    {
+        ApiConstants::setServerRootForTests(QStringLiteral("http://owner:s3cret@192.168.1.20:8000"));
+        const std::optional<QString> refusal = ApiConstants::serverRootRefusal();
+        QVERIFY(refusal);
+        QVERIFY(refusal->contains(QLatin1String("http://192.168.1.20:8000")));
+        QVERIFY(!refusal->contains(QLatin1String("s3cret")));
+        QVERIFY(!refusal->contains(QLatin1String("owner")));
+    }
+
     void builders_data()
     {
         QTest::addColumn<QString>("built");

@@ -4,6 +4,9 @@
 #include "support/test_registry.h"
 
 #include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/time_utils.h"
+#include "database/dao/member_balance.h"
 #include "database/dao/record_dao.h"
 
 #include <QtTest>
@@ -43,7 +46,11 @@ class RepositoryTest : public QObject
 
 private slots:
     void init() { f.start(); }
-    void cleanup() { f.stop(); }
+    void cleanup()
+    {
+        Clock::reset();
+        f.stop();
+    }
 
     // A record created offline reaches the back-end once at the next synchronisation.
     void createdOfflineIsCreatedOnceBySync_data() { addKindRows(); }
@@ -532,7 +539,8 @@ private slots:
     }
 
     // When the list cannot be looked at before the creations go, a "maybe stored" one waits;
-    // the pull of the same synchronisation finds it, and the next pushes its change.
+    // the pull of the same synchronisation finds it (the row, unchanged since, takes the
+    // back-end's copy), and the next pushes its change.
     void pullFindsLostCreation()
     {
         auto &repo = MemberRepository::instance();
@@ -545,7 +553,7 @@ private slots:
         QCOMPARE(f.serverList("/api/allmembers").size(), 1);
         const QVariantMap row = onlyRow("members");
         QCOMPARE(row.value("server_id").toLongLong(), f.serverList("/api/allmembers").first().toObject().value("id").toInteger());
-        QCOMPARE(row.value("is_synced").toInt(), 0);
+        QCOMPARE(row.value("is_synced").toInt(), 1);
 
         await(kinds()["members"].changeOne(*zain.id));
         await(repo.syncWithServer());
@@ -566,6 +574,125 @@ private slots:
         await(repo.syncWithServer());
         QCOMPARE(f.serverList("/api/allmembers").size(), 0);
         QCOMPARE(test::RecordsFixture::localRows("members").size(), 0);
+    }
+
+    // A creation whose outcome is unknown takes a listed record for its own only when nothing
+    // else could be it: one created while its request was out, holding what it sent (but for
+    // what an edit since may explain), and a member only with the balance and ledger it was
+    // created with. Another counter's record is never taken over; when more than one record
+    // could be it, it is created as its own and the console says so.
+    void lostCreationNeverTakesAnotherCountersRecord_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("records");     // on the back-end at the end
+        QTest::addColumn<QString>("logLine"); // that the console shows (%1: the local id)
+        const QString own = "no record on the server can be shown to be its lost creation; created as its own";
+        QTest::newRow("another counter's member who owes 1000, a khata bill here") << "owes" << 2 << "members %1: " + own;
+        QTest::newRow("this member deleted, another counter's of the name stays") << "deleted" << 1 << QString();
+        QTest::newRow("an equal expense another counter entered earlier") << "expense" << 2 << "expenses %1: " + own;
+        QTest::newRow("the other counter renamed the product since") << "renamed" << 1 << QString();
+        QTest::newRow("the other counter gave the member a number since") << "numbered" << 1 << QString();
+        QTest::newRow("two equal expenses could be it") << "twice" << 3
+            << "expenses %1: more than one record on the server could be its lost creation; created as its own";
+    }
+    void lostCreationNeverTakesAnotherCountersRecord()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, records);
+        QFETCH(QString, logLine);
+        Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
+        const QString token = f.account.token;
+        const bool member = scenario == "owes" || scenario == "deleted" || scenario == "numbered";
+        const bool expense = scenario == "expense" || scenario == "twice";
+        const QString listPath = member ? "/api/allmembers" : expense ? "/api/allexpenses" : "/api/products";
+        const QString createPath = member ? "/api/memcreate" : expense ? "/api/expenses" : "/api/products";
+        const QByteArray chalk = R"({"name":"Chalk","cost":200.0,"date":"2025-03-01"})";
+
+        // What the other counter made before this one's creation went out.
+        qint64 theirs = 0;
+        if (scenario == "owes" || scenario == "deleted") {
+            theirs = f.standIn->post("/api/memcreate", R"({"name":"Zain"})", token).data().value("id").toInteger();
+            if (scenario == "owes")
+                QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(theirs),
+                                        R"({"name":"Zain","current_balance":1000.0})", token).status, 200);
+        }
+        if (scenario == "expense") theirs = f.standIn->post("/api/expenses", chalk, token).data().value("id").toInteger();
+        if (scenario != "renamed" && scenario != "numbered" && scenario != "twice") Clock::advance(10 * 60 * 1000);
+
+        // Here: the creation is closed before the back-end handles it, or handled and its
+        // answer lost.
+        const bool stored = scenario == "renamed" || scenario == "numbered" || scenario == "twice";
+        if (stored) f.standIn->server->setOverride("POST", createPath, test::lostReply());
+        else f.dropRoute("POST", createPath);
+        qint64 localId = 0;
+        if (member) localId = *await(MemberRepository::instance().createMember("Zain", std::nullopt)).id;
+        else if (expense) localId = *await(ExpenseRepository::instance().createExpense("Chalk", 200, "2025-03-01")).id;
+        else localId = *await(ProductRepository::instance().createProduct("Tea", 50, "Drinks", 12)).id;
+        f.idle();
+        const qint64 ours = stored ? f.serverList(listPath).last().toObject().value("id").toInteger() : 0;
+
+        // Meanwhile the other counter.
+        Clock::advance(1000);
+        if (scenario == "renamed")
+            QCOMPARE(f.standIn->put("/api/products/" + QString::number(ours),
+                                    R"json({"name":"Tea (large)","cost":50.0,"category":"Drinks","quantity":12})json", token).status, 200);
+        if (scenario == "numbered")
+            QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(ours),
+                                    R"({"name":"Zain","number":"+923001234567","current_balance":0.0})", token).status, 200);
+        if (scenario == "twice") theirs = f.standIn->post("/api/expenses", chalk, token).data().value("id").toInteger();
+        if (scenario == "owes") QVERIFY(await(member_balance::addDebt(localId, 300, isoNow())));
+        if (scenario == "deleted") await(MemberRepository::instance().deleteMember(*await(MemberRepository::instance().stored(localId))));
+        f.idle();
+
+        if (member) await(MemberRepository::instance().syncWithServer());
+        else if (expense) await(ExpenseRepository::instance().syncWithServer());
+        else await(ProductRepository::instance().syncWithServer());
+
+        const QJsonArray listed = f.serverList(listPath);
+        QCOMPARE(listed.size(), records);
+        if (!logLine.isEmpty()) QVERIFY2(f.logged.contains("[SYNC] " + logLine.arg(localId)), qPrintable(f.logged.join("\n")));
+        const auto onServer = [&](qint64 id) {
+            for (const QJsonValue &v : listed)
+                if (v.toObject().value("id").toInteger() == id) return v.toObject();
+            return QJsonObject();
+        };
+        if (theirs) {
+            // The other counter's record is as it made it.
+            const QJsonObject other = onServer(theirs);
+            QVERIFY(!other.isEmpty());
+            if (scenario == "owes") {
+                QCOMPARE(other.value("current_balance").toDouble(), 1000.0);
+                QCOMPARE(other.value("history_log").toArray().size(), 1);
+            }
+        }
+        const auto rows = test::RecordsFixture::localRows(member ? "members" : expense ? "expenses" : "products");
+        if (scenario == "deleted") {
+            // Only the other counter's, as pulled.
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().value("server_id").toLongLong(), theirs);
+            return;
+        }
+        const QVariantMap row = [&] {
+            for (const QVariantMap &r : rows)
+                if (r.value("id").toLongLong() == localId) return r;
+            return QVariantMap();
+        }();
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+        QVERIFY(row.value("maybe_stored").isNull());
+        const QJsonObject mine = onServer(row.value("server_id").toLongLong());
+        QVERIFY(!mine.isEmpty());
+        if (theirs) QVERIFY(mine.value("id").toInteger() != theirs);
+        if (stored && scenario != "twice") QCOMPARE(mine.value("id").toInteger(), ours);
+        if (scenario == "owes") QCOMPARE(mine.value("current_balance").toDouble(), 300.0);
+        // What the other counter changed since stays, here and there.
+        if (scenario == "renamed") {
+            QCOMPARE(mine.value("name").toString(), QStringLiteral("Tea (large)"));
+            QCOMPARE(row.value("name").toString(), QStringLiteral("Tea (large)"));
+        }
+        if (scenario == "numbered") {
+            QCOMPARE(mine.value("number").toString(), QStringLiteral("+923001234567"));
+            QCOMPARE(row.value("number").toString(), QStringLiteral("+923001234567"));
+        }
     }
 
 private:

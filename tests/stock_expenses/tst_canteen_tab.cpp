@@ -1,4 +1,5 @@
 // The Canteen Inventory tab and its dialogs, driven through their widgets.
+#include "support/fit_checks.h"
 #include "support/paste.h"
 #include "support/test_registry.h"
 #include "tabs_fixture.h"
@@ -74,6 +75,30 @@ private slots:
         f.window.reset();
         holder.reset();
         f.stop();
+    }
+
+    // A long name is painted elided in its row, whole in the row's tooltip; the row's buttons
+    // stay inside the list, desktop and narrow.
+    void longNamesGiveWay_data() { test::addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void longNamesGiveWay()
+    {
+        const auto [name, window] = test::fetchLongNameRow();
+        addItem(QStringLiteral("Chips"), QStringLiteral("Food / Snacks"));
+        addItem(name, name, 7, 99999.5);
+        auto *tab = f.show(new CanteenInventoryTab(*holder), window.width(), window.height());
+        QVERIFY(tab && QTest::qWaitFor([&] { return !holder->isLoading(); }));
+        QTRY_COMPARE(tab->model()->rowCount(), 2);
+        records::RowView *view = tab->rows();
+        int row = -1;
+        for (int i = 0; i < tab->model()->rowCount(); ++i)
+            if (tab->model()->at(i).name == name) row = i;
+        QVERIFY(row >= 0);
+        view->scrollTo(tab->model()->index(row));
+        QCOMPARE(test::toolTipAt(view, view->visualRect(tab->model()->index(row)).center()), name);
+        for (const records::IBtn::Kind kind : {records::IBtn::Edit, records::IBtn::Delete}) {
+            const QRect button = view->buttonRect(row, kind);
+            QVERIFY(button.isValid() && view->viewport()->rect().contains(button));
+        }
     }
 
     void search_data()

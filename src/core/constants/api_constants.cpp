@@ -1,5 +1,8 @@
 #include "core/constants/api_constants.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 namespace dk {
 
 namespace {
@@ -31,6 +34,30 @@ QString ApiConstants::serverRoot()
     QString root = configured(serverRootOverride(), "DORVEL_SERVER_ROOT", kDefaultServerRoot);
     while (root.endsWith(QLatin1Char('/'))) root.chop(1);
     return root;
+}
+
+std::optional<QString> ApiConstants::serverRootRefusal()
+{
+    const QUrl url(serverRoot(), QUrl::StrictMode);
+    const QString host = url.host();
+    if (!url.isValid() || host.isEmpty())
+        return QStringLiteral("The back-end address is not a valid https:// address: the sign-in token travels only "
+                              "over https (plain http only to this computer).");
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return std::nullopt;
+    // Shown without any user name or password the address may carry.
+    const QString shown = url.toString(QUrl::RemoveUserInfo);
+    if (scheme != QLatin1String("http"))
+        return QStringLiteral("The back-end address %1 is not an https:// address: the sign-in token travels only "
+                              "over https (plain http only to this computer).")
+            .arg(shown);
+    const QHostAddress address(host);
+    const bool loopback = address.isNull() ? host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                                           : address.isLoopback();
+    if (loopback) return std::nullopt;
+    return QStringLiteral("The back-end address %1 is plain http to another computer: the sign-in token would travel "
+                          "unencrypted. Use an https:// address (plain http only to this computer).")
+        .arg(shown);
 }
 
 QString ApiConstants::baseUrl() { return serverRoot() + QStringLiteral("/api"); }

@@ -18,6 +18,9 @@ public:
 
     // Scheme and host (and port) of the back-end, without a trailing "/".
     static QString serverRoot();
+    // Why serverRoot() must not be used, or nothing: the bearer token travels only over https,
+    // or over plain http to this computer (the stand-in on a loopback address).
+    static std::optional<QString> serverRootRefusal();
     // serverRoot() + "/api"
     static QString baseUrl();
     // serverRoot() + "/storage": where the club logo is served from.

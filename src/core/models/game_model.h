@@ -75,6 +75,11 @@ struct GameModel
     QList<qint64> memberIdsList() const;
     // The stored form of a list of member ids: compact JSON ("[]" when empty).
     static QString memberIdsText(const QList<qint64> &ids);
+    // A table, member or product that a game names but that is not known here is kept as
+    // the negative of the back-end's id (see GameRefs): the id to show for a reference, and
+    // whether it names such a record.
+    static qint64 shownId(qint64 ref) { return ref < 0 ? -ref : ref; }
+    static bool namesUnknown(qint64 ref) { return ref < 0; }
     bool hasProducts() const { return !productsList().isEmpty(); }
     bool hasMembers() const { return !memberIdsList().isEmpty(); }
 

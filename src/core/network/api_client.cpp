@@ -74,6 +74,11 @@ bool refusedByStatus(const QJsonObject &object)
     return status.isBool() && !status.toBool();
 }
 
+QString notJson(const QString &error)
+{
+    return QStringLiteral("FormatException: reply is not JSON (") + error + QLatin1Char(')');
+}
+
 // The body as a JSON object. An empty body of a successful reply counts as an empty object.
 std::optional<QJsonObject> decodeObject(const QByteArray &body, int status, QString *problem)
 {
@@ -81,7 +86,7 @@ std::optional<QJsonObject> decodeObject(const QByteArray &body, int status, QStr
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        *problem = QStringLiteral("FormatException: reply is not JSON (") + error.errorString() + QLatin1Char(')');
+        *problem = notJson(error.errorString());
         return std::nullopt;
     }
     if (!doc.isObject()) {
@@ -111,6 +116,11 @@ constexpr qsizetype kDecodeAsideFrom = 256 * 1024;
 QFuture<Decoded> decodedAside(QByteArray body, int status)
 {
     return QtConcurrent::run([body = std::move(body), status] { return decoded(body, status); });
+}
+
+QFuture<std::optional<JsonList>> splitAside(QByteArray body)
+{
+    return QtConcurrent::run([body = std::move(body)] { return JsonList::split(body); });
 }
 
 QString textForm(const QVariant &value)
@@ -189,7 +199,16 @@ bool ApiClient::isServerAddress(const QUrl &url)
 
 QCoro::Task<QVariantMap> ApiClient::get(QString path) { return send("GET", std::move(path), std::nullopt); }
 
-QCoro::Task<QJsonObject> ApiClient::getObject(QString path) { return exchange("GET", std::move(path), std::nullopt); }
+QCoro::Task<JsonList> ApiClient::getList(QString path)
+{
+    JsonList list;
+    const QJsonObject object = co_await exchange("GET", std::move(path), std::nullopt, &list);
+    // A reply that could not be split was parsed whole.
+    if (!list.isList()) list = JsonList(object);
+    co_return list;
+}
+
+void ApiClient::failUnreadable(const QString &problem) { failUnknown(notJson(problem), Outcome::Unknown); }
 
 QCoro::Task<QVariantMap> ApiClient::post(QString path, OrderedMap body)
 {
@@ -209,7 +228,8 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
     co_return jsonObjectToMap(object);
 }
 
-QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std::optional<QByteArray> body)
+QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std::optional<QByteArray> body,
+                                             JsonList *list)
 {
     const QUrl url = resolve(path);
     QNetworkRequest request(url);
@@ -242,7 +262,23 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
 
     const int code = status.toInt();
     const bool success = code >= 200 && code < 300;
-    QByteArray bytes = reply->readAll();
+    // Read at once into a buffer of the body's size (readAll grows one to the next power of two).
+    QByteArray bytes = reply->read(reply->bytesAvailable());
+    bytes += reply->readAll();
+    if (list && success) {
+        std::optional<JsonList> split;
+        if (bytes.size() < kDecodeAsideFrom) {
+            split = JsonList::split(bytes);
+        } else {
+            QFuture<std::optional<JsonList>> splitting = splitAside(bytes);
+            split = co_await splitting;
+        }
+        // A refusal is read whole, as any other.
+        if (split && !refusedByStatus(split->frame())) {
+            *list = std::move(*split);
+            co_return list->frame();
+        }
+    }
     Decoded read;
     if (bytes.size() < kDecodeAsideFrom) {
         read = decoded(bytes, code);

@@ -6,6 +6,7 @@
 // The token goes only to the server root's own scheme, host and port; redirects are never
 // followed (the 3xx reply is handled like any other), and TLS errors are never ignored.
 #include "core/network/api_exception.h"
+#include "core/network/json_list.h"
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
@@ -43,9 +44,13 @@ public:
     QCoro::Task<QVariantMap> post(QString path, OrderedMap body);
     QCoro::Task<QVariantMap> put(QString path, OrderedMap body);
     QCoro::Task<QVariantMap> del(QString path);
-    // GET, the reply's object as it was received (long lists are read from it without a map
-    // per item); fails as get does.
-    QCoro::Task<QJsonObject> getObject(QString path);
+    // GET of a reply with a list under "data", its items parsed only as each is read (a long
+    // list is never held as one parsed document); fails as get does. Reading an item that is
+    // not JSON fails the whole list as an unreadable reply would (failUnreadable).
+    QCoro::Task<JsonList> getList(QString path);
+    // A reply that turned out not to be JSON when it was read: logged and thrown as get
+    // throws it ("Something went wrong"; the request may have been handled).
+    [[noreturn]] static void failUnreadable(const QString &problem);
 
     // The deadline for one complete exchange (test seam).
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
@@ -59,7 +64,10 @@ public:
 private:
     ApiClient() = default;
     QCoro::Task<QVariantMap> send(QByteArray verb, QString path, std::optional<QByteArray> body);
-    QCoro::Task<QJsonObject> exchange(QByteArray verb, QString path, std::optional<QByteArray> body);
+    // With `list`, a successful reply with a list is split into it rather than parsed, and
+    // only its frame is returned.
+    QCoro::Task<QJsonObject> exchange(QByteArray verb, QString path, std::optional<QByteArray> body,
+                                      JsonList *list = nullptr);
 
     QNetworkAccessManager *manager();
 

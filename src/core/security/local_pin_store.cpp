@@ -93,17 +93,28 @@ QCoro::Task<bool> LocalPinStore::save(QString pin)
 
 QCoro::Task<bool> LocalPinStore::verify(QString entry)
 {
+    co_return co_await check(std::move(entry)) == Check::Matches;
+}
+
+QCoro::Task<LocalPinStore::Check> LocalPinStore::check(QString entry)
+{
     const std::optional<qint64> userId = SessionManager::instance().userId();
-    if (!userId) co_return false;
-    const std::optional<QString> stored = co_await readValue(*userId);
-    if (!stored) co_return false;
+    if (!userId) co_return Check::Wrong;
+    std::optional<QString> stored;
+    try {
+        stored = co_await readOrThrow(*userId);
+    } catch (const std::exception &e) {
+        logUnreadable(e);
+        co_return Check::Unreadable;
+    }
+    if (!stored) co_return Check::Wrong;
     bool matches = false;
     try {
         matches = co_await PinHash::matchesAsync(entry, *stored);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[PIN] The PIN could not be checked: ") + QString::fromUtf8(e.what()));
     }
-    if (!matches) co_return false;
+    if (!matches) co_return Check::Wrong;
     if (PinHash::needsRehash(*stored)) {
         try {
             // Only the value just checked is replaced, so a PIN stored meanwhile stays.
@@ -118,7 +129,7 @@ QCoro::Task<bool> LocalPinStore::verify(QString entry)
             logLine(QStringLiteral("[PIN] The stored PIN could not be upgraded: ") + QString::fromUtf8(e.what()));
         }
     }
-    co_return true;
+    co_return Check::Matches;
 }
 
 } // namespace dk

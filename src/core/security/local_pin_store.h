@@ -25,8 +25,12 @@ public:
     // id in the session, or a database failure.
     static QCoro::Task<bool> save(QString pin);
 
-    // Whether `entry` (not trimmed) checks against the stored PIN. A PIN still kept in clear
+    // Whether `entry` (not trimmed) checks against the stored PIN, telling a wrong entry
+    // (none stored included) from a stored PIN that cannot be read. A PIN still kept in clear
     // by an older version is replaced by its hashed form once it has been entered correctly.
+    enum class Check { Matches, Wrong, Unreadable };
+    static QCoro::Task<Check> check(QString entry);
+    // check() == Matches.
     static QCoro::Task<bool> verify(QString entry);
 };
 

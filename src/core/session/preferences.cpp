@@ -1,5 +1,6 @@
 #include "core/session/preferences.h"
 
+#include "core/platform/private_folder.h"
 #include "core/session/store_error.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ Preferences::Preferences() : Preferences(defaultFilePath()) {}
 
 Preferences::Preferences(const QString &filePath)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    private_folder::make(QFileInfo(filePath).absolutePath());
     m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
 }
 
@@ -84,6 +85,8 @@ void Preferences::commit()
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
         throw StoreError(QStringLiteral("The preferences file could not be written: ") + filePath());
+    // A file written for the first time gets the process's default modes.
+    private_folder::restrict(filePath());
 }
 
 } // namespace dk

@@ -1,5 +1,6 @@
 #include "core/session/secure_store.h"
 
+#include "core/platform/private_folder.h"
 #include "core/session/store_error.h"
 #include "core/utils/log.h"
 
@@ -28,7 +29,7 @@ constexpr int kNonceBytes = crypto_secretbox_xchacha20poly1305_NONCEBYTES;
 constexpr int kKeyBytes = crypto_secretbox_xchacha20poly1305_KEYBYTES;
 constexpr int kMacBytes = crypto_secretbox_xchacha20poly1305_MACBYTES;
 
-const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnly = private_folder::kFilePermissions;
 
 void ensureSodium()
 {
@@ -208,7 +209,7 @@ SecureStore::Entries SecureStore::load() const
 void SecureStore::save(const Entries &entries)
 {
     ensureSodium();
-    if (!QDir().mkpath(m_folder)) throw StoreError(QStringLiteral("The secure store folder could not be created"));
+    if (!private_folder::make(m_folder)) throw StoreError(QStringLiteral("The secure store folder could not be created"));
 
     auto key = readKey(keyFilePath());
     if (!key) key = createKey(keyFilePath());

@@ -234,7 +234,7 @@ bool storedAsListed(const StoredByServerId &byServerId, const GameModel &server)
 
 // The whole merge, on the worker, inside the transaction its caller opened.
 ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
-                            const GameIdentityOf &identityOf, GameDao::StoredGames *readAhead)
+                            const GameSentMatch &sentMatch, GameDao::StoredGames *readAhead)
 {
     ServerMergeResult result;
     const OrderedMap shape = rowOf(GameModel{});
@@ -247,7 +247,16 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
     StoredByServerId readNow;
     if (!readAheadHolds) readNow = storedByServerId(db);
     StoredByServerId &byServerId = readAheadHolds ? readAhead->byServerId : readNow;
+    // The pushes whose reply was lost that listed games are shown to be.
     MaybeStoredRows maybeStored(db, QStringLiteral("games"), std::nullopt);
+    MaybeStoredRows::Matching lost;
+    if (!maybeStored.isEmpty()) {
+        QSet<qint64> claimed;
+        for (auto it = byServerId.cbegin(); it != byServerId.cend(); ++it)
+            if (!it->isEmpty()) claimed.insert(it.key());
+        lost = maybeStored.match(serverGames, claimed, sentMatch);
+        for (const MaybeStoredRows::Row &row : lost.ambiguous) result.ambiguous << row.localId;
+    }
     Prepared insert(db, insertStatement(shape));
     Prepared update(db, updateStatement(shape));
     QSet<qint64> listed;
@@ -267,8 +276,8 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
 
         if (refs.isEmpty()) {
             // A push whose reply was lost: the listed game is that row, not a new one.
-            const auto own = maybeStored.isEmpty() || !identityOf ? std::nullopt : maybeStored.take(identityOf(server));
-            if (own) {
+            const auto own = lost.byServerId.constFind(serverId);
+            if (own != lost.byServerId.cend()) {
                 maybeStored.adopt(*own, serverId);
                 refs.append({own->localId, true, false, false, std::nullopt});
                 ++result.adopted;
@@ -550,10 +559,10 @@ QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
     });
 }
 
-QCoro::Task<int> GameDao::adoptFromServer(QList<GameModel> serverGames, bool complete, GameIdentityOf identityOf)
+QCoro::Task<AdoptResult> GameDao::adoptFromServer(QList<GameModel> serverGames, bool complete, GameSentMatch sentMatch)
 {
-    return onWorker([games = std::move(serverGames), complete, identityOf = std::move(identityOf)](QSqlDatabase &db) {
-        return int(adoptListedIn(db, QStringLiteral("games"), std::nullopt, games, complete, identityOf).adopted.size());
+    return onWorker([games = std::move(serverGames), complete, sentMatch = std::move(sentMatch)](QSqlDatabase &db) {
+        return adoptListedIn(db, QStringLiteral("games"), std::nullopt, games, complete, sentMatch);
     });
 }
 
@@ -601,17 +610,23 @@ void GameDao::compareAhead(StoredGames &stored, const QList<GameModel> &serverGa
     stored.compared = serverGames;
 }
 
+void GameDao::forgetComparison(StoredGames &stored)
+{
+    stored.compared.reset();
+    stored.same = {};
+}
+
 QCoro::Task<ServerMergeResult> GameDao::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
-                                                        GameIdentityOf identityOf,
+                                                        GameSentMatch sentMatch,
                                                         std::shared_ptr<StoredGames> readAhead)
 {
-    return onWorker([games = std::move(serverGames), removeMissing, identityOf = std::move(identityOf),
+    return onWorker([games = std::move(serverGames), removeMissing, sentMatch = std::move(sentMatch),
                      readAhead = std::move(readAhead)](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
         ServerMergeResult result;
         std::exception_ptr failure;
         try {
-            result = mergeRows(db, games, removeMissing, identityOf, readAhead.get());
+            result = mergeRows(db, games, removeMissing, sentMatch, readAhead.get());
         } catch (...) {
             failure = std::current_exception();
         }

@@ -4,6 +4,7 @@
 // read. Each operation runs one statement on the database worker with bound values, except
 // mergeFromServer, which writes a whole pull in one transaction.
 #include "core/models/game_model.h"
+#include "database/dao/maybe_stored.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -25,11 +26,12 @@ struct ServerMergeResult
     int keptPending = 0;   // local games with a pending change, left alone
     int deleted = 0;
     int adopted = 0;       // "maybe stored" pushes that turned out to be a listed game
+    QList<qint64> ambiguous; // "maybe stored" games that more than one listed game could be: they
+                             // lost their mark, to be pushed as their own
 };
 
-// The identity of a game as the back-end lists it (see gameIdentity in record_identity.h):
-// what a push whose outcome is unknown is recognised by.
-using GameIdentityOf = std::function<QString(const GameModel &)>;
+// How a listed game holds what a push whose outcome is unknown sent (see maybe_stored.h).
+using GameSentMatch = SentMatchOf<GameModel>;
 
 class GameDao
 {
@@ -79,11 +81,11 @@ public:
     QCoro::Task<> clearMark(qint64 localId);
     // The local ids of the games so marked.
     QCoro::Task<QSet<qint64>> maybeStoredIds();
-    // Before they are pushed again: every listed game that no row claims and whose identity
-    // is that of a marked game is adopted by it (the row takes its server id and stays
-    // pending). When `complete`, the marked games left unmatched lose their mark (they were
-    // not stored). Answers how many were adopted.
-    QCoro::Task<int> adoptFromServer(QList<GameModel> serverGames, bool complete, GameIdentityOf identityOf);
+    // Before they are pushed again: every listed game shown to be a marked game's push (see
+    // maybe_stored.h) is adopted by it (the row takes its server id and stays pending); a
+    // marked game that more than one listed game could be loses its mark. When `complete`,
+    // the marked games left unmatched lose their mark (they were not stored).
+    QCoro::Task<AdoptResult> adoptFromServer(QList<GameModel> serverGames, bool complete, GameSentMatch sentMatch);
 
     // The highest ticket id any game carries, 0 when none has one.
     QCoro::Task<qint64> getMaxTicketId();
@@ -92,8 +94,8 @@ public:
     QCoro::Task<int> getPendingSyncCount();
 
     // Writes the back-end's games, in their order, in one transaction: a game unknown here
-    // is adopted by a "maybe stored" game of its identity (`identityOf`, when given), or else
-    // inserted synced; a synced local game is overwritten when it differs (nothing is written
+    // is adopted by the "maybe stored" game it is shown to be (by `sentMatch`, when given),
+    // or else inserted synced; a synced local game is overwritten when it differs (nothing is written
     // for one stored as the back-end holds it), except that a local payment
     // and a local end are never undone by an older server copy (the game then keeps them
     // and becomes pending, so the next push repairs the back-end); a game with a pending
@@ -105,7 +107,7 @@ public:
     // nothing was written to the database since they were read.
     struct StoredGames;
     QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
-                                                   GameIdentityOf identityOf = {},
+                                                   GameSentMatch sentMatch = {},
                                                    std::shared_ptr<StoredGames> readAhead = {});
     // The stored games as a merge compares them, read while the back-end's list is on its way.
     QCoro::Task<std::shared_ptr<StoredGames>> readForMerge();
@@ -113,6 +115,8 @@ public:
     // thread (nothing else may touch `stored` meanwhile): a merge of that same list then
     // writes only the games that differ.
     static void compareAhead(StoredGames &stored, const QList<GameModel> &serverGames);
+    // Lets go of what compareAhead compared (the list is not to be merged).
+    static void forgetComparison(StoredGames &stored);
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 id);

@@ -3,9 +3,30 @@
 #include "core/utils/time_utils.h"
 #include "database/sql.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace dk {
+
+namespace {
+
+bool sameValue(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isDouble() && b.isDouble()) return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
+    if (a.isArray() && b.isArray()) {
+        const QJsonArray x = a.toArray(), y = b.toArray();
+        if (x.size() != y.size()) return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameValue(x.at(i), y.at(i))) return false;
+        return true;
+    }
+    if (a.isObject() && b.isObject()) return fieldsDiffering(a.toObject(), b.toObject()) == 0;
+    return a == b;
+}
+
+} // namespace
 
 void mark::beingSent(QSqlDatabase &db, const QString &table, qint64 localId, const QString &identity,
                      const QByteArray &body)
@@ -20,47 +41,85 @@ void mark::clear(QSqlDatabase &db, const QString &table, qint64 localId)
     sql::exec(db, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, kCleared), {localId});
 }
 
+int fieldsDiffering(const QJsonObject &a, const QJsonObject &b)
+{
+    int differing = 0;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (!sameValue(it.value(), b.value(it.key()))) ++differing;
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!a.contains(it.key())) ++differing;
+    return differing;
+}
+
+QJsonObject bodyObject(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
+
 MaybeStoredRows::MaybeStoredRows(QSqlDatabase &db, const QString &table, std::optional<qint64> club)
     : m_db(db), m_table(table)
 {
     QVariantList values;
-    QString statement = club ? QStringLiteral("SELECT id, maybe_stored, is_deleted FROM %1 WHERE snooker_club_id = ? AND ")
-                             : QStringLiteral("SELECT id, maybe_stored, 0 FROM %1 WHERE ");
+    QString statement = club ? QStringLiteral("SELECT id, maybe_stored, sent_at, sent_body, is_deleted FROM %1 "
+                                              "WHERE snooker_club_id = ? AND ")
+                             : QStringLiteral("SELECT id, maybe_stored, sent_at, sent_body, 0 FROM %1 WHERE ");
     statement += QStringLiteral("server_id IS NULL AND maybe_stored IS NOT NULL ORDER BY id ASC");
     if (club) values << *club;
     QSqlQuery q = sql::exec(db, statement.arg(table), values);
-    while (q.next()) m_rows[q.value(1).toString()].append({q.value(0).toLongLong(), q.value(2).toInt() == 1});
+    while (q.next()) {
+        Row row;
+        row.localId = q.value(0).toLongLong();
+        row.sent.identity = q.value(1).toString();
+        if (!q.value(2).isNull()) row.sent.sentAt = parseStoredTime(q.value(2).toString());
+        row.sent.body = bodyObject(q.value(3).toString().toUtf8());
+        row.deleted = q.value(4).toInt() == 1;
+        m_rows.append(std::move(row));
+    }
 }
 
-std::optional<MaybeStoredRows::Row> MaybeStoredRows::take(const QString &identity)
+bool MaybeStoredRows::sentWhileCreated(const Row &row, const QDateTime &created)
 {
-    const auto it = m_rows.find(identity);
-    if (it == m_rows.end()) return std::nullopt;
-    const Row row = it->takeFirst();
-    if (it->isEmpty()) m_rows.erase(it);
-    return row;
+    // Without a send time nothing shows the record was made by this request.
+    return row.sent.sentAt && created >= row.sent.sentAt->addSecs(-kClockDifferenceSecs);
+}
+
+bool MaybeStoredRows::holds(SentMatch match, const QDateTime &created, const std::optional<QString> &updatedAt)
+{
+    switch (match) {
+    case SentMatch::Holds: return true;
+    case SentMatch::Differs: return false;
+    case SentMatch::HoldsIfEdited: break;
+    }
+    const std::optional<QDateTime> updated = updatedAt ? parseStoredTime(*updatedAt) : std::nullopt;
+    return updated && *updated > created;
+}
+
+void MaybeStoredRows::drop(qint64 localId)
+{
+    m_rows.removeIf([localId](const Row &r) { return r.localId == localId; });
 }
 
 void MaybeStoredRows::adopt(const Row &row, qint64 serverId)
 {
     sql::exec(m_db, QStringLiteral("UPDATE %1 SET server_id = ?, %2, is_synced = 0 WHERE id = ?").arg(m_table, mark::kCleared),
               {serverId, row.localId});
+    drop(row.localId);
+}
+
+void MaybeStoredRows::forget(qint64 localId)
+{
+    mark::clear(m_db, m_table, localId);
+    drop(localId);
 }
 
 QList<qint64> MaybeStoredRows::remaining() const
 {
     QList<qint64> ids;
-    for (const QList<Row> &rows : m_rows)
-        for (const Row &r : rows) ids << r.localId;
+    for (const Row &r : m_rows) ids << r.localId;
     return ids;
 }
 
-QList<qint64> MaybeStoredRows::forgetRemaining()
+QList<MaybeStoredRows::Row> MaybeStoredRows::forgetRemaining()
 {
-    const QList<qint64> ids = remaining();
-    for (const qint64 id : ids) mark::clear(m_db, m_table, id);
-    m_rows.clear();
-    return ids;
+    for (const Row &r : m_rows) mark::clear(m_db, m_table, r.localId);
+    return std::exchange(m_rows, {});
 }
 
 QSet<qint64> claimedServerIds(QSqlDatabase &db, const QString &table, std::optional<qint64> club)

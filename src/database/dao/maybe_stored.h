@@ -8,16 +8,31 @@
 // its outcome is known (an id, a refusal), so a row that still has it after a restart may be
 // on the back-end. It keeps the identity the creation was sent with (maybe_stored), when it
 // was sent (sent_at, local ISO-8601 time) and the body it sent (sent_body, JSON text).
+//
+// A marked row takes a listed record for its own creation only when nothing else could be
+// it: the record is claimed by no row here, it was created on the back-end while the request
+// was out (its created_at between the send and now, give or take the clocks' difference), and
+// it holds what the row sent, but for what an edit made since its creation may explain. When
+// more than one record could be it, the row is created as its own: a duplicate the owner can
+// see beats a record another counter owns taken over.
+#include "core/utils/clock.h"
+#include "core/utils/time_utils.h"
 #include "database/sql.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace dk {
+
+// How far the back-end's clock may stand from this computer's.
+inline constexpr qint64 kClockDifferenceSecs = 5 * 60;
 
 namespace mark {
 
@@ -33,38 +48,78 @@ void clear(QSqlDatabase &db, const QString &table, qint64 localId);
 
 } // namespace mark
 
+// What a marked row sent.
+struct SentCreation
+{
+    QString identity;
+    std::optional<QDateTime> sentAt; // none for a mark written before send times were kept
+    QJsonObject body;
+};
+
+// How a listed record holds what a marked row sent.
+enum class SentMatch {
+    Holds,         // what was sent
+    HoldsIfEdited, // what was sent but for what an edit since its creation may explain
+    Differs,       // never that creation
+};
+template <typename M>
+using SentMatchOf = std::function<SentMatch(const M &listed, const SentCreation &sent)>;
+
+// The number of keys whose values differ between the two objects (a key only one of them
+// has counts; numbers are compared as numbers).
+int fieldsDiffering(const QJsonObject &a, const QJsonObject &b);
+// The object a body's JSON text reads as (empty when it is not one).
+QJsonObject bodyObject(const QByteArray &json);
+
 class MaybeStoredRows
 {
 public:
     struct Row {
         qint64 localId = 0;
         bool deleted = false;
+        SentCreation sent;
     };
 
-    // The rows of `table` without server id that carry a mark, by the identity they were
-    // sent with, lowest local id first: only `club`'s rows when given (the record kinds),
-    // else every row (games, which have no deletion flag). Cheap when there are none.
+    // Which listed records are shown to be which marked row's creation.
+    struct Matching {
+        QHash<qint64, Row> byServerId; // a listed record's server id -> the row it is
+        // Rows that more than one listed record could be, or that share the one record that
+        // could be them with another row.
+        QList<Row> ambiguous;
+    };
+
+    // The rows of `table` without server id that carry a mark, lowest local id first: only
+    // `club`'s rows when given (the record kinds), else every row (games, which have no
+    // deletion flag). Cheap when there are none.
     MaybeStoredRows(QSqlDatabase &db, const QString &table, std::optional<qint64> club);
 
     bool isEmpty() const { return m_rows.isEmpty(); }
-    // The first row sent with this identity, taken out.
-    std::optional<Row> take(const QString &identity);
+    // Matches the records of `listed` that no row claims (their server ids are not in
+    // `claimed`) against the marked rows (see the head of this file). The ambiguous rows
+    // lose their mark at once, to be sent as their own.
+    template <typename M>
+    Matching match(const QList<M> &listed, const QSet<qint64> &claimed, const SentMatchOf<M> &matchOf);
     // The row takes the server id of the record it turned out to be and loses its mark; it
     // stays pending, so that what it holds goes out as an update.
     void adopt(const Row &row, qint64 serverId);
-    // Each record of `listed` (with its server id) that no row claims and whose identity is
-    // that of a marked row is adopted by it. Answers the local ids that adopted.
-    template <typename M, typename IdentityOf>
-    QList<qint64> adoptListed(const QList<M> &listed, QSet<qint64> claimed, IdentityOf identityOf);
-    // The rows not taken: after a list that was read whole, they were not stored, and lose
-    // their marks. Answers their local ids.
-    QList<qint64> forgetRemaining();
+    // The row is sent again as its own record: it loses its mark.
+    void forget(qint64 localId);
+    // The rows neither adopted nor forgotten: after a list that was read whole, nothing shows
+    // them stored, and they lose their marks. Answers them.
+    QList<Row> forgetRemaining();
     QList<qint64> remaining() const;
 
 private:
+    // Whether the row's request was out when a record was created at `created`.
+    static bool sentWhileCreated(const Row &row, const QDateTime &created);
+    // Whether a record created at `created` and last updated at `updatedAt` holds what was
+    // sent, given how its fields hold it.
+    static bool holds(SentMatch match, const QDateTime &created, const std::optional<QString> &updatedAt);
+    void drop(qint64 localId);
+
     QSqlDatabase &m_db;
     QString m_table;
-    QHash<QString, QList<Row>> m_rows;
+    QList<Row> m_rows;
 };
 
 // The server ids some row of `table` holds (only `club`'s rows when given).
@@ -73,42 +128,76 @@ QSet<qint64> claimedServerIds(QSqlDatabase &db, const QString &table, std::optio
 // What matching the back-end's list against the "maybe stored" creations did.
 struct AdoptResult
 {
-    QList<qint64> adopted;      // local ids that took a listed record's server id
-    QList<qint64> unknown;      // local ids still "maybe stored" (the list was not all readable)
+    QList<qint64> adopted;   // local ids that took a listed record's server id
+    // Local ids of rows not deleted that lost their mark, to be sent as their own: more than
+    // one record could be them, or the whole list shows none that is them.
+    QList<qint64> ambiguous;
+    QList<qint64> notFound;
+    QList<qint64> unknown;   // local ids still "maybe stored" (the list was not all readable)
 };
 
 // In one transaction: the marked rows of `table` (of `club` when given) adopt the records of
-// `listed` as adoptListed does. When `complete` (every item of the list was read), the rows
-// left unmatched were not stored and lose their mark; otherwise they stay marked (unknown).
-template <typename M, typename IdentityOf>
+// `listed` that are shown to be theirs (`adopted`, when given, is called for each, after the
+// row took the record's server id); rows that more than one could be lose their mark.
+// When `complete` (every item of the list was read), the rows left unmatched were not stored
+// and lose their mark; otherwise they stay marked (unknown).
+template <typename M>
 AdoptResult adoptListedIn(QSqlDatabase &db, const QString &table, std::optional<qint64> club,
-                          const QList<M> &listed, bool complete, IdentityOf identityOf)
+                          const QList<M> &listed, bool complete, const SentMatchOf<M> &matchOf,
+                          const std::function<void(const MaybeStoredRows::Row &, const M &)> &adopted = {})
 {
     return sql::transaction(db, [&] {
         AdoptResult result;
         MaybeStoredRows maybeStored(db, table, club);
         if (maybeStored.isEmpty()) return result;
-        result.adopted = maybeStored.adoptListed(listed, claimedServerIds(db, table, club), identityOf);
-        if (complete) maybeStored.forgetRemaining();
-        else result.unknown = maybeStored.remaining();
+        const MaybeStoredRows::Matching matching = maybeStored.match(listed, claimedServerIds(db, table, club), matchOf);
+        for (const M &record : listed) {
+            const auto it = record.serverId ? matching.byServerId.constFind(*record.serverId) : matching.byServerId.cend();
+            if (it == matching.byServerId.cend()) continue;
+            maybeStored.adopt(it.value(), it.key());
+            result.adopted << it.value().localId;
+            if (adopted) adopted(it.value(), record);
+        }
+        for (const MaybeStoredRows::Row &row : matching.ambiguous)
+            if (!row.deleted) result.ambiguous << row.localId;
+        if (complete) {
+            for (const MaybeStoredRows::Row &row : maybeStored.forgetRemaining())
+                if (!row.deleted) result.notFound << row.localId;
+        } else {
+            result.unknown = maybeStored.remaining();
+        }
         return result;
     });
 }
 
-template <typename M, typename IdentityOf>
-QList<qint64> MaybeStoredRows::adoptListed(const QList<M> &listed, QSet<qint64> claimed, IdentityOf identityOf)
+template <typename M>
+MaybeStoredRows::Matching MaybeStoredRows::match(const QList<M> &listed, const QSet<qint64> &claimed,
+                                                 const SentMatchOf<M> &matchOf)
 {
-    QList<qint64> adopted;
+    Matching matching;
+    if (m_rows.isEmpty() || !matchOf) return matching;
+    const QDateTime latest = Clock::now().addSecs(kClockDifferenceSecs);
+    QHash<qint64, QList<qint64>> candidates; // a row's local id -> the server ids that could be it
+    QHash<qint64, int> rowsFor;              // a server id -> how many rows it could be
     for (const M &record : listed) {
-        if (m_rows.isEmpty()) break;
         if (!record.serverId || claimed.contains(*record.serverId)) continue;
-        const std::optional<Row> row = take(identityOf(record));
-        if (!row) continue;
-        adopt(*row, *record.serverId);
-        claimed.insert(*record.serverId);
-        adopted << row->localId;
+        const std::optional<QDateTime> created = record.createdAt ? parseStoredTime(*record.createdAt) : std::nullopt;
+        if (!created || *created > latest) continue;
+        for (const Row &row : m_rows) {
+            if (!sentWhileCreated(row, *created)) continue;
+            if (!holds(matchOf(record, row.sent), *created, record.updatedAt)) continue;
+            candidates[row.localId] << *record.serverId;
+            ++rowsFor[*record.serverId];
+        }
     }
-    return adopted;
+    for (const Row &row : m_rows) {
+        const QList<qint64> ids = candidates.value(row.localId);
+        if (ids.isEmpty()) continue;
+        if (ids.size() == 1 && rowsFor.value(ids.first()) == 1) matching.byServerId.insert(ids.first(), row);
+        else matching.ambiguous << row;
+    }
+    for (const Row &row : matching.ambiguous) forget(row.localId);
+    return matching;
 }
 
 } // namespace dk

@@ -14,10 +14,6 @@ namespace dk::member_balance {
 
 namespace {
 
-constexpr double kCent = 0.005;
-
-bool same(double a, double b) { return std::fabs(a - b) < kCent; }
-
 std::optional<MemberModel> visibleRow(QSqlDatabase &db, qint64 localId)
 {
     const auto rows = sql::select(db, QStringLiteral("SELECT * FROM members WHERE id = ? AND is_deleted = 0"), {localId});
@@ -73,7 +69,7 @@ MemberModel writeServerCopy(QSqlDatabase &db, const Stored &now, const MemberMod
     result.history = fresh.history;
     result.currentBalance = fresh.currentBalance + pending;
     if (!result.serverId) result.serverId = fresh.serverId;
-    const bool waiting = !same(pending, 0) || result.name != fresh.name || result.number != fresh.number
+    const bool waiting = !sameAmount(pending, 0) || result.name != fresh.name || result.number != fresh.number
                          || (now.push && !endsPush);
     result.isSynced = waiting ? 0 : 1;
     OrderedMap row = result.toJson();
@@ -97,13 +93,13 @@ auto inTransaction(F fn)
 BalancePush::Seen BalancePush::seenIn(const MemberModel &readBack) const
 {
     // A push that changed no balance has nothing to find out: sending it again is harmless.
-    if (same(sent, before)) return Seen::NotTaken;
+    if (sameAmount(sent, before)) return Seen::NotTaken;
     const QList<HistoryEntry> &lines = readBack.history.entries();
     for (qsizetype i = ledgerLines; i < lines.size(); ++i)
-        if (same(lines[i].balanceAfter, sent)) return Seen::Taken;
+        if (sameAmount(lines[i].balanceAfter, sent)) return Seen::Taken;
     if (lines.size() > ledgerLines) return Seen::NotTaken;
-    if (same(readBack.currentBalance, sent)) return Seen::Taken;
-    if (same(readBack.currentBalance, before)) return Seen::NotTaken;
+    if (sameAmount(readBack.currentBalance, sent)) return Seen::Taken;
+    if (sameAmount(readBack.currentBalance, before)) return Seen::NotTaken;
     return Seen::Unclear;
 }
 
@@ -201,12 +197,12 @@ PaymentInDoubt::Seen PaymentInDoubt::seenIn(const MemberModel &readBack) const
         return Seen::Unclear;
     QList<HistoryEntry> payments;
     for (qsizetype i = ledgerBefore.size(); i < after.size(); ++i)
-        if (after[i].type == QLatin1String("payment") && same(std::fabs(after[i].amount), amount)) payments << after[i];
+        if (after[i].type == QLatin1String("payment") && sameAmount(std::fabs(after[i].amount), amount)) payments << after[i];
     if (payments.isEmpty()) {
         // Lines were written, none of them this payment; with none at all, a back-end that
         // writes no lines may still have taken it unless the balance stands where it was.
         if (after.size() > ledgerBefore.size()) return Seen::NotTaken;
-        return balanceBefore && same(readBack.currentBalance, *balanceBefore) ? Seen::NotTaken : Seen::Unclear;
+        return balanceBefore && sameAmount(readBack.currentBalance, *balanceBefore) ? Seen::NotTaken : Seen::Unclear;
     }
     if (!readBefore || payments.size() > 1) return Seen::Unclear;
     // A payment written before this one left is another's (both times are this club's wall

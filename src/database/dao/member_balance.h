@@ -5,9 +5,13 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <cmath>
 #include <optional>
 
 namespace dk::member_balance {
+
+// Two amounts of money equal to the paisa.
+inline bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 // Adds `amount` to the stored balance of the member's row (not one marked deleted) and marks
 // the row changed (update time `updatedAt`, isSynced 0). The row as it is then, or nothing

@@ -1,7 +1,6 @@
 #include "database/dao/record_dao.h"
 
 #include "database/dao/maybe_stored.h"
-#include "database/dao/record_identity.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 
@@ -123,6 +122,24 @@ template <typename M>
 std::optional<qint64> clubOf(const M &record)
 {
     return std::optional<qint64>(record.snookerClubId);
+}
+
+// A row that adopted a listed record and still holds what its creation sent takes the
+// record as listed (synced), so that what another counter changed there since stays; a row
+// changed here since (or deleted) stays pending, and its change goes out as an update.
+template <typename M>
+void takeListedIfUnchanged(QSqlDatabase &db, const StoreShape &s, const MaybeStoredRows::Row &adopted,
+                           const M &listed, const SentMatchOf<M> &sentMatch)
+{
+    if (adopted.deleted || !sentMatch) return;
+    const auto rows = sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(s.table), {adopted.localId});
+    if (rows.isEmpty()) return;
+    if (sentMatch(M::fromJson(rows.first()), adopted.sent) != SentMatch::Holds) return;
+    M record = listed;
+    record.id = adopted.localId;
+    record.isSynced = 1;
+    if constexpr (kCarriesDeleted<M>) record.isDeleted = 0;
+    writeUpdate(db, s, record, adopted.localId);
 }
 
 template <typename R, typename F>
@@ -322,19 +339,25 @@ QCoro::Task<bool> RecordDao<M>::hasMaybeStored(qint64 club) const
 }
 
 template <typename M>
-QCoro::Task<AdoptResult> RecordDao<M>::adoptFromServer(QList<M> records, qint64 club, bool complete) const
+QCoro::Task<AdoptResult> RecordDao<M>::adoptFromServer(QList<M> records, qint64 club, bool complete,
+                                                       SentMatchOf<M> sentMatch) const
 {
-    return onWorker<AdoptResult>([s = m_shape, records = std::move(records), club, complete](QSqlDatabase &db) {
-        return adoptListedIn(db, s.table, club, records, complete, [](const M &m) { return identityOf(m); });
+    return onWorker<AdoptResult>([s = m_shape, records = std::move(records), club, complete,
+                                  sentMatch = std::move(sentMatch)](QSqlDatabase &db) {
+        return adoptListedIn<M>(db, s.table, club, records, complete, sentMatch,
+                                [&](const MaybeStoredRows::Row &row, const M &record) {
+                                    takeListedIfUnchanged(db, s, row, record, sentMatch);
+                                });
     });
 }
 
 template <typename M>
 QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 club,
-                                                       std::optional<QSet<qint64>> listedIds) const
+                                                       std::optional<QSet<qint64>> listedIds,
+                                                       SentMatchOf<M> sentMatch) const
 {
-    return onWorker<MergeResult>([s = m_shape, records = std::move(records), club,
-                                  listedIds = std::move(listedIds)](QSqlDatabase &db) mutable {
+    return onWorker<MergeResult>([s = m_shape, records = std::move(records), club, listedIds = std::move(listedIds),
+                                  sentMatch = std::move(sentMatch)](QSqlDatabase &db) mutable {
         return sql::transaction(db, [&] {
             struct Known {
                 qint64 localId;
@@ -362,7 +385,16 @@ QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 
                 if (!byServerId.contains(serverId)) byServerId.insert(serverId, std::move(k));
             });
 
+            // The creations whose reply was lost that listed records are shown to be.
             MaybeStoredRows maybeStored(db, s.table, club);
+            MaybeStoredRows::Matching lost;
+            if (!maybeStored.isEmpty()) {
+                QSet<qint64> claimed;
+                for (const auto &[serverId, k] : withServerId) claimed.insert(serverId);
+                lost = maybeStored.match(records, claimed, sentMatch);
+                for (const MaybeStoredRows::Row &row : lost.ambiguous)
+                    if (!row.deleted) result.ambiguous << row.localId;
+            }
             std::optional<sql::Prepared> insert, update;
             for (M &record : records) {
                 record.isSynced = 1;
@@ -384,10 +416,13 @@ QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 
                 }
                 if (record.serverId) {
                     // A creation whose reply was lost: the record is that row, not a new one.
-                    if (const auto own = maybeStored.isEmpty() ? std::nullopt : maybeStored.take(identityOf(record))) {
-                        maybeStored.adopt(*own, *record.serverId);
-                        byServerId.insert(*record.serverId, Known{own->localId, own->deleted, false, std::nullopt});
-                        result.adopted << own->localId;
+                    const auto own = lost.byServerId.constFind(*record.serverId);
+                    if (own != lost.byServerId.cend()) {
+                        const MaybeStoredRows::Row row = *own;
+                        maybeStored.adopt(row, *record.serverId);
+                        takeListedIfUnchanged(db, s, row, record, sentMatch);
+                        byServerId.insert(*record.serverId, Known{row.localId, row.deleted, false, std::nullopt});
+                        result.adopted << row.localId;
                         continue;
                     }
                 }

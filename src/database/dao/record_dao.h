@@ -61,6 +61,8 @@ struct MergeResult
     QList<qint64> keptPending;  // local ids of rows left alone: their own change is unpushed
     QList<qint64> keptDeleted;  // local ids of rows left alone: their deletion is unpushed
     QList<qint64> adopted;      // local ids of "maybe stored" creations that took a listed record's id
+    QList<qint64> ambiguous;    // local ids of "maybe stored" creations that more than one listed
+                                // record could be: they lost their mark, to be sent as their own
 };
 
 
@@ -116,19 +118,23 @@ public:
     QCoro::Task<> clearMark(qint64 localId) const;
     // Whether the club has a row so marked (deleted ones included).
     QCoro::Task<bool> hasMaybeStored(qint64 club) const;
-    // Before such creations are sent again: every listed record (with its server id) that no
-    // row of the club claims and whose identity is that of a marked row is adopted by it (the
-    // row takes the server id and stays pending, so its own values go out as an update).
-    // When `complete` (every item of the list was read), the rows left unmatched were not
-    // stored and lose their mark; otherwise they stay marked.
-    QCoro::Task<AdoptResult> adoptFromServer(QList<M> records, qint64 club, bool complete) const;
+    // Before such creations are sent again: every listed record (with its server id) that is
+    // shown to be a marked row's creation (see maybe_stored.h; `sentMatch` tells how a record
+    // holds what a row sent) is adopted by it (the row takes the server id and stays pending,
+    // so its own values go out as an update); a row that more than one record could be loses
+    // its mark. When `complete` (every item of the list was read), the rows left unmatched
+    // were not stored and lose their mark; otherwise they stay marked.
+    QCoro::Task<AdoptResult> adoptFromServer(QList<M> records, qint64 club, bool complete,
+                                             SentMatchOf<M> sentMatch) const;
     // Writes the back-end's records (each with isSynced 1) in one transaction: a record whose
-    // server id has no row of the club is adopted by a "maybe stored" row of its identity, or
-    // else added; a synced row is overwritten when it differs;
-    // a row with an unpushed change or an unpushed deletion is left alone. When `listedIds`
-    // is given and not empty, the club's synced rows whose server id it lacks are removed.
+    // server id has no row of the club is adopted by the "maybe stored" row it is shown to be
+    // (by `sentMatch`; none when it is not given), or else added; a synced row is overwritten
+    // when it differs; a row with an unpushed change or an unpushed deletion is left alone.
+    // When `listedIds` is given and not empty, the club's synced rows whose server id it lacks
+    // are removed.
     QCoro::Task<MergeResult> mergeFromServer(QList<M> records, qint64 club,
-                                             std::optional<QSet<qint64>> listedIds = std::nullopt) const;
+                                             std::optional<QSet<qint64>> listedIds = std::nullopt,
+                                             SentMatchOf<M> sentMatch = {}) const;
 
 private:
     StoreShape m_shape;

@@ -1,8 +1,9 @@
 #pragma once
-// What a record is on the back-end before it has an id: the fields by which a record the
-// back-end lists is recognised as the one a creation sent whose outcome is unknown (a reply
-// lost, a time-out). Two records of one kind with the same identity are taken to be the
-// same record only when one of them is such a "maybe stored" creation.
+// What a record is on the back-end before it has an id, kept with the mark of a creation
+// sent whose outcome is unknown (a reply lost, a time-out). A game's identity (its table and
+// start) is never edited: a listed game is that creation only if it has the identity. A
+// record of another kind may have been edited since (renamed, given a number): whether it is
+// that creation is told by what it holds (see maybe_stored.h).
 #include "core/models/expense_model.h"
 #include "core/models/member_model.h"
 #include "core/models/price_list_model.h"

@@ -4,28 +4,60 @@
 #include "core/network/connectivity_service.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
+#include "core/utils/memory.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/record_identity.h"
 #include "database/repositories/record_repositories.h"
 #include "database/database_helper.h"
+#include "database/sql.h"
 #include "services/game_service.h"
 
 #include <QCoroFuture>
+#include <QThreadPool>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace dk {
 
 namespace {
 
-// A listed game's identity, with its table named by the back-end's id (as a push names it).
-GameIdentityOf identityWith(const GameRefs &refs)
+// How a listed game holds what a push sent: a push of another table or start is never it;
+// otherwise the push it would make (its table, members and products named by the back-end's
+// ids, as a push names them) is compared with the one sent, and a game changed since its
+// creation may differ from it (another counter ended or paid it).
+GameSentMatch sentMatchWith(const GameRefs &refs)
 {
-    return [refs](const GameModel &g) { return gameIdentity(refs.wireTable(g.tableId).value_or(0), g.startTime); };
+    return [refs](const GameModel &listed, const SentCreation &sent) {
+        if (gameIdentity(refs.wireTable(listed.tableId).value_or(0), listed.startTime) != sent.identity)
+            return SentMatch::Differs;
+        const std::optional<GameModel> wire = refs.toWire(listed);
+        if (!wire) return SentMatch::HoldsIfEdited;
+        QJsonObject body = bodyObject(GameService::pushBody(*wire).toJson());
+        QJsonObject sentBody = sent.body;
+        body.remove(QLatin1StringView("server_id"));
+        sentBody.remove(QLatin1StringView("server_id"));
+        return fieldsDiffering(body, sentBody) == 0 ? SentMatch::Holds : SentMatch::HoldsIfEdited;
+    };
+}
+
+void logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound)
+{
+    for (const qint64 localId : ambiguous)
+        logLine(QStringLiteral("[SYNC] Game %1: more than one game on the server could be its lost push; "
+                               "pushed as its own").arg(localId));
+    for (const qint64 localId : notFound)
+        logLine(QStringLiteral("[SYNC] Game %1: no game on the server can be shown to be its lost push; "
+                               "pushed as its own").arg(localId));
 }
 
 GameService::ItemPrep localizedBy(const GameRefs &refs)
 {
     return [refs](QJsonObject &item) { refs.toLocal(item); };
+}
+
+bool namesUnknownTable(const QList<GameModel> &games)
+{
+    return std::any_of(games.begin(), games.end(), [](const GameModel &g) { return GameModel::namesUnknown(g.tableId); });
 }
 
 QString waitingText(int kinds)
@@ -149,6 +181,8 @@ QCoro::Task<bool> GameRepository::deleteStored(qint64 localId, std::optional<qin
         if (!co_await online()) co_return false;
         co_await GameService::instance().deleteGame(*serverId);
         if (row) co_await m_dao.deleteById(localId);
+    } catch (const DbError &) {
+        throw; // this computer's database failed: its own text tells, not "check internet"
     } catch (const std::exception &) {
         co_return false;
     }
@@ -166,13 +200,15 @@ QCoro::Task<GameRefs> GameRepository::settledRefs()
 QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
 {
     try {
-        const QJsonObject reply = co_await GameService::instance().fetchAllGamesReply();
+        const JsonList reply = co_await GameService::instance().fetchAllGamesReply();
         GameService::ServerGames listed = GameService::gamesOf(reply, localizedBy(refs));
         // (Named, not built inside the co_await expression: GCC 12 destroys such a
         // temporary twice.)
-        GameIdentityOf identity = identityWith(refs);
+        GameSentMatch sentMatch = sentMatchWith(refs);
         // A lost push that is among the items that could not be read is still unknown.
-        co_await m_dao.adoptFromServer(std::move(listed.games), listed.unreadable == 0, std::move(identity));
+        const AdoptResult settled =
+            co_await m_dao.adoptFromServer(std::move(listed.games), listed.unreadable == 0, std::move(sentMatch));
+        logSentAsOwn(settled.ambiguous, settled.notFound);
         const QSet<qint64> left = co_await m_dao.maybeStoredIds();
         co_return left.isEmpty();
     } catch (const std::exception &) {
@@ -271,30 +307,54 @@ QCoro::Task<int> GameRepository::syncWithServer()
         // While the list is on its way the stored games are read, and once it is here it is
         // read off this thread in the ids known now; meanwhile the tables, members and
         // products being pulled settle.
-        QCoro::Task<QJsonObject> fetching = GameService::instance().fetchAllGamesReply();
+        QCoro::Task<JsonList> fetching = GameService::instance().fetchAllGamesReply();
         QCoro::Task<std::shared_ptr<GameDao::StoredGames>> storedReading = m_dao.readForMerge();
         const GameRefs known = co_await GameRefs::read();
         std::shared_ptr<GameDao::StoredGames> stored = co_await storedReading;
-        QJsonObject reply = co_await fetching;
-        QFuture<GameService::ServerGames> reading = QtConcurrent::run([reply, prep = localizedBy(known), stored] {
-            GameService::ServerGames read = GameService::readGames(reply, prep);
-            GameDao::compareAhead(*stored, read.games);
-            return read;
-        });
+        JsonList reply = co_await fetching;
+        auto readAndCompare = [&reply, &stored](const GameRefs &ids) {
+            return QtConcurrent::run([reply, prep = localizedBy(ids), stored] {
+                GameService::ServerGames read = GameService::readGames(reply, prep);
+                GameDao::compareAhead(*stored, read.games);
+                return read;
+            });
+        };
+        QFuture<GameService::ServerGames> reading = readAndCompare(known);
         // Read in local ids once the tables, members and products being pulled are in.
-        const GameRefs refs = co_await settledRefs();
+        GameRefs refs = co_await settledRefs();
         GameService::ServerGames pulled = co_await reading;
-        // A pull meanwhile brought ids unknown before: read again with them.
-        if (!(refs == known)) pulled = GameService::readGames(reply, localizedBy(refs));
+        // A game on a table not known here (another counter's new table): the tables are
+        // pulled first, so that the game comes in on its own table.
+        if (namesUnknownTable(pulled.games)) {
+            co_await TableRepository::instance().syncWithServer();
+            refs = co_await GameRefs::read();
+        }
+        // A pull meanwhile brought ids unknown before: read again with them (what was read
+        // and compared first is let go before).
+        if (!(refs == known)) {
+            pulled = {};
+            GameDao::forgetComparison(*stored);
+            QFuture<GameService::ServerGames> again = readAndCompare(refs);
+            pulled = co_await again;
+        }
+        // The list's text is read: it goes before the merge adds to what is held.
+        reply = {};
         unreadable = pulled.unreadable;
         GameService::logSkipped(unreadable);
-        GameIdentityOf identity = identityWith(refs);
+        GameSentMatch sentMatch = sentMatchWith(refs);
         // A game whose item could not be read may still be on the back-end.
-        co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(identity), stored);
+        const ServerMergeResult merged =
+            co_await m_dao.mergeFromServer(std::move(pulled.games), unreadable == 0, std::move(sentMatch), stored);
+        logSentAsOwn(merged.ambiguous, {});
         // What was read and compared is let go on the database thread, off this pull's way.
-        DatabaseHelper::instance().worker().post([s = std::move(stored), r = std::move(reply)]() mutable {
+        // Then the memory goes back to the system, or the counter would stay at the pull's
+        // peak: SQLite's page cache (filled by the merge, refilled from the file as needed)
+        // and the pages the C library kept (on the thread pool: that takes a while, and the
+        // next database jobs need not wait for it).
+        DatabaseHelper::instance().post([s = std::move(stored)](QSqlDatabase &db) mutable {
             s.reset();
-            r = {};
+            sql::exec(db, QStringLiteral("PRAGMA shrink_memory"));
+            QThreadPool::globalInstance()->start(releaseFreedMemory);
         });
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
@@ -323,8 +383,10 @@ QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCountin
                 GameService::ServerGames pulled =
                     co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
                 history.unreadable = pulled.unreadable;
-                GameIdentityOf identity = identityWith(refs);
-                co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(identity));
+                GameSentMatch sentMatch = sentMatchWith(refs);
+                const ServerMergeResult merged =
+                    co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(sentMatch));
+                logSentAsOwn(merged.ambiguous, {});
             }
         } catch (const std::exception &) {
             // The local games are shown all the same.

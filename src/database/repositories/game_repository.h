@@ -53,7 +53,8 @@ public:
     // Deletes a game the operator thinks never reached the back-end: after any push of it
     // (its turn on the lane), a server id stored meanwhile (or a lost push found on the
     // back-end) makes it a deletion on the back-end too. False when that fails (offline,
-    // refused, or a lost push that cannot be looked for); the row then stays.
+    // refused, or a lost push that cannot be looked for); the row then stays. A failure of
+    // the database reaches the caller.
     QCoro::Task<bool> deleteLocalGame(qint64 localId);
     // Every game of the old table moves to the new one and becomes pending.
     QCoro::Task<> migrateGames(qint64 oldTableId, qint64 newTableId);
@@ -63,7 +64,7 @@ public:
 
     // Deletes on the back-end, then locally, after any push of the game (its turn on the
     // lane) and by the server id stored by then; false when offline, never pushed, or refused
-    // (the local row then stays). Never fails.
+    // (the local row then stays). Fails only when this computer's database does.
     QCoro::Task<bool> deleteGame(GameModel game);
     // Pushes the pending games oldest first; returns how many were pushed. A game that fails
     // is printed ("[SYNC ERROR] Game <id>: <error>") and stays pending. Never fails.

@@ -313,6 +313,15 @@ QString failureOf(const std::exception &e)
 
 } // namespace
 
+SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreation &sent) const
+{
+    const double sentBalance = sent.body.value(QLatin1StringView("current_balance")).toDouble(0);
+    if (!member_balance::sameAmount(listed.currentBalance, sentBalance) || !listed.history.isEmpty()
+        || listed.history.unreadableText())
+        return SentMatch::Differs;
+    return RecordRepository::matchSent(listed, sent);
+}
+
 std::optional<PaymentInDoubt> MemberRepository::paymentToReport(qint64 localId) const
 {
     if (const auto it = m_inDoubt.constFind(localId); it != m_inDoubt.cend()) return *it;

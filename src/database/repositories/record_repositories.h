@@ -187,6 +187,9 @@ protected:
     OrderedMap createBody(const MemberModel &m) const override;
     OrderedMap updateBody(const MemberModel &m) const override;
     void keptLocalChange(qint64 localId) const override;
+    // A member whose balance or ledger is not what its creation sent (none: 0 and no lines)
+    // is never that creation, however it was edited.
+    SentMatch matchSent(const MemberModel &listed, const SentCreation &sent) const override;
     // A creation sends no balance: a member created with one is followed by its update.
     bool createCarriesAll(const MemberModel &m) const override { return m.currentBalance == 0; }
     // A member's change goes out as the back-end's balance read just before plus this

@@ -116,7 +116,10 @@ QCoro::Task<int> RecordRepository<M>::_fetchFromServerAndSave(qint64 club)
     if (co_await m_dao->hasRows(club)) co_return 0;
     const QVariantList items = co_await m_service.fetchList();
     ReadItems read = readItems(items, club, ServerReading::FirstFill);
-    if (!read.records.isEmpty()) co_await m_dao->mergeFromServer(std::move(read.records), club);
+    if (!read.records.isEmpty()) {
+        const MergeResult merged = co_await m_dao->mergeFromServer(std::move(read.records), club, std::nullopt, sentMatch());
+        logSentAsOwn(merged.ambiguous, {});
+    }
     co_return read.unreadable;
 }
 
@@ -276,13 +279,42 @@ QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
 }
 
 template <typename M>
+SentMatch RecordRepository<M>::matchSent(const M &listed, const SentCreation &sent) const
+{
+    switch (fieldsDiffering(bodyObject(createBody(listed).toJson()), sent.body)) {
+    case 0: return SentMatch::Holds;
+    case 1: return SentMatch::HoldsIfEdited;
+    default: return SentMatch::Differs;
+    }
+}
+
+template <typename M>
+SentMatchOf<M> RecordRepository<M>::sentMatch() const
+{
+    return [this](const M &listed, const SentCreation &sent) { return matchSent(listed, sent); };
+}
+
+template <typename M>
+void RecordRepository<M>::logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound) const
+{
+    for (const qint64 localId : ambiguous)
+        logLine(QStringLiteral("[SYNC] %1 %2: more than one record on the server could be its lost creation; "
+                               "created as its own").arg(m_kindName).arg(localId));
+    for (const qint64 localId : notFound)
+        logLine(QStringLiteral("[SYNC] %1 %2: no record on the server can be shown to be its lost creation; "
+                               "created as its own").arg(m_kindName).arg(localId));
+}
+
+template <typename M>
 QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
 {
     try {
         if (!co_await m_dao->hasMaybeStored(club)) co_return true;
         const QVariantList items = co_await m_service.fetchList();
         ReadItems read = readItems(items, club, ServerReading::Pull);
-        const AdoptResult settled = co_await m_dao->adoptFromServer(std::move(read.records), club, read.unreadable == 0);
+        const AdoptResult settled =
+            co_await m_dao->adoptFromServer(std::move(read.records), club, read.unreadable == 0, sentMatch());
+        logSentAsOwn(settled.ambiguous, settled.notFound);
         co_return settled.unknown.isEmpty();
     } catch (...) {
         co_return false;
@@ -357,8 +389,9 @@ QCoro::Task<int> RecordRepository<M>::syncWithServer()
         std::optional<QSet<qint64>> vanishedCheck;
         if (read.unreadable == 0) vanishedCheck = std::move(read.listed);
         const MergeResult merged =
-            co_await m_dao->mergeFromServer(std::move(read.records), club, std::move(vanishedCheck));
+            co_await m_dao->mergeFromServer(std::move(read.records), club, std::move(vanishedCheck), sentMatch());
         for (const qint64 localId : merged.keptPending) keptLocalChange(localId);
+        logSentAsOwn(merged.ambiguous, {});
     } catch (...) {
         // Ends quietly; what was done so far stays done.
     }

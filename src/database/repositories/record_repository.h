@@ -19,9 +19,11 @@
 // - a creation is marked "maybe stored" in its own committed write before it leaves, and a
 //   readable answer (its id, or a refusal) clears the mark; a row that keeps it (a reply lost,
 //   a 5xx, the process killed while the request was out) may be on the back-end: before it is
-//   sent again, and in every pull, a listed record that no row claims and that has its
-//   identity (see record_identity.h) is taken to be it: the row takes its server id instead
-//   of becoming a second record;
+//   sent again, and in every pull, a listed record shown to be its creation (claimed by no
+//   row, created while the request was out, holding what it sent: see maybe_stored.h) is
+//   taken to be it: the row takes its server id instead of becoming a second record. When
+//   more than one record could be it, or none can be shown to be it, the row is sent as its
+//   own and the console says so;
 // - an item of the back-end's list that cannot be read (no id, a money or stock field
 //   missing or unreadable, a value of the wrong kind) is skipped, never written; of items
 //   repeating an id the first stands; a list with skipped items removes no vanished rows;
@@ -114,6 +116,10 @@ protected:
     // A row (by local id) or a pulled record (by server id) that neither a push nor a pull
     // may touch yet: what the back-end holds of it is not known.
     virtual bool heldBack(const M & /*record*/) const { return false; }
+    // How a listed record holds what a "maybe stored" creation sent: what a creation of it
+    // would send is compared with that; differing in one field, it is that creation only if
+    // it was edited since. Called on the database worker.
+    virtual SentMatch matchSent(const M &listed, const SentCreation &sent) const;
 
     RecordDao<M> &dao() const { return *m_dao; }
     const RecordService &service() const { return m_service; }
@@ -150,6 +156,9 @@ private:
     // Matches the back-end's list against the creations sent with an unknown outcome; answers
     // whether none is left unknown (false also when the list could not be fetched).
     QCoro::Task<bool> settleMaybeStored(qint64 club);
+    SentMatchOf<M> sentMatch() const;
+    // The console lines of creations sent again as their own.
+    void logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound) const;
     // Deletions, then creations and changes, in the kind's turn.
     QCoro::Task<> pushLocalChanges(qint64 club);
 

@@ -344,25 +344,25 @@ QCoro::Task<> PinVerificationScreen::verifyPin(QString pin)
     m_verifying = true;
     setError(std::nullopt);
     refresh();
-    bool matches = false;
-    bool failed = false;
+    std::optional<LocalPinStore::Check> check;
     try {
         AppProviders *providers = AppProviders::current();
         if (!providers) throw std::runtime_error("no holders");
-        matches = co_await providers->settings().verifyPin(std::move(pin));
+        check = co_await providers->settings().checkPin(std::move(pin));
     } catch (...) {
-        failed = true;
+        check.reset();
     }
     if (!self) co_return;
     // A page taken off the navigator meanwhile does nothing more.
     if (Navigator::of(this) && !Navigator::isMounted(this)) co_return;
-    if (matches && !failed) {
+    if (check == LocalPinStore::Check::Matches) {
         finish(true); // the spinners stay until the page has gone
         co_return;
     }
     m_pin.clear();
     m_verifying = false;
-    setError(failed ? kCheckFailed : kIncorrectPin);
+    // The gate stays shut either way; the text tells a wrong PIN from one that cannot be read.
+    setError(!check ? kCheckFailed : *check == LocalPinStore::Check::Unreadable ? kPinUnreadable : kIncorrectPin);
     refresh();
 }
 

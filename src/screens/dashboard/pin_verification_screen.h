@@ -28,6 +28,7 @@ public:
     static constexpr int kFadeMs = 200;
     static inline const QString kIncorrectPin = QStringLiteral("Incorrect PIN. Try again.");
     static inline const QString kCheckFailed = QStringLiteral("Something went wrong. Try again.");
+    static inline const QString kPinUnreadable = QStringLiteral("The stored PIN could not be read. Try again.");
     static inline const QString kDelete = QStringLiteral("DEL");
 
     explicit PinVerificationScreen(QWidget *parent = nullptr);

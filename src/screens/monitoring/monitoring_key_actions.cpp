@@ -55,12 +55,20 @@ QList<qint64> MonitoringKeyActions::allTables() const
     return ids;
 }
 
+// As the cards show them: a table whose card runs a game is running, one whose card takes
+// new games idle (a table without a card yet by its stored games).
+bool MonitoringKeyActions::isRunning(qint64 tableId)
+{
+    const TableRun *run = appTableRuns().find(tableId);
+    return run ? run->isRunning() : AppProviders::current()->games().isTableActive(tableId);
+}
+
 QList<qint64> MonitoringKeyActions::idleTables() const
 {
     QList<qint64> ids;
-    AppProviders *p = AppProviders::current();
     for (qint64 id : allTables()) {
-        if (!p->games().isTableActive(id)) ids << id;
+        const TableRun *run = appTableRuns().find(id);
+        if (!isRunning(id) && (!run || run->takesNewGames())) ids << id;
     }
     return ids;
 }
@@ -68,9 +76,8 @@ QList<qint64> MonitoringKeyActions::idleTables() const
 QList<qint64> MonitoringKeyActions::runningTables() const
 {
     QList<qint64> ids;
-    AppProviders *p = AppProviders::current();
     for (qint64 id : allTables()) {
-        if (p->games().isTableActive(id)) ids << id;
+        if (isRunning(id)) ids << id;
     }
     return ids;
 }

@@ -41,6 +41,8 @@ public:
     QList<qint64> allTables() const;
     // The running tables whose game takes canteen items now (restored, not being stopped).
     QList<qint64> tablesTakingItems() const;
+    // Whether the table's card runs a game (a table without a card yet: its stored games).
+    static bool isRunning(qint64 tableId);
 
     void startGame();
     void endGame();

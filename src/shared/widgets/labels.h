@@ -26,4 +26,34 @@ public:
 // A label in a given text style, plain text.
 QLabel *makeLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 
+// One line of plain text (a name) that gives way to its neighbours: whole whenever it fits,
+// elided at the right only where it does not, with the whole text in its tooltip then. It
+// asks for its whole width but can be squeezed to a few characters. A `kept` end (an amount
+// after a name) is never cut: the text before it gives way.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
+    void setFullText(const QString &text, const QString &kept = QString());
+    QString fullText() const { return m_full + m_kept; }
+    bool isElided() const { return text() != fullText(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void elide();
+    QString m_full;
+    QString m_kept;
+};
+
+// `text` whole when it fits in `width` pixels of `font`, else elided at the right (measured
+// in fractions of a pixel, so that a text that fits is never cut).
+QString fitText(const QString &text, const QFont &font, qreal width);
+ElidedLabel *makeElidedLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+
 } // namespace dk

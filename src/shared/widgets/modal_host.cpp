@@ -74,31 +74,39 @@ void ModalRoute::barrierTapped()
         close();
 }
 
+QRect ModalRoute::wantedGeometry() const
+{
+    const QWidget *window = parentWidget();
+    if (!window)
+        return m_content->geometry();
+    const QRect win = window->rect();
+    if (m_options.placement)
+        return m_options.placement(win, m_content);
+    const QRect avail = win.marginsRemoved(m_options.insets);
+    int w = m_content->maximumWidth() < QWIDGETSIZE_MAX ? m_content->maximumWidth() : m_content->sizeHint().width();
+    w = qMax(w, m_content->minimumSizeHint().width());
+    w = qMax(0, qMin(w, avail.width()));
+    int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+    h = qBound(m_content->minimumHeight(), h, m_content->maximumHeight());
+    h = qMax(0, qMin(h, avail.height()));
+    QRect r(avail.left() + (avail.width() - w) / 2, avail.top() + (avail.height() - h) / 2, w, h);
+    if (m_options.keepTop && m_placedTop && m_placedIn == win.size()) {
+        r.moveTop(*m_placedTop);
+        r.setHeight(qMax(0, qMin(h, avail.bottom() + 1 - r.top())));
+    }
+    return r;
+}
+
 void ModalRoute::placeContent()
 {
     QWidget *window = parentWidget();
     if (!window)
         return;
     setGeometry(window->rect());
-    const QRect win = rect();
-    QRect r;
-    if (m_options.placement) {
-        r = m_options.placement(win, m_content);
-    } else {
-        const QRect avail = win.marginsRemoved(m_options.insets);
-        int w = m_content->maximumWidth() < QWIDGETSIZE_MAX ? m_content->maximumWidth() : m_content->sizeHint().width();
-        w = qMax(w, m_content->minimumSizeHint().width());
-        w = qMax(0, qMin(w, avail.width()));
-        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
-        h = qBound(m_content->minimumHeight(), h, m_content->maximumHeight());
-        h = qMax(0, qMin(h, avail.height()));
-        r = QRect(avail.left() + (avail.width() - w) / 2, avail.top() + (avail.height() - h) / 2, w, h);
-        if (m_options.keepTop && m_placedTop && m_placedIn == win.size()) {
-            r.moveTop(*m_placedTop);
-            r.setHeight(qMax(0, qMin(h, avail.bottom() + 1 - r.top())));
-        }
+    const QRect r = wantedGeometry();
+    if (!m_options.placement) {
         m_placedTop = r.top();
-        m_placedIn = win.size();
+        m_placedIn = window->size();
     }
     m_content->setGeometry(r);
 }

@@ -61,6 +61,10 @@ public:
     void setDismissible(bool dismissible);
     bool isDismissible() const { return m_dismissible; }
 
+    // Where the content belongs now, by its size hints and the options: its geometry once
+    // every pending layout change has placed it.
+    QRect wantedGeometry() const;
+
     // The route whose content holds `w`, or null.
     static ModalRoute *of(const QWidget *w);
 

@@ -4,6 +4,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 
 #include <QFontMetricsF>
@@ -16,6 +17,11 @@
 #include <QVBoxLayout>
 
 namespace dk::tab_parts {
+
+QLabel *nameText(const QString &s, qreal px, int weight, const QColor &colour)
+{
+    return makeElidedLabel(s, {interFont(px, weight), colour});
+}
 
 QLabel *text(const QString &s, qreal px, int weight, const QColor &colour, QWidget *parent, qreal letterSpacing)
 {

@@ -41,6 +41,9 @@ inline QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 // A plain-text label in Inter.
 QLabel *text(const QString &s, qreal px, int weight, const QColor &colour, QWidget *parent = nullptr,
              qreal letterSpacing = 0);
+// A record's name in Inter: one line that gives way to the amounts, badges and buttons beside
+// it (elided where it does not fit, whole in its tooltip then).
+QLabel *nameText(const QString &s, qreal px, int weight, const QColor &colour);
 
 // The colour as a style sheet value.
 QString css(const QColor &c);

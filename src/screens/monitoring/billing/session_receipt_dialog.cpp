@@ -5,6 +5,7 @@
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 
 #include <QGridLayout>
@@ -49,16 +50,20 @@ QWidget *cell(const QString &caption, const QString &value)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
     l->addWidget(label(caption, inter(10, 600, kMuted)));
-    l->addWidget(label(value, inter(14, 600, kDark)));
+    l->addWidget(makeElidedLabel(value, inter(14, 600, kDark)));
     return w;
 }
 
+// Three equal columns, whatever they hold, so that rows line up under their header; the name
+// in the first gives way, the mode or quantity and the amount at the right stay whole.
 QHBoxLayout *threeColumns(const QStringList &texts, const TextStyle &style)
 {
     auto *row = new QHBoxLayout;
-    row->setSpacing(0);
+    row->setSpacing(8);
     for (int i = 0; i < texts.size(); ++i) {
-        QLabel *l = label(texts[i], style);
+        QLabel *l = i == 0 ? makeElidedLabel(texts[i], style) : label(texts[i], style);
+        if (i > 0) l->setMinimumWidth(l->sizeHint().width());
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (i == texts.size() - 1) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(l, 1);
     }
@@ -131,7 +136,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     player->setStyleSheet(QStringLiteral("#playerBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }"));
     auto *pl = new QHBoxLayout(player);
     pl->setContentsMargins(12, 10, 12, 10);
-    pl->addWidget(label(QStringLiteral("PLAYER:  ") + bill.customer(), inter(13, 600, kDark)));
+    pl->addWidget(makeElidedLabel(QStringLiteral("PLAYER:  ") + bill.customer(), inter(13, 600, kDark)));
     col->addWidget(player);
 
     if (!bill.canteenItems.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -61,6 +62,23 @@ QLabel *centredLine(const QString &text, qreal size = 11.5, const QColor &color 
     return l;
 }
 
+// A line of the paper that names someone or something: one line that gives way (elided, the
+// whole text in its tooltip), so the paper keeps its width and its amounts.
+ElidedLabel *paperName(const QString &text, const QString &kept = QString(), int weight = 400)
+{
+    auto *l = makeElidedLabel(QString(), {paperFont(11.5, weight), kInk});
+    l->setFullText(text, kept);
+    l->setProperty("paperText", true);
+    return l;
+}
+
+ElidedLabel *centredName(const QString &text)
+{
+    ElidedLabel *l = paperName(text);
+    l->setAlignment(Qt::AlignHCenter);
+    return l;
+}
+
 QLabel *divider(QChar c)
 {
     QLabel *l = paperLabel(QString(36, c));
@@ -70,15 +88,16 @@ QLabel *divider(QChar c)
     return l;
 }
 
-// A receipt row: label at the left taking the free width, value at the right.
-QWidget *row(const QString &labelText, const QString &value, bool bold = false)
+// A receipt row: label at the left taking the free width (a name in it gives way, its `kept`
+// end does not), value at the right, always whole.
+QWidget *row(const QString &labelText, const QString &value, bool bold = false, const QString &kept = QString())
 {
     auto *w = new QWidget;
-    w->setProperty("receiptRow", labelText + QStringLiteral(" | ") + value);
+    w->setProperty("receiptRow", labelText + kept + QStringLiteral(" | ") + value);
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 1, 0, 1);
     l->setSpacing(8);
-    l->addWidget(paperLabel(labelText, 11.5, kInk, bold ? 700 : 400), 1);
+    l->addWidget(paperName(labelText, kept, bold ? 700 : 400), 1);
     if (!value.isEmpty()) {
         QLabel *v = paperLabel(value, 11.5, kInk, bold ? 700 : 400);
         v->setWordWrap(false);
@@ -212,9 +231,9 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     pl->setSpacing(0);
     pl->addWidget(centredLine(QStringLiteral("We're here to help")));
     pl->addSpacing(8);
-    pl->addWidget(centredLine(clubName.toUpper()));
-    pl->addWidget(centredLine(clubName));
-    if (!phone.isEmpty()) pl->addWidget(centredLine(QStringLiteral("Phone: ") + phone));
+    pl->addWidget(centredName(clubName.toUpper()));
+    pl->addWidget(centredName(clubName));
+    if (!phone.isEmpty()) pl->addWidget(centredName(QStringLiteral("Phone: ") + phone));
     pl->addSpacing(4);
     pl->addWidget(centredLine(QStringLiteral("We proudly support local businesses"), 10, kSoftInk));
     const QChar full(0x2500);
@@ -222,12 +241,12 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     pl->addSpacing(4);
     pl->addWidget(centredLine(QStringLiteral("Tax Invoice / Receipt")));
     pl->addWidget(centredLine(english.toString(Clock::now(), QStringLiteral("d/M/yyyy HH:mm"))));
-    pl->addWidget(centredLine(QStringLiteral("Customer: ") + m_bill.customer()));
+    pl->addWidget(centredName(QStringLiteral("Customer: ") + m_bill.customer()));
     pl->addWidget(divider(full));
     pl->addSpacing(4);
     for (const QVariantMap &g : m_bill.games) {
-        pl->addWidget(row(billGameType(g) + QStringLiteral(" (") + billGameMode(g) + QStringLiteral(")"),
-                          ThermalPrinterService::money(billGameCost(g))));
+        pl->addWidget(row(billGameType(g), ThermalPrinterService::money(billGameCost(g)), false,
+                          QStringLiteral(" (") + billGameMode(g) + QStringLiteral(")")));
     }
     if (!m_bill.canteenItems.isEmpty()) {
         pl->addSpacing(6);
@@ -237,8 +256,9 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
         pl->addWidget(head);
         pl->addWidget(divider(u'-'));
         for (const SelectedCanteenItem &item : m_bill.canteenItems) {
-            pl->addWidget(row(QStringLiteral("  ") + item.product.name + QStringLiteral(" x") + QString::number(item.quantity),
-                              ThermalPrinterService::money(item.product.cost * double(item.quantity))));
+            pl->addWidget(row(QStringLiteral("  ") + item.product.name,
+                              ThermalPrinterService::money(item.product.cost * double(item.quantity)), false,
+                              QStringLiteral(" x") + QString::number(item.quantity)));
         }
         pl->addWidget(row(QStringLiteral("Canteen Total"), ThermalPrinterService::money(m_bill.canteenTotal())));
     }

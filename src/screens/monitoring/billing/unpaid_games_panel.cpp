@@ -13,6 +13,7 @@
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/key_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -178,7 +179,7 @@ void BillCard::build()
     const GameModel &first = bill.first();
     if (first.ticketId) col->addWidget(label(QStringLiteral("🎫 Ticket #") + QString::number(*first.ticketId), accent(11)));
     auto *top = new QHBoxLayout;
-    QLabel *name = label(m_state.tableName, white(14, 600));
+    QLabel *name = makeElidedLabel(m_state.tableName, white(14, 600)); // gives way to the amount
     top->addWidget(name, 1);
     top->addWidget(label(pkr(bill.sum()), accent(14, 700)));
     col->addLayout(top);
@@ -306,7 +307,7 @@ void UnpaidGamesPanel::scheduleRebuild()
 
 QString UnpaidGamesPanel::tableName(qint64 tableId) const
 {
-    return m_providers ? m_providers->tables().nameOf(tableId) : TableProvider::unknownName(tableId);
+    return m_providers ? m_providers->tables().historyNameOf(tableId) : TableProvider::unknownHistoryName(tableId);
 }
 
 bool UnpaidGamesPanel::isPaying(const UnpaidBill &bill) const
@@ -426,7 +427,7 @@ std::optional<UnpaidGamesPanel::Snapshot> UnpaidGamesPanel::snapshotOf(const Unp
     s.games = unpaid_bills::breakdown(bill);
     if (m_providers) {
         for (qint64 id : unpaid_bills::memberIds(bill)) {
-            if (auto m = m_providers->members().getById(id)) {
+            if (auto m = m_providers->members().namedByGame(id)) {
                 s.payer = *m;
                 break;
             }
@@ -593,12 +594,12 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
         auto *bl = new QVBoxLayout(box);
         bl->setContentsMargins(12, 10, 12, 10);
         bl->setSpacing(2);
-        bl->addWidget(detailRow(QStringLiteral("Table"), QString::number(g.tableId)));
+        bl->addWidget(detailRow(QStringLiteral("Table"), QString::number(GameModel::shownId(g.tableId))));
         bl->addWidget(detailRow(QStringLiteral("Amount"), pkr(g.totalPrice.value_or(0))));
         bl->addWidget(detailRow(QStringLiteral("Start"), g.startTime ? *g.startTime : QStringLiteral("-")));
         bl->addWidget(detailRow(QStringLiteral("End"), g.endTime ? *g.endTime : QStringLiteral("-")));
         for (qint64 id : g.memberIdsList()) {
-            std::optional<MemberModel> m = m_providers ? m_providers->members().getById(id) : std::nullopt;
+            std::optional<MemberModel> m = m_providers ? m_providers->members().namedByGame(id) : std::nullopt;
             bl->addWidget(label(QStringLiteral("• ") + (m ? m->name : QStringLiteral("Unknown")), white(13)));
         }
         for (const GameProduct &line : g.productsList()) {

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/table_runs_access.h"
@@ -27,52 +28,20 @@ QVBoxLayout *column(QWidget *w, int spacing)
     return l;
 }
 
-// A table's name in one line: elided to the label's width (the label itself would clip), the
-// whole name in its tooltip. Elides again only when the name or the width changes.
-class NameLabel : public QLabel
+// A table's name in one line (22 bold white): whole when it fits, else elided with the whole
+// name in its tooltip; it gives way to the pills beside it.
+ElidedLabel *makeNameLabel(const QString &name, QWidget *parent)
 {
-public:
-    explicit NameLabel(QWidget *parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(interFont(22, 700));
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        setPalette(pal);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-    void setName(const QString &name)
-    {
-        if (name == m_name && !text().isEmpty()) return;
-        m_name = name;
-        setToolTip(name);
-        elide();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QLabel::resizeEvent(e);
-        elide();
-    }
-
-private:
-    void elide()
-    {
-        const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(20, width()));
-        if (text() != shown) setText(shown);
-    }
-    QString m_name;
-};
-
-NameLabel *makeNameLabel(const QString &name, QWidget *parent)
-{
-    auto *l = new NameLabel(parent);
-    l->setName(name);
+    auto *l = new ElidedLabel(name, parent);
+    l->setFont(interFont(22, 700));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return l;
 }
 
-void setElided(QLabel *l, const QString &name) { static_cast<NameLabel *>(l)->setName(name); }
+void setElided(QLabel *l, const QString &name) { static_cast<ElidedLabel *>(l)->setFullText(name); }
 
 } // namespace
 
@@ -163,7 +132,7 @@ void IdleFace::refresh()
         m_ruleRows[row]->setSelected(selected);
     }
     m_mode->setSelected(m_run->playerMode() == PlayerMode::Double ? 1 : 0);
-    const bool canStart = chosen.has_value();
+    const bool canStart = chosen.has_value() && m_run->takesNewGames();
     m_start->setFill(canStart ? rgba(kGreen) : rgba(kGrey));
     m_start->setEnabled(true); // a tap without a game type does nothing
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/labels.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -15,6 +16,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QtMath>
 
 namespace dk::cards {
 
@@ -73,24 +75,61 @@ QColor alpha(QColor c, qreal a)
     return c;
 }
 
-// Paints an icon and a text in one line, centred in `r` (icon first).
+// What an icon and a text in one line show in `room` pixels: the whole text with its icon
+// when both fit; the whole text alone when only it fits (the words matter, the icon does
+// not); else the icon and the text elided. An icon without a text always stays.
+struct IconText
+{
+    bool icon;
+    QString text;
+};
+constexpr int kIconGap = 6; // between an icon and its text
+IconText fitIconText(qreal room, bool hasIcon, const QString &text, const QFont &font, int iconSize)
+{
+    if (text.isEmpty()) return {hasIcon, text};
+    const qreal iconW = hasIcon ? iconSize + kIconGap : 0;
+    const qreal textW = QFontMetricsF(font).horizontalAdvance(text);
+    if (iconW + textW <= room) return {hasIcon, text};
+    if (textW <= room) return {false, text};
+    return {hasIcon, fitText(text, font, std::max<qreal>(0, room - iconW))};
+}
+
+// Paints an icon and a text in one line, centred in `r` (icon first); cut only where they do
+// not fit.
 void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QString &text, const QFont &font,
                    const QColor &color, int iconSize, Qt::Alignment align = Qt::AlignCenter)
 {
-    const QFontMetrics fm(font);
-    const int gap = icon.isEmpty() ? 0 : 6;
-    const int iconW = icon.isEmpty() ? 0 : iconSize;
-    const int room = std::max(0, r.width() - iconW - gap);
-    const QString shown = fm.elidedText(text, Qt::ElideRight, room);
-    const int total = iconW + gap + fm.horizontalAdvance(shown);
-    int x = align & Qt::AlignLeft ? r.left() : r.left() + (r.width() - total) / 2;
-    if (!icon.isEmpty()) {
+    const IconText shown = fitIconText(r.width(), !icon.isEmpty(), text, font, iconSize);
+    const QFontMetricsF fm(font);
+    const qreal textW = fm.horizontalAdvance(shown.text);
+    const int gap = shown.text.isEmpty() ? 0 : kIconGap;
+    const qreal total = (shown.icon ? iconSize + gap : 0) + textW;
+    qreal x = align & Qt::AlignLeft ? r.left() : r.left() + (r.width() - total) / 2;
+    if (shown.icon) {
         AppIcon::paint(p, QRectF(x, r.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize), icon, color, iconSize);
-        x += iconW + gap;
+        x += iconSize + gap;
     }
     p.setFont(font);
     p.setPen(color);
-    p.drawText(QRect(x, r.top(), r.right() - x + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown.text);
+}
+
+// The whole text in the tooltip while the drawn one is cut; none otherwise.
+void showCutInToolTip(QWidget *w, const QString &whole, const QString &shown)
+{
+    w->setToolTip(shown == whole ? QString() : whole);
+}
+
+constexpr int kButtonPadding = 10; // each side of a card button's and a pill's content
+const QFont &buttonFont()
+{
+    static const QFont f = interFont(12, 700);
+    return f;
+}
+const QFont &pillFont()
+{
+    static const QFont f = interFont(12, 600);
+    return f;
 }
 
 } // namespace
@@ -111,7 +150,24 @@ void CardButton::setLabel(const QString &label)
     if (label == m_label) return;
     m_label = label;
     setAccessibleName(label);
+    showCutInToolTip(this, m_label, shownLabel());
     update();
+}
+
+QString CardButton::shownLabel() const
+{
+    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_label, buttonFont(), 16).text;
+}
+
+bool CardButton::showsIcon() const
+{
+    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_label, buttonFont(), 16).icon;
+}
+
+void CardButton::resizeEvent(QResizeEvent *e)
+{
+    KeyButton::resizeEvent(e);
+    showCutInToolTip(this, m_label, shownLabel());
 }
 
 void CardButton::setFill(const QColor &fill)
@@ -137,7 +193,7 @@ void CardButton::paintEvent(QPaintEvent *)
         p.setBrush(isDown() ? m_fill.darker(115) : m_fill);
     }
     p.drawRoundedRect(r, 12, 12);
-    paintIconText(p, rect().adjusted(10, 0, -10, 0), m_icon, m_label, interFont(12, 700), Qt::white, 16);
+    paintIconText(p, rect().adjusted(kButtonPadding, 0, -kButtonPadding, 0), m_icon, m_label, buttonFont(), Qt::white, 16);
     paintFocusRing(p, 12);
 }
 
@@ -251,14 +307,31 @@ void Pill::setLabel(const QString &text)
     m_text = text;
     setAccessibleName(text);
     updateGeometry();
+    showCutInToolTip(this, m_text, shownLabel());
     update();
+}
+
+QString Pill::shownLabel() const
+{
+    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_text, pillFont(), 16).text;
+}
+
+bool Pill::showsIcon() const
+{
+    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_text, pillFont(), 16).icon;
+}
+
+void Pill::resizeEvent(QResizeEvent *e)
+{
+    KeyButton::resizeEvent(e);
+    showCutInToolTip(this, m_text, shownLabel());
 }
 
 QSize Pill::sizeHint() const
 {
-    const QFontMetrics fm(interFont(12, 600));
-    // 2 more for the fractional advance of the text, which would otherwise be elided.
-    const int w = 22 + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : 6)) + fm.horizontalAdvance(m_text);
+    // The text's fractional advance rounded up, so that the whole text fits.
+    const qreal text = QFontMetricsF(pillFont()).horizontalAdvance(m_text);
+    const int w = 2 * kButtonPadding + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : kIconGap)) + qCeil(text);
     return {w, m_height};
 }
 
@@ -271,7 +344,7 @@ void Pill::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? m_fill.darker(120) : m_fill);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    paintIconText(p, rect().adjusted(10, 0, -10, 0), m_icon, m_text, interFont(12, 600), m_textColor, 16);
+    paintIconText(p, rect().adjusted(kButtonPadding, 0, -kButtonPadding, 0), m_icon, m_text, pillFont(), m_textColor, 16);
     paintFocusRing(p, height() / 2.0);
 }
 
@@ -328,7 +401,34 @@ void TimerDisplay::setGameType(const QString &type)
 {
     if (type == m_type) return;
     m_type = type;
+    showCutInToolTip(this, QStringLiteral("Type: ") + m_type, shownTypeText());
     update();
+}
+
+namespace {
+constexpr int kTypePillPadding = 12; // each side of the text in the type pill
+const QFont &typePillFont()
+{
+    static const QFont f = interFont(12, 600);
+    return f;
+}
+} // namespace
+
+QString TimerDisplay::shownTypeText() const
+{
+    return fitText(QStringLiteral("Type: ") + m_type, typePillFont(), width() - 2 * kTypePillPadding);
+}
+
+QRectF TimerDisplay::typePill() const
+{
+    const qreal text = QFontMetricsF(typePillFont()).horizontalAdvance(shownTypeText());
+    const qreal w = std::min<qreal>(width(), qCeil(text) + 2 * kTypePillPadding);
+    return QRectF((width() - w) / 2.0, 60, w, 24);
+}
+
+void TimerDisplay::resizeEvent(QResizeEvent *)
+{
+    showCutInToolTip(this, QStringLiteral("Type: ") + m_type, shownTypeText());
 }
 
 QSize TimerDisplay::sizeHint() const { return {200, 86}; }
@@ -341,17 +441,13 @@ void TimerDisplay::paintEvent(QPaintEvent *e)
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, width(), kClockHeight), Qt::AlignCenter, m_clock);
     if (e->rect().bottom() < 60) return; // the pill below was not asked for
-    const QFont f = interFont(12, 600);
-    const QFontMetrics fm(f);
-    const QString text = QStringLiteral("Type: ") + m_type;
-    const int w = std::min(width(), fm.horizontalAdvance(text) + 24);
-    const QRectF pill((width() - w) / 2.0, 60, w, 24);
+    const QRectF pill = typePill();
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(rgba(kGreen), 0.85));
     p.drawRoundedRect(pill, 12, 12);
     p.setPen(Qt::white);
-    p.setFont(f);
-    p.drawText(pill.adjusted(12, 0, -12, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, w - 24));
+    p.setFont(typePillFont());
+    p.drawText(pill.adjusted(kTypePillPadding, 0, -kTypePillPadding, 0), Qt::AlignCenter | Qt::TextDontClip, shownTypeText());
 }
 
 // --- LiveSessionBadge ---

@@ -39,7 +39,9 @@ public:
 };
 
 // A rounded button 50 high across the width it is given: filled (default green) or outlined
-// (dark translucent fill, light 1.5 border); bold white 12 label with an optional icon.
+// (dark translucent fill, light 1.5 border); bold white 12 label with an optional icon. The
+// label is whole whenever it fits (the icon goes first when only the words fit); cut, it is
+// whole in the tooltip.
 class CardButton : public KeyButton
 {
     Q_OBJECT
@@ -48,12 +50,16 @@ public:
                QWidget *parent = nullptr);
     void setLabel(const QString &label);
     QString label() const { return m_label; }
+    // The label as drawn at the button's width, and whether its icon is drawn.
+    QString shownLabel() const;
+    bool showsIcon() const;
     void setFill(const QColor &fill);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     QString m_label;
@@ -106,7 +112,8 @@ private:
     QString m_text;
 };
 
-// A rounded pill with an optional icon and text, filled or translucent; tappable.
+// A rounded pill with an optional icon and text, filled or translucent; tappable. Its text is
+// cut only where it does not fit, and is whole in the tooltip then.
 class Pill : public KeyButton
 {
     Q_OBJECT
@@ -114,12 +121,15 @@ public:
     Pill(const QString &icon, const QString &text, QColor fill, QColor textColor = Qt::white, QWidget *parent = nullptr);
     void setLabel(const QString &text);
     QString label() const { return m_text; }
+    QString shownLabel() const; // as drawn at the pill's width
+    bool showsIcon() const;
     void setFixedTextHeight(int h) { m_height = h; updateGeometry(); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     QString m_icon;
@@ -130,7 +140,8 @@ private:
 };
 
 // The game clock: mm:ss under an hour, hh:mm:ss from one hour (hours not capped), 42 bold
-// white, with a green "Type: " pill below.
+// white, with a green "Type: " pill below: as wide as its whole text, cut only when the
+// clock's width cannot hold it (the whole text in the tooltip then).
 class TimerDisplay : public QWidget
 {
     Q_OBJECT
@@ -140,12 +151,16 @@ public:
     void setGameType(const QString &type);
     QString clockText() const { return m_clock; }
     QString typeText() const { return m_type; }
+    // The pill's text as drawn at the clock's width, and the pill's rectangle.
+    QString shownTypeText() const;
+    QRectF typePill() const;
     static QString format(qint64 seconds);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     QString m_clock = QStringLiteral("00:00");

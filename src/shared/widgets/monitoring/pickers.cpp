@@ -10,6 +10,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -41,6 +42,11 @@ ModalOptions pickerPlacement()
 }
 
 QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
+// A name that gives way to the amounts and buttons beside it.
+ElidedLabel *name(const QString &t, int px, int weight, QRgb color)
+{
+    return makeElidedLabel(t, {interFont(px, weight), QColor::fromRgba(color)});
+}
 
 QWidget *centredProgress()
 {
@@ -118,7 +124,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     l->addWidget(light::iconSquare(QStringLiteral("fastfood"), 20, 38));
     auto *info = new QVBoxLayout;
     info->setSpacing(2);
-    m_name = text(product.name, 14, 600, 0xFF1E293B);
+    m_name = name(product.name, 14, 600, 0xFF1E293B);
     info->addWidget(m_name);
     info->addWidget(text(QStringLiteral("PKR ") + money::whole(product.cost) + QStringLiteral(" each"), 12, 400, 0xFF64748B));
     const bool out = product.quantity < 1;
@@ -357,7 +363,7 @@ MemberTile::MemberTile(const MemberModel &member, bool selected, std::function<v
     l->setSpacing(8);
     auto *info = new QVBoxLayout;
     info->setSpacing(2);
-    info->addWidget(text(member.name, 14, 600, 0xFF1E293B));
+    info->addWidget(name(member.name, 14, 600, 0xFF1E293B));
     const QString phone = member.number.value_or(QString());
     info->addWidget(text(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, 400, 0xFF64748B));
     l->addLayout(info, 1);
@@ -409,10 +415,15 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
     auto *w = new QHBoxLayout(m_warning);
     w->setContentsMargins(12, 10, 12, 10);
     w->addWidget(new IconView(QStringLiteral("warning"), 18, c(0xFFF59E0B)));
-    m_warningText = text(QString(), 13, 500, 0xFFB45309);
-    m_warningText->setWordWrap(true);
+    // One line: a long name gives way to the amount, so the box is as high for every member.
+    m_warningText = name(QString(), 13, 500, 0xFFB45309);
     w->addWidget(m_warningText, 1);
     light::fill(m_warning, 0xFFFEF3C7);
+    // Its place is kept while it is hidden: choosing a member with dues moves nothing, so
+    // the next click ("Assign") lands where it aims.
+    QSizePolicy keep = m_warning->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_warning->setSizePolicy(keep);
     l->addWidget(m_warning);
     m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_assign = new DialogPrimaryButton(QStringLiteral("Assign"), [this] {
@@ -461,7 +472,8 @@ void MemberPicker::rebuild()
                                   : std::function<void()>());
     const bool warn = chosen && chosen->currentBalance > 0;
     m_warning->setVisible(warn);
-    if (warn) m_warningText->setText(chosen->name + QStringLiteral(" has existing udhar of PKR ") + money::whole(chosen->currentBalance));
+    if (warn)
+        m_warningText->setFullText(chosen->name, QStringLiteral(" has existing udhar of PKR ") + money::whole(chosen->currentBalance));
 }
 
 ModalRoute *MembersDialog::show(QWidget *context, std::function<void(std::optional<MemberModel>)> onResult)

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace dk {
 
 class AppDialog;
+class ElidedLabel;
 class DialogPrimaryButton;
 class DialogSecondaryButton;
 class MemberProvider;
@@ -134,7 +135,7 @@ public:
     DialogPrimaryButton *assignButton() const { return m_assign; }
     DialogSecondaryButton *cancelButton() const { return m_cancel; }
     QWidget *warning() const { return m_warning; }
-    QLabel *warningText() const { return m_warningText; }
+    ElidedLabel *warningText() const { return m_warningText; }
 
 private:
     void rebuild();
@@ -144,7 +145,7 @@ private:
     QVBoxLayout *m_list;
     QList<MemberTile *> m_tiles;
     QWidget *m_warning;
-    QLabel *m_warningText;
+    ElidedLabel *m_warningText;
     DialogSecondaryButton *m_cancel;
     DialogPrimaryButton *m_assign;
 };

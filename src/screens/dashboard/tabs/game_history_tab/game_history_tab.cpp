@@ -165,9 +165,7 @@ void GameHistoryTab::choosePeriod(const QString &entry)
 void GameHistoryTab::showDetails(const GameModel &row)
 {
     QHash<qint64, QString> names;
-    if (AppProviders *p = AppProviders::current())
-        for (const TableModel &t : p->tables().tables())
-            if (t.id) names.insert(*t.id, t.tableName);
+    if (AppProviders *p = AppProviders::current()) names = TableProvider::namesForGames(p->tables().tables());
     auto *dialog = new TicketDetailsDialog(getTicketGames(row, m_index.games()), names);
     ModalHost::show(this, dialog);
 }
@@ -251,6 +249,12 @@ QCoro::Task<> GameHistoryTab::deleteRows(QList<GameModel> games)
         else deleted = co_await holder.deleteLocalOnly(g);
         if (!self || !holderAlive) co_return;
         if (!deleted) {
+            // A game that never reached the back-end failed here: its text stays in the
+            // banner, with no bar.
+            if (!g.serverId && deletedCount == 0) {
+                emit deletionEnded();
+                co_return;
+            }
             const QString text = partialDeletionText(games, deletedCount, holder.error());
             // What went is gone: the banner does not go on saying that the deletion failed.
             if (deletedCount > 0) holder.clearError();

@@ -41,6 +41,11 @@ QVariant HistoryModel::data(const QModelIndex &idx, int role) const
     if (!idx.isValid() || idx.row() >= int(m_rows.size())) return {};
     const int row = m_rows[size_t(idx.row())];
     if (role == kRowRole) return row;
+    if (role == Qt::ToolTipRole && idx.column() == TableType) {
+        // The table and the game type are painted elided where the cell cannot hold them.
+        const RowLook look = lookOf(m_index, row);
+        return look.texts->tableName + QLatin1Char('\n') + look.first.gameType;
+    }
     if (role != Qt::DisplayRole) return {};
     const RowLook look = lookOf(m_index, row);
     switch (idx.column()) {

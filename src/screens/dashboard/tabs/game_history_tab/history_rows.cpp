@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/game_history_tab/history_rows.h"
 
 #include "core/utils/money.h"
+#include "provider/table_provider.h"
 
 #include <QSet>
 #include <algorithm>
@@ -201,9 +202,7 @@ void HistoryIndex::setGames(const QList<GameModel> &games, const QDateTime &now)
 
 void HistoryIndex::setTables(const QList<TableModel> &tables)
 {
-    m_names.clear();
-    for (const TableModel &t : tables)
-        if (t.id) m_names.insert(*t.id, t.tableName);
+    m_names = TableProvider::namesForGames(tables);
     m_texts.clear();
 }
 
@@ -236,7 +235,7 @@ const QString &HistoryIndex::rowStatus(int i) const
 QString HistoryIndex::tableName(qint64 tableId) const
 {
     auto it = m_names.constFind(tableId);
-    return it != m_names.constEnd() ? it.value() : QStringLiteral("Table #%1").arg(tableId);
+    return it != m_names.constEnd() ? it.value() : TableProvider::unknownHistoryName(tableId);
 }
 
 QStringList HistoryIndex::tableOptions() const

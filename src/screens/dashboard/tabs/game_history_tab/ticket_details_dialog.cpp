@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/game_history_tab/ticket_details_dialog.h"
 
 #include "core/utils/wall_time.h"
+#include "provider/table_provider.h"
 #include "screens/dashboard/tabs/game_history_tab/history_rows.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/icon_button.h"
@@ -177,7 +178,7 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
     auto *l = new QVBoxLayout(c);
     l->setContentsMargins(14, 12, 14, 12);
     l->setSpacing(6);
-    QLabel *name = tab_parts::text(names.value(g.tableId, QStringLiteral("Table #%1").arg(g.tableId)), 14, 600, kDialogText);
+    QLabel *name = tab_parts::text(names.value(g.tableId, TableProvider::unknownHistoryName(g.tableId)), 14, 600, kDialogText);
     name->setObjectName(QStringLiteral("gameTable"));
     l->addWidget(hbox({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
     l->addWidget(tab_parts::text(g.gameType, 12, 400, kMutedLight));

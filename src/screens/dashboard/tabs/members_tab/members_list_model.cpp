@@ -25,7 +25,7 @@ QVariant MembersListModel::data(const QModelIndex &index, int role) const
 {
     const MemberModel *m = memberAt(index.row());
     if (!m || !index.isValid()) return {};
-    if (role == NameRole) return m->name;
+    if (role == NameRole || role == Qt::ToolTipRole) return m->name; // the tooltip holds the whole name
     return {};
 }
 

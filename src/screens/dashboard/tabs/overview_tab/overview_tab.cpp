@@ -211,7 +211,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 8, 0, 8);
     l->setSpacing(8);
-    QLabel *name = tab_parts::text(s.tableName(g.tableId), 13, 500, kText);
+    QLabel *name = tab_parts::nameText(s.tableName(g.tableId), 13, 500, kText);
     name->setMinimumWidth(1);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setObjectName(QStringLiteral("tableName"));
@@ -667,8 +667,7 @@ void OverviewTab::refreshNow()
     s.today = m_daySeen;
     if (AppProviders *p = AppProviders::current()) {
         DashboardProvider &d = p->dashboard();
-        for (const TableModel &t : p->tables().tables())
-            if (t.id) s.names.insert(*t.id, t.tableName);
+        s.names = TableProvider::namesForGames(p->tables().tables());
         s.tables = d.totalTables();
         s.pricelists = d.totalPricelists();
         s.unsyncedTables = d.unsyncedTables();

@@ -24,7 +24,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
     typeRow->addWidget(ruleIconTile());
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(text(rule.gameType, 14, 700, kText));
+    names->addWidget(nameText(rule.gameType, 14, 700, kText));
     names->addWidget(text(toDisplayRate(rule.rateType), 12, 400, kMutedLight));
     typeRow->addLayout(names, 1);
 

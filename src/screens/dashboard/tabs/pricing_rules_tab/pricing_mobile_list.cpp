@@ -18,7 +18,7 @@ PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<v
     QHBoxLayout *row = mobileCard(this, ruleIconTile());
     auto *mid = new QVBoxLayout;
     mid->setSpacing(3);
-    mid->addWidget(text(rule.gameType, 15, 700, kText));
+    mid->addWidget(nameText(rule.gameType, 15, 700, kText));
     mid->addWidget(text(toDisplayRate(rule.rateType), 12, 400, kMutedLight));
     mid->addSpacing(4);
     mid->addWidget(priceText(rule.cost, true));

@@ -21,7 +21,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid() || index.row() >= m_rows.size()) return {};
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return m_rows.at(index.row()).name;
+        // The name is painted elided where the row cannot hold it: its tooltip is whole.
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+            return m_rows.at(index.row()).name;
         return {};
     }
 

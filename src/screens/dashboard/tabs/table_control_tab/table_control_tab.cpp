@@ -88,7 +88,7 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(12);
     nameRow->addWidget(tableIconTile());
-    QLabel *nameLabel = text(table.tableName, 14, 700, kText);
+    QLabel *nameLabel = nameText(table.tableName, 14, 700, kText);
     nameRow->addWidget(nameLabel, 1);
 
     auto *duration = new QWidget;

@@ -39,7 +39,7 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
 
     auto *mid = new QVBoxLayout;
     mid->setSpacing(8);
-    mid->addWidget(text(table.tableName, 15, 700, kText));
+    mid->addWidget(nameText(table.tableName, 15, 700, kText));
     auto *badges = new QWidget;
     auto *flow = new FlowLayout(badges, 6);
     flow->addWidget(new Badge(durationText(table), kPaleRed, kRed));
