@@ -71,6 +71,12 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
         {"club_settings", QList<Column>{id, serverId, t("club_name"), t("username"), t("phone"), t("email"),
                                         t("address"), t("logo")} + syncedTail(true, "0", false)},
         {"pin", QList<Column>{id, serverId, {"pin", "TEXT", true, {}, false}} + syncedTail(false)},
+        // A cash payment from just before it is posted until its outcome is decided.
+        {"payment_intents", QList<Column>{id, clubId, {"member_id", "INTEGER", true, {}, false},
+                                          {"member_server_id", "INTEGER", true, {}, false},
+                                          {"amount", "REAL", true, {}, false}, {"ledger_before", "TEXT", true, {}, false},
+                                          {"balance_before", "REAL", false, {}, false},
+                                          {"read_before", "INTEGER", true, "0", false}, {"sent_at", "TEXT", true, {}, false}}},
     };
     return schema;
 }
@@ -144,13 +150,14 @@ private slots:
     // unknown outcomes, version 2 marks without when and what was sent, version 3 no figure
     // of the back-end's balance per member (a synced member's is its balance, a member never
     // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
-    // they were.
+    // they were. Version 4 kept no cash payment on file.
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
         QTest::newRow("first") << 1;
         QTest::newRow("second") << 2;
         QTest::newRow("third") << 3;
+        QTest::newRow("fourth") << 4;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -164,10 +171,13 @@ private slots:
             old.setDatabaseName(DatabaseHelper::databasePath());
             QVERIFY(old.open());
             for (QString stmt : schemaStatements()) {
+                if (version < 5 && stmt.contains("CREATE TABLE payment_intents")) continue;
                 for (const auto &[since, column] : added)
                     if (since > version) stmt.replace(column, QString());
                 sql::exec(old, stmt);
             }
+            if (version >= 4)
+                for (const QString &trigger : schemaTriggers()) sql::exec(old, trigger);
             const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
             sql::exec(old, insert, {"Zain", 700.0, 4, 1});
             sql::exec(old, insert, {"Bilal", 300.0, 5, 0});
@@ -198,11 +208,13 @@ private slots:
             }
             out["marked"] = marked;
             out["triggers"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").first().first();
+            out["intents"] = sql::select(db, "PRAGMA table_info(payment_intents)").size();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
         QCOMPARE(read["marked"].toStringList().size(), 6);
         QCOMPARE(read["triggers"].toInt(), schemaTriggers().size());
+        QCOMPARE(read["intents"].toInt(), 9);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
         const QVariantMap zain = members[0].toMap();
@@ -211,9 +223,11 @@ private slots:
         QVERIFY(zain["maybe_stored"].isNull());
         QVERIFY(zain["sent_at"].isNull());
         QCOMPARE(zain["server_balance"].toDouble(), 700.0);
-        QVERIFY(members[1].toMap()["server_balance"].isNull());
-        QCOMPARE(members[2].toMap()["server_balance"].toDouble(), 0.0);
-        QVERIFY(!members[2].toMap()["server_balance"].isNull());
+        if (version < 4) {
+            QVERIFY(members[1].toMap()["server_balance"].isNull());
+            QCOMPARE(members[2].toMap()["server_balance"].toDouble(), 0.0);
+            QVERIFY(!members[2].toMap()["server_balance"].isNull());
+        }
         if (version >= 2) QCOMPARE(read["table mark"].toString(), QStringLiteral("T1"));
         QVERIFY(m_lines.contains(QStringLiteral("DB UPGRADE: old=%1 new=%2").arg(version).arg(DatabaseHelper::kSchemaVersion)));
         QVERIFY(m_lines.contains("DATABASE INIT SUCCESS"));
