@@ -17,6 +17,26 @@ namespace dk {
 
 namespace {
 
+// The back-end's id a table, member or product had when its row went (deleted here after
+// its deletion reached the back-end, or removed by a pull): the games that still name it by
+// its local id go out under that id.
+QString departedIdsTable()
+{
+    return QStringLiteral("CREATE TABLE departed_ids (kind TEXT NOT NULL, local_id INTEGER NOT NULL, "
+                          "server_id INTEGER NOT NULL, UNIQUE (kind, local_id))");
+}
+
+QStringList departedIdsTriggers()
+{
+    QStringList triggers;
+    for (const char *kind : {"tables", "members", "products"})
+        triggers << QStringLiteral("CREATE TRIGGER %1_departed AFTER DELETE ON %1 WHEN OLD.server_id IS NOT NULL "
+                                   "BEGIN INSERT OR REPLACE INTO departed_ids (kind, local_id, server_id) "
+                                   "VALUES ('%1', OLD.id, OLD.server_id); END")
+                        .arg(QLatin1String(kind));
+    return triggers;
+}
+
 // A cash payment from just before it is posted until its outcome is decided: the member (local
 // and back-end id), the amount, the back-end's ledger and balance read just before (read_before
 // 1; else this computer's ledger and no balance) and when it was posted.
@@ -78,16 +98,19 @@ const QStringList &schemaStatements()
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0, is_deleted INTEGER DEFAULT 0)"),
         QStringLiteral("CREATE TABLE pin (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
+        departedIdsTable(),
         paymentIntentsTable(),
     };
     return statements;
 }
 
-const QStringList &schemaTriggers()
+namespace {
+
+// A member row that equals the back-end's copy has the back-end's balance as the figure
+// this counter's changes are counted from.
+QStringList memberBalanceTriggers()
 {
-    // A member row that equals the back-end's copy has the back-end's balance as the figure
-    // this counter's changes are counted from.
-    static const QStringList triggers{
+    return {
         QStringLiteral("CREATE TRIGGER members_synced_balance AFTER UPDATE OF current_balance, is_synced ON members "
                        "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
                        "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
@@ -95,6 +118,13 @@ const QStringList &schemaTriggers()
                        "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
                        "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
     };
+}
+
+} // namespace
+
+const QStringList &schemaTriggers()
+{
+    static const QStringList triggers = memberBalanceTriggers() + departedIdsTriggers();
     return triggers;
 }
 
@@ -109,7 +139,8 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 4: a member's balance as the back-end last had it, from which this counter's
     // changes are counted (not known for a change already waiting: that member's balance is
     // sent as it stands, once), and the balance push in flight.
-    // Version 5: cash payments kept on file from just before they are posted until decided.
+    // Version 5: the back-end's ids of tables, members and products whose rows went.
+    // Version 6: cash payments kept on file from just before they are posted until decided.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -126,8 +157,9 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                         QStringLiteral("ALTER TABLE members ADD COLUMN balance_sent TEXT"),
                         QStringLiteral("UPDATE members SET server_balance = CASE WHEN is_synced = 1 THEN current_balance "
                                        "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
-                + schemaTriggers()},
-        {5, {paymentIntentsTable()}},
+                + memberBalanceTriggers()},
+        {5, QStringList{departedIdsTable()} + departedIdsTriggers()},
+        {6, {paymentIntentsTable()}},
     };
     return steps;
 }

@@ -89,6 +89,9 @@ class GameSyncTest : public QObject
         server->setOverride(method, path, o);
     }
 
+    // How a record a game names goes.
+    enum Road { DeletedHere, DeletedAfterThePushThenPaid, RemovedByAPull, MadeOfflineAndDeleted };
+
 private slots:
     void init()
     {
@@ -679,6 +682,103 @@ private slots:
         for (const auto &r : server->requests())
             if (r.method == "POST") writes << r.path;
         QCOMPARE(writes, QStringList({"/api/tables", QStringLiteral("/api/gameend/%1").arg(serverTable)}));
+    }
+
+    // A game never waits for a record that is gone. A product or member deleted here (before
+    // or after the game's first push) or removed by a pull goes out under the back-end's id
+    // it last had; one that went before it ever reached the back-end is left out (a member)
+    // or named by nothing (a canteen line keeps its name, quantity and cost), with a console
+    // line. The bill stays as it was.
+    void goneRecordNeverHoldsAGameBack_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<int>("road");
+        QTest::newRow("product deleted") << false << int(DeletedHere);
+        QTest::newRow("product deleted after the push, then paid") << false << int(DeletedAfterThePushThenPaid);
+        QTest::newRow("product removed by a pull") << false << int(RemovedByAPull);
+        QTest::newRow("product made offline and deleted") << false << int(MadeOfflineAndDeleted);
+        QTest::newRow("member deleted") << true << int(DeletedHere);
+        QTest::newRow("member deleted after the push, then paid") << true << int(DeletedAfterThePushThenPaid);
+        QTest::newRow("member made offline and deleted") << true << int(MadeOfflineAndDeleted);
+    }
+    void goneRecordNeverHoldsAGameBack()
+    {
+        QFETCH(bool, member);
+        QFETCH(int, road);
+        ProductRepository &products = ProductRepository::instance();
+        MemberRepository &members = MemberRepository::instance();
+        const bool offline = road == MadeOfflineAndDeleted;
+        await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
+            for (const char *t : {"members", "products"}) sql::exec(db, QStringLiteral("DELETE FROM %1").arg(t));
+        }));
+        // Another product, so that the back-end's list is not empty once Tea is gone.
+        await(products.createProduct("Cake", 80, "Food", 4));
+        if (offline) ApiConstants::setConnectivityHostForTests(QString());
+        const ProductModel tea = await(products.createProduct("Tea", 50, "Drinks", 9));
+        const MemberModel zain = await(members.createMember("Zain", std::nullopt));
+        await(products.whenIdle());
+        await(members.whenIdle());
+        const QString kind = member ? "members" : "products";
+        const qint64 localId = member ? *zain.id : *tea.id;
+        const QVariant serverId =
+            rows(QStringLiteral("SELECT server_id FROM %1 WHERE id = ?").arg(kind), {localId}).value(0).value("server_id");
+        QCOMPARE(serverId.isNull(), offline);
+
+        const QString memberIds = member ? QStringLiteral("[%1]").arg(localId) : QStringLiteral("[]");
+        const QString canteen = member ? QStringLiteral("[]")
+                                     : QStringLiteral("[{\"productId\":%1,\"name\":\"Tea\",\"quantity\":2,"
+                                                      "\"unit_cost\":50.0,\"total_cost\":100.0}]").arg(localId);
+        const qint64 id = store(newGame(3));
+        QVERIFY(await(repo.endGame(id, "2025-03-07 10:00:00", memberIds, canteen, 400)));
+        if (road == DeletedAfterThePushThenPaid) QCOMPARE(await(repo.syncPending()), 1);
+
+        if (road == RemovedByAPull) {
+            await(ApiClient::instance().del(ApiConstants::productById(serverId.toLongLong())));
+            await(products.syncWithServer());
+        } else if (member) {
+            await(members.deleteMember(zain));
+            await(members.whenIdle());
+        } else {
+            await(products.deleteProduct(tea));
+            await(products.whenIdle());
+        }
+        QVERIFY(rows(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(kind), {localId}).isEmpty());
+        if (road == DeletedAfterThePushThenPaid) {
+            await(repo.assignTicket({id}, 7));
+            BillPayment paid;
+            paid.gameIds = {id};
+            paid.ticketId = 7;
+            paid.paymentMode = QStringLiteral("cash");
+            await(repo.payBill(paid));
+        }
+        if (offline) ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
+
+        lines.clear();
+        QCOMPARE(await(repo.syncPending()), 1);
+        QCOMPARE(row(id)["is_synced"].toInt(), 1);
+        const QJsonArray onServer = serverGames();
+        QCOMPARE(onServer.size(), 1);
+        const QJsonObject game = onServer[0].toObject();
+        QCOMPARE(game["status"].toString(), QString(road == DeletedAfterThePushThenPaid ? "paid" : "unpaid"));
+        QCOMPARE(game["total_price"].toDouble(), 400.0);
+        const QString gone = member ? QStringLiteral("member %1").arg(localId)
+                                    : QStringLiteral("canteen item %1 (Tea)").arg(localId);
+        const QString leftOut = QStringLiteral("[SYNC] Game %1: %2 was deleted before it reached the back-end and is left out")
+                                    .arg(id)
+                                    .arg(gone);
+        QCOMPARE(lines.contains(leftOut), offline);
+        if (member) {
+            QCOMPARE(game["member_ids"].toArray(), offline ? QJsonArray() : QJsonArray{serverId.toLongLong()});
+        } else {
+            const QJsonObject line = game["products"].toArray().first().toObject();
+            QCOMPARE(line["productId"].toInteger(), offline ? 0 : serverId.toLongLong());
+            QCOMPARE(line["name"].toString(), QStringLiteral("Tea"));
+            QCOMPARE(line["quantity"].toInteger(), 2);
+            QCOMPARE(line["total_cost"].toDouble(), 100.0);
+        }
+        // The bill here is as it was.
+        QCOMPARE(row(id)["total_price"].toDouble(), 400.0);
+        QCOMPARE(row(id)["products"].toString(), canteen);
     }
 
     void loadGamesShowsLocalThenPulled()

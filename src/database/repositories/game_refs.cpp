@@ -41,8 +41,9 @@ std::optional<qint64> GameRefs::Ids::wire(qint64 localId) const
     if (localId == 0) return qint64(0);
     if (localId < 0) return -localId;
     const auto it = toServer.constFind(localId);
-    if (it == toServer.cend()) return std::nullopt;
-    return *it;
+    if (it != toServer.cend()) return *it;
+    if (unpushed.contains(localId)) return std::nullopt;
+    return qint64(0); // gone before it reached the back-end
 }
 
 qint64 GameRefs::Ids::local(qint64 serverId) const
@@ -60,15 +61,30 @@ QCoro::Task<GameRefs> GameRefs::read()
             {"tables", &refs.m_tables}, {"members", &refs.m_members}, {"products", &refs.m_products}};
         for (const auto &[table, ids] : kinds) {
             // Rows not deleted first, then by local id: of several rows with one server id the
-            // one every list shows wins.
+            // one every list shows wins. A deleted row without server id has not reached the
+            // back-end and never will, unless its creation's outcome is not known yet.
             QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id FROM %1 WHERE snooker_club_id = ? "
-                                                       "AND server_id IS NOT NULL ORDER BY is_deleted ASC, id ASC")
+                                                       "AND (server_id IS NOT NULL OR is_deleted = 0 "
+                                                       "OR maybe_stored IS NOT NULL) ORDER BY is_deleted ASC, id ASC")
                                             .arg(QLatin1String(table)),
                                     {club});
             while (q.next()) {
-                const qint64 local = q.value(0).toLongLong(), server = q.value(1).toLongLong();
+                const qint64 local = q.value(0).toLongLong();
+                if (q.value(1).isNull()) {
+                    ids->unpushed.insert(local);
+                    continue;
+                }
+                const qint64 server = q.value(1).toLongLong();
                 ids->toServer.insert(local, server);
                 if (!ids->toLocal.contains(server)) ids->toLocal.insert(server, local);
+            }
+            // Rows gone since: a game that still names one names the back-end's id it had.
+            QSqlQuery gone = sql::exec(db, QStringLiteral("SELECT local_id, server_id FROM departed_ids WHERE kind = ?"),
+                                       {QString::fromLatin1(table)});
+            while (gone.next()) {
+                const qint64 local = gone.value(0).toLongLong();
+                if (!ids->toServer.contains(local) && !ids->unpushed.contains(local))
+                    ids->toServer.insert(local, gone.value(1).toLongLong());
             }
         }
         return refs;
@@ -78,31 +94,37 @@ QCoro::Task<GameRefs> GameRefs::read()
 
 std::optional<qint64> GameRefs::wireTable(qint64 localTableId) const { return m_tables.wire(localTableId); }
 
-std::optional<GameModel> GameRefs::toWire(const GameModel &game, int *waitingFor) const
+GameRefs::Wire GameRefs::toWire(const GameModel &game) const
 {
-    int waiting = 0;
+    Wire out;
     GameModel wire = game;
-    if (const auto table = m_tables.wire(game.tableId)) wire.tableId = *table;
-    else waiting |= Tables;
+    // A table that went before it reached the back-end: the game has no table to go out on.
+    const std::optional<qint64> table = m_tables.wire(game.tableId);
+    if (table && (*table != 0 || game.tableId == 0)) wire.tableId = *table;
+    else out.waitingFor |= Tables;
 
     QList<qint64> members;
     for (qint64 id : game.memberIdsList()) {
-        if (const auto server = m_members.wire(id)) members << *server;
-        else waiting |= Members;
+        const std::optional<qint64> server = m_members.wire(id);
+        if (!server) out.waitingFor |= Members;
+        else if (*server != 0 || id == 0) members << *server;
+        else out.leftOut << QStringLiteral("member %1").arg(id);
     }
     if (game.memberIdsRaw) wire.memberIdsRaw = GameModel::memberIdsText(members);
 
     QVariantList lines;
     for (GameProduct line : game.productsList()) {
-        if (const auto server = m_products.wire(line.productId)) line.productId = *server;
-        else waiting |= Products;
+        const std::optional<qint64> server = m_products.wire(line.productId);
+        if (!server) out.waitingFor |= Products;
+        else if (*server == 0 && line.productId != 0)
+            out.leftOut << QStringLiteral("canteen item %1 (%2)").arg(line.productId).arg(line.name);
+        if (server) line.productId = *server;
         lines << QVariant::fromValue(line.toJson());
     }
     if (game.productsRaw) wire.productsRaw = QString::fromUtf8(writeJson(lines));
 
-    if (waitingFor) *waitingFor = waiting;
-    if (waiting) return std::nullopt;
-    return wire;
+    if (!out.waitingFor) out.game = std::move(wire);
+    return out;
 }
 
 void GameRefs::toLocal(QJsonObject &item) const

@@ -30,7 +30,7 @@ GameSentMatch sentMatchWith(const GameRefs &refs)
     return [refs](const GameModel &listed, const SentCreation &sent) {
         if (gameIdentity(refs.wireTable(listed.tableId).value_or(0), listed.startTime) != sent.identity)
             return SentMatch::Differs;
-        const std::optional<GameModel> wire = refs.toWire(listed);
+        const std::optional<GameModel> wire = refs.toWire(listed).game;
         if (!wire) return SentMatch::HoldsIfEdited;
         QJsonObject body = bodyObject(GameService::pushBody(*wire).toJson());
         QJsonObject sentBody = sent.body;
@@ -237,10 +237,7 @@ QCoro::Task<int> GameRepository::syncPending()
         // What the games name must be on the back-end first.
         refs = co_await settledRefs();
         int unpushed = 0;
-        for (const GameModel &game : pending) {
-            int waiting = 0;
-            if (!refs.toWire(game, &waiting)) unpushed |= waiting;
-        }
+        for (const GameModel &game : pending) unpushed |= refs.toWire(game).waitingFor;
         if (unpushed & GameRefs::Tables) co_await TableRepository::instance().pushPending();
         if (unpushed & GameRefs::Members) co_await MemberRepository::instance().pushPending();
         if (unpushed & GameRefs::Products) co_await ProductRepository::instance().pushPending();
@@ -262,22 +259,26 @@ QCoro::Task<int> GameRepository::syncPending()
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
         if (!game.serverId && maybeStored.contains(localId)) continue;
-        int waiting = 0;
-        const std::optional<GameModel> wire = refs.toWire(game, &waiting);
-        if (!wire) {
-            logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(waitingText(waiting)));
+        const GameRefs::Wire out = refs.toWire(game);
+        if (!out.game) {
+            logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(waitingText(out.waitingFor)));
             continue;
         }
+        for (const QString &gone : out.leftOut)
+            logLine(QStringLiteral("[SYNC] Game %1: %2 was deleted before it reached the back-end and is left out")
+                        .arg(localId)
+                        .arg(gone));
+        const GameModel &wire = *out.game;
         const bool creation = !game.serverId;
         bool refused = false;
         try {
             // A new game is marked before it leaves: a kill while it is out leaves a row that
             // is looked for on the back-end before it is sent again.
             if (creation) {
-                QString identity = gameIdentity(wire->tableId, game.startTime);
-                co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(*wire).toJson());
+                QString identity = gameIdentity(wire.tableId, game.startTime);
+                co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(wire).toJson());
             }
-            const GameModel stored = co_await GameService::instance().sendGameToServer(*wire);
+            const GameModel stored = co_await GameService::instance().sendGameToServer(wire);
             // Synced only if nothing changed here while the push was under way.
             co_await m_dao.markSynced(localId, *stored.serverId, game);
             ++pushed;
