@@ -37,6 +37,24 @@ QStringList departedIdsTriggers()
     return triggers;
 }
 
+// A cash payment from just before it is posted until its outcome is decided: the member (local
+// and back-end id), the amount, the back-end's ledger and balance read just before (read_before
+// 1; else this computer's ledger and no balance) and when it was posted.
+QString paymentIntentsTable()
+{
+    return QStringLiteral("CREATE TABLE payment_intents (id INTEGER PRIMARY KEY AUTOINCREMENT, snooker_club_id INTEGER, "
+                          "member_id INTEGER NOT NULL, member_server_id INTEGER NOT NULL, amount REAL NOT NULL, "
+                          "ledger_before TEXT NOT NULL, balance_before REAL, read_before INTEGER NOT NULL DEFAULT 0, "
+                          "sent_at TEXT NOT NULL)");
+}
+
+// The back-end's records of games that a later push replaced with another id: each is to be
+// deleted there, and no pull takes it for a game until then.
+QString replacedGamesTable()
+{
+    return QStringLiteral("CREATE TABLE replaced_games (server_id INTEGER PRIMARY KEY)");
+}
+
 } // namespace
 
 const QStringList &schemaStatements()
@@ -88,6 +106,8 @@ const QStringList &schemaStatements()
         QStringLiteral("CREATE TABLE pin (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
         departedIdsTable(),
+        paymentIntentsTable(),
+        replacedGamesTable(),
     };
     return statements;
 }
@@ -128,6 +148,8 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // changes are counted (not known for a change already waiting: that member's balance is
     // sent as it stands, once), and the balance push in flight.
     // Version 5: the back-end's ids of tables, members and products whose rows went.
+    // Version 6: cash payments kept on file from just before they are posted until decided.
+    // Version 7: the back-end's game records replaced by another id, to be deleted there.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -146,6 +168,8 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                                        "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
                 + memberBalanceTriggers()},
         {5, QStringList{departedIdsTable()} + departedIdsTriggers()},
+        {6, {paymentIntentsTable()}},
+        {7, {replacedGamesTable()}},
     };
     return steps;
 }

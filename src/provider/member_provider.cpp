@@ -19,7 +19,15 @@ MemberProvider::MemberProvider(QObject *parent)
 QCoro::Task<int> MemberProvider::loadMembers(MemberLoad options)
 {
     if (m_loaded && !options.force) co_return 0;
-    co_return co_await loadRecords();
+    // Payments kept on file since an earlier run are shown as not confirmed: they are read
+    // first, and the list's load (loading from now on) is answered after them.
+    QCoro::Task<> payments = m_repository.readPaymentsInDoubt();
+    QCoro::Task<int> load = loadRecords();
+    try {
+        co_await payments;
+    } catch (...) {
+    }
+    co_return co_await load;
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberProvider::addMember(NewMember member)
@@ -92,6 +100,17 @@ QCoro::Task<PaymentOutcome> MemberProvider::takePayment(MemberModel member, doub
     QPointer<MemberProvider> self(this);
     const PaymentOutcome outcome = co_await m_repository.takePayment(std::move(member), amount);
     if (!self || outcome.state == PaymentOutcome::State::NotSent) co_return outcome;
+    // (An unclear payment's copy of the member is the back-end's, not what is stored.)
+    if (outcome.member && outcome.state != PaymentOutcome::State::Unclear) record_list::replaceAll(records(), *outcome.member);
+    notify();
+    co_return outcome;
+}
+
+QCoro::Task<PaymentOutcome> MemberProvider::decidePayment(MemberModel member, bool taken)
+{
+    QPointer<MemberProvider> self(this);
+    const PaymentOutcome outcome = co_await m_repository.decidePayment(std::move(member), taken);
+    if (!self || outcome.state == PaymentOutcome::State::NotSent) co_return outcome;
     if (outcome.member) record_list::replaceAll(records(), *outcome.member);
     notify();
     co_return outcome;
@@ -101,6 +120,11 @@ std::optional<PaymentInDoubt> MemberProvider::paymentToReport(const MemberModel 
 {
     if (!member.id) return std::nullopt;
     return m_repository.paymentToReport(*member.id);
+}
+
+bool MemberProvider::paymentUnclear(const MemberModel &member) const
+{
+    return member.id && m_repository.paymentUnclear(*member.id);
 }
 
 qsizetype MemberProvider::positionOf(const MemberModel &member) const

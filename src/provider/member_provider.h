@@ -55,8 +55,13 @@ public:
     // nothing; the answer is then about that payment. The list takes the member whenever
     // the back-end's copy was read.
     QCoro::Task<PaymentOutcome> takePayment(MemberModel member, double amount);
+    // The operator's word on the member's payment that the back-end's ledger could not tell
+    // (see MemberRepository::decidePayment); the list takes the member as read back.
+    QCoro::Task<PaymentOutcome> decidePayment(MemberModel member, bool taken);
     // The member's payment whose outcome is not known, or not reported yet.
     std::optional<PaymentInDoubt> paymentToReport(const MemberModel &member) const;
+    // Whether the back-end's ledger could not tell what became of that payment.
+    bool paymentUnclear(const MemberModel &member) const;
     // Adds the amount to the member's stored balance (update time now, pending until the next
     // member synchronisation). False when the debt could not be stored: the list shows the
     // member as before.

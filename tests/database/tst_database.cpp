@@ -74,6 +74,14 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
         // The back-end's id of a table, member or product whose row went.
         {"departed_ids", QList<Column>{{"kind", "TEXT", true, {}, false}, {"local_id", "INTEGER", true, {}, false},
                                        {"server_id", "INTEGER", true, {}, false}}},
+        // A cash payment from just before it is posted until its outcome is decided.
+        {"payment_intents", QList<Column>{id, clubId, {"member_id", "INTEGER", true, {}, false},
+                                          {"member_server_id", "INTEGER", true, {}, false},
+                                          {"amount", "REAL", true, {}, false}, {"ledger_before", "TEXT", true, {}, false},
+                                          {"balance_before", "REAL", false, {}, false},
+                                          {"read_before", "INTEGER", true, "0", false}, {"sent_at", "TEXT", true, {}, false}}},
+        // The back-end's game records a later push replaced, to be deleted there.
+        {"replaced_games", QList<Column>{{"server_id", "INTEGER", false, {}, true}}},
     };
     return schema;
 }
@@ -147,7 +155,8 @@ private slots:
     // unknown outcomes, version 2 marks without when and what was sent, version 3 no figure
     // of the back-end's balance per member (a synced member's is its balance, a member never
     // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
-    // they were. Version 4 kept no back-end ids of rows that went.
+    // they were. Version 4 kept no back-end ids of rows that went, version 5 no cash payment on
+    // file, version 6 no replaced game records.
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
@@ -155,6 +164,8 @@ private slots:
         QTest::newRow("second") << 2;
         QTest::newRow("third") << 3;
         QTest::newRow("fourth") << 4;
+        QTest::newRow("fifth") << 5;
+        QTest::newRow("sixth") << 6;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -167,7 +178,9 @@ private slots:
             QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "earlier-version");
             old.setDatabaseName(DatabaseHelper::databasePath());
             QVERIFY(old.open());
-            const QList<std::pair<int, QString>> addedTables{{5, "CREATE TABLE departed_ids "}};
+            const QList<std::pair<int, QString>> addedTables{{5, "CREATE TABLE departed_ids "},
+                                                            {6, "CREATE TABLE payment_intents "},
+                                                            {7, "CREATE TABLE replaced_games "}};
             for (QString stmt : schemaStatements()) {
                 if (std::any_of(addedTables.begin(), addedTables.end(),
                                 [&](const auto &t) { return t.first > version && stmt.startsWith(t.second); }))
@@ -176,10 +189,10 @@ private slots:
                     if (since > version) stmt.replace(column, QString());
                 sql::exec(old, stmt);
             }
-            // Version 4 had the triggers of the members' balances, not those of rows that went.
+            // Version 4 had the triggers of the members' balances, 5 also those of rows that went.
             if (version >= 4)
                 for (const QString &trigger : schemaTriggers())
-                    if (!trigger.contains("departed_ids")) sql::exec(old, trigger);
+                    if (version >= 5 || !trigger.contains("departed_ids")) sql::exec(old, trigger);
             const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
             sql::exec(old, insert, {"Zain", 700.0, 4, 1});
             sql::exec(old, insert, {"Bilal", 300.0, 5, 0});
@@ -210,16 +223,20 @@ private slots:
             }
             out["marked"] = marked;
             out["triggers"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").first().first();
+            out["intents"] = sql::select(db, "PRAGMA table_info(payment_intents)").size();
             // A row that goes leaves the back-end's id it had.
             sql::exec(db, "DELETE FROM members WHERE name IN ('Zain', 'Kamran')");
             out["departed"] = sql::select(db, "SELECT group_concat(kind || ' ' || local_id || ' ' || server_id) AS d "
                                               "FROM departed_ids").value(0).value("d");
+            out["replaced"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE name = 'replaced_games'").first().first();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
         QCOMPARE(read["marked"].toStringList().size(), 6);
         QCOMPARE(read["triggers"].toInt(), schemaTriggers().size());
+        QCOMPARE(read["intents"].toInt(), 9);
         QCOMPARE(read["departed"].toString(), QStringLiteral("members 1 4"));
+        QCOMPARE(read["replaced"].toInt(), 1);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
         const QVariantMap zain = members[0].toMap();

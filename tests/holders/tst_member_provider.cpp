@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 
 #include "core/network/api_client.h"
+#include "core/utils/clock.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/member_balance.h"
 #include "provider/member_provider.h"
@@ -51,15 +52,19 @@ class MemberProviderTest : public QObject
         return loaded;
     }
 
-    double serverBalance(qint64 serverId)
+    QJsonObject serverMember(qint64 serverId)
     {
-        const auto reply = f.standIn->get(QStringLiteral("/api/singlemember/%1").arg(serverId), f.account.token);
-        return reply.data().value("current_balance").toDouble();
+        return f.standIn->get(QStringLiteral("/api/singlemember/%1").arg(serverId), f.account.token).data();
     }
+    double serverBalance(qint64 serverId) { return serverMember(serverId).value("current_balance").toDouble(); }
 
 private slots:
     void init() { f.start(); }
-    void cleanup() { f.stop(); }
+    void cleanup()
+    {
+        Clock::reset();
+        f.stop();
+    }
 
     void khataDebtRaisesTheStoredBalance()
     {
@@ -450,6 +455,105 @@ private slots:
         // Only now is a payment posted again.
         QVERIFY(await(p.receivePayment(*p.getById(*m.id), 500)));
         QCOMPARE(serverBalance(*m.serverId), 500.0);
+    }
+
+    // A payment's intent is on file before it is posted and kept until decided: after a
+    // restart with new holders it is found out first and posts nothing. Taken only when the
+    // back-end's ledger shows one more payment of the amount (by its absolute amount) written
+    // after it was sent and nothing else can explain it; where another payment could, or
+    // nothing trustworthy was read before, the operator decides. Once decided, the member is
+    // the back-end's copy plus the bills put on it here meanwhile.
+    void paymentInDoubtIsKeptOnFile_data()
+    {
+        QTest::addColumn<bool>("handled");      // the back-end took it before its answer was lost
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("firstLook");     // PaymentOutcome::State after the restart
+        QTest::addColumn<double>("expected");   // the balance on the back-end and here once decided
+        using S = PaymentOutcome::State;
+        QTest::newRow("taken, a khata bill of 200 during the flight") << true << "khata" << int(S::Taken) << 900.0;
+        QTest::newRow("not taken") << false << "" << int(S::Refused) << 1000.0;
+        QTest::newRow("not taken, another computer took as much before it left") << false << "other" << int(S::Unclear)
+                                                                                 << 700.0;
+        QTest::newRow("not taken, no read before and a stale ledger here") << false << "stale" << int(S::Unclear) << 700.0;
+        QTest::newRow("taken, payments written negative") << true << "negative" << int(S::Taken) << 700.0;
+    }
+    void paymentInDoubtIsKeptOnFile()
+    {
+        QFETCH(bool, handled);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, firstLook);
+        QFETCH(double, expected);
+        Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
+        MemberModel m;
+        {
+            MemberProvider p;
+            m = pushedMember(p, 1000);
+            const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+            const QString one = QStringLiteral("/api/singlemember/%1").arg(*m.serverId);
+            if (meanwhile == QLatin1String("stale")) {
+                QCOMPARE(f.standIn->post(pay, "{\"amount\":300.0}", f.account.token).status, 200);
+                f.overrideRoute(QStringLiteral("GET"), one, 500, {}, 1); // the read just before
+            }
+            if (meanwhile == QLatin1String("other")) f.slowRoute(QStringLiteral("GET"), one, 1000);
+            backend::Override lost;
+            lost.routeReply = handled;
+            lost.drop = true;
+            lost.delayMs = 300;
+            lost.times = 1;
+            f.standIn->server->setOverride(QStringLiteral("POST"), pay, lost);
+            f.standIn->server->clearRequests();
+
+            auto payment = p.takePayment(m, 300);
+            if (meanwhile == QLatin1String("other")) {
+                // Between the read just before and the post, another computer takes as much.
+                QTRY_COMPARE(f.requestsTo(QStringLiteral("GET"), one).size(), 1);
+                f.standIn->server->clearOverrides();
+                QCOMPARE(f.standIn->post(pay, "{\"amount\":300.0}", f.account.token).status, 200);
+                f.standIn->server->setOverride(QStringLiteral("POST"), pay, lost);
+                Clock::advance(5000);
+            }
+            QTRY_VERIFY(!f.requestsTo(QStringLiteral("POST"), pay).isEmpty());
+            if (meanwhile == QLatin1String("khata")) QVERIFY(await(p.addKhataDebt(m, 200)));
+            f.overrideRoute(QStringLiteral("GET"), one, 500); // the read back fails: in doubt
+            QCOMPARE(await(payment).state, PaymentOutcome::State::Unknown);
+            f.standIn->server->clearOverrides();
+            if (meanwhile == QLatin1String("negative")) {
+                QJsonObject copy = serverMember(*m.serverId);
+                QJsonArray lines = copy.value("history_log").toArray();
+                QJsonObject last = lines.last().toObject();
+                last.insert("amount", -last.value("amount").toDouble());
+                lines.replace(lines.size() - 1, last);
+                copy.insert("history_log", lines);
+                f.overrideRoute(QStringLiteral("GET"), one, 200, test::jsonText({{"status", true}, {"data", copy}}), 1);
+            }
+        }
+        f.standIn->server->clearRequests();
+
+        // A restart: the payment is on file, the holders are new.
+        DatabaseHelper::instance().resetForTests();
+        MemberRepository::instance().forgetPaymentsForTests();
+        MemberProvider q;
+        await(q.loadMembers());
+        const std::optional<PaymentInDoubt> onFile = q.paymentToReport(m);
+        QVERIFY(onFile);
+        QCOMPARE(onFile->amount, 300.0);
+        const PaymentOutcome looked = await(q.takePayment(*q.getById(*m.id), 300));
+        QCOMPARE(int(looked.state), firstLook);
+        QVERIFY(looked.earlier);
+        QVERIFY(f.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/")).isEmpty());
+        if (looked.state == PaymentOutcome::State::Unclear) {
+            QVERIFY(q.paymentUnclear(m));
+            QCOMPARE(looked.member->currentBalance, 700.0); // the back-end's copy, with the other payment
+            QCOMPARE(storedBalance(*m.id), 1000.0);          // not stored while undecided
+            const PaymentOutcome decided = await(q.decidePayment(*q.getById(*m.id), false));
+            QCOMPARE(decided.state, PaymentOutcome::State::Refused);
+        }
+        QVERIFY(!q.paymentToReport(m));
+        await(q.syncNow());
+        QCOMPARE(serverBalance(*m.serverId), expected);
+        QCOMPARE(storedBalance(*m.id), expected);
+        QCOMPARE(q.getById(*m.id)->currentBalance, expected);
+        QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
     }
 
     // The payment was taken and reading the member back fails: a balance is never taken from

@@ -269,6 +269,46 @@ private slots:
         QTRY_COMPARE(f.model()->members().first().currentBalance, 700.0);
     }
 
+    // The back-end's ledger cannot tell (nothing was read just before, and another computer
+    // took as much since this one's last pull): the dialog says so and shows the back-end's
+    // ledger; NOT RECORDED ends the doubt, and the next press takes the payment.
+    void unclearPaymentIsTheOperatorsToDecide()
+    {
+        f.start();
+        const MemberModel m = f.addPushed("Omar", 1000);
+        const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
+        QCOMPARE(f.records.standIn->post(pay, "{\"amount\":300.0}", f.records.account.token).status, 200);
+        f.records.overrideRoute("GET", QStringLiteral("/api/singlemember/%1").arg(*m.serverId), 500, {}, 1);
+        backend::Override lost;
+        lost.drop = true; // before it was taken
+        lost.times = 1;
+        f.records.standIn->server->setOverride("POST", pay, lost);
+        LedgerDialog *d = openLedger("Omar");
+        QVERIFY(!d->recordedButton()->isVisible());
+        QTest::keyClicks(d->amountField(), "300");
+        QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.records.requestsTo("POST", pay).size() == 2 && !d->isProcessing(), 10000);
+        QCOMPARE(f.messageText(), LedgerDialog::unclearText(300));
+        QCOMPARE(d->unconfirmedNote()->text(), LedgerDialog::unclearText(300));
+        QVERIFY(d->recordedButton()->isVisible());
+        QVERIFY(d->notRecordedButton()->isVisible());
+        QCOMPARE(d->balanceLabel()->text(), QStringLiteral("PKR 700")); // the back-end's copy...
+        QCOMPARE(d->ledger()->index(d->ledger()->rowCount() - 1).data(LedgerModel::AmountRole).toString(),
+                 QStringLiteral("-300"));                              // ...with the other payment
+        QCOMPARE(f.model()->members().first().currentBalance, 1000.0);  // not stored while undecided
+
+        MessageBarHost::of(f.window.get())->clear();
+        QTest::mouseClick(d->notRecordedButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messageText(), LedgerDialog::missingText(300), 10000);
+        QVERIFY(!d->unconfirmedNote()->isVisible());
+        QVERIFY(!d->recordedButton()->isVisible());
+        QTRY_COMPARE(f.model()->members().first().currentBalance, 700.0);
+        QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(d->balanceLabel()->text(), QStringLiteral("PKR 400"), 10000);
+        QCOMPARE(f.records.requestsTo("POST", pay).size(), 3);
+        QCOMPARE(f.serverMember(*m.serverId).value("current_balance").toDouble(), 400.0);
+    }
+
     // Closed before the answer: the holder still completes the receipt, the tab shows it.
     void closedBeforeTheAnswer()
     {

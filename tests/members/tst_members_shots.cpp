@@ -24,6 +24,30 @@ class MembersShots : public QObject
         QVERIFY(f.window->grab().save(dir + "/" + name + ".png"));
     }
 
+    // A payment of Rafi's the back-end's ledger cannot tell (nothing read just before, and as
+    // much taken elsewhere since): the dialog asks the operator; the picture, then RECORDED.
+    void unclearPayment(const QByteArray &amount, const QString &picture)
+    {
+        MessageBarHost::of(f.window.get())->clear(); // the bar tells of this payment alone
+        const MemberModel rafi = f.model()->members().first();
+        const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*rafi.serverId);
+        f.records.standIn->post(pay, "{\"amount\":" + amount + "}", f.records.account.token);
+        f.records.overrideRoute("GET", QStringLiteral("/api/singlemember/%1").arg(*rafi.serverId), 500, {}, 1);
+        backend::Override lost;
+        lost.drop = true;
+        lost.times = 1;
+        f.records.standIn->server->setOverride("POST", pay, lost);
+        f.tapAction("Rafi Khalden", RowAction::Ledger);
+        QTest::keyClicks(f.dialog<LedgerDialog>()->amountField(), QString::fromLatin1(amount));
+        QTest::mouseClick(f.dialog<LedgerDialog>()->receiveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.dialog<LedgerDialog>()->recordedButton()->isVisible(), 10000);
+        save(picture);
+        QTest::mouseClick(f.dialog<LedgerDialog>()->recordedButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dialog<LedgerDialog>()->recordedButton()->isVisible(), 10000);
+        ModalHost::close(f.dialog<LedgerDialog>());
+        QTRY_VERIFY(!f.anyDialog());
+    }
+
     void fill()
     {
         f.addPushed("Rafi Khalden", 1500);
@@ -79,6 +103,8 @@ class MembersShots : public QObject
         ModalHost::close(f.dialog<LedgerDialog>());
         QTRY_VERIFY(!f.anyDialog());
 
+        unclearPayment("500", "members-ledger-unclear-" + mode);
+
         f.tapAction("Rafi Khalden", RowAction::Delete);
         save("members-pending-khata-" + mode);
         ModalHost::close(f.dialog<PendingKhataDialog>());
@@ -96,6 +122,7 @@ class MembersShots : public QObject
         save("members-ledger-paste-refused-narrow-" + mode);
         ModalHost::close(f.dialog<LedgerDialog>());
         QTRY_VERIFY(!f.anyDialog());
+        unclearPayment("600", "members-ledger-unclear-narrow-" + mode);
         f.stop();
     }
 

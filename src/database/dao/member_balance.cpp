@@ -14,10 +14,6 @@ namespace dk::member_balance {
 
 namespace {
 
-constexpr double kCent = 0.005;
-
-bool same(double a, double b) { return std::fabs(a - b) < kCent; }
-
 std::optional<MemberModel> visibleRow(QSqlDatabase &db, qint64 localId)
 {
     const auto rows = sql::select(db, QStringLiteral("SELECT * FROM members WHERE id = ? AND is_deleted = 0"), {localId});
@@ -73,7 +69,7 @@ MemberModel writeServerCopy(QSqlDatabase &db, const Stored &now, const MemberMod
     result.history = fresh.history;
     result.currentBalance = fresh.currentBalance + pending;
     if (!result.serverId) result.serverId = fresh.serverId;
-    const bool waiting = !same(pending, 0) || result.name != fresh.name || result.number != fresh.number
+    const bool waiting = !sameAmount(pending, 0) || result.name != fresh.name || result.number != fresh.number
                          || (now.push && !endsPush);
     result.isSynced = waiting ? 0 : 1;
     OrderedMap row = result.toJson();
@@ -97,13 +93,13 @@ auto inTransaction(F fn)
 BalancePush::Seen BalancePush::seenIn(const MemberModel &readBack) const
 {
     // A push that changed no balance has nothing to find out: sending it again is harmless.
-    if (same(sent, before)) return Seen::NotTaken;
+    if (sameAmount(sent, before)) return Seen::NotTaken;
     const QList<HistoryEntry> &lines = readBack.history.entries();
     for (qsizetype i = ledgerLines; i < lines.size(); ++i)
-        if (same(lines[i].balanceAfter, sent)) return Seen::Taken;
+        if (sameAmount(lines[i].balanceAfter, sent)) return Seen::Taken;
     if (lines.size() > ledgerLines) return Seen::NotTaken;
-    if (same(readBack.currentBalance, sent)) return Seen::Taken;
-    if (same(readBack.currentBalance, before)) return Seen::NotTaken;
+    if (sameAmount(readBack.currentBalance, sent)) return Seen::Taken;
+    if (sameAmount(readBack.currentBalance, before)) return Seen::NotTaken;
     return Seen::Unclear;
 }
 
@@ -169,13 +165,108 @@ QCoro::Task<QList<std::pair<qint64, qint64>>> pushesInDoubt(qint64 club)
     co_return co_await DatabaseHelper::instance().run(job);
 }
 
+namespace {
+
+std::optional<MemberModel> takeServerCopyIn(QSqlDatabase &db, qint64 localId, const MemberModel &fresh)
+{
+    const std::optional<Stored> now = storedRow(db, localId);
+    if (!now) return std::nullopt;
+    const double base = now->serverBalance.value_or(now->member.currentBalance);
+    return writeServerCopy(db, *now, fresh, now->member.currentBalance - base, false);
+}
+
+QString ledgerText(const QList<HistoryEntry> &entries)
+{
+    QVariantList lines;
+    for (const HistoryEntry &e : entries) lines << QVariant::fromValue(e.toJson());
+    return QString::fromUtf8(writeJson(lines));
+}
+
+} // namespace
+
 QCoro::Task<std::optional<MemberModel>> takeServerCopy(qint64 localId, MemberModel fresh)
 {
-    auto job = [localId, fresh](QSqlDatabase &db) -> std::optional<MemberModel> {
-        const std::optional<Stored> now = storedRow(db, localId);
-        if (!now) return std::nullopt;
-        const double base = now->serverBalance.value_or(now->member.currentBalance);
-        return writeServerCopy(db, *now, fresh, now->member.currentBalance - base, false);
+    auto job = [localId, fresh](QSqlDatabase &db) { return takeServerCopyIn(db, localId, fresh); };
+    co_return co_await inTransaction(job);
+}
+
+PaymentInDoubt::Seen PaymentInDoubt::seenIn(const MemberModel &readBack) const
+{
+    const QList<HistoryEntry> &after = readBack.history.entries();
+    if (after.size() < ledgerBefore.size() || !std::equal(ledgerBefore.begin(), ledgerBefore.end(), after.begin()))
+        return Seen::Unclear;
+    QList<HistoryEntry> payments;
+    for (qsizetype i = ledgerBefore.size(); i < after.size(); ++i)
+        if (after[i].type == QLatin1String("payment") && sameAmount(std::fabs(after[i].amount), amount)) payments << after[i];
+    if (payments.isEmpty()) {
+        // Lines were written, none of them this payment; with none at all, a back-end that
+        // writes no lines may still have taken it unless the balance stands where it was.
+        if (after.size() > ledgerBefore.size()) return Seen::NotTaken;
+        return balanceBefore && sameAmount(readBack.currentBalance, *balanceBefore) ? Seen::NotTaken : Seen::Unclear;
+    }
+    if (!readBefore || payments.size() > 1) return Seen::Unclear;
+    // A payment written before this one left is another's (both times are this club's wall
+    // clock, to the second).
+    const std::optional<QDateTime> written = parseStoredTime(payments.first().date);
+    std::optional<QDateTime> sent = parseStoredTime(sentAt);
+    if (sent) sent->setTime(QTime(sent->time().hour(), sent->time().minute(), sent->time().second()));
+    if (written && sent && *written < *sent) return Seen::Unclear;
+    return Seen::Taken;
+}
+
+QCoro::Task<qint64> recordIntent(PaymentInDoubt payment, qint64 club)
+{
+    auto job = [payment, club](QSqlDatabase &db) {
+        return sql::exec(db,
+                         QStringLiteral("INSERT INTO payment_intents (snooker_club_id, member_id, member_server_id, amount, "
+                                        "ledger_before, balance_before, read_before, sent_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {club, payment.localId, payment.serverId, payment.amount, ledgerText(payment.ledgerBefore),
+                          payment.balanceBefore ? QVariant(*payment.balanceBefore) : QVariant(),
+                          payment.readBefore ? 1 : 0, payment.sentAt})
+            .lastInsertId()
+            .toLongLong();
+    };
+    co_return co_await DatabaseHelper::instance().run(job);
+}
+
+QCoro::Task<> forgetIntent(qint64 intentId)
+{
+    auto job = [intentId](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("DELETE FROM payment_intents WHERE id = ?"), {intentId});
+    };
+    co_await DatabaseHelper::instance().run(job);
+}
+
+QCoro::Task<QList<PaymentInDoubt>> paymentsInDoubt(qint64 club)
+{
+    auto job = [club](QSqlDatabase &db) {
+        QList<PaymentInDoubt> payments;
+        for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT * FROM payment_intents WHERE snooker_club_id = ? "
+                                                                   "ORDER BY id ASC"),
+                                                {club})) {
+            PaymentInDoubt p;
+            p.intentId = r.value(QStringLiteral("id")).toLongLong();
+            p.localId = r.value(QStringLiteral("member_id")).toLongLong();
+            p.serverId = r.value(QStringLiteral("member_server_id")).toLongLong();
+            p.amount = r.value(QStringLiteral("amount")).toDouble();
+            p.ledgerBefore = MemberLedger::fromStored(r.value(QStringLiteral("ledger_before"))).entries();
+            const QVariant balance = r.value(QStringLiteral("balance_before"));
+            if (!balance.isNull()) p.balanceBefore = balance.toDouble();
+            p.readBefore = r.value(QStringLiteral("read_before")).toInt() == 1;
+            p.sentAt = r.value(QStringLiteral("sent_at")).toString();
+            payments << p;
+        }
+        return payments;
+    };
+    co_return co_await DatabaseHelper::instance().run(job);
+}
+
+QCoro::Task<std::optional<MemberModel>> decideIntent(qint64 intentId, qint64 localId, MemberModel fresh)
+{
+    auto job = [intentId, localId, fresh](QSqlDatabase &db) {
+        const std::optional<MemberModel> stored = takeServerCopyIn(db, localId, fresh);
+        sql::exec(db, QStringLiteral("DELETE FROM payment_intents WHERE id = ?"), {intentId});
+        return stored;
     };
     co_return co_await inTransaction(job);
 }

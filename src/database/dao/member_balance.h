@@ -4,9 +4,14 @@
 #include "core/models/member_model.h"
 
 #include <QCoroTask>
+#include <QList>
+#include <cmath>
 #include <optional>
 
 namespace dk::member_balance {
+
+// Two amounts of money equal to the paisa.
+inline bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 // Adds `amount` to the stored balance of the member's row (not one marked deleted) and marks
 // the row changed (update time `updatedAt`, isSynced 0). The row as it is then, or nothing
@@ -70,6 +75,45 @@ QCoro::Task<QList<std::pair<qint64, qint64>>> pushesInDoubt(qint64 club);
 // member while the payment ran); synced when there are none. The row as it is then, or
 // nothing when there is no row (or it is marked deleted).
 QCoro::Task<std::optional<MemberModel>> takeServerCopy(qint64 localId, MemberModel fresh);
+
+// --- Cash payments whose outcome is not decided ---
+//
+// A payment's intent is stored before it is posted and kept until its outcome is decided
+// (payment_intents): the member, the amount, what the back-end's copy held just before and
+// when it was posted. So a payment in flight when the counter is killed, or whose answer was
+// lost, is still known after a restart and to new holders, and is found out before anything
+// else of the member reaches the back-end.
+struct PaymentInDoubt
+{
+    qint64 intentId = 0;
+    qint64 localId = 0;
+    qint64 serverId = 0;
+    double amount = 0;
+    QList<HistoryEntry> ledgerBefore;    // the back-end's ledger just before (else this computer's copy)
+    std::optional<double> balanceBefore; // the back-end's balance just before (when read)
+    bool readBefore = false;             // both were read from the back-end just before the post
+    QString sentAt;                      // when it was posted (local ISO-8601 time)
+
+    // What the member as read back from the back-end says of it, payments compared by their
+    // absolute amount: taken only when exactly one payment of the amount was written since
+    // the ledger read before it, and not before it was posted; not taken when none was (and,
+    // if no line at all was written, the balance stands where it was); unclear where another
+    // payment could explain what is seen (a second one of the amount, one written before this
+    // one left), where what the back-end held before was not read, or where its ledger no
+    // longer starts with the lines read before.
+    enum class Seen { Taken, NotTaken, Unclear };
+    Seen seenIn(const MemberModel &readBack) const;
+};
+
+// Stores the intent of a payment about to be posted, in its own committed write; answers its id.
+QCoro::Task<qint64> recordIntent(PaymentInDoubt payment, qint64 club);
+// The payment was refused: the back-end never took it.
+QCoro::Task<> forgetIntent(qint64 intentId);
+// The club's payments whose outcome is not decided, oldest first.
+QCoro::Task<QList<PaymentInDoubt>> paymentsInDoubt(qint64 club);
+// The payment is decided: the member's row takes `fresh` as takeServerCopy does, and the
+// intent goes, in one transaction. The row as it is then (nothing when gone or deleted).
+QCoro::Task<std::optional<MemberModel>> decideIntent(qint64 intentId, qint64 localId, MemberModel fresh);
 
 // Stores an edit of the member's own details (name, number, times, flags) in its row while
 // keeping the stored balance and ledger, which may be newer than the edited copy (a khata

@@ -288,23 +288,20 @@ void MemberRepository::keptLocalChange(qint64 localId) const
 
 namespace {
 
-constexpr double kCent = 0.005;
-
-bool sameAmount(double a, double b) { return std::fabs(a - b) < kCent; }
-
-qsizetype paymentsOf(const QList<HistoryEntry> &ledger, double amount)
-{
-    return std::count_if(ledger.begin(), ledger.end(), [amount](const HistoryEntry &e) {
-        return e.type == QLatin1String("payment") && sameAmount(e.amount, amount);
-    });
-}
-
 PaymentOutcome outcomeOf(PaymentOutcome::State state, double amount, QString failure = {})
 {
     PaymentOutcome o;
     o.state = state;
     o.amount = amount;
     o.failure = std::move(failure);
+    return o;
+}
+
+// What a look at an earlier payment found when it did not decide it.
+PaymentOutcome stillInDoubt(const PaymentInDoubt &payment, PaymentOutcome::State state = PaymentOutcome::State::Unknown)
+{
+    PaymentOutcome o = outcomeOf(state, payment.amount);
+    o.earlier = true;
     return o;
 }
 
@@ -319,43 +316,47 @@ QString failureOf(const std::exception &e)
 SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreation &sent) const
 {
     const double sentBalance = sent.body.value(QLatin1StringView("current_balance")).toDouble(0);
-    if (!sameAmount(listed.currentBalance, sentBalance) || !listed.history.isEmpty()
+    if (!member_balance::sameAmount(listed.currentBalance, sentBalance) || !listed.history.isEmpty()
         || listed.history.unreadableText())
         return SentMatch::Differs;
     return RecordRepository::matchSent(listed, sent);
 }
 
-bool PaymentInDoubt::isIn(const MemberModel &readBack) const
-{
-    const QList<HistoryEntry> &after = readBack.history.entries();
-    if (paymentsOf(after, amount) > paymentsOf(ledgerBefore, amount)) return true;
-    return after.size() == ledgerBefore.size() && balanceBefore
-           && sameAmount(readBack.currentBalance, *balanceBefore - amount);
-}
-
 std::optional<PaymentInDoubt> MemberRepository::paymentToReport(qint64 localId) const
 {
-    const auto it = m_unreported.constFind(localId);
-    if (it == m_unreported.cend()) return std::nullopt;
-    return it->payment;
+    if (const auto it = m_inDoubt.constFind(localId); it != m_inDoubt.cend()) return *it;
+    if (const auto it = m_found.constFind(localId); it != m_found.cend()) return it->payment;
+    return std::nullopt;
+}
+
+bool MemberRepository::paymentUnclear(qint64 localId) const
+{
+    return m_inDoubt.contains(localId) && m_looked.value(localId).state == PaymentOutcome::State::Unclear;
 }
 
 bool MemberRepository::heldBack(const MemberModel &m) const
 {
     if (m.id && m_pushesInDoubt.contains(*m.id)) return true;
-    for (const Unreported &u : m_unreported) {
-        if (u.outcome) continue;
-        if ((m.id && *m.id == u.payment.localId) || (!m.id && m.serverId == u.payment.serverId)) return true;
+    for (const PaymentInDoubt &p : m_inDoubt) {
+        if ((m.id && *m.id == p.localId) || (!m.id && m.serverId == p.serverId)) return true;
     }
     return false;
 }
 
+QCoro::Task<> MemberRepository::readPaymentsInDoubt()
+{
+    QHash<qint64, PaymentInDoubt> onFile;
+    for (PaymentInDoubt &p : co_await member_balance::paymentsInDoubt(clubId()))
+        if (!onFile.contains(p.localId)) onFile.insert(p.localId, std::move(p));
+    m_inDoubt = std::move(onFile);
+    m_looked.removeIf([this](const auto &entry) { return !m_inDoubt.contains(entry.key()); });
+}
+
 QCoro::Task<> MemberRepository::settleOutcomes()
 {
-    const QList<qint64> inDoubt = m_unreported.keys();
-    for (const qint64 localId : inDoubt) {
-        if (!m_unreported.value(localId).outcome) co_await settle(localId);
-    }
+    co_await readPaymentsInDoubt();
+    const QList<qint64> inDoubt = m_inDoubt.keys();
+    for (const qint64 localId : inDoubt) co_await settle(localId);
     QSet<qint64> pushes;
     for (const auto &[localId, serverId] : co_await member_balance::pushesInDoubt(clubId()))
         if (!co_await settlePush(localId, serverId)) pushes.insert(localId);
@@ -417,48 +418,49 @@ QCoro::Task<> MemberRepository::pushChange(const MemberModel &row)
     co_await member_balance::pushTaken(localId, fresh);
 }
 
-QCoro::Task<std::optional<MemberModel>> MemberRepository::storeOutcome(const PaymentInDoubt &payment,
-                                                                       std::optional<MemberModel> readBack,
-                                                                       double balance)
+QCoro::Task<std::optional<MemberModel>> MemberRepository::decide(const PaymentInDoubt &payment, MemberModel fresh)
 {
-    // Without the back-end's copy: the row as posted with the balance the back-end reported.
-    MemberModel fresh = readBack.value_or(payment.posted);
-    if (!readBack) fresh.currentBalance = balance;
-    try {
-        co_return co_await member_balance::takeServerCopy(payment.localId, std::move(fresh));
-    } catch (...) {
-        // The back-end holds the outcome; the row catches up at the next pull.
-    }
-    co_return std::nullopt;
+    std::optional<MemberModel> stored = co_await member_balance::decideIntent(payment.intentId, payment.localId, std::move(fresh));
+    m_inDoubt.remove(payment.localId);
+    m_looked.remove(payment.localId);
+    co_return stored;
 }
 
 QCoro::Task<PaymentOutcome> MemberRepository::settle(qint64 localId)
 {
-    const PaymentInDoubt payment = m_unreported.value(localId).payment;
-    std::optional<MemberModel> readBack;
+    using Seen = PaymentInDoubt::Seen;
+    const PaymentInDoubt payment = m_inDoubt.value(localId);
+    PaymentOutcome outcome = stillInDoubt(payment);
     try {
         const QVariantMap fetched = co_await MemberService::instance().fetchMember(payment.serverId);
-        readBack = _memberFromServer(fetched, localId, clubId());
+        const MemberModel readBack = _memberFromServer(fetched, localId, clubId());
+        const Seen seen = payment.seenIn(readBack);
+        if (seen == Seen::Unclear) {
+            // The operator decides, with the back-end's ledger in front of them.
+            outcome.state = PaymentOutcome::State::Unclear;
+            outcome.member = readBack;
+            logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 cannot be told from the server's ledger")
+                        .arg(payment.amount)
+                        .arg(localId));
+            m_looked.insert(localId, outcome);
+            co_return outcome;
+        }
+        // Either way the back-end's copy is the member as it now is.
+        outcome.member = co_await decide(payment, readBack);
+        if (!outcome.member) outcome.member = readBack;
+        outcome.state = seen == Seen::Taken ? PaymentOutcome::State::Taken : PaymentOutcome::State::Refused;
     } catch (...) {
         logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 still not confirmed")
                     .arg(payment.amount)
                     .arg(localId));
-        PaymentOutcome unknown = outcomeOf(PaymentOutcome::State::Unknown, payment.amount);
-        unknown.earlier = true;
-        co_return unknown;
+        m_looked.insert(localId, outcome);
+        co_return outcome;
     }
-    const bool taken = payment.isIn(*readBack);
-    PaymentOutcome outcome = outcomeOf(taken ? PaymentOutcome::State::Taken : PaymentOutcome::State::Refused,
-                                       payment.amount);
-    outcome.earlier = true;
-    // Either way the back-end's copy is the member as it now is.
-    outcome.member = co_await storeOutcome(payment, readBack, readBack->currentBalance);
-    if (!outcome.member) outcome.member = readBack;
     logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 %3")
                 .arg(payment.amount)
                 .arg(localId)
-                .arg(taken ? QStringLiteral("found on the server") : QStringLiteral("not found on the server")));
-    if (m_unreported.contains(localId)) m_unreported[localId].outcome = outcome;
+                .arg(outcome.taken() ? QStringLiteral("found on the server") : QStringLiteral("not found on the server")));
+    m_found.insert(localId, Found{payment, outcome});
     co_return outcome;
 }
 
@@ -466,16 +468,22 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
 {
     if (!co_await connectivity().isConnected()) co_return outcomeOf(PaymentOutcome::State::NotSent, amount);
     const auto turn = co_await pushLock().acquire();
-    co_await settleOutcomes();
+    try {
+        // What is on file of earlier payments and pushes is found out first.
+        co_await settleOutcomes();
+    } catch (const std::exception &e) {
+        co_return outcomeOf(PaymentOutcome::State::Refused, amount, failureOf(e));
+    }
 
     // An earlier payment of this member whose outcome is not reported yet goes first, and
     // this call posts nothing.
-    if (member.id && m_unreported.contains(*member.id)) {
+    if (member.id) {
         const qint64 localId = *member.id;
-        std::optional<PaymentOutcome> outcome = m_unreported.value(localId).outcome;
-        if (!outcome) outcome = co_await settle(localId);
-        if (outcome->state != PaymentOutcome::State::Unknown) m_unreported.remove(localId);
-        co_return *outcome;
+        if (m_found.contains(localId)) co_return m_found.take(localId).outcome;
+        if (m_inDoubt.contains(localId)) {
+            const PaymentOutcome looked = m_looked.value(localId, stillInDoubt(m_inDoubt.value(localId)));
+            co_return looked;
+        }
     }
 
     // The row as stored now: it may hold the server id an older copy lacks, and a change
@@ -488,7 +496,6 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
     }
     const std::optional<qint64> serverId = pushed && pushed->serverId ? pushed->serverId : member.serverId;
     if (!serverId) co_return outcomeOf(PaymentOutcome::State::NotSent, amount);
-
     // A balance sent before whose outcome is still not known would be counted twice.
     if (pushed && heldBack(*pushed)) {
         QString why = QStringLiteral("The member's balance is not confirmed by the server yet");
@@ -511,18 +518,30 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
             co_return outcomeOf(PaymentOutcome::State::Refused, amount, failureOf(e));
         }
     }
-    payment.posted = pushed ? *pushed : member;
+    const MemberModel posted = pushed ? *pushed : member;
     // What the back-end holds just before: what a lost answer is told apart by (else what
-    // this computer last knew of it).
-    payment.ledgerBefore = payment.posted.history.entries();
-    payment.balanceBefore = payment.posted.currentBalance;
+    // this computer last knew of it, which is no trustworthy figure).
+    payment.ledgerBefore = posted.history.entries();
     try {
         const QVariantMap before = co_await service.fetchMember(*serverId);
-        payment.ledgerBefore = MemberLedger::fromStored(before.value(QStringLiteral("history_log"))).entries();
-        payment.balanceBefore.reset();
-        payment.balanceBefore = server_item::money(before, QStringLiteral("current_balance"), kBalance);
+        const MemberLedger ledger = MemberLedger::fromStored(before.value(QStringLiteral("history_log")));
+        const double balance = server_item::money(before, QStringLiteral("current_balance"), kBalance);
+        payment.ledgerBefore = ledger.entries();
+        payment.balanceBefore = balance;
+        payment.readBefore = true;
     } catch (const std::exception &) {
-        // Told apart by what is stored here.
+        // Told apart by what is stored here, if at all.
+    }
+    // The intent is on file before the payment leaves (a copy without local id is never one
+    // of the holder's and cannot be followed).
+    if (member.id) {
+        payment.sentAt = isoNow();
+        try {
+            payment.intentId = co_await member_balance::recordIntent(payment, clubId());
+        } catch (const std::exception &e) {
+            co_return outcomeOf(PaymentOutcome::State::Refused, amount, failureOf(e));
+        }
+        m_inDoubt.insert(payment.localId, payment);
     }
 
     std::optional<double> replyBalance;
@@ -532,20 +551,27 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
     } catch (const ApiException &e) {
         failure = e;
     }
-    if (failure && !failure->outcomeUnknown())
+    if (failure && !failure->outcomeUnknown()) {
+        if (member.id) {
+            try {
+                co_await member_balance::forgetIntent(payment.intentId);
+                m_inDoubt.remove(payment.localId);
+            } catch (...) {
+                // Still on file: the next look finds it was not taken.
+            }
+        }
         co_return outcomeOf(PaymentOutcome::State::Refused, amount, failure->message);
+    }
     if (failure) {
-        // (A copy without local id is never one of the holder's; it cannot be followed.)
         if (!member.id) co_return outcomeOf(PaymentOutcome::State::Unknown, amount, failure->message);
         // Posted, and no answer: maybe taken. Found out before anything else of the member.
         logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 not confirmed: %3")
                     .arg(amount)
                     .arg(*member.id)
                     .arg(failure->message));
-        m_unreported.insert(*member.id, Unreported{payment, std::nullopt});
         PaymentOutcome outcome = co_await settle(*member.id);
         outcome.earlier = false;
-        if (outcome.state != PaymentOutcome::State::Unknown) m_unreported.remove(*member.id);
+        m_found.remove(*member.id); // reported now
         co_return outcome;
     }
 
@@ -557,16 +583,50 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
     } catch (...) {
         // The payment stands; the ledger arrives with the next pull.
     }
-    // Without a readable balance: the stored one less the payment.
-    const double balance = replyBalance.value_or(payment.posted.currentBalance - amount);
+    // Without the back-end's copy: the row as posted, its balance the reply's, or the stored
+    // one less the payment.
+    MemberModel reported = posted;
+    reported.currentBalance = replyBalance.value_or(posted.currentBalance - amount);
     PaymentOutcome outcome = outcomeOf(PaymentOutcome::State::Taken, amount);
-    if (pushed && member.id) outcome.member = co_await storeOutcome(payment, fresh, balance);
-    if (!outcome.member && fresh) outcome.member = fresh;
-    if (!outcome.member) {
-        MemberModel reported = payment.posted;
-        reported.currentBalance = balance;
-        outcome.member = reported;
+    if (member.id) {
+        try {
+            outcome.member = co_await decide(payment, fresh.value_or(reported));
+        } catch (...) {
+            // Still on file: the next look finds it taken.
+        }
     }
+    if (!outcome.member) outcome.member = fresh.value_or(reported);
+    co_return outcome;
+}
+
+QCoro::Task<PaymentOutcome> MemberRepository::decidePayment(MemberModel member, bool taken)
+{
+    if (!member.id || !co_await connectivity().isConnected()) co_return outcomeOf(PaymentOutcome::State::NotSent, 0);
+    const auto turn = co_await pushLock().acquire();
+    const qint64 localId = *member.id;
+    try {
+        co_await readPaymentsInDoubt();
+    } catch (...) {
+        co_return outcomeOf(PaymentOutcome::State::NotSent, 0);
+    }
+    if (!m_inDoubt.contains(localId)) co_return outcomeOf(PaymentOutcome::State::NotSent, 0);
+    const PaymentInDoubt payment = m_inDoubt.value(localId);
+    PaymentOutcome outcome = stillInDoubt(payment);
+    try {
+        // The member as the back-end has it now, whatever the operator decided.
+        const QVariantMap fetched = co_await MemberService::instance().fetchMember(payment.serverId);
+        const MemberModel readBack = _memberFromServer(fetched, localId, clubId());
+        outcome.member = co_await decide(payment, readBack);
+        if (!outcome.member) outcome.member = readBack;
+    } catch (...) {
+        co_return outcome;
+    }
+    m_found.remove(localId);
+    outcome.state = taken ? PaymentOutcome::State::Taken : PaymentOutcome::State::Refused;
+    logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 %3 by the operator")
+                .arg(payment.amount)
+                .arg(localId)
+                .arg(taken ? QStringLiteral("taken as recorded") : QStringLiteral("taken as not recorded")));
     co_return outcome;
 }
 
@@ -577,6 +637,7 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(MemberModel
     case PaymentOutcome::State::NotSent: co_return std::nullopt;
     case PaymentOutcome::State::Taken: co_return outcome.member;
     case PaymentOutcome::State::Unknown:
+    case PaymentOutcome::State::Unclear:
         throw ApiException(QStringLiteral("The payment could not be confirmed"), 0, ApiException::Outcome::Unknown);
     case PaymentOutcome::State::Refused: break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The five offline-first repositories, each the generic repository with its kind's rules,
 // and the empty receipt repository.
+#include "database/dao/member_balance.h"
 #include "database/repositories/record_repository.h"
 
 #include <QHash>
@@ -86,22 +87,9 @@ private:
     ProductRepository();
 };
 
-// A cash payment whose outcome is not known: it was posted, and no readable answer came back
-// (a time-out, the connection closed after sending), so the back-end may or may not hold it.
-struct PaymentInDoubt
-{
-    qint64 localId = 0;
-    qint64 serverId = 0;
-    double amount = 0;
-    MemberModel posted;                  // the member's row as it was when the payment was posted
-    QList<HistoryEntry> ledgerBefore;    // the back-end's ledger just before
-    std::optional<double> balanceBefore; // the back-end's balance just before (when readable)
-
-    // Whether the member as read back from the back-end holds this payment: its ledger has
-    // one more cash payment of the amount than before; or, for a back-end that keeps no new
-    // ledger lines, the balance went down by the amount.
-    bool isIn(const MemberModel &readBack) const;
-};
+// A cash payment from just before it is posted until its outcome is decided (kept on file:
+// see member_balance.h).
+using PaymentInDoubt = member_balance::PaymentInDoubt;
 
 // What became of a cash payment.
 struct PaymentOutcome
@@ -111,11 +99,14 @@ struct PaymentOutcome
         Refused, // the back-end does not hold it: refused, not sent, or found missing
         Taken,   // the back-end holds it
         Unknown, // posted without a readable answer, and not found out yet
+        Unclear, // read back, and the back-end's ledger cannot tell (another payment could
+                 // explain it, or what it held before is not known): the operator decides
     };
     State state = State::NotSent;
     double amount = 0;                 // the payment the outcome is about
     bool earlier = false;              // about a payment of an earlier call; this call posted nothing
     std::optional<MemberModel> member; // the member as stored once the back-end's copy was read
+                                       // (Unclear: the back-end's copy, not stored)
     QString failure;                   // Refused: why
 
     bool taken() const { return state == State::Taken; }
@@ -147,10 +138,12 @@ public:
     //    the back-end's copy that comes back includes it; then the member is read from the
     //    back-end, so that a lost answer can be told apart later. When either fails, Refused
     //    and nothing is posted.
-    // 4. The payment is posted. Refused when the back-end refuses it. When no readable answer
-    //    comes back, the payment is in doubt and the member is read back at once to find out;
-    //    until found out (Unknown) no other payment of the member is posted and no push or
-    //    pull touches the member: each first tries again to find out.
+    // 4. Its intent is stored (kept until decided, through restarts and new holders), then
+    //    the payment is posted. Refused when the back-end refuses it. When no readable answer
+    //    comes back, the payment is in doubt and the member is read back at once to find out
+    //    (see PaymentInDoubt::seenIn); until decided (Unknown: not read; Unclear: the ledger
+    //    cannot tell, the operator decides) no other payment of the member is posted and no
+    //    push or pull touches the member: each first tries again to find out.
     // 5. Taken: the row takes the back-end's copy read back, plus any local change made while
     //    the payment ran (a khata debt at the counter), which stays pending. When reading
     //    back fails, the balance is the payment reply's "new_balance" when that is a number,
@@ -160,11 +153,29 @@ public:
     // takePayment as an answer or a failure: the member as stored when the payment is taken
     // (an earlier one included), nothing when not sent, an ApiException otherwise.
     QCoro::Task<std::optional<MemberModel>> addPayment(MemberModel member, double amount);
-    // The payment of the member (by local id) whose outcome is not known yet, or found out
+    // The operator's word on the member's payment that the back-end's ledger could not tell
+    // (or still in doubt): taken or not, the intent goes and the row takes the back-end's copy
+    // (read now) plus this counter's changes it has not seen. Taken or Refused (earlier), with
+    // the member; Unknown when the member cannot be read; NotSent when offline or when the
+    // member has no payment on file.
+    QCoro::Task<PaymentOutcome> decidePayment(MemberModel member, bool taken);
+    // The payment of the member (by local id) whose outcome is not decided yet, or decided
     // and not yet reported by takePayment.
     std::optional<PaymentInDoubt> paymentToReport(qint64 localId) const;
-    // Test seam: forgets every payment in doubt (a test's fresh database reuses local ids).
-    void forgetPaymentsForTests() { m_unreported.clear(); }
+    // Whether the last look at that payment found that the back-end's ledger cannot tell.
+    bool paymentUnclear(qint64 localId) const;
+    // Reads the payments in doubt on file (after a start, before the first payment or
+    // synchronisation), so that paymentToReport knows them.
+    QCoro::Task<> readPaymentsInDoubt();
+    // Test seam: forgets what this run learnt of payments and pushes (a test's fresh database
+    // reuses local ids; a "restart").
+    void forgetPaymentsForTests()
+    {
+        m_inDoubt.clear();
+        m_looked.clear();
+        m_found.clear();
+        m_pushesInDoubt.clear();
+    }
 
     // A member from a back-end object (isSynced 1, not deleted, the signed-in club's id).
     // Fails (ConversionError) without a readable id or balance.
@@ -192,21 +203,25 @@ protected:
 
 private:
     MemberRepository();
-    // Reads the member back and decides; the outcome is kept for takePayment to report.
-    // Unknown (and still in doubt) when the member cannot be read.
+    // Reads the member back and decides; a decided outcome is kept for takePayment to report.
+    // Unknown when the member cannot be read, Unclear when its ledger cannot tell (both still
+    // in doubt).
     QCoro::Task<PaymentOutcome> settle(qint64 localId);
-    // Stores the back-end's copy (or, without one, `balance`) as the outcome of a payment.
-    QCoro::Task<std::optional<MemberModel>> storeOutcome(const PaymentInDoubt &payment,
-                                                         std::optional<MemberModel> readBack, double balance);
+    // The payment is decided: the row takes `fresh` (the back-end's copy) with this counter's
+    // changes on top and the intent goes, in one transaction.
+    QCoro::Task<std::optional<MemberModel>> decide(const PaymentInDoubt &payment, MemberModel fresh);
 
-    // Payments posted without a readable answer, by the member's local id, until takePayment
-    // has reported what became of them (no outcome yet: still in doubt).
-    struct Unreported
+    // The payments on file not decided yet, by the member's local id, and what the last look
+    // at each found (Unknown or Unclear).
+    QHash<qint64, PaymentInDoubt> m_inDoubt;
+    QHash<qint64, PaymentOutcome> m_looked;
+    // Payments decided and not yet reported by takePayment, by the member's local id.
+    struct Found
     {
         PaymentInDoubt payment;
-        std::optional<PaymentOutcome> outcome;
+        PaymentOutcome outcome;
     };
-    QHash<qint64, Unreported> m_unreported;
+    QHash<qint64, Found> m_found;
     // Reads the member back and decides its balance push; false while still not known.
     QCoro::Task<bool> settlePush(qint64 localId, qint64 serverId);
     // Members (local ids) whose balance push has no known outcome yet.

@@ -285,6 +285,17 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_pasteNote = note(QStringLiteral("pasteNote"));
     AmountPaste::attach(m_amount, AmountRule::wholeRupees(), AmountPaste::noteIn(m_pasteNote));
     m_unconfirmed = note(QStringLiteral("unconfirmedPayment"));
+    // The operator's answer when the back-end's ledger cannot tell.
+    m_decision = new QWidget(box);
+    auto *answers = new QHBoxLayout(m_decision);
+    answers->setContentsMargins(0, 0, 0, 0);
+    answers->setSpacing(10);
+    m_recorded = new DialogButton(DialogButton::Filled, QStringLiteral("RECORDED"), [this] { decide(true); }, m_decision);
+    m_notRecorded = new DialogButton(DialogButton::Outlined, QStringLiteral("NOT RECORDED"), [this] { decide(false); }, m_decision);
+    answers->addWidget(m_recorded);
+    answers->addWidget(m_notRecorded);
+    answers->addStretch(1);
+    bl->addWidget(m_decision);
     col->addWidget(box);
     col->addSpacing(20);
 
@@ -318,6 +329,13 @@ QString LedgerDialog::unconfirmedText(double amount)
         .arg(wholeRupees(amount));
 }
 
+QString LedgerDialog::unclearText(double amount)
+{
+    return QStringLiteral("The server's ledger cannot show whether the payment of PKR %1 was recorded: another payment "
+                          "may explain it. Check the ledger below: RECORDED if the payment is in it, NOT RECORDED if not.")
+        .arg(wholeRupees(amount));
+}
+
 QString LedgerDialog::foundText(double amount)
 {
     return QStringLiteral("The payment of PKR %1 was recorded by the server. Nothing more was taken.").arg(wholeRupees(amount));
@@ -347,15 +365,19 @@ void LedgerDialog::showMember()
 void LedgerDialog::showUnconfirmed()
 {
     const std::optional<PaymentInDoubt> pending = m_provider.paymentToReport(m_member);
-    m_unconfirmed->setText(pending ? unconfirmedText(pending->amount) : QString());
+    const bool unclear = pending && m_provider.paymentUnclear(m_member);
+    m_unconfirmed->setText(!pending ? QString() : unclear ? unclearText(pending->amount) : unconfirmedText(pending->amount));
     m_unconfirmed->setVisible(pending.has_value());
+    m_decision->setVisible(unclear);
     updateGeometry();
 }
 
 void LedgerDialog::tell(const PaymentOutcome &outcome)
 {
     using State = PaymentOutcome::State;
-    if (outcome.member && (outcome.taken() || outcome.earlier)) {
+    // An earlier payment's outcome (decided or not) and an unclear one bring the back-end's
+    // copy: its ledger is what the operator decides by.
+    if (outcome.member && (outcome.taken() || outcome.earlier || outcome.state == State::Unclear)) {
         m_member = *outcome.member;
         showMember();
     }
@@ -366,6 +388,9 @@ void LedgerDialog::tell(const PaymentOutcome &outcome)
         break;
     case State::Unknown:
         MessageBarHost::showError(this, unconfirmedText(outcome.amount), 6000);
+        break;
+    case State::Unclear:
+        MessageBarHost::showError(this, unclearText(outcome.amount), 6000);
         break;
     case State::Refused:
         if (outcome.earlier) {
@@ -378,6 +403,23 @@ void LedgerDialog::tell(const PaymentOutcome &outcome)
         break;
     }
     showUnconfirmed();
+}
+
+QCoro::Task<> LedgerDialog::decide(bool taken)
+{
+    if (m_isProcessing) co_return;
+    m_isProcessing = true;
+    m_recorded->setLoading(taken);
+    m_notRecorded->setLoading(!taken);
+    QPointer<LedgerDialog> self(this);
+    const PaymentOutcome outcome = co_await m_provider.decidePayment(m_member, taken);
+    if (!self) co_return;
+    ModalRoute *route = ModalRoute::of(this);
+    if (!route || route->isClosing()) co_return;
+    tell(outcome);
+    m_isProcessing = false;
+    m_recorded->setLoading(false);
+    m_notRecorded->setLoading(false);
 }
 
 QCoro::Task<> LedgerDialog::receiveCash()

@@ -46,6 +46,8 @@ public:
     static inline const QString kPaymentFailed = QStringLiteral("Payment requires internet connection");
     // A payment posted without an answer: the dialog says so, and RECEIVE CASH first finds out.
     static QString unconfirmedText(double amount);
+    // The back-end's ledger cannot tell: the operator looks at it and says.
+    static QString unclearText(double amount);
     static QString foundText(double amount);
     static QString missingText(double amount);
 
@@ -62,10 +64,15 @@ public:
     bool isProcessing() const { return m_isProcessing; }
     // The line that tells of a payment whose outcome is not known yet (hidden otherwise).
     QLabel *unconfirmedNote() const { return m_unconfirmed; }
+    // The operator's answer to a payment the ledger cannot tell (shown only then).
+    DialogButton *recordedButton() const { return m_recorded; }
+    DialogButton *notRecordedButton() const { return m_notRecorded; }
     // The line under the amount that says why a paste was not entered (hidden otherwise).
     QLabel *pasteNote() const { return m_pasteNote; }
 
     QCoro::Task<> receiveCash();
+    // The operator's word on an unclear payment: it is in the ledger (taken) or not.
+    QCoro::Task<> decide(bool taken);
 
 private:
     LedgerDialog(MemberProvider &provider, const MemberModel &member);
@@ -83,6 +90,9 @@ private:
     QListView *m_view;
     QStackedWidget *m_body;
     QLabel *m_unconfirmed;
+    QWidget *m_decision;
+    DialogButton *m_recorded;
+    DialogButton *m_notRecorded;
     QLabel *m_pasteNote;
     bool m_isProcessing = false;
 };
