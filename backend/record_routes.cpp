@@ -125,16 +125,17 @@ void addGameRoutes(QList<Route> &routes, Context &context)
         return listReply(games, store.records(call.clubId, games.kind, call.id), call.clubId);
     }});
     // The push of one game. A body whose "server_id" names a game of this club updates that
-    // game, so a game pushed while running and again after its end stays one record.
+    // game, so a game pushed while running and again after its end stays one record; in the
+    // record-per-push mode every push makes a new record all the same.
     routes.append({QStringLiteral("POST"), QStringLiteral("/api/gameend/"), Match::Id, Access::Token,
-                   [&store, &games](const Call &call) {
+                   [&store, &games, &context](const Call &call) {
         const auto body = jsonBody(call);
         if (!body) return badJsonReply();
         if (call.id <= 0) return messageReply(422, QStringLiteral("The table id must be a positive integer."));
         return store.transaction([&] {
             std::optional<StoredRecord> existing;
             const qint64 serverId = body->value(QStringLiteral("server_id")).toInteger(0);
-            if (serverId > 0) existing = store.record(call.clubId, games.kind, serverId);
+            if (serverId > 0 && !context.recordPerPush) existing = store.record(call.clubId, games.kind, serverId);
             return save(store, games, call, *body, existing, call.id);
         });
     }});

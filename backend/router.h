@@ -47,6 +47,7 @@ struct Context {
     Store *store = nullptr;
     QString storageDir;       // files served under /storage
     OrderedMap latestRelease; // the "data" of the version check
+    bool recordPerPush = false; // every game push makes a new record (test seam)
 };
 
 Reply jsonReply(int status, const OrderedMap &body);

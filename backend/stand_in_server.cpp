@@ -383,6 +383,8 @@ void StandInServer::clearRequests() { d->recorded.clear(); }
 
 void StandInServer::setRecording(bool on) { d->recording = on; }
 
+void StandInServer::setRecordPerPush(bool on) { d->context.recordPerPush = on; }
+
 int StandInServer::seed(qint64 userId, const QString &path, const QList<QJsonObject> &bodies)
 {
     if (!d->router) return 0;

@@ -102,6 +102,9 @@ public:
     QList<RecordedRequest> requests() const;
     void clearRequests();
     void setRecording(bool on);  // on at start; benchmarks turn it off
+    // On: every game push makes a new record, whatever "server_id" it names (a back-end the
+    // contract allows: the id of each reply replaces the one before). Off at start.
+    void setRecordPerPush(bool on);
     // Runs POST requests on `path` for the club in-process (no HTTP, no token, not recorded),
     // all in one transaction, as if the club had sent them: fills the store quickly for
     // benchmarks. Returns how many were answered with 2xx.

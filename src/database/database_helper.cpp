@@ -48,6 +48,13 @@ QString paymentIntentsTable()
                           "sent_at TEXT NOT NULL)");
 }
 
+// The back-end's records of games that a later push replaced with another id: each is to be
+// deleted there, and no pull takes it for a game until then.
+QString replacedGamesTable()
+{
+    return QStringLiteral("CREATE TABLE replaced_games (server_id INTEGER PRIMARY KEY)");
+}
+
 } // namespace
 
 const QStringList &schemaStatements()
@@ -100,6 +107,7 @@ const QStringList &schemaStatements()
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
         departedIdsTable(),
         paymentIntentsTable(),
+        replacedGamesTable(),
     };
     return statements;
 }
@@ -141,6 +149,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // sent as it stands, once), and the balance push in flight.
     // Version 5: the back-end's ids of tables, members and products whose rows went.
     // Version 6: cash payments kept on file from just before they are posted until decided.
+    // Version 7: the back-end's game records replaced by another id, to be deleted there.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -160,6 +169,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                 + memberBalanceTriggers()},
         {5, QStringList{departedIdsTable()} + departedIdsTriggers()},
         {6, {paymentIntentsTable()}},
+        {7, {replacedGamesTable()}},
     };
     return steps;
 }

@@ -80,6 +80,8 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
                                           {"amount", "REAL", true, {}, false}, {"ledger_before", "TEXT", true, {}, false},
                                           {"balance_before", "REAL", false, {}, false},
                                           {"read_before", "INTEGER", true, "0", false}, {"sent_at", "TEXT", true, {}, false}}},
+        // The back-end's game records a later push replaced, to be deleted there.
+        {"replaced_games", QList<Column>{{"server_id", "INTEGER", false, {}, true}}},
     };
     return schema;
 }
@@ -154,7 +156,7 @@ private slots:
     // of the back-end's balance per member (a synced member's is its balance, a member never
     // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
     // they were. Version 4 kept no back-end ids of rows that went, version 5 no cash payment on
-    // file.
+    // file, version 6 no replaced game records.
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
@@ -163,6 +165,7 @@ private slots:
         QTest::newRow("third") << 3;
         QTest::newRow("fourth") << 4;
         QTest::newRow("fifth") << 5;
+        QTest::newRow("sixth") << 6;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -176,7 +179,8 @@ private slots:
             old.setDatabaseName(DatabaseHelper::databasePath());
             QVERIFY(old.open());
             const QList<std::pair<int, QString>> addedTables{{5, "CREATE TABLE departed_ids "},
-                                                            {6, "CREATE TABLE payment_intents "}};
+                                                            {6, "CREATE TABLE payment_intents "},
+                                                            {7, "CREATE TABLE replaced_games "}};
             for (QString stmt : schemaStatements()) {
                 if (std::any_of(addedTables.begin(), addedTables.end(),
                                 [&](const auto &t) { return t.first > version && stmt.startsWith(t.second); }))
@@ -224,6 +228,7 @@ private slots:
             sql::exec(db, "DELETE FROM members WHERE name IN ('Zain', 'Kamran')");
             out["departed"] = sql::select(db, "SELECT group_concat(kind || ' ' || local_id || ' ' || server_id) AS d "
                                               "FROM departed_ids").value(0).value("d");
+            out["replaced"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE name = 'replaced_games'").first().first();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
@@ -231,6 +236,7 @@ private slots:
         QCOMPARE(read["triggers"].toInt(), schemaTriggers().size());
         QCOMPARE(read["intents"].toInt(), 9);
         QCOMPARE(read["departed"].toString(), QStringLiteral("members 1 4"));
+        QCOMPARE(read["replaced"].toInt(), 1);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
         const QVariantMap zain = members[0].toMap();

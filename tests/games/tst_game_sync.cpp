@@ -329,6 +329,79 @@ private slots:
         QCOMPARE(stored["total_price"].toDouble(), 450.0);
     }
 
+    // A back-end that makes a new record for every push: each push's record replaces the
+    // one before, which is deleted there (in turn, after the push) and never pulled back as a
+    // game of its own, also while its deletion cannot go through (until a restart). The
+    // whole road of two tables: pushed while running, after the end and after the payment, a
+    // synchronisation, a restart, and a second computer pulling: one record per game on the
+    // back-end, no phantom running or unpaid game, the same figures everywhere.
+    void replacedRecordsAreDeletedNotPulledBack_data()
+    {
+        QTest::addColumn<bool>("deletionsFail"); // until the restart
+        QTest::newRow("deleted at once") << false;
+        QTest::newRow("deletions fail until a restart") << true;
+    }
+    void replacedRecordsAreDeletedNotPulledBack()
+    {
+        QFETCH(bool, deletionsFail);
+        server->setRecordPerPush(true);
+        if (deletionsFail) dropRoute("DELETE", "*", -1);
+        const QList<double> totals{450, 300};
+        auto games = std::make_unique<GameProvider>();
+        QList<qint64> ids;
+        for (qint64 table : {1, 2})
+            ids << *await(games->createGame(newGame(table, QStringLiteral("2025-03-07 09:0%1:00").arg(table))))->id;
+        await(games->syncPending());                       // Ctrl+S while they run
+        for (int i = 0; i < 2; ++i) QVERIFY(await(games->endGame("2025-03-07 10:00:00", ids[i], "[]", "[]", totals[i])));
+        await(games->syncPending());                       // after their end
+        for (const qint64 id : ids) await(games->finalizePayment("cash", await(games->mergeGames({id}))));
+        await(games->syncPending());                       // after their payment
+        await(repo.syncWithServer());                      // a synchronisation
+
+        auto checkStore = [&](const char *computer) {
+            const QList<QVariantMap> local = rows("SELECT * FROM games ORDER BY table_id");
+            QVERIFY2(local.size() == 2, computer);
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY2(!local[i]["end_time"].isNull(), computer);
+                QCOMPARE(local[i]["status"].toString(), QStringLiteral("paid"));
+                QCOMPARE(local[i]["total_price"].toDouble(), totals[i]);
+            }
+            QVERIFY2(await(repo.getUnpaidGames()).isEmpty(), computer);
+        };
+        checkStore("before the restart");
+        if (QTest::currentTestFailed()) return;
+        // (Each game's record of every push but the last stays while deletions fail.)
+        QCOMPARE(serverGames().size(), deletionsFail ? 6 : 2);
+
+        games.reset();
+        DatabaseHelper::instance().resetForTests();        // a restart
+        server->clearOverrides();
+        games = std::make_unique<GameProvider>();
+        await(games->loadGames());
+        await(repo.syncWithServer());
+        checkStore("after the restart");
+        if (QTest::currentTestFailed()) return;
+        const QJsonArray onServer = serverGames();
+        QCOMPARE(onServer.size(), 2);
+        QSet<qint64> serverIds;
+        for (const QJsonValue &v : onServer) {
+            serverIds.insert(v.toObject()["server_id"].toInteger());
+            QCOMPARE(v.toObject()["status"].toString(), QStringLiteral("paid"));
+        }
+        QSet<qint64> localIds;
+        for (const QVariantMap &r : rows("SELECT server_id FROM games")) localIds.insert(r["server_id"].toLongLong());
+        QCOMPARE(localIds, serverIds);
+        QVERIFY(rows("SELECT * FROM replaced_games").isEmpty());
+
+        // The second computer: a fresh store pulls.
+        games.reset();
+        DatabaseHelper::instance().resetForTests();
+        for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(DatabaseHelper::databasePath() + suffix);
+        dk::test::knownOnTheBackEnd(account.userId, dk::test::idsUpTo(10));
+        await(repo.syncWithServer());
+        checkStore("on the second computer");
+    }
+
     void pullOfAnEmptyListDeletesNothing()
     {
         GameModel synced = newGame(1);

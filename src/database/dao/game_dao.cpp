@@ -232,6 +232,15 @@ bool storedAsListed(const StoredByServerId &byServerId, const GameModel &server)
     return !local.pending && local.stored && *local.stored == asSynced(server);
 }
 
+// The server ids of the back-end's records a push replaced, not yet deleted there.
+QSet<qint64> replacedIn(QSqlDatabase &db)
+{
+    QSet<qint64> ids;
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT server_id FROM replaced_games"));
+    while (q.next()) ids.insert(q.value(0).toLongLong());
+    return ids;
+}
+
 // The whole merge, on the worker, inside the transaction its caller opened.
 ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
                             const GameSentMatch &sentMatch, GameDao::StoredGames *readAhead)
@@ -247,11 +256,13 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
     StoredByServerId readNow;
     if (!readAheadHolds) readNow = storedByServerId(db);
     StoredByServerId &byServerId = readAheadHolds ? readAhead->byServerId : readNow;
+    // Records a push replaced are skipped until their deletion there has gone through.
+    const QSet<qint64> replaced = replacedIn(db);
     // The pushes whose reply was lost that listed games are shown to be.
     MaybeStoredRows maybeStored(db, QStringLiteral("games"), std::nullopt);
     MaybeStoredRows::Matching lost;
     if (!maybeStored.isEmpty()) {
-        QSet<qint64> claimed;
+        QSet<qint64> claimed = replaced;
         for (auto it = byServerId.cbegin(); it != byServerId.cend(); ++it)
             if (!it->isEmpty()) claimed.insert(it.key());
         lost = maybeStored.match(serverGames, claimed, sentMatch);
@@ -267,6 +278,10 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
         if (!server.serverId) throw std::runtime_error("a game from the back-end carries no server_id");
         const qint64 serverId = *server.serverId;
         listed.insert(serverId);
+        if (replaced.contains(serverId)) {
+            ++result.skippedReplaced;
+            continue;
+        }
         if (comparedAhead && readAhead->same[i] && !updated.contains(serverId)) {
             ++result.unchanged;
             continue;
@@ -518,21 +533,37 @@ QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId)
 QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId, GameModel pushed)
 {
     return onWorker([=](QSqlDatabase &db) {
-        // The columns a local change can alter, compared with what the push carried.
-        const OrderedMap row = pushed.toJson();
-        QStringList same;
-        QVariantList values{serverId};
-        for (const char *key : {"table_id", "member_ids", "products", "end_time", "total_price", "status",
-                                "payment_mode", "ticket_id"}) {
-            same << QLatin1String(key) + QStringLiteral(" IS ?");
-            values << bindable(row.value(QLatin1String(key)));
-        }
-        values << localId;
-        sql::exec(db,
-                  QStringLiteral("UPDATE games SET server_id = ?, %1, "
-                                 "is_synced = CASE WHEN %2 THEN 1 ELSE is_synced END WHERE id = ?")
-                      .arg(mark::kCleared, same.join(QStringLiteral(" AND "))),
-                  values);
+        sql::transaction(db, [&] {
+            // The columns a local change can alter, compared with what the push carried.
+            const OrderedMap row = pushed.toJson();
+            QStringList same;
+            QVariantList values{serverId};
+            for (const char *key : {"table_id", "member_ids", "products", "end_time", "total_price", "status",
+                                    "payment_mode", "ticket_id"}) {
+                same << QLatin1String(key) + QStringLiteral(" IS ?");
+                values << bindable(row.value(QLatin1String(key)));
+            }
+            values << localId;
+            sql::exec(db,
+                      QStringLiteral("UPDATE games SET server_id = ?, %1, "
+                                     "is_synced = CASE WHEN %2 THEN 1 ELSE is_synced END WHERE id = ?")
+                          .arg(mark::kCleared, same.join(QStringLiteral(" AND "))),
+                      values);
+            if (pushed.serverId && *pushed.serverId != serverId)
+                sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {*pushed.serverId});
+        });
+    });
+}
+
+QCoro::Task<QSet<qint64>> GameDao::replacedServerIds()
+{
+    return onWorker([](QSqlDatabase &db) { return replacedIn(db); });
+}
+
+QCoro::Task<> GameDao::forgetReplaced(qint64 serverId)
+{
+    return onWorker([serverId](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("DELETE FROM replaced_games WHERE server_id = ?"), {serverId});
     });
 }
 
@@ -561,7 +592,11 @@ QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
 
 QCoro::Task<AdoptResult> GameDao::adoptFromServer(QList<GameModel> serverGames, bool complete, GameSentMatch sentMatch)
 {
-    return onWorker([games = std::move(serverGames), complete, sentMatch = std::move(sentMatch)](QSqlDatabase &db) {
+    return onWorker([games = std::move(serverGames), complete, sentMatch = std::move(sentMatch)](QSqlDatabase &db) mutable {
+        // A replaced record is no lost push's.
+        const QSet<qint64> replaced = replacedIn(db);
+        if (!replaced.isEmpty())
+            games.removeIf([&](const GameModel &g) { return g.serverId && replaced.contains(*g.serverId); });
         return adoptListedIn(db, QStringLiteral("games"), std::nullopt, games, complete, sentMatch);
     });
 }

@@ -26,6 +26,7 @@ struct ServerMergeResult
     int keptPending = 0;   // local games with a pending change, left alone
     int deleted = 0;
     int adopted = 0;       // "maybe stored" pushes that turned out to be a listed game
+    int skippedReplaced = 0; // listed records a push replaced, whose deletion is still to go
     QList<qint64> ambiguous; // "maybe stored" games that more than one listed game could be: they
                              // lost their mark, to be pushed as their own
 };
@@ -71,8 +72,14 @@ public:
     QCoro::Task<> markSynced(qint64 localId, qint64 serverId);
     // The same after a push of `pushed`: the server id is recorded always, but the row is
     // marked synced only while it still holds what was pushed (a change made while the push
-    // was under way stays pending).
+    // was under way stays pending). When the back-end answered with another id than the one
+    // `pushed` had, that earlier record is kept among the replaced ones, in the same write.
     QCoro::Task<> markSynced(qint64 localId, qint64 serverId, GameModel pushed);
+    // --- The back-end's records of games that a push replaced with another id ---
+    // To be deleted there; until then no pull or lost push takes one for a game.
+    QCoro::Task<QSet<qint64>> replacedServerIds();
+    // Deleted on the back-end (or gone there already).
+    QCoro::Task<> forgetReplaced(qint64 serverId);
     // --- Pushes of a new game whose outcome is unknown ("maybe stored") ---
     // Before a game without server id is pushed: marks it as sent now with that identity and
     // body, outcome unknown until its answer clears the mark (see maybe_stored.h).

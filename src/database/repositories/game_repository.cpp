@@ -255,6 +255,7 @@ QCoro::Task<int> GameRepository::syncPending()
     }
 
     int pushed = 0;
+    int replaced = 0;
     for (const GameModel &game : pending) {
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
@@ -279,8 +280,10 @@ QCoro::Task<int> GameRepository::syncPending()
                 co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(wire).toJson());
             }
             const GameModel stored = co_await GameService::instance().sendGameToServer(wire);
-            // Synced only if nothing changed here while the push was under way.
+            // Synced only if nothing changed here while the push was under way; a record the
+            // back-end replaced with another id is kept to be deleted.
             co_await m_dao.markSynced(localId, *stored.serverId, game);
+            if (game.serverId && *game.serverId != *stored.serverId) ++replaced;
             ++pushed;
         } catch (const ApiException &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(e.message));
@@ -295,7 +298,35 @@ QCoro::Task<int> GameRepository::syncPending()
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
     }
+    if (replaced > 0) co_await deleteReplaced();
     co_return pushed;
+}
+
+QCoro::Task<> GameRepository::deleteReplaced()
+{
+    QSet<qint64> replaced;
+    try {
+        replaced = co_await m_dao.replacedServerIds();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
+        co_return;
+    }
+    for (const qint64 serverId : std::as_const(replaced)) {
+        try {
+            try {
+                co_await GameService::instance().deleteGame(serverId);
+            } catch (const ApiException &e) {
+                // Not found: gone already.
+                if (e.status != 404) throw;
+            }
+            co_await m_dao.forgetReplaced(serverId);
+            logLine(QStringLiteral("[SYNC] Game record %1 replaced by a later push: deleted on the server").arg(serverId));
+        } catch (const ApiException &e) {
+            logLine(QStringLiteral("[SYNC ERROR] Replaced game record %1: %2").arg(serverId).arg(e.message));
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[SYNC ERROR] Replaced game record %1: %2").arg(serverId).arg(errorText(e)));
+        }
+    }
 }
 
 QCoro::Task<int> GameRepository::syncWithServer()
@@ -305,6 +336,8 @@ QCoro::Task<int> GameRepository::syncWithServer()
         const bool connected = co_await online();
         if (!connected) co_return 0;
         const auto turn = co_await m_lane.acquire();
+        // Records a push replaced go first (the merge skips those still there).
+        co_await deleteReplaced();
         // While the list is on its way the stored games are read, and once it is here it is
         // read off this thread in the ids known now; meanwhile the tables, members and
         // products being pulled settle.

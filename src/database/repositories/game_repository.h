@@ -14,8 +14,13 @@
 // pushes go first). A new game is marked "maybe stored" in its own committed write before its
 // push leaves, and a readable answer (its id, or a refusal) clears the mark; one that keeps it
 // (a reply lost, a 5xx, a kill while it was out) may be on the back-end: before it is pushed
-// again, and in every pull, a listed game no row claims with its table and start time is
-// taken to be it (the row takes its server id).
+// again, and in every pull, a listed game shown to be it (see maybe_stored.h) is taken to be
+// it (the row takes its server id).
+//
+// A back-end may answer a game's later push with a new record (another id): the game takes
+// the new id and, in the same write, keeps the earlier one to be deleted on the back-end,
+// which is done in turn on the lane after the push (and before each pull, for any still
+// left); until then no pull takes that record for a game.
 #include "core/models/game_model.h"
 #include "core/utils/async_lock.h"
 #include "database/dao/bill_payment.h"
@@ -100,6 +105,10 @@ private:
     // Looks for the games whose push may have been stored on the back-end's list; answers
     // whether none is left unknown. On the lane.
     QCoro::Task<bool> settleMaybeStored(const GameRefs &refs);
+    // Deletes on the back-end the records a push replaced with another id (a record not
+    // found there is gone already); a failure leaves the record to the next push or pull.
+    // On the lane. Never fails.
+    QCoro::Task<> deleteReplaced();
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
     // On the lane.
     QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
