@@ -31,11 +31,13 @@ inline QString childDataFolder(const QString &applicationName)
     return folder;
 }
 
-// What a child printed until it was killed; `ready` once it printed "@@ ready".
+// What a child printed until it was killed; `ready` once it printed "@@ ready"; `killed` when
+// it was still running when it was killed once ready (it did not end, or crash, before).
 struct KilledChild
 {
     QByteArray output;
     bool ready = false;
+    bool killed = false;
 };
 
 // Runs this test program's `childClass` as a child process with `environment` added, and
@@ -64,8 +66,12 @@ inline KilledChild runUntilKilled(const QProcessEnvironment &environment, const 
         readAll();
         run.ready = run.ready || run.output.contains("@@ ready");
         if (child.state() != QProcess::Running) return;
-        if ((run.ready && killNow(run.output)) || (!run.ready && started.elapsed() > readyLimitMs))
+        if (run.ready && killNow(run.output)) {
+            run.killed = true;
             child.kill(); // SIGKILL; `finished` ends the wait
+        } else if (!run.ready && started.elapsed() > readyLimitMs) {
+            child.kill();
+        }
     });
     child.start(QCoreApplication::applicationFilePath(), {childClass});
     started.start();
