@@ -461,6 +461,42 @@ private slots:
         QCOMPARE(p["is_synced"].toInt(), 0);
     }
 
+    // A game ended and put on a bill here; then an older copy of it (still running, without a
+    // ticket, as another counter that had not pulled its end pushes it) reaches the back-end.
+    // The pull keeps the end and the bill's ticket here and they go out again: the bill keeps
+    // its game.
+    void endedGameKeepsItsTicketOverAnOlderRunningCopy()
+    {
+        GameProvider games;
+        const GameModel running = *await(games.createGame(newGame(4)));
+        await(games.syncPending());
+        QVERIFY(await(games.endGame("2025-03-07 10:00:00", *running.id, "[]", "[]", 450)));
+        const qint64 ticket = await(games.mergeGames({*running.id}));
+        await(games.syncPending());
+        QCOMPARE(serverGames()[0].toObject()["ticket_id"].toInteger(), ticket);
+
+        GameModel older = running;
+        older.serverId = row(*running.id)["server_id"].toLongLong();
+        const OrderedMap stale = GameService::pushBody(older);
+        await(ApiClient::instance().post(ApiConstants::endGame(4), stale));
+        QVERIFY(serverGames()[0].toObject()["end_time"].isNull());
+
+        await(repo.syncWithServer());
+        QVariantMap local = row(*running.id);
+        QCOMPARE(local["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(local["ticket_id"].toLongLong(), ticket);
+        QCOMPARE(local["is_synced"].toInt(), 0);
+        await(repo.syncPending());
+        const QJsonObject onServer = serverGames()[0].toObject();
+        QCOMPARE(onServer["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(onServer["total_price"].toDouble(), 450.0);
+        QCOMPARE(onServer["ticket_id"].toInteger(), ticket);
+        await(repo.syncWithServer());
+        local = row(*running.id);
+        QCOMPARE(local["ticket_id"].toLongLong(), ticket);
+        QCOMPARE(local["is_synced"].toInt(), 1);
+    }
+
     void tableHistoryBringsInUnknownGamesAndWorksOffline()
     {
         const qint64 local = store(newGame(6));
@@ -634,6 +670,49 @@ private slots:
         QVERIFY(found);
         QCOMPARE(row(id)["is_synced"].toInt(), 1);
         QVERIFY(row(id)["maybe_stored"].isNull());
+    }
+
+    // A push whose reply was lost; before this computer looks, another counter (which pulled
+    // the game) ends it on the back-end. The row that finds its game there takes the
+    // back-end's copy with that end, by a pull or by the next push alike: its running copy
+    // never goes out over the other counter's end.
+    void lostPushReplyTakesAnotherCountersEnd_data()
+    {
+        QTest::addColumn<bool>("pullFirst");
+        QTest::newRow("pull, push") << true;
+        QTest::newRow("push") << false;
+    }
+    void lostPushReplyTakesAnotherCountersEnd()
+    {
+        QFETCH(bool, pullFirst);
+        const qint64 id = store(newGame(3));
+        server->setOverride("POST", "/api/gameend/3", dk::test::lostReply());
+        QCOMPARE(await(repo.syncPending()), 0);
+        server->clearOverrides();
+        QCOMPARE(serverGames().size(), 1);
+        GameModel endedThere = newGame(3);
+        endedThere.serverId = serverGames()[0].toObject()["server_id"].toInteger();
+        endedThere.endTime = QStringLiteral("2025-03-07 10:00:00");
+        endedThere.totalPrice = 400;
+        const OrderedMap otherCounters = GameService::pushBody(endedThere);
+        await(ApiClient::instance().post(ApiConstants::endGame(3), otherCounters));
+
+        if (pullFirst) {
+            await(repo.syncWithServer());
+            QCOMPARE(row(id)["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+            QCOMPARE(row(id)["is_synced"].toInt(), 1);
+        }
+        await(repo.syncPending());
+        await(repo.syncWithServer());
+        QCOMPARE(serverGames().size(), 1);
+        const QJsonObject onServer = serverGames()[0].toObject();
+        QCOMPARE(onServer["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(onServer["total_price"].toDouble(), 400.0);
+        const QVariantMap local = row(id);
+        QCOMPARE(local["server_id"].toLongLong(), *endedThere.serverId);
+        QCOMPARE(local["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(local["total_price"].toDouble(), 400.0);
+        QCOMPARE(local["is_synced"].toInt(), 1);
     }
 
     // A deletion takes its turn after the game's push and deletes by the server id stored by

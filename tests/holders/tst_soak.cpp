@@ -6,11 +6,14 @@
 // random delay, drops its connection before handling it or after (a lost reply), and puts a
 // few unreadable items into random lists. The second computer is this test program run again
 // as a child process, with a database of its own; half way it is reinstalled (its data folder
-// removed) and signs in afresh. Once the faults stop and a last synchronisation of both has
-// run: one back-end record per game, member and product; on both computers the same games on
-// the same tables with the same members and products; every balance the same on both
-// computers and the back-end, and equal to opening + khata bills - payments; no stored value
-// ever written from an unreadable item.
+// removed) and signs in afresh. Some games are ended and billed by the computer that did not
+// start them, once a pull has brought them there running; each computer learns the games its
+// holder shows, whoever started them. Once the faults stop and a last synchronisation of both
+// has run: one back-end record per game, member and product; on both computers the same games
+// on the same tables with the same members and products, each ended once, as the computer
+// that ended it recorded; each holder showing every game still running and no other; every
+// balance the same on both computers and the back-end, and equal to opening + khata bills -
+// payments; no stored value ever written from an unreadable item.
 //
 // A member's money (bills, payments, edits) is handled on one computer only: balances travel
 // as absolute figures, so two computers changing one member between their synchronisations
@@ -60,6 +63,7 @@ constexpr int kMembers = 6;              // odd ones belong to the first compute
 constexpr int kProducts = 3;
 constexpr int kMaxAddedMembers = 3;      // per computer and install
 constexpr int kMaxAddedProducts = 2;
+constexpr int kCrossedPercent = 35;      // of the games, ended and billed by the other computer
 constexpr int kMaxDelayMs = 800;         // the back-end's slowest answer...
 constexpr int kDelayDivisor = 4;         // ...divided by this, to keep the run short
 constexpr int kDropPercent = 5;          // before the request is handled
@@ -85,6 +89,7 @@ struct ExpectedGame {
     QString product;   // name of the one canteen item, empty without
     std::optional<qint64> ticket;
     QString paidMode;  // empty while unpaid
+    int endedBy = 0;   // the computer that ended it
 };
 
 // A cash payment whose reply is lost may or may not have been taken: each payment has an
@@ -119,10 +124,12 @@ struct Ledger {
         if (what == "game") games[f.value(1)].table = f.value(2);
         else if (what == "end") {
             ExpectedGame &g = games[f.value(1)];
+            if (g.ended) unexpected << QStringLiteral("game %1 ended twice").arg(f.value(1));
             g.ended = true;
             g.total = f.value(2).toDouble();
             g.member = f.value(3);
             g.product = f.value(4);
+            g.endedBy = f.value(5).toInt();
         } else if (what == "ticket") games[f.value(1)].ticket = f.value(2).toLongLong();
         else if (what == "paidgame") games[f.value(1)].paidMode = f.value(2);
         else if (what == "member") members[f.value(1)].opening = f.value(2).toDouble();
@@ -171,9 +178,22 @@ const char *nameOf(Op op)
 
 Op draw(QRandomGenerator &rng) { return test::drawWeighted(rng, kWeights); }
 
+// A game's tag (its game type) names the computer that started it, the install and its
+// number, and ends in "x" when the other computer is to end and bill it, once a pull has
+// brought it there: a game is ended by one computer only.
+QString gameTag(int computer, int install, int number, bool crossed)
+{
+    return QStringLiteral("C%1.%2-%3%4").arg(computer).arg(install).arg(number).arg(crossed ? "x" : "");
+}
+
+int starterOf(const QString &tag) { return tag.mid(1, 1).toInt(); }
+
+int stopperOf(const QString &tag) { return tag.endsWith(QLatin1Char('x')) ? 3 - starterOf(tag) : starterOf(tag); }
+
 // One game as its computer knows it.
 struct SoakGame {
     QString tag;           // its game type: which game it is on every computer
+    int stopper = 0;       // the computer that ends and bills it
     qint64 id = 0;         // local id
     bool ended = false;
     double total = 0;
@@ -227,10 +247,44 @@ public:
         co_await ProductRepository::instance().whenIdle();
         co_await games.syncPending();
         co_await SyncService::instance().syncAll();
+        co_await decideUnclearPayments();
         co_await games.syncPending();
         co_await SyncService::instance().syncAll();
         co_await members.loadMembers(kForced);
         co_await games.loadGames();
+    }
+
+    // The operator's part: a payment the back-end's ledger cannot tell is decided by whether
+    // its amount (each one's own) is in that ledger.
+    QCoro::Task<> decideUnclearPayments()
+    {
+        QHash<QString, QList<double>> taken;
+        try {
+            const QVariantMap reply = co_await ApiClient::instance().get(ApiConstants::allMembers);
+            for (const QVariant &member : reply.value(QStringLiteral("data")).toList())
+                for (const QVariant &entry : member.toMap().value(QStringLiteral("history_log")).toList())
+                    if (entry.toMap().value(QStringLiteral("type")).toString() == QLatin1String("payment"))
+                        taken[member.toMap().value(QStringLiteral("name")).toString()]
+                            << qAbs(entry.toMap().value(QStringLiteral("amount")).toDouble());
+        } catch (const std::exception &e) {
+            unexpected(QStringLiteral("the members could not be read: ") + QString::fromUtf8(e.what()));
+            co_return;
+        }
+        const QList<MemberModel> list = members.members();
+        for (const MemberModel &m : list) {
+            const std::optional<PaymentInDoubt> open = members.paymentToReport(m);
+            if (open) co_await members.decidePayment(m, taken.value(m.name).contains(qAbs(open->amount)));
+        }
+    }
+
+    // The running games the holder shows, by tag.
+    QStringList runningShown() const
+    {
+        QStringList running;
+        for (const GameModel &g : games.games())
+            if (g.isRunning()) running << g.gameType;
+        running.sort();
+        return running;
     }
 
     QString summary() const
@@ -252,6 +306,46 @@ private:
         for (SoakGame &g : m_games)
             if (g.id == id) return &g;
         return nullptr;
+    }
+
+    SoakGame *gameByTag(const QString &tag)
+    {
+        for (SoakGame &g : m_games)
+            if (g.tag == tag) return &g;
+        return nullptr;
+    }
+
+    // What the holder shows now: the games another computer (or an earlier install) started
+    // come in with a pull, and one the other computer ended shows ended. A game a counter here
+    // is working on is left to that counter.
+    void learn()
+    {
+        std::map<QString, QList<qint64>> shownIds;
+        for (const GameModel &g : games.games())
+            if (g.id && g.gameType.startsWith(QLatin1Char('C'))) shownIds[g.gameType] << *g.id;
+        for (const GameModel &g : games.games()) {
+            if (!g.id || !g.gameType.startsWith(QLatin1Char('C'))) continue;
+            SoakGame *known = gameByTag(g.gameType);
+            if (!known) {
+                SoakGame seen;
+                seen.tag = g.gameType;
+                seen.stopper = stopperOf(seen.tag);
+                seen.id = *g.id;
+                seen.ended = g.endTime.has_value();
+                seen.total = g.totalPrice.value_or(0);
+                seen.ticket = g.ticketId;
+                seen.paid = g.status == QLatin1String("paid");
+                m_games.push_back(seen);
+                continue;
+            }
+            if (known->busy) continue;
+            // A pull may have stored the game under another row.
+            if (!shownIds[g.gameType].contains(known->id)) known->id = *g.id;
+            if (g.endTime && !known->ended) {
+                if (known->stopper == m_number) unexpected(QStringLiteral("game %1 was ended elsewhere").arg(known->tag));
+                known->ended = true;
+            }
+        }
     }
 
     template <typename Pred>
@@ -291,7 +385,7 @@ private:
         GameModel g;
         g.tableId = *table.id;
         g.snookerClubId = table.snookerClubId;
-        g.gameType = QStringLiteral("C%1.%2-%3").arg(m_number).arg(m_install).arg(++m_started);
+        g.gameType = gameTag(m_number, m_install, ++m_started, int(rng.bounded(100)) < kCrossedPercent);
         g.playerMode = QStringLiteral("Single");
         // A game is known by its table and start (to the second): no table starts two games in
         // one second, on either computer.
@@ -304,16 +398,20 @@ private:
             unexpected(QStringLiteral("a game could not be stored"));
             co_return;
         }
-        SoakGame added;
-        added.tag = g.gameType;
-        added.id = *stored->id;
-        m_games.push_back(added);
+        // (Another counter may have learned it from the holder meanwhile.)
+        if (!gameByTag(g.gameType)) {
+            SoakGame added;
+            added.tag = g.gameType;
+            added.stopper = stopperOf(added.tag);
+            added.id = *stored->id;
+            m_games.push_back(added);
+        }
         note({QStringLiteral("game"), g.gameType, table.tableName});
     }
 
     QCoro::Task<bool> endGame(QRandomGenerator &rng)
     {
-        const std::vector<qint64> picked = pickGames(rng, [](const SoakGame &g) { return !g.ended; }, 1);
+        const std::vector<qint64> picked = pickGames(rng, [this](const SoakGame &g) { return !g.ended && g.stopper == m_number; }, 1);
         if (picked.empty()) co_return false;
         const qint64 id = picked.front();
         double total = amount(rng, 10, 90);
@@ -338,19 +436,23 @@ private:
         const bool ended = co_await games.endGame(end, id, memberIds, lines, total);
         setBusy(picked, false);
         if (!ended) {
-            unexpected(QStringLiteral("game %1 could not be ended").arg(id));
+            // What the store holds of it says why.
+            QString stored = QStringLiteral("no row");
+            for (const GameModel &g : co_await GameRepository::instance().getLocalGames())
+                if (g.id == id) stored = QStringLiteral("end %1, %2").arg(g.endTime.value_or(QStringLiteral("none")), g.status);
+            unexpected(QStringLiteral("game %1 (%2) could not be ended; stored: %3").arg(id).arg(gameById(id)->tag, stored));
             co_return false;
         }
         SoakGame *g = gameById(id);
         g->ended = true;
         g->total = total;
-        note({QStringLiteral("end"), g->tag, QString::number(total), member, product});
+        note({QStringLiteral("end"), g->tag, QString::number(total), member, product, QString::number(m_number)});
         co_return true;
     }
 
     QCoro::Task<bool> merge(QRandomGenerator &rng)
     {
-        const auto billable = [](const SoakGame &g) { return g.ended && !g.paid; };
+        const auto billable = [this](const SoakGame &g) { return g.ended && !g.paid && g.stopper == m_number; };
         const std::vector<qint64> picked = pickGames(rng, billable, 1 + rng.bounded(3));
         if (picked.empty()) co_return false;
         setBusy(picked, true);
@@ -377,7 +479,7 @@ private:
         std::map<qint64, std::vector<qint64>> bills;
         std::set<qint64> blocked;
         for (const SoakGame &g : m_games) {
-            if (!g.ticket || g.paid) continue;
+            if (!g.ticket || g.paid || g.stopper != m_number) continue;
             if (g.busy) blocked.insert(*g.ticket);
             bills[*g.ticket].push_back(g.id);
         }
@@ -536,6 +638,7 @@ private:
         QRandomGenerator rng(m_seed * 7919u + quint32(m_number * 1000 + m_install * 100 + index));
         while (m_roundsLeft > 0) {
             --m_roundsLeft;
+            learn();
             const Op op = draw(rng);
             const bool carried = co_await run(op, rng);
             ++(carried ? done : refused)[QString::fromLatin1(nameOf(op))];
@@ -590,7 +693,7 @@ struct StoredView {
     std::map<QString, QList<Game>> games;          // by tag
     std::map<QString, QList<QVariantMap>> members; // by name, rows not deleted
     std::map<QString, int> products;               // by name, rows not deleted
-    int pendingRecords = 0;
+    QStringList pendingRecords; // "<kind> <id>: <row>"
     int poisoned = 0;
 
     static StoredView read(QSqlDatabase &db)
@@ -608,8 +711,11 @@ struct StoredView {
             if (r.value("is_deleted").toInt() == 0) ++v.products[r.value("name").toString()];
         }
         for (const char *kind : {"tables", "members", "products"})
-            v.pendingRecords += sql::select(db, QStringLiteral("SELECT count(*) AS n FROM %1 WHERE is_synced = 0")
-                                                    .arg(QLatin1String(kind))).first().value("n").toInt();
+            for (const auto &r : sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE is_synced = 0").arg(QLatin1String(kind)))) {
+                QStringList fields;
+                for (auto it = r.begin(); it != r.end(); ++it) fields << it.key() + "=" + it.value().toString();
+                v.pendingRecords << QStringLiteral("%1 %2").arg(QLatin1String(kind), fields.join(", "));
+            }
         for (const auto &r : sql::select(db, QStringLiteral("SELECT * FROM games"))) {
             const GameModel g = GameModel::fromJson(r);
             Game s;
@@ -684,6 +790,7 @@ private slots:
         await(computer.settle(), 120000);
         const int poisoned = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return poisonWrites(db); }));
         test::reportToParent(QStringLiteral("poison\t%1").arg(poisoned));
+        test::reportToParent(QStringLiteral("holds\t") + computer.runningShown().join(QLatin1Char(',')));
         test::reportToParent(QStringLiteral("done"));
     }
 };
@@ -718,17 +825,19 @@ class SoakTest : public QObject
                 continue;
             }
             const QStringList fields = line.mid(3).split(QLatin1Char('\t'));
-            static const QStringList control{"ready", "rounds", "done"};
+            static const QStringList control{"ready", "rounds", "holds", "done"};
             if (control.contains(fields.first())) childLines << line.mid(3);
             else ledger.apply(fields);
         }
     }
 
-    bool childSaid(const QString &word) const
+    bool childSaid(const QString &word) const { return childLine(word).has_value(); }
+
+    std::optional<QString> childLine(const QString &word) const
     {
         for (const QString &l : childLines)
-            if (l.startsWith(word)) return true;
-        return false;
+            if (l.startsWith(word)) return l;
+        return std::nullopt;
     }
 
     // Starts the second computer on a fresh install.
@@ -827,7 +936,7 @@ class SoakTest : public QObject
                        const std::map<QString, QList<QJsonObject>> &serverMembers)
     {
         QCOMPARE(view.poisoned, 0);
-        QCOMPARE(view.pendingRecords, 0);
+        QVERIFY2(view.pendingRecords.isEmpty(), qPrintable(who + " holds pending records: " + view.pendingRecords.join("; ")));
         QCOMPARE(view.games.size(), ledger.games.size());
         for (const auto &[tag, expected] : ledger.games) {
             const QString game = QStringLiteral("%1: game %2").arg(who, tag);
@@ -851,7 +960,10 @@ class SoakTest : public QObject
                          qPrintable(game + QStringLiteral(": total %1, back-end %2, expected %3")
                                                .arg(g.total.value_or(-1)).arg(remote.value("total_price").toDouble())
                                                .arg(expected.total)));
-            QVERIFY2(g.ticket == expected.ticket, qPrintable(game + ": ticket"));
+            QVERIFY2(g.ticket == expected.ticket,
+                     qPrintable(game + QStringLiteral(": ticket %1, back-end %2, expected %3 (%4)")
+                                           .arg(g.ticket.value_or(0)).arg(remote.value("ticket_id").toInteger())
+                                           .arg(expected.ticket.value_or(0)).arg(g.status)));
             if (expected.ticket) QCOMPARE(remote.value("ticket_id").toInteger(), *expected.ticket);
         }
         QCOMPARE(view.members.size(), ledger.members.size());
@@ -926,6 +1038,15 @@ class SoakTest : public QObject
             checkComputer(QStringLiteral("second computer"), second, serverGames, serverMembers);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("soak-second"));
+        // Each holder shows every game still running, whichever computer started it.
+        QStringList running;
+        for (const auto &[tag, g] : ledger.games)
+            if (!g.ended) running << tag;
+        running.sort();
+        QCOMPARE(first.runningShown(), running);
+        const QStringList secondShows = childLine(QStringLiteral("holds")).value_or(QString()).section(QLatin1Char('\t'), 1)
+                                            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QCOMPARE(secondShows, running);
         for (const MemberModel &m : first.members.members())
             QCOMPARE(m.currentBalance, ledger.members.at(m.name).expected(paymentsTaken(serverMembers.at(m.name).first())));
     }
@@ -990,8 +1111,11 @@ private slots:
 
         // The second computer settled last; the first takes in what it pushed.
         await(first.settle(), 120000);
-        qInfo().noquote() << QStringLiteral("soak: %1 ms, %2 games; first computer: %3")
-                                 .arg(soakMs).arg(ledger.games.size()).arg(first.summary());
+        int endedByOther = 0;
+        for (const auto &[tag, g] : ledger.games) endedByOther += g.ended && g.endedBy != starterOf(tag);
+        qInfo().noquote() << QStringLiteral("soak: %1 ms, %2 games, %3 ended on the other computer; first computer: %4")
+                                 .arg(soakMs).arg(ledger.games.size()).arg(endedByOther).arg(first.summary());
+        QVERIFY2(endedByOther > 0, "no game was ended on the computer that did not start it");
         checkEverything(first);
         if (QTest::currentTestFailed()) qWarning().noquote() << "soak seed" << seed;
     }

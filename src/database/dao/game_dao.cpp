@@ -258,6 +258,20 @@ QSet<qint64> replacedIn(QSqlDatabase &db)
     return ids;
 }
 
+// A row that adopted a listed game and still holds what its push sent takes the game as
+// listed (synced), so that what another counter did to it since (an end, a bill) stays and is
+// not pushed over; a row changed here since stays pending, and its change goes out as an
+// update. Answers whether the row took it.
+bool takeListedIfUnchanged(QSqlDatabase &db, const MaybeStoredRows::Row &adopted, const GameModel &listed,
+                           const GameSentMatch &sentMatch)
+{
+    if (!sentMatch) return false;
+    const QList<GameModel> stored = selectGames(db, QStringLiteral("id = ?"), {adopted.localId}, {});
+    if (stored.isEmpty() || sentMatch(stored.first(), adopted.sent) != SentMatch::Holds) return false;
+    sql::update(db, QStringLiteral("games"), rowOf(asSynced(listed)), QStringLiteral("id = ?"), {adopted.localId});
+    return true;
+}
+
 // The whole merge, on the worker, inside the transaction its caller opened.
 ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
                             const GameSentMatch &sentMatch, GameDao::StoredGames *readAhead,
@@ -312,7 +326,10 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
             const auto own = lost.byServerId.constFind(serverId);
             if (own != lost.byServerId.cend()) {
                 maybeStored.adopt(*own, serverId);
-                refs.append({own->localId, true, false, false, std::nullopt});
+                if (takeListedIfUnchanged(db, *own, server, sentMatch))
+                    refs.append({own->localId, false, synced.status == kPaid, synced.endTime.has_value(), synced});
+                else
+                    refs.append({own->localId, true, false, false, std::nullopt});
                 ++result.adopted;
                 continue;
             }
@@ -346,7 +363,8 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
                 for (const char *key : {"status", "payment_mode", "ticket_id"}) row.remove(QLatin1String(key));
             }
             if (keepEnd) {
-                for (const char *key : {"end_time", "total_price", "member_ids", "products"})
+                // A running game has no ticket: the bill it was put on here stays.
+                for (const char *key : {"end_time", "total_price", "member_ids", "products", "ticket_id"})
                     row.remove(QLatin1String(key));
             }
             row.insert(QStringLiteral("is_synced"), 0);
@@ -686,7 +704,10 @@ QCoro::Task<AdoptResult> GameDao::adoptFromServer(QList<GameModel> serverGames, 
         const QSet<qint64> replaced = replacedIn(db);
         if (!replaced.isEmpty())
             games.removeIf([&](const GameModel &g) { return g.serverId && replaced.contains(*g.serverId); });
-        return adoptListedIn(db, QStringLiteral("games"), std::nullopt, games, unreadable, sentMatch);
+        return adoptListedIn<GameModel>(db, QStringLiteral("games"), std::nullopt, games, unreadable, sentMatch,
+                                        [&](const MaybeStoredRows::Row &row, const GameModel &listed) {
+                                            takeListedIfUnchanged(db, row, listed, sentMatch);
+                                        });
     });
 }
 
