@@ -1,7 +1,8 @@
 // A member's push sends the back-end's balance read just before plus this counter's changes
 // it has not seen: two counters of one club (two sets of holders over two databases, one
 // account) changing one member before either synchronises both count, on the back-end and on
-// both; a push whose answer is lost is looked for before it is sent again.
+// both, also one made while the other's push is out; a push whose answer is lost is looked
+// for before it is sent again.
 #include "holders_fixture.h"
 #include "support/test_registry.h"
 
@@ -111,6 +112,47 @@ private slots:
         compareStored(expected);
         use("B");
         QCOMPARE(listed(b).currentBalance, expected);
+        compareStored(expected);
+    }
+
+    // Another counter's change reaches the back-end while this counter's push is between its
+    // read of the member and its write: the write, an absolute balance, undoes it there. The
+    // ledger read after the write shows it, and the next push puts it back: every change
+    // counts, on the back-end and here.
+    void changeMadeWhileThePushIsOutCounts_data()
+    {
+        QTest::addColumn<bool>("otherTakesCash");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("the other's cash payment of 300") << true << 900.0;
+        QTest::newRow("the other's khata push of 150") << false << 1350.0;
+    }
+    void changeMadeWhileThePushIsOutCounts()
+    {
+        QFETCH(bool, otherTakesCash);
+        QFETCH(double, expected);
+        const qint64 serverId = memberOnServer(1000);
+        use("A");
+        MemberProvider a;
+        await(a.syncNow());
+        QVERIFY(await(a.addKhataDebt(listed(a), 200)));
+
+        const QString update = QStringLiteral("/api/updatemem/%1").arg(serverId);
+        backend::Override held;
+        held.handleLate = true; // taken up only after the other counter's change
+        held.delayMs = 300;
+        held.times = 1;
+        f.standIn->server->setOverride("PUT", update, held);
+        auto pushing = a.syncNow();
+        QTRY_VERIFY(test::requestIndex(f.standIn->server->requests(), update) >= 0);
+        if (otherTakesCash)
+            QCOMPARE(f.standIn->post(QStringLiteral("/api/paymentmem/%1").arg(serverId), "{\"amount\":300}", f.account.token).status, 200);
+        else
+            QCOMPARE(f.standIn->put(update, "{\"name\":\"Bilal\",\"current_balance\":1150}", f.account.token).status, 200);
+        await(std::move(pushing));
+        await(a.syncNow());
+
+        QCOMPARE(serverMember(serverId).value("current_balance").toDouble(), expected);
+        QCOMPARE(listed(a).currentBalance, expected);
         compareStored(expected);
     }
 

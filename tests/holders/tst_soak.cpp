@@ -15,9 +15,11 @@
 // balance the same on both computers and the back-end, and equal to opening + khata bills -
 // payments; no stored value ever written from an unreadable item.
 //
-// A member's money (bills, payments, edits) is handled on one computer only: balances travel
-// as absolute figures, so two computers changing one member between their synchronisations
-// would overwrite each other whatever the network does.
+// Both computers put khata bills on, take cash from and edit the same members, and bill games
+// on their khata, each from the copy its holder shows: a member push reads the member back and
+// sends the back-end's balance plus this computer's changes it has not seen. A payment whose
+// outcome the back-end's ledger cannot tell is decided at the end, as the operator would, by
+// whether its amount (each payment's own) is in that ledger.
 //
 // The run is seeded: DK_SOAK_SEED=<n> replays a seed (it is printed at the start). The draws
 // of the counters are fixed by the seed; which request meets which fault depends on their
@@ -59,7 +61,7 @@ constexpr int kSecondRounds = 110;       // of the second computer, in each of i
 constexpr int kCounters = 6;             // operations in flight at once on the first computer
 constexpr int kSecondCounters = 4;
 constexpr int kTables = 6;
-constexpr int kMembers = 6;              // odd ones belong to the first computer, even ones to the second
+constexpr int kMembers = 6;
 constexpr int kProducts = 3;
 constexpr int kMaxAddedMembers = 3;      // per computer and install
 constexpr int kMaxAddedProducts = 2;
@@ -228,9 +230,6 @@ public:
         co_await games.loadGames();
     }
 
-    // The members whose money this computer handles.
-    void own(const QString &member) { m_ownMembers.push_back(member); }
-
     QCoro::Task<> runRounds(int rounds, int counters)
     {
         m_roundsLeft = rounds;
@@ -369,12 +368,13 @@ private:
             if (SoakGame *g = gameById(id)) g->busy = busy;
     }
 
-    // The member as the holder shows it now (what a picker or the members tab hands on).
-    std::optional<MemberModel> shown(const QString &name)
+    // A member as the holder shows it now (what a picker or the members tab hands on): any
+    // of the club's, whichever computer added it.
+    std::optional<MemberModel> anyMember(QRandomGenerator &rng)
     {
-        for (const MemberModel &m : members.members())
-            if (m.name == name) return m;
-        return std::nullopt;
+        const QList<MemberModel> list = members.members();
+        if (list.isEmpty()) return std::nullopt;
+        return list[rng.bounded(int(list.size()))];
     }
 
     QCoro::Task<> startGame(QRandomGenerator &rng)
@@ -484,7 +484,7 @@ private:
             bills[*g.ticket].push_back(g.id);
         }
         for (qint64 t : blocked) bills.erase(t);
-        if (bills.empty() || m_ownMembers.empty()) co_return false;
+        if (bills.empty()) co_return false;
         auto bill = bills.begin();
         std::advance(bill, rng.bounded(int(bills.size())));
         const qint64 ticket = bill->first;
@@ -492,12 +492,12 @@ private:
         double sum = 0;
         for (qint64 id : ids) sum += gameById(id)->total;
         const bool khata = rng.bounded(2) == 1;
-        const QString debtor = khata ? m_ownMembers[rng.bounded(int(m_ownMembers.size()))] : QString();
         std::optional<MemberModel> payer;
         if (khata) {
-            payer = shown(debtor);
+            payer = anyMember(rng);
             if (!payer) co_return false;
         }
+        const QString debtor = payer ? payer->name : QString();
 
         setBusy(ids, true);
         bool paid = false;
@@ -524,11 +524,10 @@ private:
 
     QCoro::Task<bool> khataBill(QRandomGenerator &rng)
     {
-        if (m_ownMembers.empty()) co_return false;
-        const QString name = m_ownMembers[rng.bounded(int(m_ownMembers.size()))];
-        const double debt = amount(rng, 5, 50);
-        const std::optional<MemberModel> copy = shown(name);
+        const std::optional<MemberModel> copy = anyMember(rng);
         if (!copy) co_return false;
+        const QString name = copy->name;
+        const double debt = amount(rng, 5, 50);
         if (!co_await members.addKhataDebt(*copy, debt)) {
             unexpected(QStringLiteral("a khata bill on %1 was not stored").arg(name));
             co_return false;
@@ -539,12 +538,11 @@ private:
 
     QCoro::Task<bool> cashPayment(QRandomGenerator &rng)
     {
-        if (m_ownMembers.empty()) co_return false;
-        const QString name = m_ownMembers[rng.bounded(int(m_ownMembers.size()))];
+        const std::optional<MemberModel> copy = anyMember(rng);
+        if (!copy) co_return false;
+        const QString name = copy->name;
         // Whole rupees, and no two payments alike (the thousands count them).
         const double cash = 1000.0 * (m_number * 500 + m_install * 100 + ++m_payments) + amount(rng, 1, 30);
-        const std::optional<MemberModel> copy = shown(name);
-        if (!copy) co_return false;
         const std::optional<MemberModel> after = co_await members.receivePayment(*copy, cash);
         // Nothing back: offline, refused, dropped, or its reply lost after it was taken.
         note({after ? QStringLiteral("paid") : QStringLiteral("tried"), name, QString::number(cash, 'f', 0)});
@@ -555,13 +553,12 @@ private:
     // push carries the balance the row holds.
     QCoro::Task<bool> editMember(QRandomGenerator &rng)
     {
-        if (m_ownMembers.empty()) co_return false;
-        const QString name = m_ownMembers[rng.bounded(int(m_ownMembers.size()))];
+        const std::optional<MemberModel> copy = anyMember(rng);
+        if (!copy) co_return false;
+        const QString name = copy->name;
         MemberModel::Changes change;
         change.number = QStringLiteral("+923%1%2").arg(m_number).arg(rng.bounded(100000000), 8, 10, QLatin1Char('0'));
         change.isSynced = 0;
-        const std::optional<MemberModel> copy = shown(name);
-        if (!copy) co_return false;
         const MemberModel edited = copy->copyWith(change);
         const std::optional<MemberModel> stored = co_await members.editMember(edited);
         if (!stored) unexpected(QStringLiteral("%1 could not be edited").arg(name));
@@ -580,7 +577,6 @@ private:
             co_return false;
         }
         note({QStringLiteral("member"), name, QStringLiteral("0")});
-        m_ownMembers.push_back(name);
         co_return true;
     }
 
@@ -650,7 +646,6 @@ private:
     quint32 m_seed;
     std::function<void(const QStringList &)> m_record;
     std::vector<SoakGame> m_games;
-    std::vector<QString> m_ownMembers;
     int m_roundsLeft = 0;
     int m_started = 0;
     int m_addedMembers = 0;
@@ -777,8 +772,6 @@ private slots:
         const int install = qEnvironmentVariableIntValue("DK_SOAK_INSTALL");
         SoakComputer computer(2, install, qEnvironmentVariable("DK_SOAK_SEED").toUInt(),
                               [](const QStringList &fields) { test::reportToParent(fields.join(QLatin1Char('\t'))); });
-        for (const QString &name : qEnvironmentVariable("DK_SOAK_MEMBERS").split(QLatin1Char('\t'), Qt::SkipEmptyParts))
-            computer.own(name);
         await(computer.load(), 60000);
         test::reportToParent(QStringLiteral("ready"));
         await(computer.runRounds(kSecondRounds, kSecondCounters), 180000);
@@ -841,7 +834,7 @@ class SoakTest : public QObject
     }
 
     // Starts the second computer on a fresh install.
-    void startSecondComputer(const QStringList &ownMembers)
+    void startSecondComputer()
     {
         QDir(test::childDataFolder(childFolder())).removeRecursively(); // a reinstall: its data is gone
         ++installs;
@@ -854,7 +847,6 @@ class SoakTest : public QObject
         env.insert("DK_SOAK_PASSWORD", f.account.password);
         env.insert("DK_SOAK_SEED", QString::number(seed));
         env.insert("DK_SOAK_INSTALL", QString::number(installs));
-        env.insert("DK_SOAK_MEMBERS", ownMembers.join(QLatin1Char('\t')));
         child->setProcessEnvironment(env);
         child->setStandardErrorFile(QProcess::nullDevice());
         connect(child.get(), &QProcess::readyReadStandardOutput, this, [this] { readChild(); });
@@ -898,9 +890,9 @@ class SoakTest : public QObject
 
     // One half: both computers at work under faults, then the second settles and ends (after
     // the first has pushed what it holds, when it is the last).
-    void half(SoakComputer &first, const QStringList &secondsMembers, bool last)
+    void half(SoakComputer &first, bool last)
     {
-        startSecondComputer(secondsMembers);
+        startSecondComputer();
         if (QTest::currentTestFailed()) return;
         QVERIFY2(QTest::qWaitFor([this] { return childSaid("ready") || child->state() == QProcess::NotRunning; }, 120000),
                  "the second computer did not get ready");
@@ -1078,7 +1070,6 @@ private slots:
 
         // The club as both computers first see it: tables, members with opening balances,
         // canteen products, all on the back-end before the faults start.
-        QStringList secondsMembers;
         for (int i = 1; i <= kTables; ++i)
             QVERIFY(await(first.tables.addTable({.tableName = QStringLiteral("Table %1").arg(i), .defaultMinutes = std::nullopt})));
         for (int i = 1; i <= kMembers; ++i) {
@@ -1089,8 +1080,6 @@ private slots:
             opening.currentBalance = 1000.0 * i;
             QVERIFY(await(first.members.editMember(m->copyWith(opening))));
             ledger.apply({"member", name, QString::number(*opening.currentBalance)});
-            if (i % 2) first.own(name);
-            else secondsMembers << name;
         }
         for (int i = 1; i <= kProducts; ++i) {
             const QString name = QStringLiteral("Item %1").arg(i);
@@ -1103,9 +1092,9 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        half(first, secondsMembers, false);     // the second computer's first install...
+        half(first, false);     // the second computer's first install...
         if (QTest::currentTestFailed()) return;
-        half(first, secondsMembers, true);      // ...and after its reinstall
+        half(first, true);      // ...and after its reinstall
         if (QTest::currentTestFailed()) return;
         const qint64 soakMs = clock.elapsed();
 
@@ -1118,6 +1107,11 @@ private slots:
         QVERIFY2(endedByOther > 0, "no game was ended on the computer that did not start it");
         checkEverything(first);
         if (QTest::currentTestFailed()) qWarning().noquote() << "soak seed" << seed;
+        // What the second computer printed besides its ledger, for a look at a failed run.
+        if (const QString log = qEnvironmentVariable("DK_SOAK_CHILD_LOG"); !log.isEmpty()) {
+            QFile out(log);
+            if (out.open(QIODevice::WriteOnly)) out.write(childOther.join(QLatin1Char('\n')).toUtf8());
+        }
     }
 };
 

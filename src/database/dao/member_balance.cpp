@@ -103,6 +103,20 @@ BalancePush::Seen BalancePush::seenIn(const MemberModel &readBack) const
     return Seen::Unclear;
 }
 
+double BalancePush::writtenOver(const MemberModel &readAfter) const
+{
+    const QList<HistoryEntry> &lines = readAfter.history.entries();
+    std::optional<qsizetype> own;
+    for (qsizetype i = ledgerLines; i < lines.size(); ++i) {
+        if (lines[i].type == QLatin1String("payment") || !sameAmount(lines[i].balanceAfter, sent)) continue;
+        if (own) return 0;
+        own = i;
+    }
+    if (!own) return 0;
+    const double from = *own > ledgerLines ? lines[*own - 1].balanceAfter : before;
+    return from - before;
+}
+
 QCoro::Task<std::optional<PushStart>> startPush(qint64 localId, MemberModel readBack)
 {
     auto job = [localId, readBack](QSqlDatabase &db) -> std::optional<PushStart> {
@@ -121,14 +135,14 @@ QCoro::Task<std::optional<PushStart>> startPush(qint64 localId, MemberModel read
     co_return co_await inTransaction(job);
 }
 
-QCoro::Task<std::optional<MemberModel>> pushTaken(qint64 localId, MemberModel fresh)
+QCoro::Task<std::optional<MemberModel>> pushTaken(qint64 localId, MemberModel fresh, double writtenOver)
 {
-    auto job = [localId, fresh](QSqlDatabase &db) -> std::optional<MemberModel> {
+    auto job = [localId, fresh, writtenOver](QSqlDatabase &db) -> std::optional<MemberModel> {
         const std::optional<Stored> now = storedRow(db, localId);
         if (!now) return std::nullopt;
         // What was changed here after the push left (all of it, were no push stored).
         const double since = now->push ? now->push->sentFrom : now->serverBalance.value_or(now->member.currentBalance);
-        return writeServerCopy(db, *now, fresh, now->member.currentBalance - since, true);
+        return writeServerCopy(db, *now, fresh, now->member.currentBalance - since + writtenOver, true);
     };
     co_return co_await inTransaction(job);
 }

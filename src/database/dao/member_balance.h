@@ -49,6 +49,12 @@ struct BalancePush
     // otherwise.
     enum class Seen { Taken, NotTaken, Unclear };
     Seen seenIn(const MemberModel &readBack) const;
+    // What another counter changed on the back-end between the read before and this push's
+    // write, which the write (an absolute balance) undid there, as the back-end's copy read
+    // after the write shows it: the change the lines before this push's own line made (its
+    // line: the one khata or adjustment line written since that ends at the balance sent).
+    // 0 when no line or more than one could be its own: the ledger cannot tell.
+    double writtenOver(const MemberModel &readAfter) const;
 };
 
 // The row as stored and the push about to leave: the back-end's balance `readBack` holds,
@@ -63,8 +69,10 @@ QCoro::Task<std::optional<PushStart>> startPush(qint64 localId, MemberModel read
 
 // The back-end took the row's push: the row takes `fresh` (the back-end's copy since),
 // keeping on top of it the changes made here after the push was sent; synced when there are
-// none and its name and number are fresh's. The row as it is then.
-QCoro::Task<std::optional<MemberModel>> pushTaken(qint64 localId, MemberModel fresh);
+// none and its name and number are fresh's. A change of another counter's that the push wrote
+// over (`writtenOver`) waits here with them, to go back with the next push. The row as it is
+// then.
+QCoro::Task<std::optional<MemberModel>> pushTaken(qint64 localId, MemberModel fresh, double writtenOver = 0);
 // The back-end does not hold the row's push (refused, or found missing): the changes it
 // carried wait here as before.
 QCoro::Task<> pushNotTaken(qint64 localId);

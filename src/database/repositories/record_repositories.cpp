@@ -372,7 +372,7 @@ QCoro::Task<bool> MemberRepository::settlePush(qint64 localId, qint64 serverId)
         const std::optional<member_balance::BalancePush> push = co_await member_balance::pushOf(localId);
         if (!push) co_return true;
         const Seen seen = push->seenIn(readBack);
-        if (seen == Seen::Taken) co_await member_balance::pushTaken(localId, readBack);
+        if (seen == Seen::Taken) co_await member_balance::pushTaken(localId, readBack, writtenOver(localId, *push, readBack));
         else if (seen == Seen::NotTaken) co_await member_balance::pushNotTaken(localId);
         logLine(QStringLiteral("[SYNC] Balance %1 of member %2 sent at %3: %4")
                     .arg(push->sent)
@@ -415,7 +415,27 @@ QCoro::Task<> MemberRepository::pushChange(const MemberModel &row)
     fresh.name = sent.name;
     fresh.number = sent.number;
     fresh.currentBalance = sent.currentBalance;
-    co_await member_balance::pushTaken(localId, fresh);
+    // Another counter's change may have reached the back-end since the read: the member read
+    // again says (unread, the push stands as sent).
+    double over = 0;
+    try {
+        const QVariantMap after = co_await service.fetchMember(*row.serverId);
+        over = writtenOver(localId, start->push, _memberFromServer(after, localId, clubId()));
+    } catch (...) {
+    }
+    co_await member_balance::pushTaken(localId, fresh, over);
+}
+
+double MemberRepository::writtenOver(qint64 localId, const member_balance::BalancePush &push, const MemberModel &readAfter)
+{
+    const double over = push.writtenOver(readAfter);
+    if (!member_balance::sameAmount(over, 0))
+        logLine(QStringLiteral("[SYNC] Member %1: a change of %2 made on the server while its balance %3 was sent "
+                               "was written over; it goes back with the next push")
+                    .arg(localId)
+                    .arg(over)
+                    .arg(push.sent));
+    return over;
 }
 
 QCoro::Task<std::optional<MemberModel>> MemberRepository::decide(const PaymentInDoubt &payment, MemberModel fresh)

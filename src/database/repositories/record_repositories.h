@@ -226,6 +226,9 @@ private:
     QCoro::Task<bool> settlePush(qint64 localId, qint64 serverId);
     // Members (local ids) whose balance push has no known outcome yet.
     QSet<qint64> m_pushesInDoubt;
+    // Another counter's change the member's taken push wrote over (see
+    // BalancePush::writtenOver), with a console line when there is one.
+    static double writtenOver(qint64 localId, const member_balance::BalancePush &push, const MemberModel &readAfter);
 };
 
 // Holds nothing and has no operations yet.
