@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 
+#include "core/utils/async_lock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_map.h"
@@ -8,8 +9,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+#include <QCoroTask>
+#include <cstring>
+#include <new>
+#include <optional>
 
 using namespace dk;
+
+namespace {
+
+QCoro::Task<> takeAndLeave(AsyncLock *lock, bool *ran)
+{
+    auto guard = co_await lock->acquire();
+    *ran = true; // (as a holder whose owner went finds it gone and returns)
+}
+
+} // namespace
 
 class UtilsTest : public QObject
 {
@@ -183,6 +198,25 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(double, out);
         QCOMPARE(roundHalfAwayFromZero(in, decimals), out);
+    }
+
+    // The lock is handed to a waiter, and its owner (the lock with it) goes before the waiter
+    // runs: the waiter still lets go of it, and nothing writes where the lock was.
+    void lockGoneBeforeItsNextHolderRuns()
+    {
+        alignas(AsyncLock) unsigned char place[sizeof(AsyncLock)];
+        auto *lock = new (place) AsyncLock;
+        AsyncLock::Awaiter now = lock->acquire();
+        QVERIFY(now.await_ready());
+        std::optional<AsyncLock::Guard> held(now.await_resume());
+        bool ran = false;
+        QCoro::Task<> waiter = takeAndLeave(lock, &ran);
+        QVERIFY(!ran);
+        held.reset(); // handed on; the waiter runs from the event loop
+        lock->~AsyncLock();
+        std::memset(place, 0xA5, sizeof place);
+        QVERIFY(QTest::qWaitFor([&] { return ran && waiter.isReady(); }, 5000));
+        for (unsigned char b : place) QCOMPARE(int(b), 0xA5);
     }
 };
 

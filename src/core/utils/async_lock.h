@@ -4,6 +4,7 @@
 // Waiters are resumed from the event loop, never from inside the call that released them.
 #include <coroutine>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace dk {
@@ -14,54 +15,62 @@ void resumeLater(std::coroutine_handle<> h);
 
 class AsyncLock
 {
+    // What a holder and the waiters share. It outlives the lock while a holder keeps it, so
+    // that a coroutine handed the lock after its owner went (it finds its owner gone and
+    // returns) can still let go of it.
+    struct State
+    {
+        bool held = false;
+        std::deque<std::coroutine_handle<>> waiters;
+
+        void release()
+        {
+            if (waiters.empty()) {
+                held = false;
+                return;
+            }
+            // Hand the lock straight to the next waiter; it stays held meanwhile.
+            const auto next = waiters.front();
+            waiters.pop_front();
+            detail::resumeLater(next);
+        }
+    };
+
 public:
     // Releases the lock when it goes out of scope.
     class Guard
     {
     public:
-        explicit Guard(AsyncLock *lock) : m_lock(lock) {}
-        Guard(Guard &&o) noexcept : m_lock(o.m_lock) { o.m_lock = nullptr; }
+        explicit Guard(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        Guard(Guard &&o) noexcept = default;
         Guard(const Guard &) = delete;
         Guard &operator=(const Guard &) = delete;
         Guard &operator=(Guard &&) = delete;
-        ~Guard() { if (m_lock) m_lock->release(); }
+        ~Guard() { if (m_state) m_state->release(); }
 
     private:
-        AsyncLock *m_lock;
+        std::shared_ptr<State> m_state;
     };
 
     struct Awaiter
     {
-        AsyncLock *lock;
+        std::shared_ptr<State> state;
         bool await_ready() noexcept
         {
-            if (lock->m_held) return false;
-            lock->m_held = true;
+            if (state->held) return false;
+            state->held = true;
             return true;
         }
-        void await_suspend(std::coroutine_handle<> h) { lock->m_waiters.push_back(h); }
-        Guard await_resume() noexcept { return Guard(lock); }
+        void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
+        Guard await_resume() noexcept { return Guard(state); }
     };
 
     // co_await lock.acquire() gives a Guard once the lock is this caller's.
-    Awaiter acquire() { return Awaiter{this}; }
-    bool isHeld() const { return m_held; }
+    Awaiter acquire() { return Awaiter{m_state}; }
+    bool isHeld() const { return m_state->held; }
 
 private:
-    void release()
-    {
-        if (m_waiters.empty()) {
-            m_held = false;
-            return;
-        }
-        // Hand the lock straight to the next waiter; it stays held meanwhile.
-        const auto next = m_waiters.front();
-        m_waiters.pop_front();
-        detail::resumeLater(next);
-    }
-
-    bool m_held = false;
-    std::deque<std::coroutine_handle<>> m_waiters;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // Set once; every coroutine waiting on it (and every later one) goes on.

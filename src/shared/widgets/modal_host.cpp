@@ -38,6 +38,10 @@ ModalRoute::ModalRoute(QWidget *window, QWidget *content, ModalOptions options,
     connect(qApp, &QApplication::focusChanged, this, &ModalRoute::onFocusChanged);
 }
 
+// The children go after this body, and the focused one among them moves the focus as it
+// goes: the route must no longer hear of it.
+ModalRoute::~ModalRoute() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
+
 ModalRoute *ModalRoute::of(const QWidget *w)
 {
     for (const QWidget *p = w; p; p = p->parentWidget()) {

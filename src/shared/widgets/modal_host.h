@@ -47,6 +47,8 @@ class ModalRoute : public QWidget
 public:
     static constexpr int kFadeMs = 150;
 
+    ~ModalRoute() override;
+
     QWidget *content() const { return m_content; }
     const ModalOptions &options() const { return m_options; }
     bool isClosing() const { return m_closing; }

@@ -53,6 +53,10 @@ DarkScroll::DarkScroll(QWidget *content, QWidget *parent) : QScrollArea(parent)
     });
 }
 
+// As the content goes (after this body) its focused control moves the focus: not to be heard
+// of by a scroll area half gone.
+DarkScroll::~DarkScroll() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
+
 QSize DarkScroll::sizeHint() const
 {
     const QWidget *w = widget();

@@ -34,6 +34,7 @@ class DarkScroll : public QScrollArea
     Q_OBJECT
 public:
     explicit DarkScroll(QWidget *content, QWidget *parent = nullptr);
+    ~DarkScroll() override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 };
