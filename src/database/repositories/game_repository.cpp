@@ -260,7 +260,7 @@ QCoro::Task<int> GameRepository::syncPending()
     for (const GameModel &game : pending) {
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
-        if (!game.serverId && maybeStored.contains(localId)) continue;
+        if (maybeStored.contains(localId)) continue;
         const GameRefs::Wire out = refs.toWire(game);
         if (!out.game) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(waitingText(out.waitingFor)));
@@ -271,15 +271,12 @@ QCoro::Task<int> GameRepository::syncPending()
                         .arg(localId)
                         .arg(gone));
         const GameModel &wire = *out.game;
-        const bool creation = !game.serverId;
         bool refused = false;
         try {
-            // A new game is marked before it leaves: a kill while it is out leaves a row that
-            // is looked for on the back-end before it is sent again.
-            if (creation) {
-                QString identity = gameIdentity(wire.tableId, game.startTime);
-                co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(wire).toJson());
-            }
+            // A game is marked before it leaves: a kill while it is out leaves a row that is
+            // looked for on the back-end before it is sent again.
+            QString identity = gameIdentity(wire.tableId, game.startTime);
+            co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(wire).toJson());
             const GameModel stored = co_await GameService::instance().sendGameToServer(wire);
             // Synced only if nothing changed here while the push was under way; a record the
             // back-end replaced with another id is kept to be deleted.
@@ -294,7 +291,7 @@ QCoro::Task<int> GameRepository::syncPending()
         }
         try {
             // Refused: not on the back-end. Otherwise it may be: the mark stays.
-            if (creation && refused) co_await m_dao.clearMark(localId);
+            if (refused) co_await m_dao.clearMark(localId);
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
