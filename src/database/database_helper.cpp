@@ -55,6 +55,22 @@ QString replacedGamesTable()
     return QStringLiteral("CREATE TABLE replaced_games (server_id INTEGER PRIMARY KEY)");
 }
 
+// A payment taken here that the back-end does not hold yet, one row per game: the ticket and
+// mode it was taken under, the game's share of the amount taken, the member whose khata took
+// it, and when its push first left (NULL before). A game paid on another counter meanwhile is
+// told from a retry of this counter's own push by it.
+QString paymentsHereTable()
+{
+    return QStringLiteral("CREATE TABLE payments_here (game_id INTEGER PRIMARY KEY, ticket_id INTEGER, "
+                          "payment_mode TEXT NOT NULL, amount REAL NOT NULL, debtor_id INTEGER, sent_at TEXT)");
+}
+
+QStringList paymentsHereTriggers()
+{
+    return {QStringLiteral("CREATE TRIGGER games_payment_here_gone AFTER DELETE ON games "
+                           "BEGIN DELETE FROM payments_here WHERE game_id = OLD.id; END")};
+}
+
 } // namespace
 
 const QStringList &schemaStatements()
@@ -108,6 +124,7 @@ const QStringList &schemaStatements()
         departedIdsTable(),
         paymentIntentsTable(),
         replacedGamesTable(),
+        paymentsHereTable(),
     };
     return statements;
 }
@@ -132,7 +149,7 @@ QStringList memberBalanceTriggers()
 
 const QStringList &schemaTriggers()
 {
-    static const QStringList triggers = memberBalanceTriggers() + departedIdsTriggers();
+    static const QStringList triggers = memberBalanceTriggers() + departedIdsTriggers() + paymentsHereTriggers();
     return triggers;
 }
 
@@ -150,6 +167,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 5: the back-end's ids of tables, members and products whose rows went.
     // Version 6: cash payments kept on file from just before they are posted until decided.
     // Version 7: the back-end's game records replaced by another id, to be deleted there.
+    // Version 8: payments taken here that the back-end does not hold yet.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -170,6 +188,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
         {5, QStringList{departedIdsTable()} + departedIdsTriggers()},
         {6, {paymentIntentsTable()}},
         {7, {replacedGamesTable()}},
+        {8, QStringList{paymentsHereTable()} + paymentsHereTriggers()},
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
+#include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/game_repository.h"
 
@@ -254,6 +255,7 @@ QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> game
     payment.gameIds = std::move(gameIds);
     payment.ticketId = ticketId;
     payment.paymentMode = storedPaymentMode(mode);
+    payment.amount = amount;
     if (mode == LocalPaymentMode::khata) {
         if (!debtor || !debtor->id) throw BillNotPaid("a khata payment needs a member");
         payment.debtorId = *debtor->id;
@@ -365,6 +367,7 @@ QCoro::Task<> GameProvider::syncPending()
     try {
         const int count = co_await m_repository.syncPending();
         if (!self) co_return;
+        for (const PaidElsewhere &paid : m_repository.takePaidElsewhere()) m_notices << paidElsewhereText(paid);
         QList<GameModel> local = co_await m_repository.getLocalGames();
         if (!self) co_return;
         takeStored(std::move(local));
@@ -377,6 +380,18 @@ QCoro::Task<> GameProvider::syncPending()
     }
     m_isSyncing = false;
     notify();
+    if (!m_notices.isEmpty()) emit noticed();
+}
+
+QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
+{
+    const QString what = paid.modeHere == QStringLiteral("khata")
+                             ? QStringLiteral("the khata bill on %1 is undone here.")
+                                   .arg(paid.debtorName.isEmpty() ? QStringLiteral("its member") : paid.debtorName)
+                             : QStringLiteral("give back the cash taken here or correct it.");
+    const QString there = paid.modeThere.isEmpty() ? QString() : QStringLiteral(" (%1 there)").arg(paid.modeThere);
+    return QStringLiteral("%1: PKR %2 was also paid on another counter%3; %4")
+        .arg(paid.tableName, money::whole(paid.amount), there, what);
 }
 
 void GameProvider::clearError()

@@ -7,12 +7,14 @@
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
 #include "core/utils/ordered_map.h"
+#include "database/dao/game_dao.h"
 #include "provider/table_session.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace dk {
 
@@ -89,8 +91,14 @@ public:
     // reached it meanwhile, it is deleted there too. Answers whether it is gone (on false the
     // error is "Delete failed (check internet)" or the failure's own text).
     QCoro::Task<bool> deleteLocalOnly(GameModel game);
-    // Pushes the pending games; ignored while a push runs.
+    // Pushes the pending games; ignored while a push runs. A bill whose payment taken here
+    // turns out to have been taken on another counter too is told (notices).
     QCoro::Task<> syncPending();
+    // What the operator has to be told of the pushes (red message bars), oldest first; taken
+    // once.
+    QStringList takeNotices() { return std::exchange(m_notices, {}); }
+    // The text that tells of a payment taken here that another counter had taken too.
+    static QString paidElsewhereText(const PaidElsewhere &paid);
     void clearError();
 
     // --- requests for a table card ---
@@ -126,6 +134,8 @@ public:
 
 signals:
     void changed();
+    // A notice is waiting to be taken.
+    void noticed();
 
 private:
     void notify() { emit changed(); }
@@ -149,6 +159,7 @@ private:
     bool m_isLoading = false;
     bool m_isSyncing = false;
     std::optional<QString> m_error;
+    QStringList m_notices;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;
 

@@ -3,10 +3,12 @@
 #include "widgets/widget_test_support.h"
 
 #include "database/repositories/game_repository.h"
+#include "provider/game_provider.h"
 #include "screens/monitoring/history_dialog.h"
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/select_table_dialog.h"
 #include "screens/monitoring/table_tiles.h"
+#include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/card_faces.h"
@@ -195,6 +197,20 @@ private slots:
         f.window->resize(800, 1000);
         QTRY_VERIFY(screen->tiles() && screen->tiles()->shape() == TableTiles::Shape::List);
         save("narrow-list");
+
+        // A bill also paid on another counter, told in red, on a long table name.
+        PaidElsewhere paid;
+        paid.tableName = QStringLiteral("VIP Table by the window, the long one near the canteen counter");
+        paid.amount = 1250;
+        paid.modeHere = QStringLiteral("khata");
+        paid.modeThere = QStringLiteral("cash");
+        paid.debtorName = QStringLiteral("Muhammad Bilal Ahmed Qureshi");
+        for (const QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+            f.window->resize(size);
+            MessageBarHost::showError(screen, GameProvider::paidElsewhereText(paid), 60'000);
+            save(QStringLiteral("paid-on-another-counter-%1x%2").arg(size.width()).arg(size.height()));
+            MessageBarHost::of(f.window.get())->clear();
+        }
     }
 };
 

@@ -239,6 +239,45 @@ private slots:
         QCOMPARE(CardsFixture::gameRow(gameId).value("is_synced").toInt(), 1);
     }
 
+    // A bill taken here in cash that another counter took first: the sync control's push
+    // reads the back-end's copy first, keeps its payment, and the operator is told in red.
+    void billPaidOnAnotherCounterShowsItsBar()
+    {
+        f.setOnline(true);
+        const TableModel table = f.addTable(QStringLiteral("Table 3"));
+        CardsFixture::idle();
+        GameModel g;
+        g.tableId = *table.id;
+        g.gameType = QStringLiteral("8 Ball");
+        g.playerMode = QStringLiteral("Single");
+        g.startTime = QStringLiteral("2025-03-07 08:30:00");
+        g.endTime = QStringLiteral("2025-03-07 08:50:00");
+        g.pricePerMinute = 10;
+        g.totalPrice = 200;
+        const GameModel stored = *await(f.games().createGame(g));
+        await(f.games().syncPending());
+        GameModel there = GameModel::fromJson(CardsFixture::gameRow(*stored.id));
+        QVERIFY(there.serverId);
+        there.tableId = CardsFixture::localRows(QStringLiteral("tables")).first().value("server_id").toLongLong();
+        there.status = QStringLiteral("paid");
+        there.paymentMode = QStringLiteral("cash");
+        there.ticketId = 42;
+        QVERIFY(f.standIn->post(QStringLiteral("/api/gameend/%1").arg(there.tableId), GameService::pushBody(there).toJson(),
+                                f.account.token)
+                    .status == 200);
+
+        const qint64 ticket = await(f.games().mergeGames({*stored.id}));
+        await(f.games().payBill({*stored.id}, ticket, LocalPaymentMode::cash, std::nullopt, 200));
+        QVERIFY(openScreen());
+        click(screen->bar()->syncControl());
+        MessageBarHost *bars = MessageBarHost::of(f.window.get());
+        QVERIFY(QTest::qWaitFor([&] { return bars->isShowing(); }, 15000));
+        QCOMPARE(bars->currentText(), QStringLiteral("Table 3: PKR 200 was also paid on another counter (cash there); "
+                                                     "give back the cash taken here or correct it."));
+        QCOMPARE(CardsFixture::gameRow(*stored.id).value("ticket_id").toLongLong(), 42);
+        QCOMPARE(f.serverList(ApiConstants::allGames).first().toObject().value("ticket_id").toInteger(), 42);
+    }
+
     // An open row whose table is no longer in the list: after a restart it runs on a card of
     // its own, the operator is told in red which game it is, F2 offers it, and its STOP bills it.
     // A table removed from the list while its game runs keeps its card, named as an unknown

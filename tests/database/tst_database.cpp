@@ -82,6 +82,10 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
                                           {"read_before", "INTEGER", true, "0", false}, {"sent_at", "TEXT", true, {}, false}}},
         // The back-end's game records a later push replaced, to be deleted there.
         {"replaced_games", QList<Column>{{"server_id", "INTEGER", false, {}, true}}},
+        // A payment taken here, per game, until the back-end holds it.
+        {"payments_here", QList<Column>{{"game_id", "INTEGER", false, {}, true}, {"ticket_id", "INTEGER", false, {}, false},
+                                        {"payment_mode", "TEXT", true, {}, false}, {"amount", "REAL", true, {}, false},
+                                        {"debtor_id", "INTEGER", false, {}, false}, t("sent_at")}},
     };
     return schema;
 }
@@ -166,6 +170,7 @@ private slots:
         QTest::newRow("fourth") << 4;
         QTest::newRow("fifth") << 5;
         QTest::newRow("sixth") << 6;
+        QTest::newRow("seventh") << 7;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -180,7 +185,8 @@ private slots:
             QVERIFY(old.open());
             const QList<std::pair<int, QString>> addedTables{{5, "CREATE TABLE departed_ids "},
                                                             {6, "CREATE TABLE payment_intents "},
-                                                            {7, "CREATE TABLE replaced_games "}};
+                                                            {7, "CREATE TABLE replaced_games "},
+                                                            {8, "CREATE TABLE payments_here "}};
             for (QString stmt : schemaStatements()) {
                 if (std::any_of(addedTables.begin(), addedTables.end(),
                                 [&](const auto &t) { return t.first > version && stmt.startsWith(t.second); }))
@@ -189,10 +195,12 @@ private slots:
                     if (since > version) stmt.replace(column, QString());
                 sql::exec(old, stmt);
             }
-            // Version 4 had the triggers of the members' balances, 5 also those of rows that went.
+            // Version 4 had the triggers of the members' balances, 5 also those of rows that went, 8
+            // that of payments taken here.
             if (version >= 4)
                 for (const QString &trigger : schemaTriggers())
-                    if (version >= 5 || !trigger.contains("departed_ids")) sql::exec(old, trigger);
+                    if ((version >= 5 || !trigger.contains("departed_ids")) && !trigger.contains("payments_here"))
+                        sql::exec(old, trigger);
             const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
             sql::exec(old, insert, {"Zain", 700.0, 4, 1});
             sql::exec(old, insert, {"Bilal", 300.0, 5, 0});
@@ -229,6 +237,7 @@ private slots:
             out["departed"] = sql::select(db, "SELECT group_concat(kind || ' ' || local_id || ' ' || server_id) AS d "
                                               "FROM departed_ids").value(0).value("d");
             out["replaced"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE name = 'replaced_games'").first().first();
+            out["payments here"] = sql::select(db, "PRAGMA table_info(payments_here)").size();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
@@ -237,6 +246,7 @@ private slots:
         QCOMPARE(read["intents"].toInt(), 9);
         QCOMPARE(read["departed"].toString(), QStringLiteral("members 1 4"));
         QCOMPARE(read["replaced"].toInt(), 1);
+        QCOMPARE(read["payments here"].toInt(), 6);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
         const QVariantMap zain = members[0].toMap();

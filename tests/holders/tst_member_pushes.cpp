@@ -4,7 +4,6 @@
 // both, also one made while the other's push is out; a push whose answer is lost is looked
 // for before it is sent again.
 #include "holders_fixture.h"
-#include "support/child_process.h"
 #include "support/test_registry.h"
 
 #include "provider/member_provider.h"
@@ -21,19 +20,9 @@ class MemberPushTest : public QObject
     Q_OBJECT
 
     test::RecordsFixture f;
-    QString m_ownName;
+    test::TwoCounters counters{f};
 
-    QString folderOf(const QString &counter) const { return m_ownName + QStringLiteral("-counter-") + counter; }
-
-    // The counter's own files from now on, as after a start of it (signed in on its first).
-    void use(const QString &counter)
-    {
-        QCoreApplication::setApplicationName(folderOf(counter));
-        DatabaseHelper::instance().resetForTests();
-        SessionManager::resetForTests();
-        await(SessionManager::instance().init());
-        if (!SessionManager::instance().token()) f.signIn(f.account);
-    }
+    void use(const QString &counter) { counters.use(counter); }
 
     qint64 memberOnServer(double opening)
     {
@@ -69,14 +58,11 @@ private slots:
     void init()
     {
         f.start();
-        m_ownName = QCoreApplication::applicationName();
-        for (const char *c : {"A", "B"}) QDir(test::childDataFolder(folderOf(QLatin1String(c)))).removeRecursively();
+        counters.begin();
     }
     void cleanup()
     {
-        QCoreApplication::setApplicationName(m_ownName);
-        DatabaseHelper::instance().resetForTests();
-        for (const char *c : {"A", "B"}) QDir(test::childDataFolder(folderOf(QLatin1String(c)))).removeRecursively();
+        counters.end();
         f.stop();
     }
 

@@ -1,5 +1,6 @@
 #include "database/dao/bill_payment.h"
 
+#include "database/dao/member_balance.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 
@@ -35,15 +36,10 @@ BillPaid payInTransaction(QSqlDatabase &db, const BillPayment &p)
     BillPaid result;
     if (p.paymentMode == QStringLiteral("khata")) {
         if (!p.debtorId) throw BillNotPaid("a khata payment needs a member");
-        const QSqlQuery debt = sql::exec(
-            db,
-            QStringLiteral("UPDATE members SET current_balance = COALESCE(current_balance, 0) + ?, updated_at = ?, "
-                           "is_synced = 0 WHERE id = ? AND is_deleted = 0"),
-            {p.debt, p.updatedAt, *p.debtorId});
-        if (debt.numRowsAffected() < 1) throw BillNotPaid("the member's debt could not be stored");
-        const auto rows = sql::select(db, QStringLiteral("SELECT * FROM members WHERE id = ?"), {*p.debtorId});
-        if (!rows.isEmpty()) result.debtor = MemberModel::fromJson(rows.first());
+        result.debtor = member_balance::addDebtIn(db, *p.debtorId, p.debt, p.updatedAt);
+        if (!result.debtor) throw BillNotPaid("the member's debt could not be stored");
     }
+    keepTakenHere(db, p.gameIds, p);
 
     QVariantList mark{p.paymentMode};
     mark << ids << p.ticketId;
@@ -57,6 +53,38 @@ BillPaid payInTransaction(QSqlDatabase &db, const BillPayment &p)
 }
 
 } // namespace
+
+void keepTakenHere(QSqlDatabase &db, const QList<qint64> &gameIds, const BillPayment &p)
+{
+    if (gameIds.isEmpty()) return;
+    QVariantList values;
+    for (qint64 id : gameIds) values << id;
+    values << p.ticketId;
+    const auto rows = sql::select(db,
+                                  QStringLiteral("SELECT id, COALESCE(total_price, 0) AS total FROM games WHERE id IN (") +
+                                      placeholders(gameIds.size()) +
+                                      QStringLiteral(") AND status = 'unpaid' AND ticket_id = ? ORDER BY id"),
+                                  values);
+    double bill = 0;
+    for (const QVariantMap &r : rows) bill += r.value(QStringLiteral("total")).toDouble();
+    // Each game's share of the amount taken by its total (equal shares for a bill of 0); the
+    // last takes what is left, so that the shares add up to the amount.
+    double left = p.amount.value_or(bill);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const double total = rows[i].value(QStringLiteral("total")).toDouble();
+        double share = total;
+        if (p.amount) {
+            if (i == rows.size() - 1) share = left;
+            else share = bill > 0 ? *p.amount * total / bill : *p.amount / double(rows.size());
+        }
+        left -= share;
+        sql::exec(db,
+                  QStringLiteral("INSERT OR REPLACE INTO payments_here (game_id, ticket_id, payment_mode, amount, debtor_id) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  {rows[i].value(QStringLiteral("id")), p.ticketId, p.paymentMode, share,
+                   p.debtorId ? QVariant(*p.debtorId) : QVariant(QMetaType::fromType<qint64>())});
+    }
+}
 
 QCoro::Task<BillPaid> pay(BillPayment payment)
 {

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,9 @@ struct BillPayment
     QList<qint64> gameIds;   // the bill's games as they were shown
     qint64 ticketId = 0;     // the ticket they all carry
     QString paymentMode;     // "cash" or "khata"
+    // The amount taken (shared out over the games by their totals and kept with them until
+    // the back-end holds their payment); none: each game's own total.
+    std::optional<double> amount;
     // Khata: the member whose balance takes the amount, and the amount.
     std::optional<qint64> debtorId;
     double debt = 0;
@@ -39,6 +43,11 @@ public:
 namespace bill_payment {
 
 QCoro::Task<BillPaid> pay(BillPayment payment);
+
+// Keeps the payment of the games (unpaid still, on the payment's ticket) as taken here, each
+// with its share of the amount, until the back-end holds it: one step of the transaction
+// that marks them paid.
+void keepTakenHere(QSqlDatabase &db, const QList<qint64> &gameIds, const BillPayment &payment);
 
 } // namespace bill_payment
 

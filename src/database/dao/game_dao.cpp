@@ -4,7 +4,10 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/slices.h"
+#include "core/utils/time_utils.h"
+#include "database/dao/bill_payment.h"
 #include "database/dao/maybe_stored.h"
+#include "database/dao/member_balance.h"
 #include "database/database_helper.h"
 #include "database/db_error.h"
 #include "database/sql.h"
@@ -51,6 +54,20 @@ QList<GameModel> selectGames(QSqlDatabase &db, const QString &where, const QVari
     QList<GameModel> games;
     sql::forEachRow(db, stmt, values, [&games](const FieldSource &row) { games.append(GameModel::fromFields(row)); });
     return games;
+}
+
+// The condition that a row still holds what `pushed` carried in the columns a local change
+// can alter; its values are appended to `values`.
+QString holdsAsPushed(const GameModel &pushed, QVariantList &values)
+{
+    const OrderedMap row = pushed.toJson();
+    QStringList same;
+    for (const char *key : {"table_id", "member_ids", "products", "end_time", "total_price", "status", "payment_mode",
+                            "ticket_id"}) {
+        same << QLatin1String(key) + QStringLiteral(" IS ?");
+        values << bindable(row.value(QLatin1String(key)));
+    }
+    return same.join(QStringLiteral(" AND "));
 }
 
 std::optional<GameModel> firstOf(const QList<GameModel> &games)
@@ -547,9 +564,19 @@ QCoro::Task<> GameDao::assignTicket(QList<qint64> ids, qint64 ticketId)
 QCoro::Task<> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
 {
     return onWorker([=](QSqlDatabase &db) {
-        sql::update(db, QStringLiteral("games"),
-                    OrderedMap{{"status", kPaid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
-                    QStringLiteral("ticket_id = ? AND status = 'unpaid'"), {ticketId});
+        sql::transaction(db, [&] {
+            QList<qint64> ids;
+            for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT id FROM games WHERE ticket_id = ? AND status = 'unpaid'"),
+                                                    {ticketId}))
+                ids << r.value(QStringLiteral("id")).toLongLong();
+            BillPayment payment;
+            payment.ticketId = ticketId;
+            payment.paymentMode = paymentMode;
+            bill_payment::keepTakenHere(db, ids, payment);
+            sql::update(db, QStringLiteral("games"),
+                        OrderedMap{{"status", kPaid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
+                        QStringLiteral("ticket_id = ? AND status = 'unpaid'"), {ticketId});
+        });
     });
 }
 
@@ -609,23 +636,82 @@ QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId, GameModel pus
 {
     return onWorker([=](QSqlDatabase &db) {
         sql::transaction(db, [&] {
-            // The columns a local change can alter, compared with what the push carried.
-            const OrderedMap row = pushed.toJson();
-            QStringList same;
             QVariantList values{serverId};
-            for (const char *key : {"table_id", "member_ids", "products", "end_time", "total_price", "status",
-                                    "payment_mode", "ticket_id"}) {
-                same << QLatin1String(key) + QStringLiteral(" IS ?");
-                values << bindable(row.value(QLatin1String(key)));
-            }
+            const QString same = holdsAsPushed(pushed, values);
             values << localId;
             sql::exec(db,
                       QStringLiteral("UPDATE games SET server_id = ?, %1, "
                                      "is_synced = CASE WHEN %2 THEN 1 ELSE is_synced END WHERE id = ?")
-                          .arg(mark::kCleared, same.join(QStringLiteral(" AND "))),
+                          .arg(mark::kCleared, same),
                       values);
             if (pushed.serverId && *pushed.serverId != serverId)
                 sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {*pushed.serverId});
+            if (pushed.status == kPaid) sql::exec(db, QStringLiteral("DELETE FROM payments_here WHERE game_id = ?"), {localId});
+        });
+    });
+}
+
+QCoro::Task<QHash<qint64, PaymentHere>> GameDao::paymentsHere()
+{
+    return onWorker([](QSqlDatabase &db) {
+        QHash<qint64, PaymentHere> payments;
+        for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT * FROM payments_here"))) {
+            PaymentHere p;
+            p.ticketId = r.value(QStringLiteral("ticket_id")).toLongLong();
+            p.mode = r.value(QStringLiteral("payment_mode")).toString();
+            p.amount = r.value(QStringLiteral("amount")).toDouble();
+            const QVariant debtor = r.value(QStringLiteral("debtor_id"));
+            if (!debtor.isNull()) p.debtorId = debtor.toLongLong();
+            p.sent = !r.value(QStringLiteral("sent_at")).isNull();
+            payments.insert(r.value(QStringLiteral("game_id")).toLongLong(), p);
+        }
+        return payments;
+    });
+}
+
+QCoro::Task<> GameDao::markPaymentSent(qint64 localId)
+{
+    return onWorker([localId](QSqlDatabase &db) {
+        sql::exec(db, QStringLiteral("UPDATE payments_here SET sent_at = ? WHERE game_id = ? AND sent_at IS NULL"),
+                  {isoNow(), localId});
+    });
+}
+
+QCoro::Task<std::optional<PaidElsewhere>> GameDao::takePaidElsewhere(qint64 localId, GameModel pushed, GameModel serverCopy)
+{
+    return onWorker([=](QSqlDatabase &db) {
+        return sql::transaction(db, [&]() -> std::optional<PaidElsewhere> {
+            const auto kept = sql::select(db, QStringLiteral("SELECT * FROM payments_here WHERE game_id = ?"), {localId});
+            QVariantList values{localId};
+            const QString same = holdsAsPushed(pushed, values);
+            const auto held = sql::select(db, QStringLiteral("SELECT id FROM games WHERE id = ? AND ") + same, values);
+            if (kept.isEmpty() || held.isEmpty()) return std::nullopt;
+            const QVariantMap &payment = kept.first();
+
+            PaidElsewhere paid;
+            paid.gameId = localId;
+            paid.amount = payment.value(QStringLiteral("amount")).toDouble();
+            paid.modeHere = payment.value(QStringLiteral("payment_mode")).toString();
+            paid.ticketHere = payment.value(QStringLiteral("ticket_id")).toLongLong();
+            paid.modeThere = serverCopy.paymentMode.value_or(QString());
+            paid.ticketThere = serverCopy.ticketId.value_or(0);
+            const auto table = sql::select(db, QStringLiteral("SELECT table_name FROM tables WHERE id = ?"), {pushed.tableId});
+            paid.tableName = table.isEmpty() ? QStringLiteral("Table #%1").arg(GameModel::shownId(pushed.tableId))
+                                             : table.first().value(QStringLiteral("table_name")).toString();
+
+            // The khata bill taken here is undone: the other counter's payment stands.
+            const QVariant debtor = payment.value(QStringLiteral("debtor_id"));
+            if (paid.modeHere == QStringLiteral("khata") && !debtor.isNull()) {
+                const std::optional<MemberModel> member =
+                    member_balance::addDebtIn(db, debtor.toLongLong(), -paid.amount, isoNow());
+                if (member) paid.debtorName = member->name;
+            }
+            OrderedMap row = rowOf(serverCopy);
+            row.insert(QStringLiteral("is_synced"), 1);
+            row.insert(QStringLiteral("server_id"), orNull(serverCopy.serverId));
+            sql::update(db, QStringLiteral("games"), row, QStringLiteral("id = ?"), {localId});
+            sql::exec(db, QStringLiteral("DELETE FROM payments_here WHERE game_id = ?"), {localId});
+            return paid;
         });
     });
 }

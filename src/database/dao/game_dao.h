@@ -31,6 +31,33 @@ struct ServerMergeResult
                              // lost their mark, to be pushed as their own
 };
 
+// A payment taken here that the back-end does not hold yet (kept from the payment until a
+// push carrying it is answered): its ticket and mode, the game's share of the amount taken,
+// the member whose khata took it, and whether a push carrying it has left.
+struct PaymentHere
+{
+    qint64 ticketId = 0;
+    QString mode;
+    double amount = 0;
+    std::optional<qint64> debtorId;
+    bool sent = false;
+};
+
+// A game this counter took a payment for that the back-end holds paid by another counter:
+// the game now holds the back-end's ticket and payment; a khata share taken here was taken
+// off the member again.
+struct PaidElsewhere
+{
+    qint64 gameId = 0;
+    QString tableName;
+    double amount = 0;        // taken here
+    QString modeHere;
+    qint64 ticketHere = 0;
+    QString modeThere;
+    qint64 ticketThere = 0;
+    QString debtorName;       // the member whose khata bill was undone (khata here), else empty
+};
+
 // How a listed game holds what a push whose outcome is unknown sent (see maybe_stored.h).
 using GameSentMatch = SentMatchOf<GameModel>;
 
@@ -73,8 +100,20 @@ public:
     // The same after a push of `pushed`: the server id is recorded always, but the row is
     // marked synced only while it still holds what was pushed (a change made while the push
     // was under way stays pending). When the back-end answered with another id than the one
-    // `pushed` had, that earlier record is kept among the replaced ones, in the same write.
+    // `pushed` had, that earlier record is kept among the replaced ones, in the same write;
+    // a paid game's payment kept as taken here goes (the back-end holds it).
     QCoro::Task<> markSynced(qint64 localId, qint64 serverId, GameModel pushed);
+    // --- Payments taken here that the back-end does not hold yet ---
+    // By local game id.
+    QCoro::Task<QHash<qint64, PaymentHere>> paymentsHere();
+    // A push carrying the payment is about to leave (its own committed write): from now on the
+    // back-end holding it under this ticket and mode may be this counter's own push.
+    QCoro::Task<> markPaymentSent(qint64 localId);
+    // The back-end holds the game paid by another counter (`serverCopy`): while the row still
+    // holds what was to be pushed (`pushed`), it takes the back-end's copy (synced) and the
+    // payment taken here goes, a khata share with it off the member's balance, in one
+    // transaction. Nothing when the row changed meanwhile or has no payment kept.
+    QCoro::Task<std::optional<PaidElsewhere>> takePaidElsewhere(qint64 localId, GameModel pushed, GameModel serverCopy);
     // --- The back-end's records of games that a push replaced with another id ---
     // To be deleted there; until then no pull or lost push takes one for a game.
     QCoro::Task<QSet<qint64>> replacedServerIds();

@@ -285,18 +285,20 @@ QCoro::Task<std::optional<MemberModel>> decideIntent(qint64 intentId, qint64 loc
     co_return co_await inTransaction(job);
 }
 
+std::optional<MemberModel> addDebtIn(QSqlDatabase &db, qint64 localId, double amount, const QString &updatedAt)
+{
+    const QSqlQuery q = sql::exec(db,
+                                  QStringLiteral("UPDATE members SET current_balance = COALESCE(current_balance, 0) + ?, "
+                                                 "updated_at = ?, is_synced = 0 WHERE id = ? AND is_deleted = 0"),
+                                  {amount, updatedAt, localId});
+    if (q.numRowsAffected() < 1) return std::nullopt;
+    return visibleRow(db, localId);
+}
+
 QCoro::Task<std::optional<MemberModel>> addDebt(qint64 localId, double amount, QString updatedAt)
 {
     auto job = [localId, amount, updatedAt](QSqlDatabase &db) {
-        return sql::transaction(db, [&]() -> std::optional<MemberModel> {
-            const QSqlQuery q = sql::exec(
-                db,
-                QStringLiteral("UPDATE members SET current_balance = COALESCE(current_balance, 0) + ?, "
-                               "updated_at = ?, is_synced = 0 WHERE id = ? AND is_deleted = 0"),
-                {amount, updatedAt, localId});
-            if (q.numRowsAffected() < 1) return std::nullopt;
-            return visibleRow(db, localId);
-        });
+        return sql::transaction(db, [&] { return addDebtIn(db, localId, amount, updatedAt); });
     };
     co_return co_await DatabaseHelper::instance().run(job);
 }

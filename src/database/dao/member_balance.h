@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSqlDatabase>
 #include <cmath>
 #include <optional>
 
@@ -17,6 +18,9 @@ inline bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }
 // the row changed (update time `updatedAt`, isSynced 0). The row as it is then, or nothing
 // when there is no such row.
 QCoro::Task<std::optional<MemberModel>> addDebt(qint64 localId, double amount, QString updatedAt);
+// The same as one step of a transaction already open on the database worker (a bill's debt,
+// or its undoing, written with the bill).
+std::optional<MemberModel> addDebtIn(QSqlDatabase &db, qint64 localId, double amount, const QString &updatedAt);
 
 // --- This counter's changes of a balance, and their push ---
 //

@@ -5,6 +5,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
 #include "core/utils/memory.h"
+#include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/record_identity.h"
 #include "database/repositories/record_repositories.h"
@@ -255,6 +256,14 @@ QCoro::Task<int> GameRepository::syncPending()
         co_return 0;
     }
 
+    QHash<qint64, PaymentHere> paymentsHere;
+    try {
+        paymentsHere = co_await m_dao.paymentsHere();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
+        co_return 0;
+    }
+
     int pushed = 0;
     int replaced = 0;
     for (const GameModel &game : pending) {
@@ -271,6 +280,12 @@ QCoro::Task<int> GameRepository::syncPending()
                         .arg(localId)
                         .arg(gone));
         const GameModel &wire = *out.game;
+        const auto payment = paymentsHere.constFind(localId);
+        if (payment != paymentsHere.cend()) {
+            const PaymentPush go = co_await paymentPush(refs, game, wire, *payment);
+            if (go == PaymentPush::TakenElsewhere) ++pushed; // it holds the back-end's copy now
+            if (go != PaymentPush::Goes) continue;
+        }
         bool refused = false;
         try {
             // A game is marked before it leaves: a kill while it is out leaves a row that is
@@ -298,6 +313,59 @@ QCoro::Task<int> GameRepository::syncPending()
     }
     if (replaced > 0) co_await deleteReplaced();
     co_return pushed;
+}
+
+QCoro::Task<GameRepository::PaymentPush> GameRepository::paymentPush(const GameRefs &refs, const GameModel &game,
+                                                                     const GameModel &wire, const PaymentHere &payment)
+{
+    const qint64 localId = game.id.value_or(0);
+    try {
+        if (game.serverId) {
+            GameService::ItemPrep prep = localizedBy(refs);
+            const GameService::ServerGames history =
+                co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep));
+            const qint64 serverId = *game.serverId;
+            const auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
+                                           [serverId](const GameModel &g) { return g.serverId == serverId; });
+            if (copy == history.games.cend()) {
+                const bool couldBeIt =
+                    std::any_of(history.unreadableItems.cbegin(), history.unreadableItems.cend(),
+                                [serverId](const UnreadableItem &item) { return !item.serverId || *item.serverId == serverId; });
+                if (couldBeIt) {
+                    logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read; its payment waits")
+                                .arg(localId));
+                    co_return PaymentPush::Waits;
+                }
+            } else if (copy->status == QLatin1String("paid")) {
+                // This counter's own push, sent before with its reply lost, left it so.
+                const bool ours = payment.sent && copy->ticketId == payment.ticketId && copy->paymentMode == payment.mode;
+                if (!ours) {
+                    const std::optional<PaidElsewhere> taken = co_await m_dao.takePaidElsewhere(localId, game, *copy);
+                    if (!taken) co_return PaymentPush::Waits; // changed here meanwhile: decided at the next push
+                    logLine(QStringLiteral("[SYNC] Game %1 (%2): also paid on another counter: the server keeps ticket %3 (%4); "
+                                           "ticket %5 (%6, %7) taken here is not sent")
+                                .arg(localId)
+                                .arg(taken->tableName)
+                                .arg(taken->ticketThere)
+                                .arg(taken->modeThere)
+                                .arg(taken->ticketHere)
+                                .arg(taken->modeHere, money::whole(taken->amount)));
+                    m_paidElsewhere.append(*taken);
+                    co_return PaymentPush::TakenElsewhere;
+                }
+            }
+        }
+        if (!payment.sent) co_await m_dao.markPaymentSent(localId);
+    } catch (const ApiException &e) {
+        logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read (%2); its payment waits")
+                    .arg(localId)
+                    .arg(e.message));
+        co_return PaymentPush::Waits;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
+        co_return PaymentPush::Waits;
+    }
+    co_return PaymentPush::Goes;
 }
 
 QCoro::Task<> GameRepository::deleteReplaced()

@@ -17,6 +17,14 @@
 // again, and in every pull, a listed game shown to be it (see maybe_stored.h) is taken to be
 // it (the row takes its server id).
 //
+// A payment taken here is kept on file with its games until a push carrying it is answered.
+// Before such a push goes for a game the back-end holds, the back-end's copy is read (its
+// table's history): when it is already paid under another ticket or mode, or this counter
+// never sent its own payment, another counter took it; the back-end's payment stands, the
+// game takes it (a khata bill taken here is undone on the member), and the operator is told
+// (takePaidElsewhere). When the copy cannot be read the push waits. The back-end holding this
+// counter's own ticket and mode after a push of it left is that push's (a lost reply).
+//
 // A back-end may answer a game's later push with a new record (another id): the game takes
 // the new id and, in the same write, keeps the earlier one to be deleted on the back-end,
 // which is done in turn on the lane after the push (and before each pull, for any still
@@ -31,6 +39,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <optional>
+#include <utility>
 
 namespace dk {
 
@@ -72,12 +81,16 @@ public:
     // lane) and by the server id stored by then; false when offline, never pushed, or refused
     // (the local row then stays). Fails only when this computer's database does.
     QCoro::Task<bool> deleteGame(GameModel game);
-    // Pushes the pending games oldest first; returns how many were pushed. A game that fails
+    // Pushes the pending games oldest first; returns how many were pushed (or took the
+    // back-end's copy, paid on another counter). A game that fails
     // is printed ("[SYNC ERROR] Game <id>: <error>") and stays pending. Never fails.
     // Tables, members and products a game names that have not reached the back-end are
     // pushed first; a game that still names one waits. A new game whose earlier push may
     // have been stored waits until the back-end's list says whether it was.
     QCoro::Task<int> syncPending();
+    // The games whose payment taken here the pushes found taken on another counter since the
+    // last call, oldest first.
+    QList<PaidElsewhere> takePaidElsewhere() { return std::exchange(m_paidElsewhere, {}); }
     // Pulls all games into the store in one transaction (see GameDao::mergeFromServer), then
     // removes synced games the back-end no longer lists (only when its list is not empty and
     // every item of it could be read). Offline: nothing. Never fails; a failure ends the
@@ -110,6 +123,12 @@ private:
     // found there is gone already); a failure leaves the record to the next push or pull.
     // On the lane. Never fails.
     QCoro::Task<> deleteReplaced();
+    // Whether the push of `game` (`wire`, as it goes out) carrying the payment taken here may
+    // leave: the back-end's copy is read first when it holds the game; paid on another counter,
+    // the game takes the back-end's copy instead. On the lane.
+    enum class PaymentPush { Goes, Waits, TakenElsewhere };
+    QCoro::Task<PaymentPush> paymentPush(const GameRefs &refs, const GameModel &game, const GameModel &wire,
+                                         const PaymentHere &payment);
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
     // On the lane.
     QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
@@ -117,6 +136,7 @@ private:
     GameDao m_dao;
     AsyncLock m_lane; // held by every step that talks to the back-end about games
     UnreadableStreak m_unreadable{QStringLiteral("games")};
+    QList<PaidElsewhere> m_paidElsewhere;
 };
 
 } // namespace dk

@@ -80,6 +80,7 @@ MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
             if (isVisible()) MessageBarHost::showError(this, text);
         });
         connect(&appTableRuns(), &TableRuns::noticed, this, &MonitoringScreen::showNotices);
+        connect(&AppProviders::current()->games(), &GameProvider::noticed, this, &MonitoringScreen::showNotices);
     }
 }
 
@@ -93,6 +94,10 @@ void MonitoringScreen::showNotices()
 {
     if (!isVisible() || !AppProviders::current()) return;
     for (const QString &text : appTableRuns().takeNotices()) MessageBarHost::showError(this, text, kNoticeMs);
+    // A bill also paid on another counter: a khata bill undone here changed a balance.
+    const QStringList paidTwice = AppProviders::current()->games().takeNotices();
+    for (const QString &text : paidTwice) MessageBarHost::showError(this, text, kNoticeMs);
+    if (!paidTwice.isEmpty()) AppProviders::current()->members().loadMembers(MemberLoad{.force = true});
 }
 
 namespace {

@@ -1,0 +1,286 @@
+// One bill, two counters of one club (two sets of holders over two databases, one account):
+// each takes its payment before either synchronises. The back-end keeps the payment that
+// reached it first; the second counter's push reads the back-end's copy first, takes its
+// ticket and payment, undoes a khata bill taken here and tells the operator. A retry of a
+// counter's own push after a lost reply is that counter's own payment, never flagged.
+#include "holders_fixture.h"
+#include "support/test_registry.h"
+
+#include "core/sync/sync_service.h"
+#include "provider/game_provider.h"
+#include "provider/member_provider.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace dk;
+using test::await;
+
+Q_DECLARE_METATYPE(dk::backend::Override)
+
+namespace {
+
+constexpr MemberLoad kForced{.force = true};
+
+// How a counter pays the bill: in cash, or on a member's khata.
+struct Payment
+{
+    QString mode;   // "cash" or "khata"
+    QString member; // the khata's member
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Payment)
+
+class PaidTwiceTest : public QObject
+{
+    Q_OBJECT
+
+    test::RecordsFixture f;
+    test::TwoCounters counters{f};
+    qint64 m_tableServerId = 0;
+
+    void use(const QString &counter) { counters.use(counter); }
+
+    qint64 memberOnServer(const QString &name, double opening)
+    {
+        const QJsonObject body{{"name", name}, {"current_balance", opening}};
+        return f.standIn->post("/api/memcreate", test::jsonText(body), f.account.token).data().value("id").toInteger();
+    }
+
+    double serverBalance(qint64 serverId)
+    {
+        return f.standIn->get(QStringLiteral("/api/singlemember/%1").arg(serverId), f.account.token)
+            .data()
+            .value("current_balance")
+            .toDouble();
+    }
+
+    QJsonObject serverGame()
+    {
+        const QJsonArray games = f.serverList(QStringLiteral("/api/all"));
+        return games.size() == 1 ? games.first().toObject() : QJsonObject();
+    }
+
+    static std::optional<MemberModel> named(const MemberProvider &members, const QString &name)
+    {
+        for (const MemberModel &m : members.members())
+            if (m.name == name) return m;
+        return std::nullopt;
+    }
+
+    static GameModel onlyGame()
+    {
+        const QList<QVariantMap> rows = test::RecordsFixture::localRows(QStringLiteral("games"));
+        return rows.size() == 1 ? GameModel::fromJson(rows.first()) : GameModel();
+    }
+
+    // What the counter's synchronisation does: games pushed, then everything pulled (with
+    // `membersFirst`, its members' pushes go before the games').
+    static void synchronise(GameProvider &games, MemberProvider &members, bool membersFirst = false)
+    {
+        if (membersFirst) await(members.syncNow());
+        await(games.syncPending());
+        await(members.syncNow());
+        await(SyncService::instance().syncAll());
+        await(members.loadMembers(kForced));
+        await(games.loadGames());
+    }
+
+    // The counter pays the bill of its one game (a new ticket when it has none); answers the
+    // ticket.
+    static qint64 pay(GameProvider &games, MemberProvider &members, const Payment &payment)
+    {
+        const GameModel game = onlyGame();
+        const qint64 ticket = game.ticketId ? *game.ticketId : await(games.mergeGames({*game.id}));
+        const bool khata = payment.mode == QStringLiteral("khata");
+        const std::optional<MemberModel> debtor = khata ? named(members, payment.member) : std::nullopt;
+        await(games.payBill({*game.id}, ticket, khata ? LocalPaymentMode::khata : LocalPaymentMode::cash, debtor, 200));
+        if (khata) await(members.loadMembers(kForced));
+        return ticket;
+    }
+
+    // Counter A plays a game of PKR 200 on "Table 3" for Zain and pushes it; both counters
+    // pull it. With `sharedTicket` A gives it its ticket first (both then hold that ticket).
+    void billOnBoth(GameProvider &a, MemberProvider &am, GameProvider &b, MemberProvider &bm, bool sharedTicket)
+    {
+        use("A");
+        await(SyncService::instance().syncAll());
+        await(am.loadMembers(kForced));
+        const qint64 table = test::RecordsFixture::localRows(QStringLiteral("tables")).first().value("id").toLongLong();
+        GameModel g;
+        g.tableId = table;
+        g.gameType = QStringLiteral("Century");
+        g.playerMode = QStringLiteral("Single");
+        g.startTime = QStringLiteral("2025-03-07 09:00:00");
+        g.endTime = QStringLiteral("2025-03-07 09:40:00");
+        g.pricePerMinute = 5;
+        g.totalPrice = 200;
+        g.memberIdsRaw = GameModel::memberIdsText({*named(am, QStringLiteral("Zain"))->id});
+        g.status = QStringLiteral("unpaid");
+        const GameModel stored = *await(a.createGame(g));
+        if (sharedTicket) await(a.mergeGames({*stored.id}));
+        await(a.syncPending());
+        QVERIFY(onlyGame().serverId);
+        use("B");
+        await(SyncService::instance().syncAll());
+        await(bm.loadMembers(kForced));
+        await(b.loadGames());
+        QCOMPARE(onlyGame().status, QStringLiteral("unpaid"));
+    }
+
+private slots:
+    void init()
+    {
+        f.start();
+        counters.begin();
+        m_tableServerId =
+            f.standIn->post("/api/tables", R"({"table_name":"Table 3"})", f.account.token).data().value("id").toInteger();
+    }
+    void cleanup()
+    {
+        counters.end();
+        f.stop();
+    }
+
+    // A takes the bill, then B, neither having synchronised; A synchronises, then B, then A.
+    void secondCounterIsTold_data()
+    {
+        QTest::addColumn<Payment>("first");
+        QTest::addColumn<Payment>("second");
+        QTest::addColumn<bool>("sharedTicket");
+        QTest::addColumn<bool>("membersFirst");
+        const Payment cash{QStringLiteral("cash"), {}};
+        const Payment zain{QStringLiteral("khata"), QStringLiteral("Zain")};
+        const Payment sara{QStringLiteral("khata"), QStringLiteral("Sara")};
+        QTest::newRow("cash + cash") << cash << cash << false << false;
+        QTest::newRow("cash + cash on the ticket both hold") << cash << cash << true << false;
+        QTest::newRow("cash here, khata there") << zain << cash << false << false;
+        QTest::newRow("khata here, cash there") << cash << zain << false << false;
+        QTest::newRow("khata + khata, one member") << zain << zain << false << false;
+        QTest::newRow("khata + khata, two members") << zain << sara << true << false;
+        QTest::newRow("khata here, cash there, the member pushed first") << cash << zain << false << true;
+    }
+    void secondCounterIsTold()
+    {
+        QFETCH(Payment, first);
+        QFETCH(Payment, second);
+        QFETCH(bool, sharedTicket);
+        QFETCH(bool, membersFirst);
+        const QHash<QString, double> opening{{QStringLiteral("Zain"), 1000}, {QStringLiteral("Sara"), 500}};
+        QHash<QString, qint64> serverIds;
+        for (auto it = opening.cbegin(); it != opening.cend(); ++it) serverIds[it.key()] = memberOnServer(it.key(), it.value());
+
+        GameProvider a, b;
+        MemberProvider am, bm;
+        billOnBoth(a, am, b, bm, sharedTicket);
+        if (QTest::currentTestFailed()) return;
+        const qint64 secondTicket = pay(b, bm, second);
+        use("A");
+        const qint64 firstTicket = pay(a, am, first);
+        QSignalSpy aTold(&a, &GameProvider::noticed);
+        synchronise(a, am);
+        QCOMPARE(aTold.count(), 0);
+
+        use("B");
+        QSignalSpy bTold(&b, &GameProvider::noticed);
+        f.logged.clear();
+        synchronise(b, bm, membersFirst);
+        QCOMPARE(bTold.count(), 1);
+        const QStringList notices = b.takeNotices();
+        QCOMPARE(notices.size(), 1);
+        const QString undone = second.mode == QStringLiteral("khata")
+                                   ? QStringLiteral("the khata bill on %1 is undone here.").arg(second.member)
+                                   : QStringLiteral("give back the cash taken here or correct it.");
+        QCOMPARE(notices.first(), QStringLiteral("Table 3: PKR 200 was also paid on another counter (%1 there); %2")
+                                      .arg(first.mode, undone));
+        const QString both = QStringLiteral("the server keeps ticket %1 (%2); ticket %3 (%4, 200) taken here is not sent")
+                                 .arg(firstTicket)
+                                 .arg(first.mode)
+                                 .arg(secondTicket)
+                                 .arg(second.mode);
+        QVERIFY2(std::any_of(f.logged.cbegin(), f.logged.cend(), [&](const QString &l) { return l.contains(both); }),
+                 qPrintable(f.logged.join('\n')));
+        use("A");
+        synchronise(a, am);
+
+        // One payment on the back-end, the first; both counters hold it, synced.
+        const QJsonObject onServer = serverGame();
+        QCOMPARE(onServer.value("status").toString(), QStringLiteral("paid"));
+        QCOMPARE(onServer.value("ticket_id").toInteger(), firstTicket);
+        QCOMPARE(onServer.value("payment_mode").toString(), first.mode);
+        for (const char *counter : {"A", "B"}) {
+            use(QLatin1String(counter));
+            const GameModel local = onlyGame();
+            QCOMPARE(local.status, QStringLiteral("paid"));
+            QCOMPARE(local.ticketId, firstTicket);
+            QCOMPARE(local.paymentMode, first.mode);
+            QCOMPARE(local.isSynced, 1);
+        }
+
+        // Every balance: the opening plus the first counter's khata bill alone.
+        for (auto it = opening.cbegin(); it != opening.cend(); ++it) {
+            const double expected = it.value() + (first.member == it.key() ? 200 : 0);
+            QCOMPARE(serverBalance(serverIds[it.key()]), expected);
+            for (MemberProvider *counter : {&am, &bm}) QCOMPARE(named(*counter, it.key())->currentBalance, expected);
+            for (const char *counter : {"A", "B"}) {
+                use(QLatin1String(counter));
+                for (const QVariantMap &row : test::RecordsFixture::localRows(QStringLiteral("members")))
+                    if (row.value("name").toString() == it.key()) {
+                        QCOMPARE(row.value("current_balance").toDouble(), expected);
+                        QCOMPARE(row.value("is_synced").toInt(), 1);
+                    }
+            }
+        }
+    }
+
+    // A counter's own payment push whose reply was lost (after the back-end took it) is sent
+    // again, after a restart too, and is found to be its own; one whose copy on the back-end
+    // cannot be read waits and is never sent blindly.
+    void ownRetryIsNotFlagged_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<backend::Override>("fault");
+        QTest::addColumn<bool>("sentFirst");
+        QTest::newRow("reply lost after handling") << "POST" << "/api/gameend/" << test::lostReply() << true;
+        QTest::newRow("502 after handling") << "POST" << "/api/gameend/" << test::gatewayError(502) << true;
+        QTest::newRow("the copy read answers 503") << "GET" << "/api/table-history/" << test::gatewayError(503) << false;
+        backend::Override dropped;
+        dropped.drop = true;
+        dropped.times = 2; // a read is sent again once by the HTTP layer
+        QTest::newRow("the copy read is dropped") << "GET" << "/api/table-history/" << dropped << false;
+    }
+    void ownRetryIsNotFlagged()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(backend::Override, fault);
+        QFETCH(bool, sentFirst);
+        memberOnServer(QStringLiteral("Zain"), 0);
+        GameProvider a, b;
+        MemberProvider am, bm;
+        billOnBoth(a, am, b, bm, false);
+        if (QTest::currentTestFailed()) return;
+        use("A");
+        const qint64 ticket = pay(a, am, {QStringLiteral("cash"), {}});
+        const int pushesBefore = f.requestsTo("POST", "/api/gameend/").size();
+        f.standIn->server->setOverride(method, path + QString::number(m_tableServerId), fault);
+        await(a.syncPending());
+        QCOMPARE(onlyGame().isSynced, 0);
+        QCOMPARE(f.requestsTo("POST", "/api/gameend/").size(), pushesBefore + 1 - (sentFirst ? 0 : 1));
+        QCOMPARE(serverGame().value("status").toString(), sentFirst ? QStringLiteral("paid") : QStringLiteral("unpaid"));
+
+        GameProvider again; // a restart
+        QSignalSpy told(&again, &GameProvider::noticed);
+        await(again.syncPending());
+        QCOMPARE(told.count(), 0);
+        QCOMPARE(onlyGame().isSynced, 1);
+        QCOMPARE(serverGame().value("ticket_id").toInteger(), ticket);
+        QCOMPARE(serverGame().value("payment_mode").toString(), QStringLiteral("cash"));
+    }
+};
+
+DK_REGISTER_TEST(PaidTwiceTest)
+#include "tst_paid_twice.moc"
