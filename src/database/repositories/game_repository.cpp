@@ -325,8 +325,18 @@ QCoro::Task<GameRepository::PaymentPush> GameRepository::paymentPush(const GameR
             const GameService::ServerGames history =
                 co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep));
             const qint64 serverId = *game.serverId;
-            const auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
-                                           [serverId](const GameModel &g) { return g.serverId == serverId; });
+            auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
+                                     [serverId](const GameModel &g) { return g.serverId == serverId; });
+            // A back-end that makes a record for every push holds it under another record
+            // once another counter pushed it (the table's game of its start); paid there, if
+            // any of them is.
+            if (copy == history.games.cend()) {
+                const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
+                copy = std::find_if(history.games.cbegin(), history.games.cend(), [&](const GameModel &g) {
+                    return sameGame(g) && g.status == QLatin1String("paid");
+                });
+                if (copy == history.games.cend()) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
+            }
             if (copy == history.games.cend()) {
                 const bool couldBeIt =
                     std::any_of(history.unreadableItems.cbegin(), history.unreadableItems.cend(),
