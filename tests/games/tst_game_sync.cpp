@@ -402,6 +402,44 @@ private slots:
         checkStore("on the second computer");
     }
 
+    // A back-end that makes a new record for every push: the push after a game's end, whose
+    // answer is lost (after the back-end made its record, also across a restart), leaves a
+    // record unknown here. A pull or the next push finds it: the row takes it and the record
+    // it held is deleted as replaced; one record and one row, with the end.
+    void lostAnswerToAnUpdateLeavesOneRecord_data()
+    {
+        QTest::addColumn<bool>("pullFirst");
+        QTest::newRow("pull, push") << true;
+        QTest::newRow("restart, push") << false;
+    }
+    void lostAnswerToAnUpdateLeavesOneRecord()
+    {
+        QFETCH(bool, pullFirst);
+        server->setRecordPerPush(true);
+        const qint64 id = store(newGame(3));
+        QCOMPARE(await(repo.syncPending()), 1);
+        QVERIFY(await(repo.endGame(id, "2025-03-07 10:00:00", "[]", "[]", 400)));
+        server->setOverride("POST", "/api/gameend/3", dk::test::lostReply());
+        QCOMPARE(await(repo.syncPending()), 0);
+        server->clearOverrides();
+        QCOMPARE(serverGames().size(), 2);
+
+        if (pullFirst) await(repo.syncWithServer());
+        else DatabaseHelper::instance().resetForTests();
+        await(repo.syncPending());
+        await(repo.syncWithServer());
+
+        const QJsonArray onServer = serverGames();
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(onServer[0].toObject()["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        const QList<QVariantMap> local = rows("SELECT * FROM games");
+        QCOMPARE(local.size(), 1);
+        QCOMPARE(local[0]["server_id"].toLongLong(), onServer[0].toObject()["server_id"].toInteger());
+        QCOMPARE(local[0]["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(local[0]["is_synced"].toInt(), 1);
+        QVERIFY(local[0]["maybe_stored"].isNull());
+    }
+
     void pullOfAnEmptyListDeletesNothing()
     {
         GameModel synced = newGame(1);

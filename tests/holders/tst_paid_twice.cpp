@@ -151,16 +151,19 @@ private slots:
         QTest::addColumn<Payment>("second");
         QTest::addColumn<bool>("sharedTicket");
         QTest::addColumn<bool>("membersFirst");
+        QTest::addColumn<bool>("recordPerPush"); // the back-end makes a new game record for every push
         const Payment cash{QStringLiteral("cash"), {}};
         const Payment zain{QStringLiteral("khata"), QStringLiteral("Zain")};
         const Payment sara{QStringLiteral("khata"), QStringLiteral("Sara")};
-        QTest::newRow("cash + cash") << cash << cash << false << false;
-        QTest::newRow("cash + cash on the ticket both hold") << cash << cash << true << false;
-        QTest::newRow("cash here, khata there") << zain << cash << false << false;
-        QTest::newRow("khata here, cash there") << cash << zain << false << false;
-        QTest::newRow("khata + khata, one member") << zain << zain << false << false;
-        QTest::newRow("khata + khata, two members") << zain << sara << true << false;
-        QTest::newRow("khata here, cash there, the member pushed first") << cash << zain << false << true;
+        QTest::newRow("cash + cash") << cash << cash << false << false << false;
+        QTest::newRow("cash + cash on the ticket both hold") << cash << cash << true << false << false;
+        QTest::newRow("cash here, khata there") << zain << cash << false << false << false;
+        QTest::newRow("khata here, cash there") << cash << zain << false << false << false;
+        QTest::newRow("khata + khata, one member") << zain << zain << false << false << false;
+        QTest::newRow("khata + khata, two members") << zain << sara << true << false << false;
+        QTest::newRow("khata here, cash there, the member pushed first") << cash << zain << false << true << false;
+        QTest::newRow("cash + cash, a record per push") << cash << cash << false << false << true;
+        QTest::newRow("khata here, cash there, a record per push") << cash << zain << false << false << true;
     }
     void secondCounterIsTold()
     {
@@ -168,6 +171,8 @@ private slots:
         QFETCH(Payment, second);
         QFETCH(bool, sharedTicket);
         QFETCH(bool, membersFirst);
+        QFETCH(bool, recordPerPush);
+        f.standIn->server->setRecordPerPush(recordPerPush);
         const QHash<QString, double> opening{{QStringLiteral("Zain"), 1000}, {QStringLiteral("Sara"), 500}};
         QHash<QString, qint64> serverIds;
         for (auto it = opening.cbegin(); it != opening.cend(); ++it) serverIds[it.key()] = memberOnServer(it.key(), it.value());

@@ -21,6 +21,12 @@
 // outcome the back-end's ledger cannot tell is decided at the end, as the operator would, by
 // whether its amount (each payment's own) is in that ledger.
 //
+// Seeds 10 to 99 run against a back-end that makes a new game record for every push (the
+// stand-in's record-per-push mode): each push's record replaces the one before, which must be
+// deleted there and never pulled back as a game of its own. CTest runs the default seed and
+// seed 10; seeds 1 to 14 are run by hand with DK_SOAK_SEED (DK_SOAK_CHILD_LOG=<file> keeps
+// what the second computer printed).
+//
 // The run is seeded: DK_SOAK_SEED=<n> replays a seed (it is printed at the start). The draws
 // of the counters are fixed by the seed; which request meets which fault depends on their
 // timing as well, so a replay takes the same road, not always the same step for step.
@@ -71,6 +77,9 @@ constexpr int kDelayDivisor = 4;         // ...divided by this, to keep the run 
 constexpr int kDropPercent = 5;          // before the request is handled
 constexpr int kDropAfterPercent = 4;     // after: the reply is lost
 constexpr int kMalformedPercent = 10;    // of the list replies
+// Seeds in this range run against a back-end that makes a new game record for every push.
+constexpr quint32 kFirstRecordPerPushSeed = 10;
+constexpr quint32 kLastRecordPerPushSeed = 99;
 
 const char *kChildVariable = "DK_SOAK_SECOND_COMPUTER";
 const QString kChildClass = QStringLiteral("SoakSecondComputer");
@@ -1064,7 +1073,11 @@ private slots:
     void moneyHoldsUnderRandomDelaysAndDrops()
     {
         seed = soakSeed();
-        qInfo().noquote() << QStringLiteral("soak seed %1 (replay with DK_SOAK_SEED=%1)").arg(seed);
+        const bool recordPerPush = seed >= kFirstRecordPerPushSeed && seed <= kLastRecordPerPushSeed;
+        qInfo().noquote() << QStringLiteral("soak seed %1 (replay with DK_SOAK_SEED=%1)%2")
+                                 .arg(seed)
+                                 .arg(recordPerPush ? QStringLiteral(", a new game record for every push") : QString());
+        f.standIn->server->setRecordPerPush(recordPerPush);
         await(watchForPoison());
         SoakComputer first(1, 1, seed, [this](const QStringList &fields) { ledger.apply(fields); });
 

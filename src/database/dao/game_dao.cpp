@@ -272,12 +272,68 @@ bool takeListedIfUnchanged(QSqlDatabase &db, const MaybeStoredRows::Row &adopted
     return true;
 }
 
+// Pushes of games the back-end already held (they have a server id) whose answer was lost: a
+// back-end that makes a new record for every push may hold the record such a push made,
+// unknown here. A listed record that no row claims, made while the push was out, of the
+// game's table and start and holding exactly what was sent, is it: the row takes its server
+// id (and its copy, when the row still holds what it sent), and the record the row held
+// before is deleted as replaced. When exactly one cannot be shown and the list was read
+// whole (`readWhole`), or more than one could be it, the mark goes and the row is pushed
+// again as an update.
+void settleLostUpdates(QSqlDatabase &db, const QList<GameModel> &listed, bool readWhole, const GameSentMatch &sentMatch)
+{
+    QList<MaybeStoredRows::Row> rows;
+    QHash<qint64, qint64> heldIds; // local id -> the server id the row holds
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, maybe_stored, sent_at, sent_body FROM games "
+                                               "WHERE server_id IS NOT NULL AND maybe_stored IS NOT NULL"));
+    while (q.next()) {
+        MaybeStoredRows::Row row;
+        row.localId = q.value(0).toLongLong();
+        heldIds.insert(row.localId, q.value(1).toLongLong());
+        row.sent.identity = q.value(2).toString();
+        if (!q.value(3).isNull()) row.sent.sentAt = parseStoredTime(q.value(3).toString());
+        row.sent.body = bodyObject(q.value(4).toString().toUtf8());
+        rows.append(std::move(row));
+    }
+    if (rows.isEmpty() || !sentMatch) return;
+    QSet<qint64> claimed = replacedIn(db);
+    QSqlQuery held = sql::exec(db, QStringLiteral("SELECT server_id FROM games WHERE server_id IS NOT NULL"));
+    while (held.next()) claimed.insert(held.value(0).toLongLong());
+    const QDateTime latest = Clock::now().addSecs(kClockDifferenceSecs);
+    for (const MaybeStoredRows::Row &row : std::as_const(rows)) {
+        QList<const GameModel *> candidates;
+        for (const GameModel &g : listed) {
+            if (!g.serverId || claimed.contains(*g.serverId) || !row.sent.sentAt) continue;
+            const std::optional<QDateTime> created = g.createdAt ? parseStoredTime(*g.createdAt) : std::nullopt;
+            if (!created || *created > latest || *created < row.sent.sentAt->addSecs(-kClockDifferenceSecs)) continue;
+            if (sentMatch(g, row.sent) == SentMatch::Holds) candidates << &g;
+        }
+        if (candidates.size() == 1) {
+            const qint64 earlier = heldIds.value(row.localId);
+            const qint64 serverId = *candidates.first()->serverId;
+            sql::exec(db, QStringLiteral("UPDATE games SET server_id = ?, %1 WHERE id = ?").arg(mark::kCleared),
+                      {serverId, row.localId});
+            sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {earlier});
+            takeListedIfUnchanged(db, row, *candidates.first(), sentMatch);
+            claimed.insert(serverId);
+            logLine(QStringLiteral("[SYNC] Game %1: its push whose answer was lost made record %2 on the server; "
+                                   "record %3 is replaced")
+                        .arg(row.localId)
+                        .arg(serverId)
+                        .arg(earlier));
+        } else if (readWhole || candidates.size() > 1) {
+            mark::clear(db, QStringLiteral("games"), row.localId);
+        }
+    }
+}
+
 // The whole merge, on the worker, inside the transaction its caller opened.
 ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGames, bool removeMissing,
                             const GameSentMatch &sentMatch, GameDao::StoredGames *readAhead,
                             const QSet<qint64> &unreadIds)
 {
     ServerMergeResult result;
+    settleLostUpdates(db, serverGames, removeMissing, sentMatch);
     const OrderedMap shape = rowOf(GameModel{});
     // What was read ahead holds while nothing was written since; its comparison holds only
     // for the very list it compared.
@@ -675,7 +731,10 @@ QCoro::Task<> GameDao::forgetReplaced(qint64 serverId)
 QCoro::Task<> GameDao::markBeingSent(qint64 localId, QString identity, QByteArray body)
 {
     return onWorker([localId, identity = std::move(identity), body = std::move(body)](QSqlDatabase &db) {
-        mark::beingSent(db, QStringLiteral("games"), localId, identity, body);
+        // A push of a game the back-end holds is marked too: one that makes a new record for
+        // every push may hold one more.
+        sql::exec(db, QStringLiteral("UPDATE games SET maybe_stored = ?, sent_at = ?, sent_body = ? WHERE id = ?"),
+                  {identity, isoNow(), QString::fromUtf8(body), localId});
     });
 }
 
@@ -688,8 +747,7 @@ QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
 {
     return onWorker([](QSqlDatabase &db) {
         QSet<qint64> ids;
-        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id FROM games WHERE server_id IS NULL "
-                                                   "AND maybe_stored IS NOT NULL"));
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id FROM games WHERE maybe_stored IS NOT NULL"));
         while (q.next()) ids.insert(q.value(0).toLongLong());
         return ids;
     });
@@ -704,6 +762,7 @@ QCoro::Task<AdoptResult> GameDao::adoptFromServer(QList<GameModel> serverGames, 
         const QSet<qint64> replaced = replacedIn(db);
         if (!replaced.isEmpty())
             games.removeIf([&](const GameModel &g) { return g.serverId && replaced.contains(*g.serverId); });
+        sql::transaction(db, [&] { settleLostUpdates(db, games, unreadable.isEmpty(), sentMatch); });
         return adoptListedIn<GameModel>(db, QStringLiteral("games"), std::nullopt, games, unreadable, sentMatch,
                                         [&](const MaybeStoredRows::Row &row, const GameModel &listed) {
                                             takeListedIfUnchanged(db, row, listed, sentMatch);

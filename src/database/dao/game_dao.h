@@ -119,9 +119,11 @@ public:
     QCoro::Task<QSet<qint64>> replacedServerIds();
     // Deleted on the back-end (or gone there already).
     QCoro::Task<> forgetReplaced(qint64 serverId);
-    // --- Pushes of a new game whose outcome is unknown ("maybe stored") ---
-    // Before a game without server id is pushed: marks it as sent now with that identity and
-    // body, outcome unknown until its answer clears the mark (see maybe_stored.h).
+    // --- Pushes whose outcome is unknown ("maybe stored") ---
+    // Before a game is pushed: marks it as sent now with that identity and body, outcome
+    // unknown until its answer clears the mark (see maybe_stored.h). A game the back-end holds
+    // is marked too: a back-end that makes a record for every push may hold one more, which
+    // a pull or the next push looks for.
     QCoro::Task<> markBeingSent(qint64 localId, QString identity, QByteArray body);
     // The push was refused: the back-end does not hold the game.
     QCoro::Task<> clearMark(qint64 localId);

@@ -269,7 +269,7 @@ QCoro::Task<int> GameRepository::syncPending()
     for (const GameModel &game : pending) {
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
-        if (!game.serverId && maybeStored.contains(localId)) continue;
+        if (maybeStored.contains(localId)) continue;
         const GameRefs::Wire out = refs.toWire(game);
         if (!out.game) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(waitingText(out.waitingFor)));
@@ -286,15 +286,12 @@ QCoro::Task<int> GameRepository::syncPending()
             if (go == PaymentPush::TakenElsewhere) ++pushed; // it holds the back-end's copy now
             if (go != PaymentPush::Goes) continue;
         }
-        const bool creation = !game.serverId;
         bool refused = false;
         try {
-            // A new game is marked before it leaves: a kill while it is out leaves a row that
-            // is looked for on the back-end before it is sent again.
-            if (creation) {
-                QString identity = gameIdentity(wire.tableId, game.startTime);
-                co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(wire).toJson());
-            }
+            // A game is marked before it leaves: a kill while it is out leaves a row that is
+            // looked for on the back-end before it is sent again.
+            QString identity = gameIdentity(wire.tableId, game.startTime);
+            co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(wire).toJson());
             const GameModel stored = co_await GameService::instance().sendGameToServer(wire);
             // Synced only if nothing changed here while the push was under way; a record the
             // back-end replaced with another id is kept to be deleted.
@@ -309,7 +306,7 @@ QCoro::Task<int> GameRepository::syncPending()
         }
         try {
             // Refused: not on the back-end. Otherwise it may be: the mark stays.
-            if (creation && refused) co_await m_dao.clearMark(localId);
+            if (refused) co_await m_dao.clearMark(localId);
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
@@ -328,8 +325,18 @@ QCoro::Task<GameRepository::PaymentPush> GameRepository::paymentPush(const GameR
             const GameService::ServerGames history =
                 co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep));
             const qint64 serverId = *game.serverId;
-            const auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
-                                           [serverId](const GameModel &g) { return g.serverId == serverId; });
+            auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
+                                     [serverId](const GameModel &g) { return g.serverId == serverId; });
+            // A back-end that makes a record for every push holds it under another record
+            // once another counter pushed it (the table's game of its start); paid there, if
+            // any of them is.
+            if (copy == history.games.cend()) {
+                const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
+                copy = std::find_if(history.games.cbegin(), history.games.cend(), [&](const GameModel &g) {
+                    return sameGame(g) && g.status == QLatin1String("paid");
+                });
+                if (copy == history.games.cend()) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
+            }
             if (copy == history.games.cend()) {
                 const bool couldBeIt =
                     std::any_of(history.unreadableItems.cbegin(), history.unreadableItems.cend(),
