@@ -65,6 +65,14 @@ QString paymentsHereTable()
                           "payment_mode TEXT NOT NULL, amount REAL NOT NULL, debtor_id INTEGER, sent_at TEXT)");
 }
 
+// The clubs whose back-end is known to make a new game record for every push (a push's reply
+// named another id than the game's record): there, two records of one table, start and game
+// type are two counters' copies of one game.
+QString recordPerPushClubsTable()
+{
+    return QStringLiteral("CREATE TABLE record_per_push_clubs (snooker_club_id INTEGER PRIMARY KEY)");
+}
+
 QStringList paymentsHereTriggers()
 {
     return {QStringLiteral("CREATE TRIGGER games_payment_here_gone AFTER DELETE ON games "
@@ -125,6 +133,7 @@ const QStringList &schemaStatements()
         paymentIntentsTable(),
         replacedGamesTable(),
         paymentsHereTable(),
+        recordPerPushClubsTable(),
     };
     return statements;
 }
@@ -168,6 +177,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 6: cash payments kept on file from just before they are posted until decided.
     // Version 7: the back-end's game records replaced by another id, to be deleted there.
     // Version 8: payments taken here that the back-end does not hold yet.
+    // Version 9: the clubs whose back-end makes a new game record for every push.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -189,6 +199,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
         {6, {paymentIntentsTable()}},
         {7, {replacedGamesTable()}},
         {8, QStringList{paymentsHereTable()} + paymentsHereTriggers()},
+        {9, {recordPerPushClubsTable()}},
     };
     return steps;
 }

@@ -86,6 +86,8 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
         {"payments_here", QList<Column>{{"game_id", "INTEGER", false, {}, true}, {"ticket_id", "INTEGER", false, {}, false},
                                         {"payment_mode", "TEXT", true, {}, false}, {"amount", "REAL", true, {}, false},
                                         {"debtor_id", "INTEGER", false, {}, false}, t("sent_at")}},
+        // The clubs whose back-end makes a new game record for every push.
+        {"record_per_push_clubs", QList<Column>{{"snooker_club_id", "INTEGER", false, {}, true}}},
     };
     return schema;
 }
@@ -160,7 +162,8 @@ private slots:
     // of the back-end's balance per member (a synced member's is its balance, a member never
     // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
     // they were. Version 4 kept no back-end ids of rows that went, version 5 no cash payment on
-    // file, version 6 no replaced game records.
+    // file, version 6 no replaced game records, version 8 no clubs known to make a game
+    // record for every push.
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
@@ -171,6 +174,7 @@ private slots:
         QTest::newRow("fifth") << 5;
         QTest::newRow("sixth") << 6;
         QTest::newRow("seventh") << 7;
+        QTest::newRow("eighth") << 8;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -186,7 +190,8 @@ private slots:
             const QList<std::pair<int, QString>> addedTables{{5, "CREATE TABLE departed_ids "},
                                                             {6, "CREATE TABLE payment_intents "},
                                                             {7, "CREATE TABLE replaced_games "},
-                                                            {8, "CREATE TABLE payments_here "}};
+                                                            {8, "CREATE TABLE payments_here "},
+                                                            {9, "CREATE TABLE record_per_push_clubs "}};
             for (QString stmt : schemaStatements()) {
                 if (std::any_of(addedTables.begin(), addedTables.end(),
                                 [&](const auto &t) { return t.first > version && stmt.startsWith(t.second); }))
@@ -199,7 +204,7 @@ private slots:
             // that of payments taken here.
             if (version >= 4)
                 for (const QString &trigger : schemaTriggers())
-                    if ((version >= 5 || !trigger.contains("departed_ids")) && !trigger.contains("payments_here"))
+                    if ((version >= 5 || !trigger.contains("departed_ids")) && (version >= 8 || !trigger.contains("payments_here")))
                         sql::exec(old, trigger);
             const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
             sql::exec(old, insert, {"Zain", 700.0, 4, 1});
@@ -238,6 +243,7 @@ private slots:
                                               "FROM departed_ids").value(0).value("d");
             out["replaced"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE name = 'replaced_games'").first().first();
             out["payments here"] = sql::select(db, "PRAGMA table_info(payments_here)").size();
+            out["record per push"] = sql::select(db, "PRAGMA table_info(record_per_push_clubs)").size();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
@@ -247,6 +253,7 @@ private slots:
         QCOMPARE(read["departed"].toString(), QStringLiteral("members 1 4"));
         QCOMPARE(read["replaced"].toInt(), 1);
         QCOMPARE(read["payments here"].toInt(), 6);
+        QCOMPARE(read["record per push"].toInt(), 1);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
         const QVariantMap zain = members[0].toMap();

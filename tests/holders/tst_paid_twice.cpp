@@ -2,7 +2,9 @@
 // each takes its payment before either synchronises. The back-end keeps the payment that
 // reached it first; the second counter's push reads the back-end's copy first, takes its
 // ticket and payment, undoes a khata bill taken here and tells the operator. A retry of a
-// counter's own push after a lost reply is that counter's own payment, never flagged.
+// counter's own push after a lost reply is that counter's own payment, never flagged. One
+// game changed on both counters is one game on both and on the back-end, whether the
+// back-end keeps a record's id or makes a new record for every push.
 #include "holders_fixture.h"
 #include "support/test_registry.h"
 
@@ -102,8 +104,10 @@ class PaidTwiceTest : public QObject
     }
 
     // Counter A plays a game of PKR 200 on "Table 3" for Zain and pushes it; both counters
-    // pull it. With `sharedTicket` A gives it its ticket first (both then hold that ticket).
-    void billOnBoth(GameProvider &a, MemberProvider &am, GameProvider &b, MemberProvider &bm, bool sharedTicket)
+    // pull it. With `sharedTicket` A gives it its ticket first (both then hold that ticket);
+    // with `running` the game is still being played.
+    void billOnBoth(GameProvider &a, MemberProvider &am, GameProvider &b, MemberProvider &bm, bool sharedTicket,
+                    bool running = false)
     {
         use("A");
         await(SyncService::instance().syncAll());
@@ -114,9 +118,9 @@ class PaidTwiceTest : public QObject
         g.gameType = QStringLiteral("Century");
         g.playerMode = QStringLiteral("Single");
         g.startTime = QStringLiteral("2025-03-07 09:00:00");
-        g.endTime = QStringLiteral("2025-03-07 09:40:00");
+        if (!running) g.endTime = QStringLiteral("2025-03-07 09:40:00");
         g.pricePerMinute = 5;
-        g.totalPrice = 200;
+        if (!running) g.totalPrice = 200;
         g.memberIdsRaw = GameModel::memberIdsText({*named(am, QStringLiteral("Zain"))->id});
         g.status = QStringLiteral("unpaid");
         const GameModel stored = *await(a.createGame(g));
@@ -237,6 +241,118 @@ private slots:
                         QCOMPARE(row.value("is_synced").toInt(), 1);
                     }
             }
+        }
+    }
+
+    // The one game both counters hold is changed and pushed on both before either pulls: on a
+    // back-end that makes a new record for every push, each push made a record of its own.
+    // After both synchronise twice one record is left on the back-end, and both counters hold
+    // it as it is there; an end or a payment taken on either stands.
+    void oneGameChangedOnBoth_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("first");  // on A, pushed first: "lines" (Ctrl+S of a running game's
+        QTest::addColumn<QString>("second"); // member), "stop", "pay" (cash) or "merge"; then on B
+        QTest::addColumn<bool>("recordPerPush");
+        QTest::addColumn<bool>("secondPullsFirst"); // B synchronises before A
+        QTest::newRow("running, Ctrl+S on both") << true << "lines" << "lines" << true << false;
+        QTest::newRow("running, Ctrl+S on both, the later pulls first") << true << "lines" << "lines" << true << true;
+        QTest::newRow("running, STOP here, Ctrl+S there") << true << "stop" << "lines" << true << false;
+        QTest::newRow("running, Ctrl+S here, STOP there") << true << "lines" << "stop" << true << false;
+        QTest::newRow("a bill paid here, merged there") << false << "pay" << "merge" << true << false;
+        QTest::newRow("a bill merged here, paid there") << false << "merge" << "pay" << true << false;
+        QTest::newRow("a back-end that keeps ids") << true << "stop" << "lines" << false << false;
+    }
+    void oneGameChangedOnBoth()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, recordPerPush);
+        QFETCH(bool, secondPullsFirst);
+        f.standIn->server->setRecordPerPush(recordPerPush);
+        memberOnServer(QStringLiteral("Zain"), 0);
+        memberOnServer(QStringLiteral("Sara"), 0);
+        GameProvider a, b;
+        MemberProvider am, bm;
+        billOnBoth(a, am, b, bm, false, running);
+        if (QTest::currentTestFailed()) return;
+        std::optional<qint64> paidTicket;
+        const auto change = [&](GameProvider &games, MemberProvider &members, const QString &how, const QString &member) {
+            const qsizetype pushes = f.requestsTo("POST", "/api/gameend/").size();
+            const GameModel game = onlyGame();
+            const QString lines = GameModel::memberIdsText({*named(members, member)->id});
+            if (how == QLatin1String("lines")) await(games.storeRunningLines(*game.id, lines, QStringLiteral("[]")));
+            if (how == QLatin1String("stop"))
+                QVERIFY(await(games.endGame(QStringLiteral("2025-03-07 09:40:00"), *game.id, lines, QStringLiteral("[]"), 200)));
+            if (how == QLatin1String("merge")) await(games.mergeGames({*game.id}));
+            if (how == QLatin1String("pay")) {
+                paidTicket = pay(games, members, {QStringLiteral("cash"), {}});
+                await(games.loadGames()); // after the pull the payment started: it is this counter's
+            }
+            await(games.syncPending());
+            QCOMPARE(f.requestsTo("POST", "/api/gameend/").size(), pushes + 1);
+        };
+        use("A");
+        change(a, am, first, QStringLiteral("Zain"));
+        use("B");
+        change(b, bm, second, QStringLiteral("Sara"));
+        if (QTest::currentTestFailed()) return;
+        for (int round = 0; round < 4; ++round) {
+            const bool onA = (round % 2 == 0) != secondPullsFirst;
+            use(onA ? QStringLiteral("A") : QStringLiteral("B"));
+            synchronise(onA ? a : b, onA ? am : bm);
+        }
+
+        // One record on the back-end; each counter holds it alone, synced and as it is there.
+        const QJsonArray onServer = f.serverList(QStringLiteral("/api/all"));
+        QCOMPARE(onServer.size(), 1);
+        const GameModel there = GameModel::fromJson(onServer.first().toObject().toVariantMap());
+        const bool stopped = first == QLatin1String("stop") || second == QLatin1String("stop") || !running;
+        QCOMPARE(there.endTime.has_value(), stopped);
+        if (paidTicket) {
+            QCOMPARE(there.status, QStringLiteral("paid"));
+            QCOMPARE(there.ticketId, paidTicket);
+            QCOMPARE(there.paymentMode, QStringLiteral("cash"));
+        }
+        for (GameProvider *counter : {&a, &b}) {
+            use(counter == &a ? QStringLiteral("A") : QStringLiteral("B"));
+            QCOMPARE(test::RecordsFixture::localRows(QStringLiteral("games")).size(), 1);
+            const GameModel here = onlyGame();
+            QCOMPARE(here.serverId, there.serverId);
+            QCOMPARE(here.isSynced, 1);
+            QCOMPARE(here.endTime, there.endTime);
+            QCOMPARE(here.totalPrice, there.totalPrice);
+            QCOMPARE(here.status, there.status);
+            QCOMPARE(here.paymentMode, there.paymentMode);
+            QCOMPARE(here.ticketId, there.ticketId);
+            QCOMPARE(counter->games().size(), 1);
+        }
+    }
+
+    // Two games of one table and start on a back-end that keeps ids are two games: both stay.
+    void twoGamesOfOneStartStayTwo()
+    {
+        GameProvider a, b;
+        MemberProvider am, bm;
+        billOnBoth(a, am, b, bm, false, true);
+        if (QTest::currentTestFailed()) return;
+        GameModel own = onlyGame(); // B's game of the same table and start, its own
+        own.id.reset();
+        own.serverId.reset();
+        own.isSynced = 0;
+        QVERIFY(await(b.createGame(own)));
+        await(b.syncPending());
+        for (int round = 0; round < 2; ++round) {
+            use("A");
+            synchronise(a, am);
+            use("B");
+            synchronise(b, bm);
+        }
+        QCOMPARE(f.serverList(QStringLiteral("/api/all")).size(), 2);
+        for (const char *counter : {"A", "B"}) {
+            use(QLatin1String(counter));
+            QCOMPARE(test::RecordsFixture::localRows(QStringLiteral("games")).size(), 2);
         }
     }
 

@@ -258,6 +258,120 @@ QSet<qint64> replacedIn(QSqlDatabase &db)
     return ids;
 }
 
+// A record of the back-end that a later one replaced: it is deleted there, and skipped until then.
+void keepReplaced(QSqlDatabase &db, qint64 serverId)
+{
+    sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {serverId});
+}
+
+// A push of the stored game `localId` got another record than the one it named: the
+// back-end makes a new record for every push. The earlier record is replaced, and the game's
+// club is known to have such a back-end from now on.
+void replacedByPush(QSqlDatabase &db, qint64 localId, qint64 earlier)
+{
+    keepReplaced(db, earlier);
+    sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO record_per_push_clubs (snooker_club_id) "
+                                 "SELECT COALESCE(snooker_club_id, 0) FROM games WHERE id = ?"),
+              {localId});
+}
+
+// The stored games of clubs whose back-end makes a new record for every push, by table,
+// start and game type: there, a listed record no game here holds that has a stored game's
+// table, start and game type is another counter's copy of that game (both counters pushed
+// it, each making a record of its own). On any other back-end there are none: two records of
+// one table and start are two games.
+class CopiesOfGames
+{
+public:
+    struct Held
+    {
+        qint64 localId = 0;
+        qint64 serverId = 0;
+    };
+
+    // A pull before this counter knew its back-end (before its own push was replaced) stored
+    // another counter's copy as a game of its own: of the stored copies of one game, all but
+    // the one with the later record go, their records replaced, when that record is in the
+    // back-end's list (`listed`) and nothing is pending on them here (no change, push or
+    // payment waiting); any other stays as it is.
+    CopiesOfGames(QSqlDatabase &db, const QList<GameModel> &listed)
+    {
+        if (sql::select(db, QStringLiteral("SELECT 1 FROM record_per_push_clubs LIMIT 1")).isEmpty()) return;
+        for (const GameModel &g : listed)
+            if (g.serverId) m_listed.insert(*g.serverId);
+        struct Stored
+        {
+            Held held;
+            bool settled = false;
+        };
+        QHash<QString, QList<Stored>> stored;
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, table_id, start_time, game_type, "
+                                                   "is_synced = 1 AND maybe_stored IS NULL AND "
+                                                   "id NOT IN (SELECT game_id FROM payments_here) FROM games "
+                                                   "WHERE server_id IS NOT NULL AND COALESCE(snooker_club_id, 0) IN "
+                                                   "(SELECT snooker_club_id FROM record_per_push_clubs)"));
+        while (q.next()) {
+            const QString key = keyOf(q.value(2).toLongLong(), q.value(3).toString(), q.value(4).toString());
+            stored[key].append({{q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(5).toBool()});
+        }
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            QList<Stored> &copies = *it;
+            const auto later = std::max_element(copies.cbegin(), copies.cend(), [](const Stored &x, const Stored &y) {
+                return x.held.serverId < y.held.serverId;
+            });
+            const Held kept = later->held;
+            copies.removeIf([&](const Stored &c) {
+                if (c.held.localId == kept.localId || !c.settled || !m_listed.contains(kept.serverId)) return false;
+                sql::exec(db, QStringLiteral("DELETE FROM games WHERE id = ?"), {c.held.localId});
+                keepReplaced(db, c.held.serverId);
+                ++m_dropped;
+                logLine(QStringLiteral("[SYNC] Game %1 (record %2) is an earlier copy of game %3 (record %4) from "
+                                       "another counter: it goes here, record %2 is replaced")
+                            .arg(c.held.localId)
+                            .arg(c.held.serverId)
+                            .arg(kept.localId)
+                            .arg(kept.serverId));
+                return true;
+            });
+            for (const Stored &c : std::as_const(copies)) m_held[it.key()].append(c.held);
+        }
+    }
+
+    // The one stored game that the listed record is another copy of (none when no stored
+    // game, or more than one, has its table, start and game type).
+    std::optional<Held> heldCopyOf(const GameModel &listed) const
+    {
+        if (m_held.isEmpty() || !listed.startTime) return std::nullopt;
+        const auto it = m_held.constFind(keyOf(listed));
+        if (it == m_held.cend() || it->size() != 1) return std::nullopt;
+        return it->first();
+    }
+
+    // Whether the back-end's list holds the record.
+    bool isListed(qint64 serverId) const { return m_listed.contains(serverId); }
+
+    // How many stored copies went.
+    int dropped() const { return m_dropped; }
+
+    // The stored game took the listed record's server id.
+    void took(const GameModel &listed)
+    {
+        auto it = m_held.find(keyOf(listed));
+        if (it != m_held.end() && it->size() == 1) it->first().serverId = *listed.serverId;
+    }
+
+private:
+    static QString keyOf(qint64 tableId, const QString &startTime, const QString &gameType)
+    {
+        return QString::number(tableId) + QChar(0x1f) + startTime + QChar(0x1f) + gameType;
+    }
+    static QString keyOf(const GameModel &g) { return keyOf(g.tableId, *g.startTime, g.gameType); }
+
+    QHash<QString, QList<Held>> m_held;
+    QSet<qint64> m_listed;
+    int m_dropped = 0;
+};
+
 // A row that adopted a listed game and still holds what its push sent takes the game as
 // listed (synced), so that what another counter did to it since (an end, a bill) stays and is
 // not pushed over; a row changed here since stays pending, and its change goes out as an
@@ -313,7 +427,7 @@ void settleLostUpdates(QSqlDatabase &db, const QList<GameModel> &listed, bool re
             const qint64 serverId = *candidates.first()->serverId;
             sql::exec(db, QStringLiteral("UPDATE games SET server_id = ?, %1 WHERE id = ?").arg(mark::kCleared),
                       {serverId, row.localId});
-            sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {earlier});
+            replacedByPush(db, row.localId, earlier);
             takeListedIfUnchanged(db, row, *candidates.first(), sentMatch);
             claimed.insert(serverId);
             logLine(QStringLiteral("[SYNC] Game %1: its push whose answer was lost made record %2 on the server; "
@@ -334,6 +448,8 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
 {
     ServerMergeResult result;
     settleLostUpdates(db, serverGames, removeMissing, sentMatch);
+    CopiesOfGames copies(db, serverGames);
+    result.copiesReplaced = copies.dropped();
     const OrderedMap shape = rowOf(GameModel{});
     // What was read ahead holds while nothing was written since; its comparison holds only
     // for the very list it compared.
@@ -345,7 +461,7 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
     if (!readAheadHolds) readNow = storedByServerId(db);
     StoredByServerId &byServerId = readAheadHolds ? readAhead->byServerId : readNow;
     // Records a push replaced are skipped until their deletion there has gone through.
-    const QSet<qint64> replaced = replacedIn(db);
+    QSet<qint64> replaced = replacedIn(db);
     // The pushes whose reply was lost that listed games are shown to be.
     MaybeStoredRows maybeStored(db, QStringLiteral("games"), std::nullopt);
     MaybeStoredRows::Matching lost;
@@ -375,6 +491,42 @@ ServerMergeResult mergeRows(QSqlDatabase &db, const QList<GameModel> &serverGame
             continue;
         }
         const GameModel synced = asSynced(server);
+        // Another counter's copy of a game held here: the later record (the higher id, the
+        // later push) is the game, as a back-end that keeps ids keeps the last write.
+        std::optional<CopiesOfGames::Held> copyOf;
+        if (!lost.byServerId.contains(serverId) && byServerId.value(serverId).isEmpty())
+            copyOf = copies.heldCopyOf(server);
+        // An earlier copy goes only while the later record is there (the game is never left
+        // without a record); once that is gone, the earlier is the one left of the game.
+        if (copyOf && serverId < copyOf->serverId && copies.isListed(copyOf->serverId)) {
+            keepReplaced(db, serverId);
+            replaced.insert(serverId);
+            ++result.skippedReplaced;
+            ++result.copiesReplaced;
+            logLine(QStringLiteral("[SYNC] Game %1 (record %2): record %3 on the server is an earlier copy of it "
+                                   "from another counter; record %3 is replaced")
+                        .arg(copyOf->localId)
+                        .arg(copyOf->serverId)
+                        .arg(serverId));
+            continue;
+        }
+        if (copyOf) {
+            // The game here takes that record, merged as any listed copy of it is: a change
+            // made here and not pushed yet stays pending and goes out again.
+            QList<LocalRef> held = byServerId.take(copyOf->serverId);
+            sql::exec(db, QStringLiteral("UPDATE games SET server_id = ? WHERE id = ?"), {serverId, copyOf->localId});
+            keepReplaced(db, copyOf->serverId);
+            replaced.insert(copyOf->serverId);
+            ++result.copiesReplaced;
+            copies.took(server);
+            byServerId.insert(serverId, std::move(held));
+            logLine(QStringLiteral("[SYNC] Game %1 (record %2): record %3 on the server is %4 of it "
+                                   "from another counter; the game takes record %3, record %2 is replaced")
+                        .arg(copyOf->localId)
+                        .arg(copyOf->serverId)
+                        .arg(serverId)
+                        .arg(serverId > copyOf->serverId ? QStringLiteral("a later copy") : QStringLiteral("the copy left")));
+        }
         auto &refs = byServerId[serverId];
 
         if (refs.isEmpty()) {
@@ -644,8 +796,7 @@ QCoro::Task<> GameDao::markSynced(qint64 localId, qint64 serverId, GameModel pus
                                      "is_synced = CASE WHEN %2 THEN 1 ELSE is_synced END WHERE id = ?")
                           .arg(mark::kCleared, same),
                       values);
-            if (pushed.serverId && *pushed.serverId != serverId)
-                sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {*pushed.serverId});
+            if (pushed.serverId && *pushed.serverId != serverId) replacedByPush(db, localId, *pushed.serverId);
             if (pushed.status == kPaid) sql::exec(db, QStringLiteral("DELETE FROM payments_here WHERE game_id = ?"), {localId});
         });
     });
@@ -719,6 +870,16 @@ QCoro::Task<std::optional<PaidElsewhere>> GameDao::takePaidElsewhere(qint64 loca
 QCoro::Task<QSet<qint64>> GameDao::replacedServerIds()
 {
     return onWorker([](QSqlDatabase &db) { return replacedIn(db); });
+}
+
+QCoro::Task<bool> GameDao::makesRecordPerPush(qint64 localId)
+{
+    return onWorker([localId](QSqlDatabase &db) {
+        return !sql::select(db, QStringLiteral("SELECT 1 FROM games WHERE id = ? AND COALESCE(snooker_club_id, 0) IN "
+                                               "(SELECT snooker_club_id FROM record_per_push_clubs)"),
+                            {localId})
+                    .isEmpty();
+    });
 }
 
 QCoro::Task<> GameDao::forgetReplaced(qint64 serverId)

@@ -27,6 +27,7 @@ struct ServerMergeResult
     int deleted = 0;
     int adopted = 0;       // "maybe stored" pushes that turned out to be a listed game
     int skippedReplaced = 0; // listed records a push replaced, whose deletion is still to go
+    int copiesReplaced = 0;  // records of games held here that another counter's copy replaced
     QList<qint64> ambiguous; // "maybe stored" games that more than one listed game could be: they
                              // lost their mark, to be pushed as their own
 };
@@ -119,6 +120,9 @@ public:
     QCoro::Task<QSet<qint64>> replacedServerIds();
     // Deleted on the back-end (or gone there already).
     QCoro::Task<> forgetReplaced(qint64 serverId);
+    // Whether the game's club is known to have a back-end that makes a new record for every
+    // push (a push of a game there was answered with another id).
+    QCoro::Task<bool> makesRecordPerPush(qint64 localId);
     // --- Pushes whose outcome is unknown ("maybe stored") ---
     // Before a game is pushed: marks it as sent now with that identity and body, outcome
     // unknown until its answer clears the mark (see maybe_stored.h). A game the back-end holds

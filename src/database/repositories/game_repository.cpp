@@ -329,13 +329,15 @@ QCoro::Task<GameRepository::PaymentPush> GameRepository::paymentPush(const GameR
                                      [serverId](const GameModel &g) { return g.serverId == serverId; });
             // A back-end that makes a record for every push holds it under another record
             // once another counter pushed it (the table's game of its start); paid there, if
-            // any of them is.
-            if (copy == history.games.cend()) {
+            // any of them is (its own record may still be there, unpaid, until its deletion).
+            const bool ownUnpaid = copy != history.games.cend() && copy->status != QLatin1String("paid");
+            if (copy == history.games.cend() || (ownUnpaid && co_await m_dao.makesRecordPerPush(localId))) {
                 const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
-                copy = std::find_if(history.games.cbegin(), history.games.cend(), [&](const GameModel &g) {
+                const auto paidCopy = std::find_if(history.games.cbegin(), history.games.cend(), [&](const GameModel &g) {
                     return sameGame(g) && g.status == QLatin1String("paid");
                 });
-                if (copy == history.games.cend()) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
+                if (paidCopy != history.games.cend()) copy = paidCopy;
+                else if (!ownUnpaid) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
             }
             if (copy == history.games.cend()) {
                 const bool couldBeIt =
@@ -459,6 +461,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
         const ServerMergeResult merged = co_await m_dao.mergeFromServer(
             std::move(pulled.games), notVanished.has_value(), std::move(sentMatch), stored, std::move(unreadIds));
         logSentAsOwn(merged.ambiguous, {});
+        if (merged.copiesReplaced > 0) co_await deleteReplaced();
         // What was read and compared is let go on the database thread, off this pull's way.
         // Then the memory goes back to the system, or the counter would stay at the pull's
         // peak: SQLite's page cache (filled by the merge, refilled from the file as needed)
