@@ -331,7 +331,8 @@ QCoro::Task<GameRepository::PaymentPush> GameRepository::paymentPush(const GameR
             // once another counter pushed it (the table's game of its start); paid there, if
             // any of them is (its own record may still be there, unpaid, until its deletion).
             const bool ownUnpaid = copy != history.games.cend() && copy->status != QLatin1String("paid");
-            if (copy == history.games.cend() || (ownUnpaid && co_await m_dao.makesRecordPerPush(localId))) {
+            const bool copies = ownUnpaid && co_await m_dao.makesRecordPerPush(localId);
+            if (copy == history.games.cend() || copies) {
                 const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
                 const auto paidCopy = std::find_if(history.games.cbegin(), history.games.cend(), [&](const GameModel &g) {
                     return sameGame(g) && g.status == QLatin1String("paid");
