@@ -315,11 +315,30 @@ QString failureOf(const std::exception &e)
 
 SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreation &sent) const
 {
+    if (listed.history.unreadableText()) return SentMatch::Differs;
+    // The balance the record was created with, as its ledger tells it. With no line, the
+    // balance as it stands. Its first line may be the opening balance written with the record
+    // (a back-end that opens the ledger so; never a payment), or a change since: a khata bill or payment of
+    // another counter's, the balance before it (a payment takes its amount off, any other line
+    // adds its amount) being the one created. Either way every later line is a change since.
     const double sentBalance = sent.body.value(QLatin1StringView("current_balance")).toDouble(0);
-    if (!member_balance::sameAmount(listed.currentBalance, sentBalance) || !listed.history.isEmpty()
-        || listed.history.unreadableText())
-        return SentMatch::Differs;
-    return RecordRepository::matchSent(listed, sent);
+    const QList<HistoryEntry> &lines = listed.history.entries();
+    double opening = listed.currentBalance;
+    bool changedSince = false;
+    if (!lines.isEmpty()) {
+        const HistoryEntry &first = lines.first();
+        const bool payment = first.type == QLatin1String("payment");
+        const double before = payment ? first.balanceAfter + first.amount : first.balanceAfter - first.amount;
+        const bool opened = !payment && member_balance::sameAmount(first.balanceAfter, sentBalance);
+        opening = opened ? first.balanceAfter : before;
+        changedSince = !opened || lines.size() > 1;
+    }
+    if (!member_balance::sameAmount(opening, sentBalance)) return SentMatch::Differs;
+    MemberModel asCreated = listed;
+    asCreated.currentBalance = opening;
+    const SentMatch fields = RecordRepository::matchSent(asCreated, sent);
+    // A record changed since holds what was sent only when it was edited after its creation.
+    return changedSince && fields == SentMatch::Holds ? SentMatch::HoldsIfEdited : fields;
 }
 
 std::optional<PaymentInDoubt> MemberRepository::paymentToReport(qint64 localId) const
