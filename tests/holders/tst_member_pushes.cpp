@@ -118,17 +118,22 @@ private slots:
     // Another counter's change reaches the back-end while this counter's push is between its
     // read of the member and its write: the write, an absolute balance, undoes it there. The
     // ledger read after the write shows it, and the next push puts it back: every change
-    // counts, on the back-end and here.
+    // counts, on the back-end and here. When that read fails, the push is looked at again
+    // before the member's next push, as one whose answer was lost.
     void changeMadeWhileThePushIsOutCounts_data()
     {
         QTest::addColumn<bool>("otherTakesCash");
+        QTest::addColumn<bool>("readAfterFails");
         QTest::addColumn<double>("expected");
-        QTest::newRow("the other's cash payment of 300") << true << 900.0;
-        QTest::newRow("the other's khata push of 150") << false << 1350.0;
+        QTest::newRow("the other's cash payment of 300") << true << false << 900.0;
+        QTest::newRow("the other's khata push of 150") << false << false << 1350.0;
+        QTest::newRow("the other's cash payment of 300, the read after the write fails") << true << true << 900.0;
+        QTest::newRow("the other's khata push of 150, the read after the write fails") << false << true << 1350.0;
     }
     void changeMadeWhileThePushIsOutCounts()
     {
         QFETCH(bool, otherTakesCash);
+        QFETCH(bool, readAfterFails);
         QFETCH(double, expected);
         const qint64 serverId = memberOnServer(1000);
         use("A");
@@ -148,7 +153,15 @@ private slots:
             QCOMPARE(f.standIn->post(QStringLiteral("/api/paymentmem/%1").arg(serverId), "{\"amount\":300}", f.account.token).status, 200);
         else
             QCOMPARE(f.standIn->put(update, "{\"name\":\"Bilal\",\"current_balance\":1150}", f.account.token).status, 200);
+        if (readAfterFails) {
+            backend::Override dropped;
+            dropped.drop = true;
+            dropped.times = 2; // a read is sent again once by the HTTP layer
+            f.standIn->server->setOverride("GET", QStringLiteral("/api/singlemember/%1").arg(serverId), dropped);
+        }
         await(std::move(pushing));
+        if (readAfterFails) QCOMPARE(storedRow().value("is_synced").toInt(), 0);
+        await(a.syncNow());
         await(a.syncNow());
 
         QCOMPARE(serverMember(serverId).value("current_balance").toDouble(), expected);

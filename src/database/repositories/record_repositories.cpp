@@ -435,14 +435,19 @@ QCoro::Task<> MemberRepository::pushChange(const MemberModel &row)
     fresh.number = sent.number;
     fresh.currentBalance = sent.currentBalance;
     // Another counter's change may have reached the back-end since the read: the member read
-    // again says (unread, the push stands as sent).
-    double over = 0;
+    // again says. Unread, the push stays on file as one whose answer was lost: it is looked at
+    // again before anything else of the member goes, and what it wrote over is found then.
+    std::optional<MemberModel> readAfter;
     try {
         const QVariantMap after = co_await service.fetchMember(*row.serverId);
-        over = writtenOver(localId, start->push, _memberFromServer(after, localId, clubId()));
+        readAfter = _memberFromServer(after, localId, clubId());
     } catch (...) {
     }
-    co_await member_balance::pushTaken(localId, fresh, over);
+    if (!readAfter) {
+        m_pushesInDoubt.insert(localId);
+        co_return;
+    }
+    co_await member_balance::pushTaken(localId, fresh, writtenOver(localId, start->push, *readAfter));
 }
 
 double MemberRepository::writtenOver(qint64 localId, const member_balance::BalancePush &push, const MemberModel &readAfter)
