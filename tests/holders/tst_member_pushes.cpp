@@ -169,6 +169,43 @@ private slots:
         compareStored(expected);
     }
 
+    // A cash payment first pushes the member's change waiting here; when that push's read-back
+    // fails, the payment is not posted (the balance is not confirmed yet). Taken again, once
+    // the push has been looked at, both count once.
+    void paymentWaitsForAnUnconfirmedPush()
+    {
+        const qint64 serverId = memberOnServer(1000);
+        use("A");
+        MemberProvider a;
+        await(a.syncNow());
+        QVERIFY(await(a.addKhataDebt(listed(a), 200)));
+        const QString update = QStringLiteral("/api/updatemem/%1").arg(serverId);
+        backend::Override held;
+        held.handleLate = true;
+        held.delayMs = 300;
+        held.times = 1;
+        f.standIn->server->setOverride("PUT", update, held);
+        auto paying = a.takePayment(listed(a), 300);
+        QTRY_VERIFY(test::requestIndex(f.standIn->server->requests(), update) >= 0);
+        backend::Override dropped;
+        dropped.drop = true;
+        dropped.times = 2; // a read is sent again once by the HTTP layer
+        f.standIn->server->setOverride("GET", QStringLiteral("/api/singlemember/%1").arg(serverId), dropped);
+        QVERIFY(!await(std::move(paying)).taken());
+        QCOMPARE(f.requestsTo("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId)).size(), 0);
+
+        QVERIFY(await(a.takePayment(listed(a), 300)).taken());
+        await(a.syncNow());
+        const QJsonObject onServer = serverMember(serverId);
+        QCOMPARE(onServer.value("current_balance").toDouble(), 900.0);
+        qsizetype payments = 0;
+        for (const QJsonValue &line : onServer.value("history_log").toArray())
+            payments += line.toObject().value("type").toString() == QStringLiteral("payment");
+        QCOMPARE(payments, qsizetype(1));
+        QCOMPARE(listed(a).currentBalance, 900.0);
+        compareStored(900.0);
+    }
+
     // A push the back-end took whose answer never came (closed after handling, a gateway's
     // error), or that it never took (closed before handling): after a restart the member is
     // read back first, and the bill counts once.

@@ -435,17 +435,19 @@ QCoro::Task<> MemberRepository::pushChange(const MemberModel &row)
     fresh.number = sent.number;
     fresh.currentBalance = sent.currentBalance;
     // Another counter's change may have reached the back-end since the read: the member read
-    // again says. Unread, the push stays on file as one whose answer was lost: it is looked at
-    // again before anything else of the member goes, and what it wrote over is found then.
+    // again says. Unread, the push stays on file as one whose answer was lost (and fails as
+    // one): it is looked at again before anything else of the member goes, and what it wrote
+    // over is found then.
     std::optional<MemberModel> readAfter;
     try {
         const QVariantMap after = co_await service.fetchMember(*row.serverId);
         readAfter = _memberFromServer(after, localId, clubId());
     } catch (...) {
+        failure = std::current_exception();
     }
-    if (!readAfter) {
+    if (failure) {
         m_pushesInDoubt.insert(localId);
-        co_return;
+        std::rethrow_exception(failure);
     }
     co_await member_balance::pushTaken(localId, fresh, writtenOver(localId, start->push, *readAfter));
 }
