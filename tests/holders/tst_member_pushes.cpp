@@ -47,6 +47,29 @@ class MemberPushTest : public QObject
         return rows.size() == 1 ? rows.first() : QVariantMap();
     }
 
+    // The member's next update is held before it is handled (taken up only after what the
+    // test does meanwhile); answers its path.
+    QString holdNextUpdate(qint64 serverId)
+    {
+        const QString update = QStringLiteral("/api/updatemem/%1").arg(serverId);
+        backend::Override held;
+        held.handleLate = true;
+        held.delayMs = 300;
+        held.times = 1;
+        f.standIn->server->setOverride("PUT", update, held);
+        return update;
+    }
+    void waitForRequest(const QString &path) { QTRY_VERIFY(test::requestIndex(f.standIn->server->requests(), path) >= 0); }
+
+    // The next read of the member fails (closed before an answer).
+    void failNextRead(qint64 serverId)
+    {
+        backend::Override dropped;
+        dropped.drop = true;
+        dropped.times = 2; // a read is sent again once by the HTTP layer
+        f.standIn->server->setOverride("GET", QStringLiteral("/api/singlemember/%1").arg(serverId), dropped);
+    }
+
     void compareStored(double expected)
     {
         const QVariantMap row = storedRow();
@@ -141,24 +164,14 @@ private slots:
         await(a.syncNow());
         QVERIFY(await(a.addKhataDebt(listed(a), 200)));
 
-        const QString update = QStringLiteral("/api/updatemem/%1").arg(serverId);
-        backend::Override held;
-        held.handleLate = true; // taken up only after the other counter's change
-        held.delayMs = 300;
-        held.times = 1;
-        f.standIn->server->setOverride("PUT", update, held);
+        const QString update = holdNextUpdate(serverId); // taken up only after the other counter's change
         auto pushing = a.syncNow();
-        QTRY_VERIFY(test::requestIndex(f.standIn->server->requests(), update) >= 0);
+        waitForRequest(update);
         if (otherTakesCash)
             QCOMPARE(f.standIn->post(QStringLiteral("/api/paymentmem/%1").arg(serverId), "{\"amount\":300}", f.account.token).status, 200);
         else
             QCOMPARE(f.standIn->put(update, "{\"name\":\"Bilal\",\"current_balance\":1150}", f.account.token).status, 200);
-        if (readAfterFails) {
-            backend::Override dropped;
-            dropped.drop = true;
-            dropped.times = 2; // a read is sent again once by the HTTP layer
-            f.standIn->server->setOverride("GET", QStringLiteral("/api/singlemember/%1").arg(serverId), dropped);
-        }
+        if (readAfterFails) failNextRead(serverId);
         await(std::move(pushing));
         if (readAfterFails) QCOMPARE(storedRow().value("is_synced").toInt(), 0);
         await(a.syncNow());
@@ -179,18 +192,10 @@ private slots:
         MemberProvider a;
         await(a.syncNow());
         QVERIFY(await(a.addKhataDebt(listed(a), 200)));
-        const QString update = QStringLiteral("/api/updatemem/%1").arg(serverId);
-        backend::Override held;
-        held.handleLate = true;
-        held.delayMs = 300;
-        held.times = 1;
-        f.standIn->server->setOverride("PUT", update, held);
+        const QString update = holdNextUpdate(serverId);
         auto paying = a.takePayment(listed(a), 300);
-        QTRY_VERIFY(test::requestIndex(f.standIn->server->requests(), update) >= 0);
-        backend::Override dropped;
-        dropped.drop = true;
-        dropped.times = 2; // a read is sent again once by the HTTP layer
-        f.standIn->server->setOverride("GET", QStringLiteral("/api/singlemember/%1").arg(serverId), dropped);
+        waitForRequest(update);
+        failNextRead(serverId);
         QVERIFY(!await(std::move(paying)).taken());
         QCOMPARE(f.requestsTo("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId)).size(), 0);
 
