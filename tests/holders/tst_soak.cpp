@@ -109,6 +109,7 @@ struct ExpectedGame {
 struct ExpectedMember {
     double opening = 0;
     double khata = 0;                  // bills put on the khata (from the counter and from paid tickets)
+    QStringList bills;                 // each of them (for a failure's message)
     std::multiset<double> confirmed;   // cash payments the back-end confirmed
     std::multiset<double> tried;       // and those without an answer (taken or not)
     double expected(const QList<double> &taken) const
@@ -144,7 +145,10 @@ struct Ledger {
         } else if (what == "ticket") games[f.value(1)].ticket = f.value(2).toLongLong();
         else if (what == "paidgame") games[f.value(1)].paidMode = f.value(2);
         else if (what == "member") members[f.value(1)].opening = f.value(2).toDouble();
-        else if (what == "khata") members[f.value(1)].khata += f.value(2).toDouble();
+        else if (what == "khata") {
+            members[f.value(1)].khata += f.value(2).toDouble();
+            members[f.value(1)].bills << f.value(2);
+        }
         else if (what == "paid") members[f.value(1)].confirmed.insert(f.value(2).toDouble());
         else if (what == "tried") members[f.value(1)].tried.insert(f.value(2).toDouble());
         else if (what == "product") products.insert(f.value(1));
@@ -919,6 +923,20 @@ class SoakTest : public QObject
         settleSecondComputer();
     }
 
+    // The member's ledger on the back-end, a line each: type, amount and balance after.
+    static QString ledgerText(const QJsonObject &member)
+    {
+        QStringList lines;
+        for (const QJsonValue &entry : member.value("history_log").toArray()) {
+            const QJsonObject e = entry.toObject();
+            lines << QStringLiteral("%1 %2 → %3")
+                         .arg(e.value("type").toString())
+                         .arg(e.value("amount").toDouble(), 0, 'f', 0)
+                         .arg(e.value("balance_after").toDouble(), 0, 'f', 0);
+        }
+        return lines.join(QStringLiteral("; "));
+    }
+
     // The cash payments the back-end's ledger of a member holds.
     static QList<double> paymentsTaken(const QJsonObject &member)
     {
@@ -987,8 +1005,10 @@ class SoakTest : public QObject
             const double local = row.value("current_balance").toDouble();
             const double server = remote.value("current_balance").toDouble();
             QVERIFY2(local == m.expected(taken) && server == m.expected(taken),
-                     qPrintable(who2 + QStringLiteral(": here %1, back-end %2, expected %3").arg(local).arg(server)
-                                           .arg(m.expected(taken))));
+                     qPrintable(who2 + QStringLiteral(": here %1, back-end %2, expected %3; khata bills %4; "
+                                                      "the back-end's ledger: %5")
+                                           .arg(local).arg(server).arg(m.expected(taken))
+                                           .arg(m.bills.join(QLatin1Char(' ')), ledgerText(remote))));
         }
         QCOMPARE(view.products.size(), ledger.products.size());
         for (const QString &name : ledger.products)
