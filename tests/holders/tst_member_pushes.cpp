@@ -47,6 +47,29 @@ class MemberPushTest : public QObject
         return rows.size() == 1 ? rows.first() : QVariantMap();
     }
 
+    // The member's next update is held before it is handled (taken up only after what the
+    // test does meanwhile); answers its path.
+    QString holdNextUpdate(qint64 serverId)
+    {
+        const QString update = QStringLiteral("/api/updatemem/%1").arg(serverId);
+        backend::Override held;
+        held.handleLate = true;
+        held.delayMs = 300;
+        held.times = 1;
+        f.standIn->server->setOverride("PUT", update, held);
+        return update;
+    }
+    void waitForRequest(const QString &path) { QTRY_VERIFY(test::requestIndex(f.standIn->server->requests(), path) >= 0); }
+
+    // The next read of the member fails (closed before an answer).
+    void failNextRead(qint64 serverId)
+    {
+        backend::Override dropped;
+        dropped.drop = true;
+        dropped.times = 2; // a read is sent again once by the HTTP layer
+        f.standIn->server->setOverride("GET", QStringLiteral("/api/singlemember/%1").arg(serverId), dropped);
+    }
+
     void compareStored(double expected)
     {
         const QVariantMap row = storedRow();
@@ -118,17 +141,22 @@ private slots:
     // Another counter's change reaches the back-end while this counter's push is between its
     // read of the member and its write: the write, an absolute balance, undoes it there. The
     // ledger read after the write shows it, and the next push puts it back: every change
-    // counts, on the back-end and here.
+    // counts, on the back-end and here. When that read fails, the push is looked at again
+    // before the member's next push, as one whose answer was lost.
     void changeMadeWhileThePushIsOutCounts_data()
     {
         QTest::addColumn<bool>("otherTakesCash");
+        QTest::addColumn<bool>("readAfterFails");
         QTest::addColumn<double>("expected");
-        QTest::newRow("the other's cash payment of 300") << true << 900.0;
-        QTest::newRow("the other's khata push of 150") << false << 1350.0;
+        QTest::newRow("the other's cash payment of 300") << true << false << 900.0;
+        QTest::newRow("the other's khata push of 150") << false << false << 1350.0;
+        QTest::newRow("the other's cash payment of 300, the read after the write fails") << true << true << 900.0;
+        QTest::newRow("the other's khata push of 150, the read after the write fails") << false << true << 1350.0;
     }
     void changeMadeWhileThePushIsOutCounts()
     {
         QFETCH(bool, otherTakesCash);
+        QFETCH(bool, readAfterFails);
         QFETCH(double, expected);
         const qint64 serverId = memberOnServer(1000);
         use("A");
@@ -136,24 +164,51 @@ private slots:
         await(a.syncNow());
         QVERIFY(await(a.addKhataDebt(listed(a), 200)));
 
-        const QString update = QStringLiteral("/api/updatemem/%1").arg(serverId);
-        backend::Override held;
-        held.handleLate = true; // taken up only after the other counter's change
-        held.delayMs = 300;
-        held.times = 1;
-        f.standIn->server->setOverride("PUT", update, held);
+        const QString update = holdNextUpdate(serverId); // taken up only after the other counter's change
         auto pushing = a.syncNow();
-        QTRY_VERIFY(test::requestIndex(f.standIn->server->requests(), update) >= 0);
+        waitForRequest(update);
         if (otherTakesCash)
             QCOMPARE(f.standIn->post(QStringLiteral("/api/paymentmem/%1").arg(serverId), "{\"amount\":300}", f.account.token).status, 200);
         else
             QCOMPARE(f.standIn->put(update, "{\"name\":\"Bilal\",\"current_balance\":1150}", f.account.token).status, 200);
+        if (readAfterFails) failNextRead(serverId);
         await(std::move(pushing));
+        if (readAfterFails) QCOMPARE(storedRow().value("is_synced").toInt(), 0);
+        await(a.syncNow());
         await(a.syncNow());
 
         QCOMPARE(serverMember(serverId).value("current_balance").toDouble(), expected);
         QCOMPARE(listed(a).currentBalance, expected);
         compareStored(expected);
+    }
+
+    // A cash payment first pushes the member's change waiting here; when that push's read-back
+    // fails, the payment is not posted (the balance is not confirmed yet). Taken again, once
+    // the push has been looked at, both count once.
+    void paymentWaitsForAnUnconfirmedPush()
+    {
+        const qint64 serverId = memberOnServer(1000);
+        use("A");
+        MemberProvider a;
+        await(a.syncNow());
+        QVERIFY(await(a.addKhataDebt(listed(a), 200)));
+        const QString update = holdNextUpdate(serverId);
+        auto paying = a.takePayment(listed(a), 300);
+        waitForRequest(update);
+        failNextRead(serverId);
+        QVERIFY(!await(std::move(paying)).taken());
+        QCOMPARE(f.requestsTo("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId)).size(), 0);
+
+        QVERIFY(await(a.takePayment(listed(a), 300)).taken());
+        await(a.syncNow());
+        const QJsonObject onServer = serverMember(serverId);
+        QCOMPARE(onServer.value("current_balance").toDouble(), 900.0);
+        qsizetype payments = 0;
+        for (const QJsonValue &line : onServer.value("history_log").toArray())
+            payments += line.toObject().value("type").toString() == QStringLiteral("payment");
+        QCOMPARE(payments, qsizetype(1));
+        QCOMPARE(listed(a).currentBalance, 900.0);
+        compareStored(900.0);
     }
 
     // A push the back-end took whose answer never came (closed after handling, a gateway's

@@ -78,6 +78,32 @@ class PaidTwiceTest : public QObject
         return rows.size() == 1 ? GameModel::fromJson(rows.first()) : GameModel();
     }
 
+    // The console printed a line holding `text`.
+    void expectLogged(const QString &text)
+    {
+        QVERIFY2(std::any_of(f.logged.cbegin(), f.logged.cend(), [&](const QString &l) { return l.contains(text); }),
+                 qPrintable(f.logged.join('\n')));
+    }
+
+    // One payment on the back-end, under `ticket` and `mode`; both counters hold it, synced.
+    void expectPaidEverywhere(qint64 ticket, const QString &mode)
+    {
+        const QJsonObject onServer = serverGame();
+        QCOMPARE(onServer.value("status").toString(), QStringLiteral("paid"));
+        QCOMPARE(onServer.value("ticket_id").toInteger(), ticket);
+        QCOMPARE(onServer.value("payment_mode").toString(), mode);
+        QCOMPARE(onServer.value("total_price").toDouble(), 200.0);
+        for (const char *counter : {"A", "B"}) {
+            use(QLatin1String(counter));
+            const GameModel local = onlyGame();
+            QCOMPARE(local.status, QStringLiteral("paid"));
+            QCOMPARE(local.ticketId, ticket);
+            QCOMPARE(local.paymentMode, mode);
+            QCOMPARE(local.endTime, QStringLiteral("2025-03-07 09:40:00"));
+            QCOMPARE(local.isSynced, 1);
+        }
+    }
+
     // What the counter's synchronisation does: games pushed, then everything pulled (with
     // `membersFirst`, its members' pushes go before the games').
     static void synchronise(GameProvider &games, MemberProvider &members, bool membersFirst = false)
@@ -105,7 +131,7 @@ class PaidTwiceTest : public QObject
 
     // Counter A plays a game of PKR 200 on "Table 3" for Zain and pushes it; both counters
     // pull it. With `sharedTicket` A gives it its ticket first (both then hold that ticket);
-    // with `running` the game is still being played.
+    // `running`: the game is still on (no end, no total).
     void billOnBoth(GameProvider &a, MemberProvider &am, GameProvider &b, MemberProvider &bm, bool sharedTicket,
                     bool running = false)
     {
@@ -118,11 +144,15 @@ class PaidTwiceTest : public QObject
         g.gameType = QStringLiteral("Century");
         g.playerMode = QStringLiteral("Single");
         g.startTime = QStringLiteral("2025-03-07 09:00:00");
-        if (!running) g.endTime = QStringLiteral("2025-03-07 09:40:00");
+        g.endTime = QStringLiteral("2025-03-07 09:40:00");
         g.pricePerMinute = 5;
-        if (!running) g.totalPrice = 200;
+        g.totalPrice = 200;
         g.memberIdsRaw = GameModel::memberIdsText({*named(am, QStringLiteral("Zain"))->id});
         g.status = QStringLiteral("unpaid");
+        if (running) {
+            g.endTime.reset();
+            g.totalPrice.reset();
+        }
         const GameModel stored = *await(a.createGame(g));
         if (sharedTicket) await(a.mergeGames({*stored.id}));
         await(a.syncPending());
@@ -209,24 +239,14 @@ private slots:
                                  .arg(first.mode)
                                  .arg(secondTicket)
                                  .arg(second.mode);
-        QVERIFY2(std::any_of(f.logged.cbegin(), f.logged.cend(), [&](const QString &l) { return l.contains(both); }),
-                 qPrintable(f.logged.join('\n')));
+        expectLogged(both);
+        if (QTest::currentTestFailed()) return;
         use("A");
         synchronise(a, am);
 
         // One payment on the back-end, the first; both counters hold it, synced.
-        const QJsonObject onServer = serverGame();
-        QCOMPARE(onServer.value("status").toString(), QStringLiteral("paid"));
-        QCOMPARE(onServer.value("ticket_id").toInteger(), firstTicket);
-        QCOMPARE(onServer.value("payment_mode").toString(), first.mode);
-        for (const char *counter : {"A", "B"}) {
-            use(QLatin1String(counter));
-            const GameModel local = onlyGame();
-            QCOMPARE(local.status, QStringLiteral("paid"));
-            QCOMPARE(local.ticketId, firstTicket);
-            QCOMPARE(local.paymentMode, first.mode);
-            QCOMPARE(local.isSynced, 1);
-        }
+        expectPaidEverywhere(firstTicket, first.mode);
+        if (QTest::currentTestFailed()) return;
 
         // Every balance: the opening plus the first counter's khata bill alone.
         for (auto it = opening.cbegin(); it != opening.cend(); ++it) {
@@ -244,8 +264,9 @@ private slots:
         }
     }
 
-    // The one game both counters hold is changed and pushed on both before either pulls: on a
-    // back-end that makes a new record for every push, each push made a record of its own.
+    // The one game both counters hold is changed and pushed on both before either pulls (a
+    // change over a payment made there is not pushed: its read first finds it): on a back-end
+    // that makes a new record for every push, each push made a record of its own.
     // After both synchronise twice one record is left on the back-end, and both counters hold
     // it as it is there; an end or a payment taken on either stands.
     void oneGameChangedOnBoth_data()
@@ -279,7 +300,6 @@ private slots:
         if (QTest::currentTestFailed()) return;
         std::optional<qint64> paidTicket;
         const auto change = [&](GameProvider &games, MemberProvider &members, const QString &how, const QString &member) {
-            const qsizetype pushes = f.requestsTo("POST", "/api/gameend/").size();
             const GameModel game = onlyGame();
             const QString lines = GameModel::memberIdsText({*named(members, member)->id});
             if (how == QLatin1String("lines")) await(games.storeRunningLines(*game.id, lines, QStringLiteral("[]")));
@@ -291,7 +311,6 @@ private slots:
                 await(games.loadGames()); // after the pull the payment started: it is this counter's
             }
             await(games.syncPending());
-            QCOMPARE(f.requestsTo("POST", "/api/gameend/").size(), pushes + 1);
         };
         use("A");
         change(a, am, first, QStringLiteral("Zain"));
@@ -354,6 +373,65 @@ private slots:
             use(QLatin1String(counter));
             QCOMPARE(test::RecordsFixture::localRows(QStringLiteral("games")).size(), 2);
         }
+    }
+
+    // B takes the bill; A, not having synchronised, changes the game it still holds unpaid
+    // (a merge gives it another ticket; a Ctrl+S of the game it still sees running). A's push
+    // reads the back-end's copy first: paid there, the payment stands, A's game takes it and
+    // the change made here is not sent. Nothing was taken here: no notice.
+    void unpaidChangeKeepsPaymentThere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<Payment>("paidThere");
+        QTest::addColumn<bool>("recordPerPush");
+        const Payment cash{QStringLiteral("cash"), {}};
+        const Payment zain{QStringLiteral("khata"), QStringLiteral("Zain")};
+        QTest::newRow("merged here, cash there") << "merge" << cash << false;
+        QTest::newRow("merged here, khata there") << "merge" << zain << false;
+        QTest::newRow("merged here, cash there, a record per push") << "merge" << cash << true;
+        QTest::newRow("saved running here, stopped and paid there") << "running" << cash << false;
+        QTest::newRow("saved running here, stopped and paid there, a record per push") << "running" << zain << true;
+    }
+    void unpaidChangeKeepsPaymentThere()
+    {
+        QFETCH(QString, change);
+        QFETCH(Payment, paidThere);
+        QFETCH(bool, recordPerPush);
+        f.standIn->server->setRecordPerPush(recordPerPush);
+        const qint64 zain = memberOnServer(QStringLiteral("Zain"), 1000);
+        GameProvider a, b;
+        MemberProvider am, bm;
+        const bool running = change == QStringLiteral("running");
+        billOnBoth(a, am, b, bm, false, running);
+        if (QTest::currentTestFailed()) return;
+        const qint64 localId = *onlyGame().id;
+        if (running)
+            QVERIFY(await(b.endGame(QStringLiteral("2025-03-07 09:40:00"), localId, onlyGame().memberIdsRaw.value_or("[]"), "[]", 200)));
+        const qint64 ticket = pay(b, bm, paidThere);
+        synchronise(b, bm);
+        QCOMPARE(serverGame().value("status").toString(), QStringLiteral("paid"));
+
+        use("A");
+        if (running) await(a.storeRunningLines(localId, onlyGame().memberIdsRaw.value_or("[]"), "[]"));
+        else await(a.mergeGames({localId}));
+        QCOMPARE(onlyGame().isSynced, 0);
+        QSignalSpy told(&a, &GameProvider::noticed);
+        f.logged.clear();
+        synchronise(a, am);
+        QCOMPARE(told.count(), 0);
+        const QString line = QStringLiteral("paid on another counter: the server keeps ticket %1 (%2); the change made here is not sent")
+                                 .arg(ticket)
+                                 .arg(paidThere.mode);
+        expectLogged(line);
+        if (QTest::currentTestFailed()) return;
+        use("B");
+        synchronise(b, bm);
+
+        expectPaidEverywhere(ticket, paidThere.mode);
+        if (QTest::currentTestFailed()) return;
+        const double balance = 1000 + (paidThere.mode == QStringLiteral("khata") ? 200 : 0);
+        QCOMPARE(serverBalance(zain), balance);
+        for (MemberProvider *counter : {&am, &bm}) QCOMPARE(named(*counter, QStringLiteral("Zain"))->currentBalance, balance);
     }
 
     // A counter's own payment push whose reply was lost (after the back-end took it) is sent

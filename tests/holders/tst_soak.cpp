@@ -21,9 +21,17 @@
 // outcome the back-end's ledger cannot tell is decided at the end, as the operator would, by
 // whether its amount (each payment's own) is in that ledger.
 //
+// Both computers also pay the bills they both hold, the other computer's as well as their own,
+// each as its holder shows it: the back-end keeps the payment that reached it first, and the
+// second computer is told (its red bar) and undoes a khata bill it took. Checked: each bill
+// paid on both is told on the second, but one paid in one mode on one ticket on both (that
+// looks like the second computer's own push whose answer was lost); each game paid as one of
+// the computers that took it took it.
+//
 // Seeds 10 to 99 run against a back-end that makes a new game record for every push (the
 // stand-in's record-per-push mode): each push's record replaces the one before, which must be
-// deleted there and never pulled back as a game of its own. CTest runs the default seed and
+// deleted there and never pulled back as a game of its own. There each computer pays only the
+// bills it stopped (two counters pushing one game can leave two records of it). CTest runs the default seed and
 // seed 10; seeds 1 to 14 are run by hand with DK_SOAK_SEED (DK_SOAK_CHILD_LOG=<file> keeps
 // what the second computer printed).
 //
@@ -50,6 +58,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
 #include <functional>
@@ -80,6 +89,7 @@ constexpr int kMalformedPercent = 10;    // of the list replies
 // Seeds in this range run against a back-end that makes a new game record for every push.
 constexpr quint32 kFirstRecordPerPushSeed = 10;
 constexpr quint32 kLastRecordPerPushSeed = 99;
+bool recordPerPushSeed(quint32 seed) { return seed >= kFirstRecordPerPushSeed && seed <= kLastRecordPerPushSeed; }
 
 const char *kChildVariable = "DK_SOAK_SECOND_COMPUTER";
 const QString kChildClass = QStringLiteral("SoakSecondComputer");
@@ -99,8 +109,10 @@ struct ExpectedGame {
     QString member;    // member name, empty without
     QString product;   // name of the one canteen item, empty without
     std::optional<qint64> ticket;
-    QString paidMode;  // empty while unpaid
     int endedBy = 0;   // the computer that ended it
+    // Each computer that took its payment: the mode and ticket. Paid on both, the back-end
+    // keeps the payment that reached it first and the second computer is told.
+    std::map<int, std::pair<QString, qint64>> paidBy;
 };
 
 // A cash payment whose reply is lost may or may not have been taken: each payment has an
@@ -109,6 +121,7 @@ struct ExpectedGame {
 struct ExpectedMember {
     double opening = 0;
     double khata = 0;                  // bills put on the khata (from the counter and from paid tickets)
+    QStringList bills;                 // each of them, and each undone (for a failure's message)
     std::multiset<double> confirmed;   // cash payments the back-end confirmed
     std::multiset<double> tried;       // and those without an answer (taken or not)
     double expected(const QList<double> &taken) const
@@ -128,6 +141,7 @@ struct Ledger {
     std::set<QString> products;
     QStringList unexpected;
     int poisoned = 0;
+    int toldPaidElsewhere = 0;
 
     void apply(const QStringList &f)
     {
@@ -142,9 +156,20 @@ struct Ledger {
             g.product = f.value(4);
             g.endedBy = f.value(5).toInt();
         } else if (what == "ticket") games[f.value(1)].ticket = f.value(2).toLongLong();
-        else if (what == "paidgame") games[f.value(1)].paidMode = f.value(2);
+        else if (what == "paidgame") games[f.value(1)].paidBy[f.value(3).toInt()] = {f.value(2), f.value(4).toLongLong()};
         else if (what == "member") members[f.value(1)].opening = f.value(2).toDouble();
-        else if (what == "khata") members[f.value(1)].khata += f.value(2).toDouble();
+        else if (what == "khata") {
+            members[f.value(1)].khata += f.value(2).toDouble();
+            members[f.value(1)].bills << f.value(2);
+        } else if (what == "elsewhere") {
+            // A bill this computer took that another counter had taken: told, and a khata
+            // share taken here is undone.
+            ++toldPaidElsewhere;
+            if (!f.value(2).isEmpty()) {
+                members[f.value(2)].khata -= f.value(3).toDouble();
+                members[f.value(2)].bills << QStringLiteral("-") + f.value(3);
+            }
+        }
         else if (what == "paid") members[f.value(1)].confirmed.insert(f.value(2).toDouble());
         else if (what == "tried") members[f.value(1)].tried.insert(f.value(2).toDouble());
         else if (what == "product") products.insert(f.value(1));
@@ -253,11 +278,12 @@ public:
         co_await TableRepository::instance().whenIdle();
         co_await MemberRepository::instance().whenIdle();
         co_await ProductRepository::instance().whenIdle();
-        co_await games.syncPending();
+        co_await pushGames();
         co_await SyncService::instance().syncAll();
         co_await decideUnclearPayments();
-        co_await games.syncPending();
+        co_await pushGames();
         co_await SyncService::instance().syncAll();
+        co_await pushGames(); // what the last pushes told
         co_await members.loadMembers(kForced);
         co_await games.loadGames();
     }
@@ -353,6 +379,12 @@ private:
                 if (known->stopper == m_number) unexpected(QStringLiteral("game %1 was ended elsewhere").arg(known->tag));
                 known->ended = true;
             }
+            // The other computer's bill as it shows here; a bill paid elsewhere shows paid.
+            if (known->stopper != m_number) {
+                known->total = g.totalPrice.value_or(0);
+                known->ticket = g.ticketId;
+            }
+            if (g.status == QLatin1String("paid")) known->paid = true;
         }
     }
 
@@ -487,8 +519,12 @@ private:
         // A ticket none of whose games is being worked on, as the unpaid panel shows it.
         std::map<qint64, std::vector<qint64>> bills;
         std::set<qint64> blocked;
+        // Against a back-end that makes a new game record for every push, two counters
+        // pushing one game can leave two records of it (see the README): there each computer
+        // pays only the bills it stopped.
+        const bool paysOthers = !recordPerPushSeed(m_seed);
         for (const SoakGame &g : m_games) {
-            if (!g.ticket || g.paid || g.stopper != m_number) continue;
+            if (!g.ticket || g.paid || !g.ended || (!paysOthers && g.stopper != m_number)) continue;
             if (g.busy) blocked.insert(*g.ticket);
             bills[*g.ticket].push_back(g.id);
         }
@@ -510,6 +546,7 @@ private:
 
         setBusy(ids, true);
         bool paid = false;
+        const bool others = gameById(ids.front())->stopper != m_number;
         try {
             const QList<qint64> gameIds(ids.begin(), ids.end());
             const LocalPaymentMode mode = khata ? LocalPaymentMode::khata : LocalPaymentMode::cash;
@@ -517,7 +554,8 @@ private:
             if (after) members.takeStored(*after);
             paid = true;
         } catch (const std::exception &e) {
-            unexpected(QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what())));
+            // The other computer's bill may have changed here meanwhile (a pull).
+            if (!others) unexpected(QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what())));
         }
         setBusy(ids, false);
         if (!paid) co_return false;
@@ -525,7 +563,7 @@ private:
         for (qint64 id : ids) {
             SoakGame *g = gameById(id);
             g->paid = true;
-            note({QStringLiteral("paidgame"), g->tag, mode});
+            note({QStringLiteral("paidgame"), g->tag, mode, QString::number(m_number), QString::number(ticket)});
         }
         if (khata) note({QStringLiteral("khata"), debtor, QString::number(sum)});
         co_return true;
@@ -536,7 +574,11 @@ private:
         const std::optional<MemberModel> copy = anyMember(rng);
         if (!copy) co_return false;
         const QString name = copy->name;
-        const double debt = amount(rng, 5, 50);
+        // Two counters pushing equal changes of one member's balance from the same figure at
+        // the same moment cannot be told apart on the back-end (one may count for both; see
+        // the README): the second computer's bills carry a rupee more, so that the two rarely
+        // push equal changes and the soak looks at what the system can tell.
+        const double debt = amount(rng, 5, 50) + (m_number - 1);
         if (!co_await members.addKhataDebt(*copy, debt)) {
             unexpected(QStringLiteral("a khata bill on %1 was not stored").arg(name));
             co_return false;
@@ -603,6 +645,27 @@ private:
         co_return true;
     }
 
+    // Pushes the games; a bill found taken on another counter too is told (a red bar).
+    QCoro::Task<> pushGames()
+    {
+        co_await games.syncPending();
+        reportNotices();
+    }
+
+    void reportNotices()
+    {
+        static const QRegularExpression told(QStringLiteral("PKR (\\d+) was also paid on another counter.*; "
+                                                            "(?:the khata bill on (.*) is undone here\\.|give back)"));
+        for (const QString &notice : games.takeNotices()) {
+            const QRegularExpressionMatch m = told.match(notice);
+            if (!m.hasMatch()) {
+                unexpected(QStringLiteral("a notice not understood: ") + notice);
+                continue;
+            }
+            note({QStringLiteral("elsewhere"), notice, m.captured(2), m.captured(1)});
+        }
+    }
+
     QCoro::Task<bool> run(Op op, QRandomGenerator &rng)
     {
         switch (op) {
@@ -615,7 +678,7 @@ private:
         case Op::EditMember: co_return co_await editMember(rng);
         case Op::AddMember: co_return co_await addMember();
         case Op::AddProduct: co_return co_await addProduct();
-        case Op::PushGames: co_await games.syncPending(); co_return true;
+        case Op::PushGames: co_await pushGames(); co_return true;
         case Op::PullGames: co_await games.loadGames(); co_return true;
         case Op::TableHistory: {
             const QList<TableModel> list = tables.tables();
@@ -915,6 +978,20 @@ class SoakTest : public QObject
         settleSecondComputer();
     }
 
+    // The member's ledger on the back-end, a line each: type, amount and balance after.
+    static QString ledgerText(const QJsonObject &member)
+    {
+        QStringList lines;
+        for (const QJsonValue &entry : member.value("history_log").toArray()) {
+            const QJsonObject e = entry.toObject();
+            lines << QStringLiteral("%1 %2 → %3")
+                         .arg(e.value("type").toString())
+                         .arg(e.value("amount").toDouble(), 0, 'f', 0)
+                         .arg(e.value("balance_after").toDouble(), 0, 'f', 0);
+        }
+        return lines.join(QStringLiteral("; "));
+    }
+
     // The cash payments the back-end's ledger of a member holds.
     static QList<double> paymentsTaken(const QJsonObject &member)
     {
@@ -950,10 +1027,14 @@ class SoakTest : public QObject
             QVERIFY2(g.table == expected.table, qPrintable(game + ": on " + g.table + ", not " + expected.table));
             QVERIFY2(g.member == expected.member, qPrintable(game + ": member " + g.member + ", not " + expected.member));
             QVERIFY2(g.product == expected.product, qPrintable(game + ": item " + g.product + ", not " + expected.product));
-            const QString status = expected.paidMode.isEmpty() ? QStringLiteral("unpaid") : QStringLiteral("paid");
+            const QString status = expected.paidBy.empty() ? QStringLiteral("unpaid") : QStringLiteral("paid");
             QVERIFY2(g.status == status && remote.value("status").toString() == status, qPrintable(game + ": status"));
-            QVERIFY2(g.paymentMode == expected.paidMode && remote.value("payment_mode").toString() == expected.paidMode,
-                     qPrintable(game + ": payment mode"));
+            // Paid: as one of the computers that took it took it.
+            bool paidAsTaken = expected.paidBy.empty() && g.paymentMode.isEmpty();
+            for (const auto &[computer, paid] : expected.paidBy)
+                paidAsTaken = paidAsTaken || (g.paymentMode == paid.first && g.ticket == paid.second);
+            QVERIFY2(paidAsTaken && remote.value("payment_mode").toString() == g.paymentMode,
+                     qPrintable(game + ": payment mode " + g.paymentMode + " or ticket"));
             QVERIFY2(g.end.isEmpty() == !expected.ended && remote.value("end_time").toString() == g.end,
                      qPrintable(game + ": end"));
             if (expected.ended)
@@ -961,11 +1042,12 @@ class SoakTest : public QObject
                          qPrintable(game + QStringLiteral(": total %1, back-end %2, expected %3")
                                                .arg(g.total.value_or(-1)).arg(remote.value("total_price").toDouble())
                                                .arg(expected.total)));
-            QVERIFY2(g.ticket == expected.ticket,
-                     qPrintable(game + QStringLiteral(": ticket %1, back-end %2, expected %3 (%4)")
-                                           .arg(g.ticket.value_or(0)).arg(remote.value("ticket_id").toInteger())
-                                           .arg(expected.ticket.value_or(0)).arg(g.status)));
-            if (expected.ticket) QCOMPARE(remote.value("ticket_id").toInteger(), *expected.ticket);
+            if (expected.paidBy.empty())
+                QVERIFY2(g.ticket == expected.ticket,
+                         qPrintable(game + QStringLiteral(": ticket %1, back-end %2, expected %3 (%4)")
+                                               .arg(g.ticket.value_or(0)).arg(remote.value("ticket_id").toInteger())
+                                               .arg(expected.ticket.value_or(0)).arg(g.status)));
+            if (g.ticket) QCOMPARE(remote.value("ticket_id").toInteger(), *g.ticket);
         }
         QCOMPARE(view.members.size(), ledger.members.size());
         for (const auto &[name, m] : ledger.members) {
@@ -983,18 +1065,36 @@ class SoakTest : public QObject
             const double local = row.value("current_balance").toDouble();
             const double server = remote.value("current_balance").toDouble();
             QVERIFY2(local == m.expected(taken) && server == m.expected(taken),
-                     qPrintable(who2 + QStringLiteral(": here %1, back-end %2, expected %3").arg(local).arg(server)
-                                           .arg(m.expected(taken))));
+                     qPrintable(who2 + QStringLiteral(": here %1, back-end %2, expected %3; khata bills %4; "
+                                                      "the back-end's ledger: %5")
+                                           .arg(local).arg(server).arg(m.expected(taken))
+                                           .arg(m.bills.join(QLatin1Char(' ')), ledgerText(remote))));
         }
         QCOMPARE(view.products.size(), ledger.products.size());
         for (const QString &name : ledger.products)
             QVERIFY2(view.products.count(name) && view.products.at(name) == 1, qPrintable(who + ": product " + name));
     }
 
+    // The games paid on both computers (`alike`: only those paid in one mode on one ticket).
+    int paidOnBoth(bool alike) const
+    {
+        int n = 0;
+        for (const auto &[tag, g] : ledger.games)
+            n += g.paidBy.size() > 1 && (!alike || g.paidBy.begin()->second == g.paidBy.rbegin()->second);
+        return n;
+    }
+
     void checkEverything(SoakComputer &first)
     {
         QVERIFY2(ledger.unexpected.isEmpty(), qPrintable(ledger.unexpected.join(QStringLiteral("; "))));
         QCOMPARE(ledger.poisoned, 0);
+        // Each game paid on both computers was told on the second (one red bar for it), but
+        // one paid in the same mode on the same ticket: the back-end holding that payment
+        // after the second computer's push of it was lost is that push's.
+        QVERIFY2(ledger.toldPaidElsewhere >= paidOnBoth(false) - paidOnBoth(true)
+                     && ledger.toldPaidElsewhere <= paidOnBoth(false),
+                 qPrintable(QStringLiteral("%1 told of %2 paid on both (%3 alike)")
+                                .arg(ledger.toldPaidElsewhere).arg(paidOnBoth(false)).arg(paidOnBoth(true))));
 
         const auto serverGames = serverRecords(QStringLiteral("/api/all"), "game_type");
         const auto serverMembers = serverRecords(QStringLiteral("/api/allmembers"), "name");
@@ -1073,7 +1173,7 @@ private slots:
     void moneyHoldsUnderRandomDelaysAndDrops()
     {
         seed = soakSeed();
-        const bool recordPerPush = seed >= kFirstRecordPerPushSeed && seed <= kLastRecordPerPushSeed;
+        const bool recordPerPush = recordPerPushSeed(seed);
         qInfo().noquote() << QStringLiteral("soak seed %1 (replay with DK_SOAK_SEED=%1)%2")
                                  .arg(seed)
                                  .arg(recordPerPush ? QStringLiteral(", a new game record for every push") : QString());
@@ -1115,8 +1215,10 @@ private slots:
         await(first.settle(), 120000);
         int endedByOther = 0;
         for (const auto &[tag, g] : ledger.games) endedByOther += g.ended && g.endedBy != starterOf(tag);
-        qInfo().noquote() << QStringLiteral("soak: %1 ms, %2 games, %3 ended on the other computer; first computer: %4")
-                                 .arg(soakMs).arg(ledger.games.size()).arg(endedByOther).arg(first.summary());
+        qInfo().noquote() << QStringLiteral("soak: %1 ms, %2 games, %3 ended on the other computer, %4 paid on both; "
+                                            "first computer: %5")
+                                 .arg(soakMs).arg(ledger.games.size()).arg(endedByOther).arg(QStringLiteral("%1 (%2 alike)").arg(paidOnBoth(false)).arg(paidOnBoth(true)))
+                                 .arg(first.summary());
         QVERIFY2(endedByOther > 0, "no game was ended on the computer that did not start it");
         checkEverything(first);
         if (QTest::currentTestFailed()) qWarning().noquote() << "soak seed" << seed;

@@ -293,8 +293,10 @@ private slots:
             return;
         }
         QTRY_VERIFY(!f.anyDialog());
-        QTRY_COMPARE(f.model()->members().first().isSynced, qint64(0));
-        QCOMPARE(f.model()->members().first().number, expected);
+        // (The member was added offline: pending before the edit too, so the edit's own store
+        // is waited for by what it changes.)
+        QTRY_COMPARE(f.model()->members().first().number, expected);
+        QCOMPARE(f.model()->members().first().isSynced, qint64(0));
     }
 
     void emptyNameIsRefused()

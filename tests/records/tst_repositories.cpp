@@ -592,6 +592,7 @@ private slots:
         QTest::newRow("an equal expense another counter entered earlier") << "expense" << 2 << "expenses %1: " + own;
         QTest::newRow("the other counter renamed the product since") << "renamed" << 1 << QString();
         QTest::newRow("the other counter gave the member a number since") << "numbered" << 1 << QString();
+        QTest::newRow("the other counter put a khata bill on the member since") << "billed" << 1 << QString();
         QTest::newRow("two equal expenses could be it") << "twice" << 3
             << "expenses %1: more than one record on the server could be its lost creation; created as its own";
     }
@@ -602,7 +603,7 @@ private slots:
         QFETCH(QString, logLine);
         Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
         const QString token = f.account.token;
-        const bool member = scenario == "owes" || scenario == "deleted" || scenario == "numbered";
+        const bool member = scenario == "owes" || scenario == "deleted" || scenario == "numbered" || scenario == "billed";
         const bool expense = scenario == "expense" || scenario == "twice";
         const QString listPath = member ? "/api/allmembers" : expense ? "/api/allexpenses" : "/api/products";
         const QString createPath = member ? "/api/memcreate" : expense ? "/api/expenses" : "/api/products";
@@ -617,11 +618,11 @@ private slots:
                                         R"({"name":"Zain","current_balance":1000.0})", token).status, 200);
         }
         if (scenario == "expense") theirs = f.standIn->post("/api/expenses", chalk, token).data().value("id").toInteger();
-        if (scenario != "renamed" && scenario != "numbered" && scenario != "twice") Clock::advance(10 * 60 * 1000);
+        const bool stored = scenario == "renamed" || scenario == "numbered" || scenario == "billed" || scenario == "twice";
+        if (!stored) Clock::advance(10 * 60 * 1000);
 
         // Here: the creation is closed before the back-end handles it, or handled and its
         // answer lost.
-        const bool stored = scenario == "renamed" || scenario == "numbered" || scenario == "twice";
         if (stored) f.standIn->server->setOverride("POST", createPath, test::lostReply());
         else f.dropRoute("POST", createPath);
         qint64 localId = 0;
@@ -639,8 +640,11 @@ private slots:
         if (scenario == "numbered")
             QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(ours),
                                     R"({"name":"Zain","number":"+923001234567","current_balance":0.0})", token).status, 200);
+        if (scenario == "billed")
+            QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(ours),
+                                    R"({"name":"Zain","current_balance":330.0})", token).status, 200);
         if (scenario == "twice") theirs = f.standIn->post("/api/expenses", chalk, token).data().value("id").toInteger();
-        if (scenario == "owes") QVERIFY(await(member_balance::addDebt(localId, 300, isoNow())));
+        if (scenario == "owes" || scenario == "billed") QVERIFY(await(member_balance::addDebt(localId, 300, isoNow())));
         if (scenario == "deleted") await(MemberRepository::instance().deleteMember(*await(MemberRepository::instance().stored(localId))));
         f.idle();
 
@@ -684,6 +688,11 @@ private slots:
         if (theirs) QVERIFY(mine.value("id").toInteger() != theirs);
         if (stored && scenario != "twice") QCOMPARE(mine.value("id").toInteger(), ours);
         if (scenario == "owes") QCOMPARE(mine.value("current_balance").toDouble(), 300.0);
+        if (scenario == "billed") {
+            // Both bills, here and there.
+            QCOMPARE(mine.value("current_balance").toDouble(), 630.0);
+            QCOMPARE(row.value("current_balance").toDouble(), 630.0);
+        }
         // What the other counter changed since stays, here and there.
         if (scenario == "renamed") {
             QCOMPARE(mine.value("name").toString(), QStringLiteral("Tea (large)"));

@@ -836,8 +836,8 @@ QCoro::Task<std::optional<PaidElsewhere>> GameDao::takePaidElsewhere(qint64 loca
             QVariantList values{localId};
             const QString same = holdsAsPushed(pushed, values);
             const auto held = sql::select(db, QStringLiteral("SELECT id FROM games WHERE id = ? AND ") + same, values);
-            if (kept.isEmpty() || held.isEmpty()) return std::nullopt;
-            const QVariantMap &payment = kept.first();
+            if (held.isEmpty()) return std::nullopt;
+            const QVariantMap payment = kept.isEmpty() ? QVariantMap() : kept.first();
 
             PaidElsewhere paid;
             paid.gameId = localId;

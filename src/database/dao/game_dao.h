@@ -113,7 +113,8 @@ public:
     // The back-end holds the game paid by another counter (`serverCopy`): while the row still
     // holds what was to be pushed (`pushed`), it takes the back-end's copy (synced) and the
     // payment taken here goes, a khata share with it off the member's balance, in one
-    // transaction. Nothing when the row changed meanwhile or has no payment kept.
+    // transaction (a game without a payment here: the copy alone, amount 0). Nothing when the
+    // row changed meanwhile.
     QCoro::Task<std::optional<PaidElsewhere>> takePaidElsewhere(qint64 localId, GameModel pushed, GameModel serverCopy);
     // --- The back-end's records of games that a push replaced with another id ---
     // To be deleted there; until then no pull or lost push takes one for a game.

@@ -70,6 +70,35 @@ QString waitingText(int kinds)
     return what.join(QStringLiteral(", ")) + QStringLiteral(" not on the back-end yet");
 }
 
+// The back-end's copy of `game` in its table's history: the record it holds, else (a
+// back-end that makes a record for every push holds it under another record once another
+// counter pushed it) the table's game of its start, a paid one first; on a back-end known to
+// do that (`recordPerPush`) a paid one of its start before its own record unpaid. None found:
+// `unreadable` says whether an item that could not be read could be it.
+struct CopyThere
+{
+    std::optional<GameModel> copy;
+    bool unreadable = false;
+};
+CopyThere copyIn(const GameService::ServerGames &history, const GameModel &game, bool recordPerPush)
+{
+    const qint64 serverId = *game.serverId;
+    auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
+                             [serverId](const GameModel &g) { return g.serverId == serverId; });
+    // (Its own record may still be there, unpaid, until its deletion.)
+    const bool ownUnpaid = copy != history.games.cend() && copy->status != QLatin1String("paid");
+    if (copy == history.games.cend() || (ownUnpaid && recordPerPush)) {
+        const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
+        const auto paid = std::find_if(history.games.cbegin(), history.games.cend(),
+                                       [&](const GameModel &g) { return sameGame(g) && g.status == QLatin1String("paid"); });
+        if (paid != history.games.cend()) copy = paid;
+        else if (!ownUnpaid) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
+    }
+    if (copy != history.games.cend()) return {*copy, false};
+    return {std::nullopt, std::any_of(history.unreadableItems.cbegin(), history.unreadableItems.cend(),
+                                      [serverId](const UnreadableItem &item) { return !item.serverId || *item.serverId == serverId; })};
+}
+
 } // namespace
 
 GameRepository &GameRepository::instance()
@@ -266,6 +295,7 @@ QCoro::Task<int> GameRepository::syncPending()
 
     int pushed = 0;
     int replaced = 0;
+    Histories histories;
     for (const GameModel &game : pending) {
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
@@ -281,10 +311,15 @@ QCoro::Task<int> GameRepository::syncPending()
                         .arg(gone));
         const GameModel &wire = *out.game;
         const auto payment = paymentsHere.constFind(localId);
-        if (payment != paymentsHere.cend()) {
-            const PaymentPush go = co_await paymentPush(refs, game, wire, *payment);
-            if (go == PaymentPush::TakenElsewhere) ++pushed; // it holds the back-end's copy now
-            if (go != PaymentPush::Goes) continue;
+        const bool paidHere = payment != paymentsHere.cend();
+        // A game the back-end holds that goes out paid or unpaid: its copy there is read
+        // first (it may have been paid on another counter meanwhile).
+        if (game.serverId && (paidHere || game.status != QLatin1String("paid"))) {
+            const BeforePush go = co_await readFirst(refs, game, wire, paidHere ? &*payment : nullptr, histories);
+            if (go == BeforePush::TakenThere) ++pushed; // it holds the back-end's copy now
+            if (go != BeforePush::Goes) continue;
+        } else if (paidHere && !payment->sent) {
+            if (!co_await markPaymentSent(localId)) continue;
         }
         bool refused = false;
         try {
@@ -315,70 +350,72 @@ QCoro::Task<int> GameRepository::syncPending()
     co_return pushed;
 }
 
-QCoro::Task<GameRepository::PaymentPush> GameRepository::paymentPush(const GameRefs &refs, const GameModel &game,
-                                                                     const GameModel &wire, const PaymentHere &payment)
+QCoro::Task<bool> GameRepository::markPaymentSent(qint64 localId)
 {
-    const qint64 localId = game.id.value_or(0);
     try {
-        if (game.serverId) {
-            GameService::ItemPrep prep = localizedBy(refs);
-            const GameService::ServerGames history =
-                co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep));
-            const qint64 serverId = *game.serverId;
-            auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
-                                     [serverId](const GameModel &g) { return g.serverId == serverId; });
-            // A back-end that makes a record for every push holds it under another record
-            // once another counter pushed it (the table's game of its start); paid there, if
-            // any of them is (its own record may still be there, unpaid, until its deletion).
-            const bool ownUnpaid = copy != history.games.cend() && copy->status != QLatin1String("paid");
-            const bool copies = ownUnpaid && co_await m_dao.makesRecordPerPush(localId);
-            if (copy == history.games.cend() || copies) {
-                const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
-                const auto paidCopy = std::find_if(history.games.cbegin(), history.games.cend(), [&](const GameModel &g) {
-                    return sameGame(g) && g.status == QLatin1String("paid");
-                });
-                if (paidCopy != history.games.cend()) copy = paidCopy;
-                else if (!ownUnpaid) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
-            }
-            if (copy == history.games.cend()) {
-                const bool couldBeIt =
-                    std::any_of(history.unreadableItems.cbegin(), history.unreadableItems.cend(),
-                                [serverId](const UnreadableItem &item) { return !item.serverId || *item.serverId == serverId; });
-                if (couldBeIt) {
-                    logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read; its payment waits")
-                                .arg(localId));
-                    co_return PaymentPush::Waits;
-                }
-            } else if (copy->status == QLatin1String("paid")) {
-                // This counter's own push, sent before with its reply lost, left it so.
-                const bool ours = payment.sent && copy->ticketId == payment.ticketId && copy->paymentMode == payment.mode;
-                if (!ours) {
-                    const std::optional<PaidElsewhere> taken = co_await m_dao.takePaidElsewhere(localId, game, *copy);
-                    if (!taken) co_return PaymentPush::Waits; // changed here meanwhile: decided at the next push
-                    logLine(QStringLiteral("[SYNC] Game %1 (%2): also paid on another counter: the server keeps ticket %3 (%4); "
-                                           "ticket %5 (%6, %7) taken here is not sent")
-                                .arg(localId)
-                                .arg(taken->tableName)
-                                .arg(taken->ticketThere)
-                                .arg(taken->modeThere)
-                                .arg(taken->ticketHere)
-                                .arg(taken->modeHere, money::whole(taken->amount)));
-                    m_paidElsewhere.append(*taken);
-                    co_return PaymentPush::TakenElsewhere;
-                }
-            }
-        }
-        if (!payment.sent) co_await m_dao.markPaymentSent(localId);
-    } catch (const ApiException &e) {
-        logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read (%2); its payment waits")
-                    .arg(localId)
-                    .arg(e.message));
-        co_return PaymentPush::Waits;
+        co_await m_dao.markPaymentSent(localId);
+        co_return true;
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
-        co_return PaymentPush::Waits;
     }
-    co_return PaymentPush::Goes;
+    co_return false;
+}
+
+QCoro::Task<GameRepository::BeforePush> GameRepository::readFirst(const GameRefs &refs, const GameModel &game,
+                                                                   const GameModel &wire, const PaymentHere *payment,
+                                                                   Histories &read)
+{
+    const qint64 localId = game.id.value_or(0);
+    const QString waits = payment ? QStringLiteral("its payment waits") : QStringLiteral("its change waits");
+    try {
+        if (!read.contains(wire.tableId)) {
+            GameService::ItemPrep prep = localizedBy(refs);
+            read.insert(wire.tableId, co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep)));
+        }
+        const bool recordPerPush = co_await m_dao.makesRecordPerPush(localId);
+        const CopyThere there = copyIn(read.value(wire.tableId), game, recordPerPush);
+        if (there.unreadable) {
+            logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read; %2").arg(localId).arg(waits));
+            co_return BeforePush::Waits;
+        }
+        // This counter's own push of its payment, sent before with its reply lost, left it so.
+        const bool ours = payment && payment->sent && there.copy && there.copy->ticketId == payment->ticketId
+                          && there.copy->paymentMode == payment->mode;
+        if (there.copy && there.copy->status == QLatin1String("paid") && !ours) {
+            const std::optional<PaidElsewhere> taken = co_await m_dao.takePaidElsewhere(localId, game, *there.copy);
+            if (!taken) co_return BeforePush::Waits; // changed here meanwhile: decided at the next push
+            if (payment) {
+                logLine(QStringLiteral("[SYNC] Game %1 (%2): also paid on another counter: the server keeps ticket %3 (%4); "
+                                       "ticket %5 (%6, %7) taken here is not sent")
+                            .arg(localId)
+                            .arg(taken->tableName)
+                            .arg(taken->ticketThere)
+                            .arg(taken->modeThere)
+                            .arg(taken->ticketHere)
+                            .arg(taken->modeHere, money::whole(taken->amount)));
+                m_paidElsewhere.append(*taken);
+            } else {
+                // Nothing was taken here: the operator has nothing to give back.
+                logLine(QStringLiteral("[SYNC] Game %1 (%2): paid on another counter: the server keeps ticket %3 (%4); "
+                                       "the change made here is not sent")
+                            .arg(localId)
+                            .arg(taken->tableName)
+                            .arg(taken->ticketThere)
+                            .arg(taken->modeThere));
+            }
+            co_return BeforePush::TakenThere;
+        }
+    } catch (const ApiException &e) {
+        logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read (%2); %3")
+                    .arg(localId)
+                    .arg(e.message, waits));
+        co_return BeforePush::Waits;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
+        co_return BeforePush::Waits;
+    }
+    if (payment && !payment->sent && !co_await markPaymentSent(localId)) co_return BeforePush::Waits;
+    co_return BeforePush::Goes;
 }
 
 QCoro::Task<> GameRepository::deleteReplaced()

@@ -35,8 +35,10 @@
 #include "database/dao/game_dao.h"
 #include "database/repositories/game_refs.h"
 #include "database/repositories/unreadable_streak.h"
+#include "services/game_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <optional>
 #include <utility>
@@ -123,12 +125,18 @@ private:
     // found there is gone already); a failure leaves the record to the next push or pull.
     // On the lane. Never fails.
     QCoro::Task<> deleteReplaced();
-    // Whether the push of `game` (`wire`, as it goes out) carrying the payment taken here may
-    // leave: the back-end's copy is read first when it holds the game; paid on another counter,
-    // the game takes the back-end's copy instead. On the lane.
-    enum class PaymentPush { Goes, Waits, TakenElsewhere };
-    QCoro::Task<PaymentPush> paymentPush(const GameRefs &refs, const GameModel &game, const GameModel &wire,
-                                         const PaymentHere &payment);
+    // Whether the push of `game` (`wire`, as it goes out), a game the back-end holds, may
+    // leave: the back-end's copy is read first (its table's history, once per push run:
+    // `read`). Paid there by another counter, the game takes that copy instead: a payment
+    // taken here (`payment`) is not sent, and the operator is told; a change of an unpaid
+    // game (a merge's ticket, a running game saved) is not sent either, as it would write over
+    // that payment. Not readable: the push waits. On the lane.
+    enum class BeforePush { Goes, Waits, TakenThere };
+    using Histories = QHash<qint64, GameService::ServerGames>; // by the table's server id
+    QCoro::Task<BeforePush> readFirst(const GameRefs &refs, const GameModel &game, const GameModel &wire,
+                                      const PaymentHere *payment, Histories &read);
+    // Marks the payment taken here as sent (before its push leaves); false when that fails.
+    QCoro::Task<bool> markPaymentSent(qint64 localId);
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
     // On the lane.
     QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);

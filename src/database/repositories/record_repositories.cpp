@@ -315,11 +315,30 @@ QString failureOf(const std::exception &e)
 
 SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreation &sent) const
 {
+    if (listed.history.unreadableText()) return SentMatch::Differs;
+    // The balance the record was created with, as its ledger tells it. With no line, the
+    // balance as it stands. Its first line may be the opening balance written with the record
+    // (a back-end that opens the ledger so; never a payment), or a change since: a khata bill or payment of
+    // another counter's, the balance before it (a payment takes its amount off, any other line
+    // adds its amount) being the one created. Either way every later line is a change since.
     const double sentBalance = sent.body.value(QLatin1StringView("current_balance")).toDouble(0);
-    if (!member_balance::sameAmount(listed.currentBalance, sentBalance) || !listed.history.isEmpty()
-        || listed.history.unreadableText())
-        return SentMatch::Differs;
-    return RecordRepository::matchSent(listed, sent);
+    const QList<HistoryEntry> &lines = listed.history.entries();
+    double opening = listed.currentBalance;
+    bool changedSince = false;
+    if (!lines.isEmpty()) {
+        const HistoryEntry &first = lines.first();
+        const bool payment = first.type == QLatin1String("payment");
+        const double before = payment ? first.balanceAfter + first.amount : first.balanceAfter - first.amount;
+        const bool opened = !payment && member_balance::sameAmount(first.balanceAfter, sentBalance);
+        opening = opened ? first.balanceAfter : before;
+        changedSince = !opened || lines.size() > 1;
+    }
+    if (!member_balance::sameAmount(opening, sentBalance)) return SentMatch::Differs;
+    MemberModel asCreated = listed;
+    asCreated.currentBalance = opening;
+    const SentMatch fields = RecordRepository::matchSent(asCreated, sent);
+    // A record changed since holds what was sent only when it was edited after its creation.
+    return changedSince && fields == SentMatch::Holds ? SentMatch::HoldsIfEdited : fields;
 }
 
 std::optional<PaymentInDoubt> MemberRepository::paymentToReport(qint64 localId) const
@@ -416,14 +435,21 @@ QCoro::Task<> MemberRepository::pushChange(const MemberModel &row)
     fresh.number = sent.number;
     fresh.currentBalance = sent.currentBalance;
     // Another counter's change may have reached the back-end since the read: the member read
-    // again says (unread, the push stands as sent).
-    double over = 0;
+    // again says. Unread, the push stays on file as one whose answer was lost (and fails as
+    // one): it is looked at again before anything else of the member goes, and what it wrote
+    // over is found then.
+    std::optional<MemberModel> readAfter;
     try {
         const QVariantMap after = co_await service.fetchMember(*row.serverId);
-        over = writtenOver(localId, start->push, _memberFromServer(after, localId, clubId()));
+        readAfter = _memberFromServer(after, localId, clubId());
     } catch (...) {
+        failure = std::current_exception();
     }
-    co_await member_balance::pushTaken(localId, fresh, over);
+    if (failure) {
+        m_pushesInDoubt.insert(localId);
+        std::rethrow_exception(failure);
+    }
+    co_await member_balance::pushTaken(localId, fresh, writtenOver(localId, start->push, *readAfter));
 }
 
 double MemberRepository::writtenOver(qint64 localId, const member_balance::BalancePush &push, const MemberModel &readAfter)
