@@ -23,10 +23,10 @@
 //
 // Both computers also pay the bills they both hold, the other computer's as well as their own,
 // each as its holder shows it: the back-end keeps the payment that reached it first, and the
-// second computer is told (its red bar) and undoes a khata bill it took. Checked: each bill
-// paid on both is told on the second, but one paid in one mode on one ticket on both (that
-// looks like the second computer's own push whose answer was lost); each game paid as one of
-// the computers that took it took it.
+// second computer is told (its red bar) and undoes a khata bill it took. Checked: no bill is
+// told that was not paid on both, each game is paid as one of the computers that took it
+// took it, and the balances hold (a bill both read unpaid at the same moment is paid twice
+// untold: the back-end has no conditional write).
 //
 // Seeds 10 to 99 run against a back-end that makes a new game record for every push (the
 // stand-in's record-per-push mode): each push's record replaces the one before, which must be
@@ -553,8 +553,13 @@ private:
             const std::optional<MemberModel> after = co_await games.payBill(gameIds, ticket, mode, payer, sum);
             if (after) members.takeStored(*after);
             paid = true;
+        } catch (const BillNotPaid &e) {
+            // The bill may have changed here meanwhile: the other computer's by a pull, and,
+            // when both pay any bill, this computer's own by a push that found it paid on the
+            // other computer and took that payment.
+            if (!others && !paysOthers)
+                unexpected(QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what())));
         } catch (const std::exception &e) {
-            // The other computer's bill may have changed here meanwhile (a pull).
             if (!others) unexpected(QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what())));
         }
         setBusy(ids, false);
@@ -1088,11 +1093,13 @@ class SoakTest : public QObject
     {
         QVERIFY2(ledger.unexpected.isEmpty(), qPrintable(ledger.unexpected.join(QStringLiteral("; "))));
         QCOMPARE(ledger.poisoned, 0);
-        // Each game paid on both computers was told on the second (one red bar for it), but
-        // one paid in the same mode on the same ticket: the back-end holding that payment
-        // after the second computer's push of it was lost is that push's.
-        QVERIFY2(ledger.toldPaidElsewhere >= paidOnBoth(false) - paidOnBoth(true)
-                     && ledger.toldPaidElsewhere <= paidOnBoth(false),
+        // No bill is told as paid on another counter that was not paid on both. How many of
+        // those are told is not fixed: one paid in the same mode on the same ticket looks like
+        // the second computer's own push whose answer was lost, and when both computers read
+        // the bill unpaid before either payment reached the back-end, the later push stands
+        // and neither is told (the back-end has no conditional write; see the README). The
+        // two-counter cases are told exactly in PaidTwiceTest; here the money must hold.
+        QVERIFY2(ledger.toldPaidElsewhere <= paidOnBoth(false),
                  qPrintable(QStringLiteral("%1 told of %2 paid on both (%3 alike)")
                                 .arg(ledger.toldPaidElsewhere).arg(paidOnBoth(false)).arg(paidOnBoth(true))));
 
