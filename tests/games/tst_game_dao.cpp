@@ -378,6 +378,50 @@ private slots:
         QCOMPARE(withoutIds(endRows()), plain);
     }
 
+    // Once the club's back-end is known to make a new record for every push, records of one
+    // table, start and game type are copies of one game: the later record stands, the game
+    // here takes it, and the earlier is replaced (to be deleted there) — never the record
+    // the game is left with.
+    void copiesOfOneGameOnARecordPerPushBackEnd_data()
+    {
+        QTest::addColumn<bool>("recordPerPush");
+        QTest::addColumn<QList<qint64>>("held");   // the synced rows here, by server id
+        QTest::addColumn<QList<qint64>>("listed"); // the back-end's records
+        QTest::addColumn<QList<qint64>>("after");  // the rows' server ids after the pull
+        QTest::addColumn<QList<qint64>>("replaced");
+        using L = QList<qint64>;
+        QTest::newRow("a later copy is taken") << true << L{5} << L{5, 7} << L{7} << L{5};
+        QTest::newRow("an earlier copy is replaced") << true << L{7} << L{5, 7} << L{7} << L{5};
+        QTest::newRow("the copy left is taken") << true << L{7} << L{5} << L{5} << L{7};
+        QTest::newRow("an earlier copy stored here goes") << true << L{5, 7} << L{5, 7} << L{7} << L{5};
+        QTest::newRow("two rows of one record stay") << true << L{7, 7} << L{7} << L{7, 7} << L{};
+        QTest::newRow("a back-end that keeps ids") << false << L{5} << L{5, 7} << L{5, 7} << L{};
+    }
+    void copiesOfOneGameOnARecordPerPushBackEnd()
+    {
+        QFETCH(bool, recordPerPush);
+        QFETCH(QList<qint64>, held);
+        QFETCH(QList<qint64>, listed);
+        QFETCH(QList<qint64>, after);
+        QFETCH(QList<qint64>, replaced);
+        for (const qint64 serverId : held) {
+            GameModel g = serverGame(serverId);
+            g.isSynced = 1;
+            store(g);
+        }
+        if (recordPerPush) rows(QStringLiteral("INSERT INTO record_per_push_clubs (snooker_club_id) VALUES (1)"));
+        QList<GameModel> games;
+        for (const qint64 serverId : listed) games << serverGame(serverId);
+        await(dao.mergeFromServer(games, true));
+        QList<qint64> now, gone;
+        for (const QVariantMap &r : rows(QStringLiteral("SELECT server_id FROM games ORDER BY server_id")))
+            now << r.value("server_id").toLongLong();
+        for (const QVariantMap &r : rows(QStringLiteral("SELECT server_id FROM replaced_games ORDER BY server_id")))
+            gone << r.value("server_id").toLongLong();
+        QCOMPARE(now, after);
+        QCOMPARE(gone, replaced);
+    }
+
     void mergeRemovesOnlySyncedGamesMissingFromANonEmptyList()
     {
         GameModel gone = serverGame(20);

@@ -321,7 +321,8 @@ public:
             });
             const Held kept = later->held;
             copies.removeIf([&](const Stored &c) {
-                if (c.held.localId == kept.localId || !c.settled || !m_listed.contains(kept.serverId)) return false;
+                // (Rows holding the kept record itself are no copies of it: its record stays.)
+                if (c.held.serverId == kept.serverId || !c.settled || !m_listed.contains(kept.serverId)) return false;
                 sql::exec(db, QStringLiteral("DELETE FROM games WHERE id = ?"), {c.held.localId});
                 keepReplaced(db, c.held.serverId);
                 ++m_dropped;
