@@ -3,6 +3,7 @@
 #include "core/models/field_reader.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "core/utils/money.h"
 #include "core/utils/slices.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/bill_payment.h"
@@ -93,7 +94,7 @@ QCoro::Task<> nothing() { co_return; }
 QString valueText(const QVariant &v)
 {
     if (isNullish(v)) return QStringLiteral("null");
-    if (isRealVariant(v)) return formatJsonReal(v.toDouble());
+    if (isRealVariant(v)) return money::shortest(v.toDouble());
     return v.toString();
 }
 
@@ -101,7 +102,7 @@ template <typename T>
 QString optionalText(const std::optional<T> &v)
 {
     if (!v) return QStringLiteral("null");
-    if constexpr (std::is_same_v<T, double>) return formatJsonReal(*v);
+    if constexpr (std::is_same_v<T, double>) return money::shortest(*v);
     else if constexpr (std::is_same_v<T, QString>) return *v;
     else return QString::number(*v);
 }
