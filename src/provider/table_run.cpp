@@ -714,7 +714,7 @@ void TableRuns::findMissingTables()
         m_toldMissing.insert(id);
         notice(0, QStringLiteral("%1 is not among the club's tables; its game started %2 is still open. "
                                  "STOP on its card ends it.")
-                      .arg(TableProvider::unknownName(id))
+                      .arg(TableModel::unknownName(id))
                       .arg(starts.value(id)));
     }
     if (missing == m_missing) return;

@@ -1,6 +1,7 @@
 #include "database/dao/game_dao.h"
 
 #include "core/models/field_reader.h"
+#include "core/models/table_model.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
@@ -849,7 +850,7 @@ QCoro::Task<std::optional<PaidElsewhere>> GameDao::takePaidElsewhere(qint64 loca
             paid.modeThere = serverCopy.paymentMode.value_or(QString());
             paid.ticketThere = serverCopy.ticketId.value_or(0);
             const auto table = sql::select(db, QStringLiteral("SELECT table_name FROM tables WHERE id = ?"), {pushed.tableId});
-            paid.tableName = table.isEmpty() ? QStringLiteral("Table #%1").arg(GameModel::shownId(pushed.tableId))
+            paid.tableName = table.isEmpty() ? TableModel::unknownName(pushed.tableId)
                                              : table.first().value(QStringLiteral("table_name")).toString();
 
             // The khata bill taken here is undone: the other counter's payment stands.
