@@ -1,6 +1,7 @@
 #include "billing_test_support.h"
 #include "cards/monitoring_driving.h"
 #include "records/records_fixture.h"
+#include "support/child_process.h"
 #include "support/game_builders.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
@@ -292,9 +293,7 @@ private slots:
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             env.insert(QStringLiteral("DORVEL_THEME"), mode);
             QProcess child;
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildClass)});
+            startSelf(child, env, QString::fromLatin1(kChildClass), ChildErrors::Merged);
             QVERIFY(child.waitForStarted(5000));
             const bool ended = child.waitForFinished(180000);
             const QByteArray output = child.readAll();

@@ -107,10 +107,9 @@ private slots:
         QDir(dataDir).removeRecursively();
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(kChildVariable, folder);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {kChildClass});
+        dk::test::startSelf(child, env, kChildClass, dk::test::ChildErrors::Kept);
         QVERIFY(child.waitForStarted(10000));
         QVERIFY(child.waitForFinished(20000));
         const QByteArray out = child.readAllStandardOutput();

@@ -1,3 +1,4 @@
+#include "support/child_process.h"
 #include "support/test_registry.h"
 #include "support/x_display.h"
 
@@ -92,9 +93,7 @@ private slots:
         QProcess child;
         env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(env);
-        child.setStandardErrorFile(QProcess::nullDevice());
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildClass)});
+        dk::test::startSelf(child, env, QString::fromLatin1(kChildClass));
         QVERIFY(child.waitForStarted(5000));
         QByteArray output;
         QElapsedTimer waited;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the game tests: a fresh database per test, the shared game builders and
 // row reads.
+#include "support/child_process.h"
 #include "support/game_builders.h"
 #include "support/wait.h"
 
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
@@ -45,39 +45,19 @@ inline QVariantMap row(qint64 id)
 // printed. Empty when the child did not get ready (the test has failed then).
 inline QByteArray runAndKill(const char *variable, const QString &folder, const QString &childClass)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(variable, folder);
-    child.setProcessEnvironment(env);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {childClass});
-    if (!child.waitForStarted(10000)) {
-        QTest::qFail("the child did not start", __FILE__, __LINE__);
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(variable), folder);
+    const qint64 killAfterMs = QRandomGenerator::global()->bounded(20, 600);
+    QElapsedTimer sinceReady;
+    const KilledChild child = runUntilKilled(env, childClass, [&](const QByteArray &) {
+        if (!sinceReady.isValid()) sinceReady.start();
+        return sinceReady.elapsed() >= killAfterMs;
+    });
+    if (!child.ready) {
+        QTest::qFail(child.output.isEmpty() ? "the child did not get ready" : child.output.constData(), __FILE__, __LINE__);
         return {};
     }
-    QByteArray output;
-    QElapsedTimer waited;
-    waited.start();
-    while (!output.contains("@@ ready") && waited.elapsed() < 15000) {
-        child.waitForReadyRead(100);
-        output += child.readAllStandardOutput();
-    }
-    if (!output.contains("@@ ready")) {
-        child.kill();
-        child.waitForFinished(10000);
-        QTest::qFail(output.constData(), __FILE__, __LINE__);
-        return {};
-    }
-    // Keep reading (a full pipe would hold the child up) until the moment comes.
-    const qint64 killAt = waited.elapsed() + QRandomGenerator::global()->bounded(20, 600);
-    while (waited.elapsed() < killAt) {
-        child.waitForReadyRead(int(std::max<qint64>(1, killAt - waited.elapsed())));
-        output += child.readAllStandardOutput();
-    }
-    child.kill(); // SIGKILL
-    child.waitForFinished(10000);
-    output += child.readAllStandardOutput();
-    return output;
+    return child.output;
 }
 
 } // namespace dk::test

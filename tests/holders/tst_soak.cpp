@@ -917,17 +917,15 @@ class SoakTest : public QObject
         ++installs;
         childLines.clear();
         child = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(kChildVariable, childFolder());
         env.insert("DK_SOAK_ROOT", f.standIn->server->rootUrl());
         env.insert("DK_SOAK_EMAIL", f.account.email);
         env.insert("DK_SOAK_PASSWORD", f.account.password);
         env.insert("DK_SOAK_SEED", QString::number(seed));
         env.insert("DK_SOAK_INSTALL", QString::number(installs));
-        child->setProcessEnvironment(env);
-        child->setStandardErrorFile(QProcess::nullDevice());
         connect(child.get(), &QProcess::readyReadStandardOutput, this, [this] { readChild(); });
-        child->start(QCoreApplication::applicationFilePath(), {kChildClass});
+        test::startSelf(*child, env, kChildClass);
         QVERIFY(child->waitForStarted(10000));
     }
 

@@ -31,6 +31,22 @@ inline QString childDataFolder(const QString &applicationName)
     return folder;
 }
 
+// What becomes of a child's standard error.
+enum class ChildErrors { Dropped, Kept, Merged };
+
+// Starts this test program's `childClass` in `child`, with `environment` over this process's
+// own; the caller waits for the start.
+inline void startSelf(QProcess &child, const QProcessEnvironment &environment, const QString &childClass,
+                      ChildErrors errors = ChildErrors::Dropped)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(environment);
+    child.setProcessEnvironment(env);
+    if (errors == ChildErrors::Dropped) child.setStandardErrorFile(QProcess::nullDevice());
+    if (errors == ChildErrors::Merged) child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {childClass});
+}
+
 // What a child printed until it was killed; `ready` once it printed "@@ ready"; `killed` when
 // it was still running when it was killed once ready (it did not end, or crash, before).
 struct KilledChild
@@ -50,10 +66,6 @@ inline KilledChild runUntilKilled(const QProcessEnvironment &environment, const 
 {
     KilledChild run;
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(environment);
-    child.setProcessEnvironment(env);
-    child.setStandardErrorFile(QProcess::nullDevice());
     QEventLoop loop;
     QTimer look;
     QElapsedTimer started;
@@ -73,7 +85,7 @@ inline KilledChild runUntilKilled(const QProcessEnvironment &environment, const 
             child.kill();
         }
     });
-    child.start(QCoreApplication::applicationFilePath(), {childClass});
+    startSelf(child, environment, childClass);
     started.start();
     look.start(2);
     if (child.state() != QProcess::NotRunning) loop.exec();
