@@ -18,13 +18,7 @@ QCoro::Task<std::optional<TableModel>> TableProvider::addTable(NewTable table)
 QString TableProvider::nameOf(qint64 ref) const
 {
     const std::optional<TableModel> t = namedByGame(ref);
-    return t ? t->tableName : unknownName(ref);
-}
-
-QString TableProvider::historyNameOf(qint64 ref) const
-{
-    const std::optional<TableModel> t = namedByGame(ref);
-    return t ? t->tableName : unknownHistoryName(ref);
+    return t ? t->tableName : TableModel::unknownName(ref);
 }
 
 QHash<qint64, QString> TableProvider::namesForGames(const QList<TableModel> &tables)

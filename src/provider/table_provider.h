@@ -1,6 +1,5 @@
 #pragma once
 // The club's tables for the monitoring grid, the dashboard and its Table Control tab.
-#include "core/models/game_model.h"
 #include "core/models/table_model.h"
 #include "provider/record_list_holder.h"
 
@@ -37,15 +36,8 @@ public:
 
     // The name of the listed table a game names by `ref` (its local id, or the negative of
     // the back-end's id for a table not known here when the game came in), else
-    // unknownName(ref).
+    // TableModel::unknownName(ref).
     QString nameOf(qint64 ref) const;
-    // The same, but a table not in the list is called as the game history calls it.
-    QString historyNameOf(qint64 ref) const;
-    // What a table not (or no longer) in the list is called on its card: "Table <id>", and in
-    // the game history, bills and receipts: "Table #<id>"; the id is the one the back-end
-    // knows for a table not known here, never a negative number.
-    static QString unknownName(qint64 ref) { return QStringLiteral("Table ") + QString::number(GameModel::shownId(ref)); }
-    static QString unknownHistoryName(qint64 ref) { return QStringLiteral("Table #") + QString::number(GameModel::shownId(ref)); }
     // The names of the tables by every id a game may name them by.
     static QHash<qint64, QString> namesForGames(const QList<TableModel> &tables);
 

@@ -4,6 +4,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
+#include "core/utils/money.h"
 #include "core/utils/ordered_map.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/game_repository.h"
@@ -265,7 +266,7 @@ QCoro::Task<bool> TableRun::stop()
     logLine(QStringLiteral("[GAME STOP] Table=%1 localId=%2 endTime=%3 totalPrice=%4")
                 .arg(m_tableId)
                 .arg(gameId)
-                .arg(endText, formatJsonReal(total)));
+                .arg(endText, money::shortest(total)));
     const QString members = memberIdsJson();
     const QString lines = linesJson();
     const QVariantList memberList = m_memberId ? QVariantList{*m_memberId} : QVariantList{};
@@ -713,7 +714,7 @@ void TableRuns::findMissingTables()
         m_toldMissing.insert(id);
         notice(0, QStringLiteral("%1 is not among the club's tables; its game started %2 is still open. "
                                  "STOP on its card ends it.")
-                      .arg(TableProvider::unknownName(id))
+                      .arg(TableModel::unknownName(id))
                       .arg(starts.value(id)));
     }
     if (missing == m_missing) return;

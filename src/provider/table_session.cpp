@@ -6,6 +6,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ QString textForm(const QVariant &v)
         for (const QVariant &e : v.toList()) parts << textForm(e);
         return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
-    if (isRealVariant(v)) return formatJsonReal(v.toDouble());
+    if (isRealVariant(v)) return money::shortest(v.toDouble());
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return v.toString();
 }

@@ -297,7 +297,7 @@ private slots:
 
         QVERIFY(await(f.providers->tables().removeTable(table)));
         QVERIFY(QTest::qWaitFor([&] { return cardOf(*table.id) && cardOf(*table.id)->run()->table().tableName
-                                                                    == TableProvider::unknownName(*table.id); }, 5000));
+                                                                    == TableModel::unknownName(*table.id); }, 5000));
         TableRun *run = cardOf(*table.id)->run();
         QVERIFY(run->isRunning());
         QCOMPARE(run->table().defaultMinutes, std::optional<qint64>(30));
@@ -321,10 +321,10 @@ private slots:
         QVERIFY(card);
         QVERIFY(card->run()->isRunning());
         QCOMPARE(card->run()->currentGameId(), open.id);
-        QCOMPARE(card->run()->table().tableName, QStringLiteral("Table %1").arg(g.tableId));
+        QCOMPARE(card->run()->table().tableName, QStringLiteral("Table #%1").arg(g.tableId));
         QCOMPARE(screen->tiles()->cards().size(), 2);
         MessageBarHost *bars = MessageBarHost::of(f.window.get());
-        QVERIFY(QTest::qWaitFor([&] { return bars->currentText().contains(QStringLiteral("Table %1").arg(g.tableId)); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return bars->currentText().contains(QStringLiteral("Table #%1").arg(g.tableId)); }, 5000));
         QVERIFY(bars->currentText().contains(QStringLiteral("2025-03-07 08:30:00")));
         QVERIFY(f.logged.join('\n').contains(QStringLiteral("[GAME RESTORE] ")));
         QVERIFY(MonitoringKeyActions(f.window.get(), {}).runningTables().contains(g.tableId));
@@ -374,7 +374,7 @@ private slots:
             name = QStringLiteral("T9");
         } else if (table == QLatin1String("not listed")) {
             serverTable = 9999;
-            name = QStringLiteral("Table 9999");
+            name = QStringLiteral("Table #9999");
         }
         QVERIFY(serverTable > 0);
 

@@ -203,11 +203,23 @@ private slots:
         QCOMPARE(row(id)["is_synced"].toInt(), 1);
     }
 
+    // Totals are printed in full, never in exponent form.
+    void unpaidGamesPrintADump_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("450") << 450.0 << "450.0";
+        QTest::newRow("eight digits, round") << 12000000.0 << "12000000.0";
+        QTest::newRow("seven digits and a half") << 1234567.5 << "1234567.5";
+        QTest::newRow("a half") << 0.5 << "0.5";
+    }
     void unpaidGamesPrintADump()
     {
+        QFETCH(double, total);
+        QFETCH(QString, text);
         GameModel g = newGame(2);
         g.memberIdsRaw = QStringLiteral("[3,5]");
-        g.totalPrice = 450;
+        g.totalPrice = total;
         const qint64 id = store(g);
         GameModel paid = newGame(2);
         paid.status = QStringLiteral("paid");
@@ -218,8 +230,9 @@ private slots:
         QVERIFY(raw >= 0);
         QVERIFY(lines.at(raw + 1).startsWith(QStringLiteral("{id: %1, server_id: null, table_id: 2").arg(id)));
         QCOMPARE(lines.at(raw + 2), QStringLiteral("===== PARSED GAMES ====="));
-        QCOMPARE(lines.at(raw + 3), QStringLiteral("ID: %1, Table: 2, Total: 450.0, Members: [3, 5], Products: 0, "
-                                                   "Start: 2025-03-07 09:00:00, End: null").arg(id));
+        QVERIFY(lines.at(raw + 1).contains(QStringLiteral(", total_price: %1, ").arg(text)));
+        QCOMPARE(lines.at(raw + 3), QStringLiteral("ID: %1, Table: 2, Total: %2, Members: [3, 5], Products: 0, "
+                                                   "Start: 2025-03-07 09:00:00, End: null").arg(id).arg(text));
     }
 
     // --- merging the back-end's games ---

@@ -259,6 +259,35 @@ private slots:
         QCOMPARE(listed(again).currentBalance, 200.0);
         compareStored(200.0);
     }
+
+    // The console line of a push looked for after its answer was lost carries the balance
+    // sent in full, never in exponent form.
+    void lostPushLineCarriesTheWholeBalance_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seven digits") << 1234567.0 << "1234567.0";
+        QTest::newRow("seven digits and a half") << 1234567.5 << "1234567.5";
+        QTest::newRow("eight digits, round") << 12000000.0 << "12000000.0";
+        QTest::newRow("a half") << 0.5 << "0.5";
+    }
+    void lostPushLineCarriesTheWholeBalance()
+    {
+        QFETCH(double, balance);
+        QFETCH(QString, text);
+        const qint64 serverId = memberOnServer(0);
+        use("A");
+        MemberProvider a;
+        await(a.syncNow());
+        QVERIFY(await(a.addKhataDebt(listed(a), balance)));
+        f.standIn->server->setOverride("PUT", QStringLiteral("/api/updatemem/%1").arg(serverId), test::lostReply());
+        await(a.syncNow());
+        await(a.syncNow());
+        const QString line = QStringLiteral("[SYNC] Balance %1 of member %2 sent at ").arg(text).arg(*listed(a).id);
+        QVERIFY2(std::any_of(f.logged.cbegin(), f.logged.cend(), [&](const QString &l) { return l.startsWith(line); }),
+                 qPrintable(f.logged.join('\n')));
+        QCOMPARE(serverMember(serverId).value("current_balance").toDouble(), balance);
+    }
 };
 
 DK_REGISTER_TEST(MemberPushTest)

@@ -1,6 +1,7 @@
 #include "core/models/table_model.h"
 
 #include "core/models/field_reader.h"
+#include "core/models/game_model.h"
 
 namespace dk {
 
@@ -43,5 +44,7 @@ TableModel TableModel::copyWith(const Changes &c) const
     replaceIfGiven(t.isSynced, c.isSynced);
     return t;
 }
+
+QString TableModel::unknownName(qint64 ref) { return QStringLiteral("Table #") + QString::number(GameModel::shownId(ref)); }
 
 } // namespace dk

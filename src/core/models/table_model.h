@@ -38,6 +38,11 @@ struct TableModel
     OrderedMap toJson() const;
     TableModel copyWith(const Changes &changes) const;
 
+    // What a table a game names by `ref` is called when it is not (or no longer) known here,
+    // on every screen, bill and receipt: "Table #" and its id (the back-end's for a table
+    // never known here, see GameModel::shownId; never a negative number).
+    static QString unknownName(qint64 ref);
+
     bool operator==(const TableModel &) const = default;
 };
 

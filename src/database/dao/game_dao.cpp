@@ -1,8 +1,10 @@
 #include "database/dao/game_dao.h"
 
 #include "core/models/field_reader.h"
+#include "core/models/table_model.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "core/utils/money.h"
 #include "core/utils/slices.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/bill_payment.h"
@@ -93,7 +95,7 @@ QCoro::Task<> nothing() { co_return; }
 QString valueText(const QVariant &v)
 {
     if (isNullish(v)) return QStringLiteral("null");
-    if (isRealVariant(v)) return formatJsonReal(v.toDouble());
+    if (isRealVariant(v)) return money::shortest(v.toDouble());
     return v.toString();
 }
 
@@ -101,7 +103,7 @@ template <typename T>
 QString optionalText(const std::optional<T> &v)
 {
     if (!v) return QStringLiteral("null");
-    if constexpr (std::is_same_v<T, double>) return formatJsonReal(*v);
+    if constexpr (std::is_same_v<T, double>) return money::shortest(*v);
     else if constexpr (std::is_same_v<T, QString>) return *v;
     else return QString::number(*v);
 }
@@ -885,7 +887,7 @@ QCoro::Task<std::optional<PaidElsewhere>> GameDao::takePaidElsewhere(qint64 loca
             paid.modeThere = serverCopy.paymentMode.value_or(QString());
             paid.ticketThere = serverCopy.ticketId.value_or(0);
             const auto table = sql::select(db, QStringLiteral("SELECT table_name FROM tables WHERE id = ?"), {pushed.tableId});
-            paid.tableName = table.isEmpty() ? QStringLiteral("Table #%1").arg(GameModel::shownId(pushed.tableId))
+            paid.tableName = table.isEmpty() ? TableModel::unknownName(pushed.tableId)
                                              : table.first().value(QStringLiteral("table_name")).toString();
 
             // The khata bill taken here is undone: the other counter's payment stands.

@@ -6,6 +6,7 @@
 #include "core/network/connectivity_service.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/member_balance.h"
 #include "services/receipt_service.h"
@@ -394,7 +395,7 @@ QCoro::Task<bool> MemberRepository::settlePush(qint64 localId, qint64 serverId)
         if (seen == Seen::Taken) co_await member_balance::pushTaken(localId, readBack, writtenOver(localId, *push, readBack));
         else if (seen == Seen::NotTaken) co_await member_balance::pushNotTaken(localId);
         logLine(QStringLiteral("[SYNC] Balance %1 of member %2 sent at %3: %4")
-                    .arg(push->sent)
+                    .arg(money::shortest(push->sent))
                     .arg(localId)
                     .arg(push->sentAt, seen == Seen::Taken      ? QStringLiteral("found on the server")
                                        : seen == Seen::NotTaken ? QStringLiteral("not found on the server")
@@ -459,8 +460,8 @@ double MemberRepository::writtenOver(qint64 localId, const member_balance::Balan
         logLine(QStringLiteral("[SYNC] Member %1: a change of %2 made on the server while its balance %3 was sent "
                                "was written over; it goes back with the next push")
                     .arg(localId)
-                    .arg(over)
-                    .arg(push.sent));
+                    .arg(money::shortest(over))
+                    .arg(money::shortest(push.sent)));
     return over;
 }
 
@@ -486,7 +487,7 @@ QCoro::Task<PaymentOutcome> MemberRepository::settle(qint64 localId)
             outcome.state = PaymentOutcome::State::Unclear;
             outcome.member = readBack;
             logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 cannot be told from the server's ledger")
-                        .arg(payment.amount)
+                        .arg(money::shortest(payment.amount))
                         .arg(localId));
             m_looked.insert(localId, outcome);
             co_return outcome;
@@ -497,13 +498,13 @@ QCoro::Task<PaymentOutcome> MemberRepository::settle(qint64 localId)
         outcome.state = seen == Seen::Taken ? PaymentOutcome::State::Taken : PaymentOutcome::State::Refused;
     } catch (...) {
         logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 still not confirmed")
-                    .arg(payment.amount)
+                    .arg(money::shortest(payment.amount))
                     .arg(localId));
         m_looked.insert(localId, outcome);
         co_return outcome;
     }
     logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 %3")
-                .arg(payment.amount)
+                .arg(money::shortest(payment.amount))
                 .arg(localId)
                 .arg(outcome.taken() ? QStringLiteral("found on the server") : QStringLiteral("not found on the server")));
     m_found.insert(localId, Found{payment, outcome});
@@ -612,7 +613,7 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
         if (!member.id) co_return outcomeOf(PaymentOutcome::State::Unknown, amount, failure->message);
         // Posted, and no answer: maybe taken. Found out before anything else of the member.
         logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 not confirmed: %3")
-                    .arg(amount)
+                    .arg(money::shortest(amount))
                     .arg(*member.id)
                     .arg(failure->message));
         PaymentOutcome outcome = co_await settle(*member.id);
@@ -670,7 +671,7 @@ QCoro::Task<PaymentOutcome> MemberRepository::decidePayment(MemberModel member, 
     m_found.remove(localId);
     outcome.state = taken ? PaymentOutcome::State::Taken : PaymentOutcome::State::Refused;
     logLine(QStringLiteral("[PAYMENT] Payment of %1 for member %2 %3 by the operator")
-                .arg(payment.amount)
+                .arg(money::shortest(payment.amount))
                 .arg(localId)
                 .arg(taken ? QStringLiteral("taken as recorded") : QStringLiteral("taken as not recorded")));
     co_return outcome;

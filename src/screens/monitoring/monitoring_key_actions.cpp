@@ -96,7 +96,7 @@ QList<qint64> MonitoringKeyActions::tablesTakingItems() const
 QString MonitoringKeyActions::tableName(qint64 id)
 {
     AppProviders *p = AppProviders::current();
-    return p ? p->tables().nameOf(id) : TableProvider::unknownName(id);
+    return p ? p->tables().nameOf(id) : TableModel::unknownName(id);
 }
 
 void MonitoringKeyActions::startGame()

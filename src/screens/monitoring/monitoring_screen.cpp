@@ -166,7 +166,7 @@ MonitoringKeyActions::Screen MonitoringScreen::screenActions()
         TableRun *run = appTableRuns().find(tableId);
         if (!run || !run->acceptsChanges()) {
             MessageBarHost::showError(self, InventoryDialog::kNoGame +
-                                                (run ? run->table().tableName : TableProvider::unknownName(tableId)));
+                                                (run ? run->table().tableName : TableModel::unknownName(tableId)));
             return;
         }
         InventoryDialog::showFor(self, run, [tableId] { logLine(QStringLiteral("Product added to table %1").arg(tableId)); });

@@ -26,7 +26,7 @@ const QColor kPanel = QColor::fromRgba(0xFF0D1321);
 QString nameOf(qint64 id)
 {
     AppProviders *p = AppProviders::current();
-    return p ? p->tables().nameOf(id) : TableProvider::unknownName(id);
+    return p ? p->tables().nameOf(id) : TableModel::unknownName(id);
 }
 
 class ChoicePanel : public QWidget

@@ -55,7 +55,7 @@ void TableTiles::sync()
         const TableRun *run = runs.find(id);
         TableModel gone = run ? run->table() : TableModel{};
         gone.id = id;
-        gone.tableName = TableProvider::unknownName(id);
+        gone.tableName = TableModel::unknownName(id);
         tables << gone;
     }
     QList<qint64> order;

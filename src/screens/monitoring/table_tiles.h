@@ -4,7 +4,7 @@
 // removed), and the new-table tile last: a grid of tiles at most 420 wide (width : height
 // 0.72, 16 apart, 20 in from the sides) on a desktop window, a list of cards 430 high on a
 // narrow one. A spinner stands in while the tables load and none is known. A table that is no
-// longer in the list while its game is open keeps a card ("Table <id>") until it is stopped.
+// longer in the list while its game is open keeps a card ("Table #<id>") until it is stopped.
 #include <QHash>
 #include <QPointer>
 #include <QScrollArea>

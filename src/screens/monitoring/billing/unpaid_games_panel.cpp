@@ -307,7 +307,7 @@ void UnpaidGamesPanel::scheduleRebuild()
 
 QString UnpaidGamesPanel::tableName(qint64 tableId) const
 {
-    return m_providers ? m_providers->tables().historyNameOf(tableId) : TableProvider::unknownHistoryName(tableId);
+    return m_providers ? m_providers->tables().nameOf(tableId) : TableModel::unknownName(tableId);
 }
 
 bool UnpaidGamesPanel::isPaying(const UnpaidBill &bill) const

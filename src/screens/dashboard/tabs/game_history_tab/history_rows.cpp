@@ -235,7 +235,7 @@ const QString &HistoryIndex::rowStatus(int i) const
 QString HistoryIndex::tableName(qint64 tableId) const
 {
     auto it = m_names.constFind(tableId);
-    return it != m_names.constEnd() ? it.value() : TableProvider::unknownHistoryName(tableId);
+    return it != m_names.constEnd() ? it.value() : TableModel::unknownName(tableId);
 }
 
 QStringList HistoryIndex::tableOptions() const

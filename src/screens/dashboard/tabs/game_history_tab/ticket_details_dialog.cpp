@@ -178,7 +178,7 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
     auto *l = new QVBoxLayout(c);
     l->setContentsMargins(14, 12, 14, 12);
     l->setSpacing(6);
-    QLabel *name = tab_parts::text(names.value(g.tableId, TableProvider::unknownHistoryName(g.tableId)), 14, 600, kDialogText);
+    QLabel *name = tab_parts::text(names.value(g.tableId, TableModel::unknownName(g.tableId)), 14, 600, kDialogText);
     name->setObjectName(QStringLiteral("gameTable"));
     l->addWidget(hbox({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
     l->addWidget(tab_parts::text(g.gameType, 12, 400, kMutedLight));
