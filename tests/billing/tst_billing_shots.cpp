@@ -1,6 +1,6 @@
 #include "billing_test_support.h"
-#include "games/games_fixture.h"
 #include "records/records_fixture.h"
+#include "support/game_builders.h"
 #include "support/paste.h"
 #include "support/test_registry.h"
 #include "support/wait.h"

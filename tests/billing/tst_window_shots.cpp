@@ -1,7 +1,7 @@
 #include "billing_test_support.h"
 #include "cards/monitoring_driving.h"
-#include "games/games_fixture.h"
 #include "records/records_fixture.h"
+#include "support/game_builders.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 #include "support/x_display.h"

@@ -3,6 +3,7 @@
 // data folder, the application's holders, games written straight into the local store, and
 // a shown window holding one tab.
 #include "auth/auth_fixture.h"
+#include "support/game_builders.h"
 #include "support/wait.h"
 
 #include "app/app_providers.h"
@@ -21,26 +22,6 @@
 #include <memory>
 
 namespace dk::test {
-
-// A game as the store holds it after its end (paid unless told otherwise).
-inline GameModel storedGame(qint64 tableId, const QString &start, const std::optional<QString> &end,
-                            std::optional<double> price, std::optional<qint64> ticket = std::nullopt,
-                            const QString &status = QStringLiteral("paid"))
-{
-    GameModel g;
-    g.tableId = tableId;
-    g.snookerClubId = 1;
-    g.gameType = QStringLiteral("Century");
-    g.playerMode = QStringLiteral("Single");
-    g.startTime = start;
-    g.endTime = end;
-    g.totalPrice = price;
-    g.pricePerMinute = 10;
-    g.status = status;
-    g.ticketId = ticket;
-    g.createdAt = QString(start).replace(' ', 'T') + QStringLiteral(".000");
-    return g;
-}
 
 // A drag from the middle of `target` down by `dy` pixels in small steps, as a finger or a
 // mouse pulls a list.

@@ -1,8 +1,8 @@
 #pragma once
 // The Table Control and Pricing Rules tab tests: a signed-in club against the stand-in, the
 // application's holders, and one tab in a shown window.
-#include "games/games_fixture.h"
 #include "holders/holders_fixture.h"
+#include "support/game_builders.h"
 #include "widgets/widget_test_support.h"
 
 #include "app/app_providers.h"

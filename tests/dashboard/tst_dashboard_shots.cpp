@@ -46,14 +46,10 @@ class DashboardTabShots : public QObject
     GameModel game(qint64 table, const QString &start, const QString &end, double price, std::optional<qint64> ticket,
                    const QString &status, const QString &type = QStringLiteral("Century"))
     {
-        GameModel g = newGame(table, start);
+        GameModel g = storedGame(table, start, end, price, ticket, status);
         g.snookerClubId = f.account.userId;
-        g.endTime = end;
-        g.totalPrice = price;
-        g.status = status;
-        g.ticketId = ticket;
+        g.pricePerMinute = 300;
         g.gameType = type;
-        g.createdAt = QString(start).replace(' ', 'T') + QStringLiteral(".000");
         return g;
     }
 

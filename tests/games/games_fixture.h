@@ -1,5 +1,7 @@
 #pragma once
-// Shared set-up of the game tests: a fresh database per test and small game builders.
+// Shared set-up of the game tests: a fresh database per test, the shared game builders and
+// row reads.
+#include "support/game_builders.h"
 #include "support/wait.h"
 
 #include "core/models/game_model.h"
@@ -23,22 +25,6 @@ inline void wipeDataFolder()
 {
     DatabaseHelper::instance().resetForTests();
     QDir(dataFolder()).removeRecursively();
-}
-
-// A new running game as the table card builds it.
-inline GameModel newGame(qint64 tableId, const QString &start = QStringLiteral("2025-03-07 09:00:00"),
-                         double price = 300)
-{
-    GameModel g;
-    g.tableId = tableId;
-    g.snookerClubId = 1;
-    g.gameType = QStringLiteral("Century");
-    g.playerMode = QStringLiteral("Single");
-    g.startTime = start;
-    g.pricePerMinute = price;
-    g.status = QStringLiteral("unpaid");
-    g.isSynced = 0;
-    return g;
 }
 
 // Runs a statement on the worker and returns its rows (for checks the API does not give).
