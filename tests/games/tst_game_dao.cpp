@@ -407,7 +407,7 @@ private slots:
         QTest::newRow("an earlier copy is replaced") << true << L{7} << L{5, 7} << L{7} << L{5};
         QTest::newRow("the copy left is taken") << true << L{7} << L{5} << L{5} << L{7};
         QTest::newRow("an earlier copy stored here goes") << true << L{5, 7} << L{5, 7} << L{7} << L{5};
-        QTest::newRow("two rows of one record stay") << true << L{7, 7} << L{7} << L{7, 7} << L{};
+        QTest::newRow("two rows of one record become one") << true << L{7, 7} << L{7} << L{7} << L{};
         QTest::newRow("a back-end that keeps ids") << false << L{5} << L{5, 7} << L{5, 7} << L{};
     }
     void copiesOfOneGameOnARecordPerPushBackEnd()
@@ -433,6 +433,35 @@ private slots:
             gone << r.value("server_id").toLongLong();
         QCOMPARE(now, after);
         QCOMPARE(gone, replaced);
+    }
+
+    // A game here taking the back-end's paid copy, which another row here holds already (a
+    // pull stored that counter's copy as a game of its own), leaves the game stored once; a
+    // row with something waiting on it stays, to be decided at its own push.
+    void takingAPaidCopyHeldHereLeavesOneRow_data()
+    {
+        QTest::addColumn<bool>("twinPending");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("the other row is synced") << false << 1;
+        QTest::newRow("the other row has a change waiting") << true << 2;
+    }
+    void takingAPaidCopyHeldHereLeavesOneRow()
+    {
+        QFETCH(bool, twinPending);
+        QFETCH(int, rowsAfter);
+        GameModel mine = serverGame(5);
+        mine.isSynced = 0;
+        const qint64 id = store(mine);
+        GameModel twin = serverGame(7);
+        twin.isSynced = twinPending ? 0 : 1;
+        store(twin);
+        mine.id = id;
+        QVERIFY(await(dao.takePaidElsewhere(id, mine, serverGame(7, 1, QStringLiteral("paid")))));
+        const QList<QVariantMap> after = rows(QStringLiteral("SELECT id, server_id, status FROM games ORDER BY id"));
+        QCOMPARE(after.size(), rowsAfter);
+        QCOMPARE(after.first()["id"].toLongLong(), id);
+        QCOMPARE(after.first()["server_id"].toLongLong(), 7LL);
+        QCOMPARE(after.first()["status"].toString(), QStringLiteral("paid"));
     }
 
     void mergeRemovesOnlySyncedGamesMissingFromANonEmptyList()

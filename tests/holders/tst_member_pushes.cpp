@@ -6,6 +6,7 @@
 #include "holders_fixture.h"
 #include "support/test_registry.h"
 
+#include "database/dao/member_balance.h"
 #include "provider/member_provider.h"
 
 #include <QtTest>
@@ -145,16 +146,22 @@ private slots:
     // before the member's next push, as one whose answer was lost.
     void changeMadeWhileThePushIsOutCounts_data()
     {
+        QTest::addColumn<bool>("numberOnly"); // the change here: a new number, not a khata bill of 200
         QTest::addColumn<bool>("otherTakesCash");
         QTest::addColumn<bool>("readAfterFails");
         QTest::addColumn<double>("expected");
-        QTest::newRow("the other's cash payment of 300") << true << false << 900.0;
-        QTest::newRow("the other's khata push of 150") << false << false << 1350.0;
-        QTest::newRow("the other's cash payment of 300, the read after the write fails") << true << true << 900.0;
-        QTest::newRow("the other's khata push of 150, the read after the write fails") << false << true << 1350.0;
+        QTest::newRow("the other's cash payment of 300") << false << true << false << 900.0;
+        QTest::newRow("the other's khata push of 150") << false << false << false << 1350.0;
+        QTest::newRow("the other's cash payment of 300, the read after the write fails") << false << true << true << 900.0;
+        QTest::newRow("the other's khata push of 150, the read after the write fails") << false << false << true << 1350.0;
+        // The push carries the balance unchanged: written after the other's change, it undid it.
+        QTest::newRow("a new number here, the other's cash payment of 300") << true << true << false << 700.0;
+        QTest::newRow("a new number here, the other's cash payment of 300, the read after the write fails")
+            << true << true << true << 700.0;
     }
     void changeMadeWhileThePushIsOutCounts()
     {
+        QFETCH(bool, numberOnly);
         QFETCH(bool, otherTakesCash);
         QFETCH(bool, readAfterFails);
         QFETCH(double, expected);
@@ -162,7 +169,15 @@ private slots:
         use("A");
         MemberProvider a;
         await(a.syncNow());
-        QVERIFY(await(a.addKhataDebt(listed(a), 200)));
+        if (numberOnly) {
+            MemberModel::Changes change;
+            change.number = QStringLiteral("+923001234567");
+            change.isSynced = 0;
+            // Stored as an edit is, its push left to the synchronisation below.
+            QVERIFY(await(member_balance::storeDetails(listed(a).copyWith(change))));
+        } else {
+            QVERIFY(await(a.addKhataDebt(listed(a), 200)));
+        }
 
         const QString update = holdNextUpdate(serverId); // taken up only after the other counter's change
         auto pushing = a.syncNow();

@@ -30,10 +30,9 @@
 //
 // Seeds 10 to 99 run against a back-end that makes a new game record for every push (the
 // stand-in's record-per-push mode): each push's record replaces the one before, which must be
-// deleted there and never pulled back as a game of its own. There each computer pays only the
-// bills it stopped (two counters pushing one game can leave two records of it). CTest runs the default seed and
-// seed 10; seeds 1 to 14 are run by hand with DK_SOAK_SEED (DK_SOAK_CHILD_LOG=<file> keeps
-// what the second computer printed).
+// deleted there and never pulled back as a game of its own, and the two computers' records of
+// one game become one. CTest runs the default seed and seed 10; seeds 1 to 14 are run by hand
+// with DK_SOAK_SEED (DK_SOAK_CHILD_LOG=<file> keeps what the second computer printed).
 //
 // The run is seeded: DK_SOAK_SEED=<n> replays a seed (it is printed at the start). The draws
 // of the counters are fixed by the seed; which request meets which fault depends on their
@@ -519,12 +518,8 @@ private:
         // A ticket none of whose games is being worked on, as the unpaid panel shows it.
         std::map<qint64, std::vector<qint64>> bills;
         std::set<qint64> blocked;
-        // Against a back-end that makes a new game record for every push, two counters
-        // pushing one game can leave two records of it (see the README): there each computer
-        // pays only the bills it stopped.
-        const bool paysOthers = !recordPerPushSeed(m_seed);
         for (const SoakGame &g : m_games) {
-            if (!g.ticket || g.paid || !g.ended || (!paysOthers && g.stopper != m_number)) continue;
+            if (!g.ticket || g.paid || !g.ended) continue;
             if (g.busy) blocked.insert(*g.ticket);
             bills[*g.ticket].push_back(g.id);
         }
@@ -553,12 +548,10 @@ private:
             const std::optional<MemberModel> after = co_await games.payBill(gameIds, ticket, mode, payer, sum);
             if (after) members.takeStored(*after);
             paid = true;
-        } catch (const BillNotPaid &e) {
-            // The bill may have changed here meanwhile: the other computer's by a pull, and,
-            // when both pay any bill, this computer's own by a push that found it paid on the
-            // other computer and took that payment.
-            if (!others && !paysOthers)
-                unexpected(QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what())));
+        } catch (const BillNotPaid &) {
+            // The bill may have changed here meanwhile: the other computer's by a pull, and
+            // this computer's own by a push that found it paid on the other computer and took
+            // that payment.
         } catch (const std::exception &e) {
             if (!others) unexpected(QStringLiteral("ticket %1 could not be paid: %2").arg(ticket).arg(QString::fromUtf8(e.what())));
         }
@@ -1022,7 +1015,22 @@ class SoakTest : public QObject
         for (const auto &[tag, expected] : ledger.games) {
             const QString game = QStringLiteral("%1: game %2").arg(who, tag);
             const auto found = view.games.find(tag);
-            QVERIFY2(found != view.games.end() && found->second.size() == 1, qPrintable(game + " is not stored once"));
+            if (found == view.games.end() || found->second.size() != 1) {
+                // What each row and the back-end hold of it says how it came apart.
+                QStringList rows;
+                if (found != view.games.end())
+                    for (const StoredView::Game &r : found->second)
+                        rows << QStringLiteral("record %1 %2 %3 ticket %4 %5 %6")
+                                    .arg(r.serverId)
+                                    .arg(r.status, r.paymentMode)
+                                    .arg(r.ticket.value_or(0))
+                                    .arg(r.synced ? QStringLiteral("synced") : QStringLiteral("pending"), r.end);
+                QStringList there;
+                if (const auto held = serverGames.find(tag); held != serverGames.end())
+                    for (const QJsonObject &r : held->second)
+                        there << QStringLiteral("record %1 %2").arg(r.value("server_id").toInteger()).arg(r.value("status").toString());
+                QFAIL(qPrintable(game + " is not stored once: " + rows.join("; ") + "; the back-end holds " + there.join("; ")));
+            }
             const StoredView::Game &g = found->second.first();
             QVERIFY2(g.synced, qPrintable(game + " is not synced"));
             const QJsonObject remote = serverGames.at(tag).first();

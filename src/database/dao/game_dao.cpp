@@ -266,6 +266,28 @@ void keepReplaced(QSqlDatabase &db, qint64 serverId)
     sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {serverId});
 }
 
+// Whether nothing is waiting on the stored game here: no change, push or payment to go.
+const QString kSettledGame = QStringLiteral("is_synced = 1 AND maybe_stored IS NULL AND "
+                                            "id NOT IN (SELECT game_id FROM payments_here)");
+
+// Other rows holding the very record the game `keeper` holds are the same game stored twice
+// (a pull before this counter knew its back-end stored another counter's copy as a game of
+// its own, and that row then took the record the other holds): those with nothing waiting
+// go here. The record stays; answers how many went.
+int dropTwinsOf(QSqlDatabase &db, qint64 keeper, qint64 serverId)
+{
+    int dropped = 0;
+    for (const QVariantMap &twin : sql::select(db, QStringLiteral("SELECT id FROM games WHERE server_id = ? AND id <> ? AND ")
+                                                       + kSettledGame,
+                                               {serverId, keeper})) {
+        const qint64 id = twin.value(QStringLiteral("id")).toLongLong();
+        sql::exec(db, QStringLiteral("DELETE FROM games WHERE id = ?"), {id});
+        ++dropped;
+        logLine(QStringLiteral("[SYNC] Game %1 holds record %2, as game %3 does: it goes here").arg(id).arg(serverId).arg(keeper));
+    }
+    return dropped;
+}
+
 // A push of the stored game `localId` got another record than the one it named: the
 // back-end makes a new record for every push. The earlier record is replaced, and the game's
 // club is known to have such a back-end from now on.
@@ -295,7 +317,9 @@ public:
     // another counter's copy as a game of its own: of the stored copies of one game, all but
     // the one with the later record go, their records replaced, when that record is in the
     // back-end's list (`listed`) and nothing is pending on them here (no change, push or
-    // payment waiting); any other stays as it is.
+    // payment waiting); any other stays as it is. Rows holding one record (such a copy that
+    // took the record another row holds) are one game stored twice: all but one go, the
+    // record stays.
     CopiesOfGames(QSqlDatabase &db, const QList<GameModel> &listed)
     {
         if (sql::select(db, QStringLiteral("SELECT 1 FROM record_per_push_clubs LIMIT 1")).isEmpty()) return;
@@ -306,15 +330,28 @@ public:
             Held held;
             bool settled = false;
         };
-        QHash<QString, QList<Stored>> stored;
-        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, table_id, start_time, game_type, "
-                                                   "is_synced = 1 AND maybe_stored IS NULL AND "
-                                                   "id NOT IN (SELECT game_id FROM payments_here) FROM games "
+        struct Row
+        {
+            Stored stored;
+            QString key;
+        };
+        QHash<qint64, QList<Row>> byRecord;
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, table_id, start_time, game_type, %1 FROM games "
                                                    "WHERE server_id IS NOT NULL AND COALESCE(snooker_club_id, 0) IN "
-                                                   "(SELECT snooker_club_id FROM record_per_push_clubs)"));
-        while (q.next()) {
-            const QString key = keyOf(q.value(2).toLongLong(), q.value(3).toString(), q.value(4).toString());
-            stored[key].append({{q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(5).toBool()});
+                                                   "(SELECT snooker_club_id FROM record_per_push_clubs) ORDER BY id")
+                                        .arg(kSettledGame));
+        while (q.next())
+            byRecord[q.value(1).toLongLong()].append({{{q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(5).toBool()},
+                                                      keyOf(q.value(2).toLongLong(), q.value(3).toString(), q.value(4).toString())});
+        QHash<QString, QList<Stored>> stored;
+        for (const QList<Row> &holders : std::as_const(byRecord)) {
+            // Rows holding one record are one game stored twice: one with something waiting on
+            // it stays (else the first), the others with nothing waiting go; the record stays.
+            auto keeper = std::find_if(holders.cbegin(), holders.cend(), [](const Row &r) { return !r.stored.settled; });
+            if (keeper == holders.cend()) keeper = holders.cbegin();
+            if (holders.size() > 1) m_dropped += dropTwinsOf(db, keeper->stored.held.localId, keeper->stored.held.serverId);
+            for (const Row &r : holders)
+                if (&r == &*keeper || !r.stored.settled) stored[r.key].append(r.stored);
         }
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             QList<Stored> &copies = *it;
@@ -865,6 +902,7 @@ QCoro::Task<std::optional<PaidElsewhere>> GameDao::takePaidElsewhere(qint64 loca
             row.insert(QStringLiteral("server_id"), orNull(serverCopy.serverId));
             sql::update(db, QStringLiteral("games"), row, QStringLiteral("id = ?"), {localId});
             sql::exec(db, QStringLiteral("DELETE FROM payments_here WHERE game_id = ?"), {localId});
+            if (serverCopy.serverId) dropTwinsOf(db, localId, *serverCopy.serverId);
             return paid;
         });
     });

@@ -92,9 +92,11 @@ auto inTransaction(F fn)
 
 BalancePush::Seen BalancePush::seenIn(const MemberModel &readBack) const
 {
-    // A push that changed no balance has nothing to find out: sending it again is harmless.
-    if (sameAmount(sent, before)) return Seen::NotTaken;
     const QList<HistoryEntry> &lines = readBack.history.entries();
+    // A push that changed no balance has nothing to find out while nothing changed there
+    // either (sending it again is harmless); once something did, a line since that ends at
+    // the balance sent is this push writing over it.
+    if (sameAmount(sent, before) && lines.size() <= ledgerLines) return Seen::NotTaken;
     for (qsizetype i = ledgerLines; i < lines.size(); ++i)
         if (sameAmount(lines[i].balanceAfter, sent)) return Seen::Taken;
     if (lines.size() > ledgerLines) return Seen::NotTaken;

@@ -46,7 +46,8 @@ struct BalancePush
     // What the back-end's copy read afterwards says of it: taken when a ledger line written
     // since ends at the balance sent (or, for a back-end that writes no lines, the balance is
     // it); not taken when the lines written since end elsewhere, or nothing changed; unclear
-    // otherwise.
+    // otherwise. A push that sent the balance it read is not taken while no line was written
+    // since (nothing to find out); once one was, it is seen as any push is.
     enum class Seen { Taken, NotTaken, Unclear };
     Seen seenIn(const MemberModel &readBack) const;
     // What another counter changed on the back-end between the read before and this push's
