@@ -410,9 +410,11 @@ private:
 
     // A member as the holder shows it now (what a picker or the members tab hands on): any
     // of the club's, whichever computer added it.
-    std::optional<MemberModel> anyMember(QRandomGenerator &rng)
+    std::optional<MemberModel> anyMember(QRandomGenerator &rng,
+                                         const std::function<bool(const MemberModel &)> &among = nullptr)
     {
-        const QList<MemberModel> list = members.members();
+        QList<MemberModel> list = members.members();
+        if (among) list.removeIf([&among](const MemberModel &m) { return !among(m); });
         if (list.isEmpty()) return std::nullopt;
         return list[rng.bounded(int(list.size()))];
     }
@@ -534,7 +536,10 @@ private:
         const bool khata = rng.bounded(2) == 1;
         std::optional<MemberModel> payer;
         if (khata) {
-            payer = anyMember(rng);
+            // Both computers paying one bill on one member's khata push equal changes of that
+            // balance from the same figure, which the back-end cannot tell apart (see the
+            // README): each computer bills the bills it pays to members of its own.
+            payer = anyMember(rng, [this](const MemberModel &m) { return qHash(m.name, 0) % 2 == size_t(m_number - 1); });
             if (!payer) co_return false;
         }
         const QString debtor = payer ? payer->name : QString();
@@ -1120,6 +1125,9 @@ class SoakTest : public QObject
         for (const auto &[tag, records] : serverGames)
             QVERIFY2(records.size() == 1 && ledger.games.count(tag), qPrintable(QStringLiteral("back-end: game %1 held %2 times")
                                                                               .arg(tag).arg(records.size())));
+        for (const auto &[name, m] : ledger.members)
+            if (!serverMembers.count(name)) missing << name;
+        QVERIFY2(missing.isEmpty(), qPrintable("members not on the back-end: " + missing.join(", ")));
         QCOMPARE(serverMembers.size(), ledger.members.size());
         for (const auto &[name, records] : serverMembers)
             QVERIFY2(records.size() == 1 && ledger.members.count(name), qPrintable("back-end: member " + name));
