@@ -856,6 +856,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(DatabaseHelper::databasePath() + QStringLiteral(".settle")); },
                                 180000));
         await(computer.settle(), 120000);
+        // What never went out would be lost with the reinstall that may follow.
+        const QStringList pending =
+            await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return StoredView::read(db).pendingRecords; }));
+        for (const QString &record : pending) test::reportToParent(QStringLiteral("unexpected\tpending once settled: ") + record);
         const int poisoned = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return poisonWrites(db); }));
         test::reportToParent(QStringLiteral("poison\t%1").arg(poisoned));
         test::reportToParent(QStringLiteral("holds\t") + computer.runningShown().join(QLatin1Char(',')));
