@@ -1131,7 +1131,14 @@ class SoakTest : public QObject
                                                                               .arg(tag).arg(records.size())));
         for (const auto &[name, m] : ledger.members)
             if (!serverMembers.count(name)) missing << name;
-        QVERIFY2(missing.isEmpty(), qPrintable("members not on the back-end: " + missing.join(", ")));
+        if (!missing.isEmpty()) {
+            // A record renamed by another member's push would show as a name held twice.
+            QStringList held;
+            for (const auto &[name, records] : serverMembers)
+                for (const QJsonObject &r : records)
+                    held << QStringLiteral("%1 %2 (%3)").arg(r.value("id").toInteger()).arg(name, r.value("number").toString());
+            QFAIL(qPrintable("members not on the back-end: " + missing.join(", ") + "; it holds " + held.join(", ")));
+        }
         QCOMPARE(serverMembers.size(), ledger.members.size());
         for (const auto &[name, records] : serverMembers)
             QVERIFY2(records.size() == 1 && ledger.members.count(name), qPrintable("back-end: member " + name));
