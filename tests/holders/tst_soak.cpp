@@ -1137,7 +1137,20 @@ class SoakTest : public QObject
             for (const auto &[name, records] : serverMembers)
                 for (const QJsonObject &r : records)
                     held << QStringLiteral("%1 %2 (%3)").arg(r.value("id").toInteger()).arg(name, r.value("number").toString());
-            QFAIL(qPrintable("members not on the back-end: " + missing.join(", ") + "; it holds " + held.join(", ")));
+            // And what this computer stores of them.
+            const QStringList here = await(DatabaseHelper::instance().run([missing](QSqlDatabase &db) {
+                QStringList rows;
+                for (const auto &r : sql::select(db, QStringLiteral("SELECT * FROM members")))
+                    if (missing.contains(r.value("name").toString())) {
+                        QStringList fields;
+                        for (auto it = r.begin(); it != r.end(); ++it)
+                            if (it.key() != QLatin1String("history_log")) fields << it.key() + "=" + it.value().toString();
+                        rows << fields.join(", ");
+                    }
+                return rows;
+            }));
+            QFAIL(qPrintable("members not on the back-end: " + missing.join(", ") + "; it holds " + held.join(", ")
+                             + "; the first computer stores " + here.join("; ")));
         }
         QCOMPARE(serverMembers.size(), ledger.members.size());
         for (const auto &[name, records] : serverMembers)
