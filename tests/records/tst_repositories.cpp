@@ -589,6 +589,8 @@ private slots:
         const QString own = "no record on the server can be shown to be its lost creation; created as its own";
         QTest::newRow("another counter's member who owes 1000, a khata bill here") << "owes" << 2 << "members %1: " + own;
         QTest::newRow("this member deleted, another counter's of the name stays") << "deleted" << 1 << QString();
+        QTest::newRow("another counter's member of another name, made and billed meanwhile") << "another" << 2
+            << "members %1: " + own;
         QTest::newRow("an equal expense another counter entered earlier") << "expense" << 2 << "expenses %1: " + own;
         QTest::newRow("the other counter renamed the product since") << "renamed" << 1 << QString();
         QTest::newRow("the other counter gave the member a number since") << "numbered" << 1 << QString();
@@ -603,7 +605,8 @@ private slots:
         QFETCH(QString, logLine);
         Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
         const QString token = f.account.token;
-        const bool member = scenario == "owes" || scenario == "deleted" || scenario == "numbered" || scenario == "billed";
+        const bool member = scenario == "owes" || scenario == "deleted" || scenario == "numbered" || scenario == "billed"
+                            || scenario == "another";
         const bool expense = scenario == "expense" || scenario == "twice";
         const QString listPath = member ? "/api/allmembers" : expense ? "/api/allexpenses" : "/api/products";
         const QString createPath = member ? "/api/memcreate" : expense ? "/api/expenses" : "/api/products";
@@ -618,8 +621,10 @@ private slots:
                                         R"({"name":"Zain","current_balance":1000.0})", token).status, 200);
         }
         if (scenario == "expense") theirs = f.standIn->post("/api/expenses", chalk, token).data().value("id").toInteger();
+        // A walk-in of the other counter's, made while this one's creation is out.
+        if (scenario == "another") theirs = f.standIn->post("/api/memcreate", R"({"name":"Ali"})", token).data().value("id").toInteger();
         const bool stored = scenario == "renamed" || scenario == "numbered" || scenario == "billed" || scenario == "twice";
-        if (!stored) Clock::advance(10 * 60 * 1000);
+        if (!stored && scenario != "another") Clock::advance(10 * 60 * 1000);
 
         // Here: the creation is closed before the back-end handles it, or handled and its
         // answer lost.
@@ -643,6 +648,9 @@ private slots:
         if (scenario == "billed")
             QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(ours),
                                     R"({"name":"Zain","current_balance":330.0})", token).status, 200);
+        if (scenario == "another")
+            QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(theirs),
+                                    R"({"name":"Ali","current_balance":330.0})", token).status, 200);
         if (scenario == "twice") theirs = f.standIn->post("/api/expenses", chalk, token).data().value("id").toInteger();
         if (scenario == "owes" || scenario == "billed") QVERIFY(await(member_balance::addDebt(localId, 300, isoNow())));
         if (scenario == "deleted") await(MemberRepository::instance().deleteMember(*await(MemberRepository::instance().stored(localId))));
@@ -667,6 +675,10 @@ private slots:
             if (scenario == "owes") {
                 QCOMPARE(other.value("current_balance").toDouble(), 1000.0);
                 QCOMPARE(other.value("history_log").toArray().size(), 1);
+            }
+            if (scenario == "another") {
+                QCOMPARE(other.value("name").toString(), QStringLiteral("Ali"));
+                QCOMPARE(other.value("current_balance").toDouble(), 330.0);
             }
         }
         const auto rows = test::RecordsFixture::localRows(member ? "members" : expense ? "expenses" : "products");

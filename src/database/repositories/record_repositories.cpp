@@ -317,6 +317,12 @@ QString failureOf(const std::exception &e)
 SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreation &sent) const
 {
     if (listed.history.unreadableText()) return SentMatch::Differs;
+    // A member sent without a number is known by its name alone: one of another name is
+    // another member (say, a walk-in another counter added and billed while this creation was
+    // out), however it was edited since.
+    if (!sent.body.contains(QLatin1StringView("number"))
+        && listed.name != sent.body.value(QLatin1StringView("name")).toString())
+        return SentMatch::Differs;
     // The balance the record was created with, as its ledger tells it. With no line, the
     // balance as it stands. Its first line may be the opening balance written with the record
     // (a back-end that opens the ledger so; never a payment), or a change since: a khata bill or payment of

@@ -188,7 +188,8 @@ protected:
     OrderedMap updateBody(const MemberModel &m) const override;
     void keptLocalChange(qint64 localId) const override;
     // A member whose balance or ledger is not what its creation sent (none: 0 and no lines)
-    // is never that creation, however it was edited.
+    // is never that creation, however it was edited; nor is one of another name when the
+    // creation sent no number (a name is then all that tells a member).
     SentMatch matchSent(const MemberModel &listed, const SentCreation &sent) const override;
     // A creation sends no balance: a member created with one is followed by its update.
     bool createCarriesAll(const MemberModel &m) const override { return m.currentBalance == 0; }
