@@ -408,6 +408,9 @@ private:
             if (SoakGame *g = gameById(id)) g->busy = busy;
     }
 
+    // Whether the member is one of this computer's own: half the names each, by a hash.
+    bool ownMember(const MemberModel &m) const { return qHash(m.name, 0) % 2 == size_t(m_number - 1); }
+
     // A member as the holder shows it now (what a picker or the members tab hands on): any
     // of the club's, whichever computer added it.
     std::optional<MemberModel> anyMember(QRandomGenerator &rng,
@@ -539,7 +542,7 @@ private:
             // Both computers paying one bill on one member's khata push equal changes of that
             // balance from the same figure, which the back-end cannot tell apart (see the
             // README): each computer bills the bills it pays to members of its own.
-            payer = anyMember(rng, [this](const MemberModel &m) { return qHash(m.name, 0) % 2 == size_t(m_number - 1); });
+            payer = anyMember(rng, [this](const MemberModel &m) { return ownMember(m); });
             if (!payer) co_return false;
         }
         const QString debtor = payer ? payer->name : QString();
@@ -579,9 +582,11 @@ private:
         const QString name = copy->name;
         // Two counters pushing equal changes of one member's balance from the same figure at
         // the same moment cannot be told apart on the back-end (one may count for both; see
-        // the README): the second computer's bills carry a rupee more, so that the two rarely
-        // push equal changes and the soak looks at what the system can tell.
-        const double debt = amount(rng, 5, 50) + (m_number - 1);
+        // the README). A member's own computer changes it by whole tens only (its khata bills
+        // and the bills it pays on the member's khata); a khata bill the other computer puts
+        // on it carries a rupee more, so that what the two push (a few changes at a time)
+        // never comes to the same figure and the soak looks at what the system can tell.
+        const double debt = amount(rng, 5, 50) + (ownMember(*copy) ? 0 : 1);
         if (!co_await members.addKhataDebt(*copy, debt)) {
             unexpected(QStringLiteral("a khata bill on %1 was not stored").arg(name));
             co_return false;
