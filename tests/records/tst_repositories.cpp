@@ -594,6 +594,8 @@ private slots:
         QTest::newRow("an equal expense another counter entered earlier") << "expense" << 2 << "expenses %1: " + own;
         QTest::newRow("the other counter renamed the product since") << "renamed" << 1 << QString();
         QTest::newRow("the other counter gave the member a number since") << "numbered" << 1 << QString();
+        // A member without a number is its name: renamed, it cannot be told from another's.
+        QTest::newRow("the other counter renamed the member since") << "memberRenamed" << 2 << "members %1: " + own;
         QTest::newRow("the other counter put a khata bill on the member since") << "billed" << 1 << QString();
         QTest::newRow("two equal expenses could be it") << "twice" << 3
             << "expenses %1: more than one record on the server could be its lost creation; created as its own";
@@ -606,7 +608,7 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
         const QString token = f.account.token;
         const bool member = scenario == "owes" || scenario == "deleted" || scenario == "numbered" || scenario == "billed"
-                            || scenario == "another";
+                            || scenario == "another" || scenario == "memberRenamed";
         const bool expense = scenario == "expense" || scenario == "twice";
         const QString listPath = member ? "/api/allmembers" : expense ? "/api/allexpenses" : "/api/products";
         const QString createPath = member ? "/api/memcreate" : expense ? "/api/expenses" : "/api/products";
@@ -623,7 +625,8 @@ private slots:
         if (scenario == "expense") theirs = f.standIn->post("/api/expenses", chalk, token).data().value("id").toInteger();
         // A walk-in of the other counter's, made while this one's creation is out.
         if (scenario == "another") theirs = f.standIn->post("/api/memcreate", R"({"name":"Ali"})", token).data().value("id").toInteger();
-        const bool stored = scenario == "renamed" || scenario == "numbered" || scenario == "billed" || scenario == "twice";
+        const bool stored = scenario == "renamed" || scenario == "numbered" || scenario == "billed" || scenario == "twice"
+                            || scenario == "memberRenamed";
         if (!stored && scenario != "another") Clock::advance(10 * 60 * 1000);
 
         // Here: the creation is closed before the back-end handles it, or handled and its
@@ -648,6 +651,9 @@ private slots:
         if (scenario == "billed")
             QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(ours),
                                     R"({"name":"Zain","current_balance":330.0})", token).status, 200);
+        if (scenario == "memberRenamed")
+            QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(ours),
+                                    R"({"name":"Zain Khan","current_balance":0.0})", token).status, 200);
         if (scenario == "another")
             QCOMPARE(f.standIn->put("/api/updatemem/" + QString::number(theirs),
                                     R"({"name":"Ali","current_balance":330.0})", token).status, 200);
@@ -698,7 +704,8 @@ private slots:
         const QJsonObject mine = onServer(row.value("server_id").toLongLong());
         QVERIFY(!mine.isEmpty());
         if (theirs) QVERIFY(mine.value("id").toInteger() != theirs);
-        if (stored && scenario != "twice") QCOMPARE(mine.value("id").toInteger(), ours);
+        if (stored && scenario != "twice" && scenario != "memberRenamed") QCOMPARE(mine.value("id").toInteger(), ours);
+        if (scenario == "memberRenamed") QVERIFY(mine.value("id").toInteger() != ours);
         if (scenario == "owes") QCOMPARE(mine.value("current_balance").toDouble(), 300.0);
         if (scenario == "billed") {
             // Both bills, here and there.
