@@ -2,17 +2,22 @@
 
 #include "core/utils/async_lock.h"
 #include "core/utils/json_value.h"
+#include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_map.h"
 #include "core/utils/time_utils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QtTest>
 #include <QCoroTask>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <unistd.h>
 
 using namespace dk;
 
@@ -217,6 +222,37 @@ private slots:
         std::memset(place, 0xA5, sizeof place);
         QVERIFY(QTest::qWaitFor([&] { return ran && waiter.isReady(); }, 5000));
         for (unsigned char b : place) QCOMPARE(int(b), 0xA5);
+    }
+
+    // A console line is written whole, its line break with it: another thread writing to the
+    // console between the two (the database worker's lines and the holders' on the UI thread)
+    // must not end up inside it.
+    void consoleLinesFromTwoThreadsStayWhole()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        std::fflush(stdout);
+        const int console = ::dup(STDOUT_FILENO);
+        QVERIFY(console >= 0);
+        QVERIFY(::dup2(file.handle(), STDOUT_FILENO) >= 0);
+        constexpr int kLines = 200000;
+        const QString logged = QStringLiteral("[SYNC] a line of the worker's");
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            for (int i = 0; i < kLines; ++i) logLine(logged);
+        }));
+        worker->start();
+        for (int i = 0; i < kLines; ++i) std::fputs("another writer's line\n", stdout);
+        worker->wait();
+        std::fflush(stdout);
+        ::dup2(console, STDOUT_FILENO);
+        ::close(console);
+
+        QFile written(file.fileName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        QCOMPARE(lines.size(), 2 * kLines + 1);
+        for (const QByteArray &line : lines.first(2 * kLines))
+            QVERIFY2(line == logged.toUtf8() || line == "another writer's line", line.constData());
     }
 };
 

@@ -20,10 +20,10 @@ std::function<void(const QString &)> &sink()
 
 void logLine(const QString &line)
 {
-    const QByteArray utf8 = line.toUtf8();
+    // The line and its break in one write: another thread's output never lands in between.
+    const QByteArray utf8 = line.toUtf8() + '\n';
     QMutexLocker lock(&logMutex());
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
     if (sink()) sink()(line);
 }
