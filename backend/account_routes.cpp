@@ -1,10 +1,10 @@
 // Sign-in, sign-out, password reset, user data, club profile (multipart, with the logo),
 // password and PIN changes.
 #include "accounts.h"
-#include "core/utils/time_utils.h"
 #include "multipart.h"
 #include "router.h"
 #include "secrets.h"
+#include "stand_in_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +93,7 @@ Reply updatePassword(Store &store, const Call &call)
     if (password->size() < 6)
         return messageReply(422, QStringLiteral("The password must be at least 6 characters."));
     club->passwordHash = hashSecret(*password);
-    club->updatedAt = isoNow();
+    club->updatedAt = standInIsoNow();
     store.transaction([&] {
         store.updateClub(*club);
         // Other sign-ins end with the old password; this one stays.
@@ -122,7 +122,7 @@ Reply updatePin(Store &store, const Call &call)
             return messageReply(422, QStringLiteral("The current PIN is incorrect."));
     }
     club->pinHash = hashSecret(pin);
-    club->updatedAt = isoNow();
+    club->updatedAt = standInIsoNow();
     store.updateClub(*club);
     return messageReply(200, QStringLiteral("PIN updated successfully."));
 }
@@ -177,7 +177,7 @@ Reply updateClub(Context &context, const Call &call)
             return messageReply(500, QStringLiteral("The logo could not be stored."));
         club->logo = relative;
     }
-    club->updatedAt = isoNow();
+    club->updatedAt = standInIsoNow();
     try {
         store.updateClub(*club);
     } catch (...) {
@@ -194,7 +194,7 @@ Reply updateClub(Context &context, const Call &call)
 ClubRow createOrResetClub(Store &store, const QString &email, const QString &password, const QString &username)
 {
     return store.transaction([&] {
-        const QString now = isoNow();
+        const QString now = standInIsoNow();
         if (auto existing = store.clubByEmail(email)) {
             existing->passwordHash = hashSecret(password);
             existing->updatedAt = now;

@@ -1,8 +1,8 @@
 #include "record_kinds.h"
 
-#include "core/utils/clock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/time_utils.h"
+#include "stand_in_clock.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -226,7 +226,7 @@ void addLedgerEntry(QVariantMap &member, const QString &type, double amount,
 {
     QVariantList history = member.value("history_log").toList();
     history.append(QVariant::fromValue(OrderedMap{
-        {"date", formatGameTime(Clock::now())},
+        {"date", formatGameTime(standInNow())},
         {"type", type},
         {"amount", amount},
         {"description", description},

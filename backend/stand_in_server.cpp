@@ -7,6 +7,7 @@
 #include "json_text.h"
 #include "router.h"
 #include "secrets.h"
+#include "stand_in_clock.h"
 #include "store.h"
 
 #include <QAbstractHttpServer>
@@ -83,6 +84,7 @@ void writeReply(QTcpSocket *socket, const Reply &reply, bool closeAfter)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Date: " + httpDateNow() + "\r\n";
     head += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     socket->write(head + reply.body);
     if (closeAfter) socket->disconnectFromHost();
@@ -302,6 +304,7 @@ StandInServer::StandInServer(const QString &dataDir, QObject *parent)
 StandInServer::~StandInServer()
 {
     d->front.reset();   // no request arrives, no late reply fires after this
+    setStandInClockOffset(0);
 }
 
 bool StandInServer::listen(quint16 port)
@@ -384,6 +387,8 @@ void StandInServer::clearRequests() { d->recorded.clear(); }
 void StandInServer::setRecording(bool on) { d->recording = on; }
 
 void StandInServer::setRecordPerPush(bool on) { d->context.recordPerPush = on; }
+
+void StandInServer::setClockOffset(qint64 ms) { setStandInClockOffset(ms); }
 
 int StandInServer::seed(qint64 userId, const QString &path, const QList<QJsonObject> &bodies)
 {

@@ -105,6 +105,10 @@ public:
     // On: every game push makes a new record, whatever "server_id" it names (a back-end the
     // contract allows: the id of each reply replaces the one before). Off at start.
     void setRecordPerPush(bool on);
+    // The stand-in's clock (what it stores as created_at, updated_at and ledger dates, and
+    // every reply's Date) stands `ms` from this process's clock; 0 at start. One clock for
+    // every stand-in of the process.
+    void setClockOffset(qint64 ms);
     // Runs POST requests on `path` for the club in-process (no HTTP, no token, not recorded),
     // all in one transaction, as if the club had sent them: fills the store quickly for
     // benchmarks. Returns how many were answered with 2xx.

@@ -2,10 +2,10 @@
 
 #include "core/utils/json_value.h"
 #include "core/utils/ordered_map.h"
-#include "core/utils/time_utils.h"
 #include "database/db_error.h"
 #include "database/sql.h"
 #include "json_text.h"
+#include "stand_in_clock.h"
 
 #include <QAtomicInt>
 #include <QJsonDocument>
@@ -145,7 +145,7 @@ void Store::updateClub(const ClubRow &club)
 void Store::addToken(qint64 clubId, const QByteArray &digest)
 {
     sql::exec(m_db, QStringLiteral("INSERT INTO tokens (digest, club_id, created_at) VALUES (?, ?, ?)"),
-              {QString::fromLatin1(digest), clubId, isoNow()});
+              {QString::fromLatin1(digest), clubId, standInIsoNow()});
 }
 
 std::optional<qint64> Store::clubForToken(const QByteArray &digest)
@@ -205,7 +205,7 @@ StoredRecord Store::insertRecord(qint64 clubId, const QString &kind, qint64 tabl
     StoredRecord r;
     r.tableId = tableId;
     r.data = data;
-    r.createdAt = r.updatedAt = isoNow();
+    r.createdAt = r.updatedAt = standInIsoNow();
     r.id = sql::insert(m_db, QStringLiteral("records"), OrderedMap{
         {"club_id", clubId}, {"kind", kind}, {"table_id", tableId},
         {"data", QString::fromUtf8(jsonText(data))},
@@ -217,7 +217,7 @@ StoredRecord Store::insertRecord(qint64 clubId, const QString &kind, qint64 tabl
 StoredRecord Store::updateRecord(qint64 clubId, const QString &kind, const StoredRecord &record)
 {
     StoredRecord r = record;
-    r.updatedAt = isoNow();
+    r.updatedAt = standInIsoNow();
     sql::update(m_db, QStringLiteral("records"),
                 OrderedMap{{"table_id", r.tableId}, {"data", QString::fromUtf8(jsonText(r.data))},
                            {"updated_at", r.updatedAt}},

@@ -73,10 +73,12 @@ void TableRun::setPlayerMode(PlayerMode mode)
     emit changed();
 }
 
-double TableRun::sessionCost(const QDateTime &now) const
+QDateTime TableRun::now() const { return games().sessions().now(m_tableId); }
+
+double TableRun::sessionCost() const
 {
     const std::optional<TableSession> s = games().sessions().session(m_tableId);
-    return s ? s->costAt(now) : 0.0;
+    return s ? s->costAt(now()) : 0.0;
 }
 
 bool TableRun::sessionCostRunsOn() const
@@ -87,12 +89,13 @@ bool TableRun::sessionCostRunsOn() const
 
 qint64 TableRun::gameCount() const { return games().getGameCount(m_tableId); }
 
-QList<QVariantMap> TableRun::breakdown(const QDateTime &now) const
+QList<QVariantMap> TableRun::breakdown() const
 {
     QList<QVariantMap> out = games().getSessionBreakdown(m_tableId);
     const std::optional<TableSession> s = games().sessions().session(m_tableId);
     if (!s) return out;
-    for (qsizetype i = 0; i < out.size(); ++i) out[i].insert(QStringLiteral("cost"), s->gameCostAt(i, now));
+    const QDateTime at = now();
+    for (qsizetype i = 0; i < out.size(); ++i) out[i].insert(QStringLiteral("cost"), s->gameCostAt(i, at));
     return out;
 }
 
@@ -259,9 +262,9 @@ QCoro::Task<bool> TableRun::stop()
         co_return false;
     }
 
-    const QDateTime now = Clock::now();
-    const QString endText = GameProvider::formatTime(now);
-    const double total = billTotal(now);
+    // The end as the session's clock has it: its start and the time played since.
+    const QString endText = GameProvider::formatTime(now());
+    const double total = billTotal();
     const qint64 gameId = *m_gameId;
     logLine(QStringLiteral("[GAME STOP] Table=%1 localId=%2 endTime=%3 totalPrice=%4")
                 .arg(m_tableId)
@@ -307,7 +310,7 @@ QCoro::Task<bool> TableRun::stop()
     const OrderedMap summary{{"tableId", m_tableId},
                              {"gameTypes", holder.getGameTypes(m_tableId)},
                              {"gameCount", holder.getGameCount(m_tableId)},
-                             {"sessionTotalCost", sessionCost(now)},
+                             {"sessionTotalCost", sessionCost()},
                              {"canteenTotal", canteen},
                              {"members", memberList},
                              {"productsCount", lineCount},
@@ -363,8 +366,8 @@ void TableRun::tick()
 
 qint64 TableRun::elapsedSeconds() const
 {
-    // Whole seconds as QDateTime::secsTo counts them, without a local-time conversion a second.
-    return m_startedAt ? (Clock::nowMs() - m_startedAtMs) / 1000 : 0;
+    // Whole seconds played on the session's clock, without a local-time conversion a second.
+    return m_startedAt ? (games().sessions().nowMs(m_tableId) - m_startedAtMs) / 1000 : 0;
 }
 
 void TableRun::playAlert() { AlertSound::instance().play(m_tableId); }
@@ -773,10 +776,24 @@ void TableRuns::detach(qint64 tableId)
 
 void TableRuns::tickAll()
 {
+    noteClockChange();
     for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
         if (TableRun *r = m_runs.value(it.key())) r->tick();
     }
     emit ticked();
+}
+
+void TableRuns::noteClockChange()
+{
+    const qint64 shift = Clock::takeWallShift();
+    if (qAbs(shift) <= kClockShiftToTellMs) return;
+    int running = 0;
+    for (TableRun *r : std::as_const(m_runs))
+        if (r->isRunning()) ++running;
+    logLine(QStringLiteral("[CLOCK] The computer's clock moved %1 by %2 s; %3 running game(s) go on counting the time played")
+                .arg(shift > 0 ? QStringLiteral("forward") : QStringLiteral("back"))
+                .arg(qAbs(shift) / 1000)
+                .arg(running));
 }
 
 QCoro::Task<QList<GameModel>> TableRuns::runningGames()

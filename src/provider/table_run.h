@@ -101,16 +101,18 @@ public:
     // Further open rows of this table, each to come onto the run after the STOP before it.
     qsizetype waitingRows() const { return m_waiting; }
 
-    // The session's cost at `now` (per-minute games up to now), its game count, the canteen
-    // total and the bill STOP would write at `now`.
-    double sessionCost(const QDateTime &now) const;
+    // The session's time now (its games' clock: see TableSessions::now).
+    QDateTime now() const;
+    // The session's cost now (per-minute games up to now), its game count, the canteen
+    // total and the bill STOP would write now.
+    double sessionCost() const;
     // Whether sessionCost changes as time goes on (a game billed by the minute runs).
     bool sessionCostRunsOn() const;
     qint64 gameCount() const;
     double canteenTotal() const { return dk::canteenTotal(m_items); }
-    double billTotal(const QDateTime &now) const { return sessionCost(now) + canteenTotal(); }
-    // The session's games ({"type", "mode", "cost", "start", "end"}), each costed at `now`.
-    QList<QVariantMap> breakdown(const QDateTime &now) const;
+    double billTotal() const { return sessionCost() + canteenTotal(); }
+    // The session's games ({"type", "mode", "cost", "start", "end"}), each costed now.
+    QList<QVariantMap> breakdown() const;
 
     // --- operations ---
     // START with the chosen rule and mode; false when nothing was started.
@@ -194,6 +196,8 @@ class TableRuns : public QObject
     Q_OBJECT
 public:
     static constexpr int kTickMs = 1000;
+    // A change of the computer's clock larger than this is written to the console.
+    static constexpr qint64 kClockShiftToTellMs = 60 * 1000;
 
     // The runs of the game holder (made on first use, living as long as it), pricing games
     // by the rules of `pricelists` and finding members in `members`.
@@ -241,6 +245,8 @@ signals:
 
 private:
     TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members);
+    // Tells of a change of the computer's clock since the last tick (it moves no running game).
+    void noteClockChange();
     friend class TableRun;
     // The stored running games, read once for the restores of a start.
     QCoro::Task<QList<GameModel>> runningGames();

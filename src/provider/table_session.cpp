@@ -20,8 +20,6 @@ namespace dk {
 
 namespace {
 
-QString now() { return formatGameTime(Clock::now()); }
-
 [[noreturn]] void unreadable(const char *key, const char *expected)
 {
     throw std::runtime_error(std::string("\"") + key + "\" is not " + expected);
@@ -157,7 +155,9 @@ void TableSessions::startSession(qint64 tableId, const QString &gameType, double
 
 void TableSessions::startSession(qint64 tableId, const SessionGame &game)
 {
-    const QString start = game.start ? formatGameTime(*game.start) : now();
+    const QDateTime startedAt = game.start.value_or(Clock::now());
+    const QString start = formatGameTime(startedAt);
+    m_clocks.insert(tableId, SteadyWall::from(startedAt));
     TableSession s;
     s.gameTypes = {game.gameType};
     s.totalCost = game.price;
@@ -182,7 +182,8 @@ void TableSessions::addGame(qint64 tableId, const SessionGame &game)
     const QString &gameType = game.gameType;
     const double price = game.price;
     const QString &mode = game.mode;
-    const QString at = now();
+    if (!m_clocks.contains(tableId)) m_clocks.insert(tableId, SteadyWall::fromNow());
+    const QString at = formatGameTime(now(tableId));
     TableSession &s = m_sessions[tableId];
     if (game.rateType != kFixedRate || !s.rateTypes.isEmpty()) {
         while (s.rateTypes.size() < s.gameTypes.size()) s.rateTypes.append(kFixedRate);
@@ -209,7 +210,7 @@ void TableSessions::finalizeSession(qint64 tableId)
 {
     auto it = m_sessions.find(tableId);
     if (it == m_sessions.end()) return;
-    const QString at = now();
+    const QString at = formatGameTime(now(tableId));
     for (auto &end : it->endTimes) {
         if (!end) end = at;
     }
@@ -219,6 +220,7 @@ void TableSessions::finalizeSession(qint64 tableId)
 QCoro::Task<> TableSessions::clearSession(qint64 tableId)
 {
     m_sessions.remove(tableId);
+    m_clocks.remove(tableId);
     // The removal is written at once, after every earlier save of this table.
     try {
         store().remove(recordKey(tableId));
@@ -234,6 +236,11 @@ bool TableSessions::moveSession(qint64 fromTableId, qint64 toTableId)
 {
     if (fromTableId == toTableId || !m_sessions.contains(fromTableId) || m_sessions.contains(toTableId)) return false;
     m_sessions.insert(toTableId, m_sessions.take(fromTableId));
+    if (const auto it = m_clocks.constFind(fromTableId); it != m_clocks.cend()) {
+        const SteadyWall clock = *it;
+        m_clocks.remove(fromTableId);
+        m_clocks.insert(toTableId, clock);
+    }
     persist(toTableId);
     try {
         store().remove(recordKey(fromTableId));
@@ -282,6 +289,8 @@ QCoro::Task<> TableSessions::loadSession(qint64 tableId)
         co_return;
     }
     m_sessions.insert(tableId, s);
+    const std::optional<QDateTime> start = s.startTimes.isEmpty() ? std::nullopt : parseStoredTime(s.startTimes.first());
+    m_clocks.insert(tableId, start ? SteadyWall::from(*start) : SteadyWall::fromNow());
     logBlock(QStringLiteral("SESSION RESTORED"), OrderedMap{{"tableId", tableId},
                                                             {"types", s.gameTypes},
                                                             {"totalCost", s.totalCost},
@@ -313,6 +322,18 @@ QList<QVariantMap> TableSessions::getSessionBreakdown(qint64 tableId) const
         });
     }
     return out;
+}
+
+QDateTime TableSessions::now(qint64 tableId) const
+{
+    const auto it = m_clocks.constFind(tableId);
+    return it == m_clocks.cend() ? Clock::now() : it->now();
+}
+
+qint64 TableSessions::nowMs(qint64 tableId) const
+{
+    const auto it = m_clocks.constFind(tableId);
+    return it == m_clocks.cend() ? Clock::nowMs() : it->nowMs();
 }
 
 std::optional<TableSession> TableSessions::session(qint64 tableId) const

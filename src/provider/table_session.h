@@ -4,6 +4,7 @@
 // table id in memory and mirrored into the preferences under "table_session_<id>" after
 // every change, so that a running table survives a restart. One `games` row stands for one
 // live session; the rows themselves are the game store's business.
+#include "core/utils/clock.h"
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
@@ -120,6 +121,12 @@ public:
     std::optional<TableSession> session(qint64 tableId) const;
     QList<qint64> tables() const { return m_sessions.keys(); }
 
+    // The session's own time now: from its start on the steady clock, so that a change of
+    // the computer's clock while it runs moves none of its games; after a restart, from its
+    // stored start. The clock's now for a table without a session.
+    QDateTime now(qint64 tableId) const;
+    qint64 nowMs(qint64 tableId) const;
+
 private:
     Preferences &store() const;
     // Writes the record of a change; a failure is printed, not thrown (nobody waits for it).
@@ -129,6 +136,7 @@ private:
     std::function<void()> m_notify;
     std::function<Preferences &()> m_store;
     QHash<qint64, TableSession> m_sessions;
+    QHash<qint64, SteadyWall> m_clocks;
 };
 
 // A framed block on the console: a rule of 28 "━", "🔥 " + title, "👉 key: value" per entry,

@@ -3,6 +3,7 @@
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
 #include "core/network/send_once.h"
+#include "core/network/server_clock.h"
 #include "core/network/transport_error.h"
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
@@ -89,6 +90,7 @@ QCoro::Task<QVariant> SettingsService::finish(QNetworkReply *raw, std::chrono::m
                             : kind == TransportFailure::Timeout  ? ApiClient::kTimedOut
                                                                  : ApiClient::kSomethingWrong);
     }
+    ServerClock::instance().noteDate(reply->rawHeader("Date"));
     const int code = status.toInt();
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);

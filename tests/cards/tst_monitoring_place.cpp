@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(*run->startedAt(), test::kNine);
         QCOMPARE(run->gameType(), QStringLiteral("8 Ball"));
         QCOMPARE(run->gameCount(), 2);
-        QCOMPARE(run->sessionCost(Clock::now()), 350.0);
+        QCOMPARE(run->sessionCost(), 350.0);
         QCOMPARE(run->canteenItems().size(), 2);
         QCOMPARE(run->canteenItems()[0].product.name, QStringLiteral("Chips"));
         QCOMPARE(run->canteenItems()[0].quantity, 2);

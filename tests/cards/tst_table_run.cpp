@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 #include "cards_fixture.h"
+#include "support/local_zone.h"
 
 #include "core/constants/api_constants.h"
 #include "database/repositories/game_repository.h"
@@ -134,11 +135,64 @@ private slots:
         QVERIFY(run->start());
         QVERIFY(CardsFixture::settled(run));
         Clock::advance(90'000); // 1.5 minutes at 20 a minute
-        QCOMPARE(run->sessionCost(Clock::now()), 30.0);
-        QCOMPARE(run->breakdown(Clock::now()).first().value("cost").toDouble(), 30.0);
+        QCOMPARE(run->sessionCost(), 30.0);
+        QCOMPARE(run->breakdown().first().value("cost").toDouble(), 30.0);
         const qint64 id = *run->currentGameId();
         QVERIFY(await(run->stop()));
         QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 30.0);
+    }
+
+    // A per-minute game of 10 a minute played 50 minutes, the computer's clock moved by
+    // `shift` minutes after 30 of them: billed for the 50 minutes played.
+    void perMinuteBillCountsTheMinutesPlayedWhateverTheClockDoes_data()
+    {
+        QTest::addColumn<QByteArray>("zone");    // empty: the zone the tests run in
+        QTest::addColumn<QDateTime>("start");    // in that zone
+        QTest::addColumn<int>("shift");          // minutes, after 30 played
+        QTest::addColumn<QString>("endText");
+        QTest::newRow("same clock (control)") << QByteArray() << test::kNine << 0 << "2025-03-07 09:50:00";
+        QTest::newRow("clock set back an hour") << QByteArray() << test::kNine << -60 << "2025-03-07 09:50:00";
+        QTest::newRow("clock set forward an hour") << QByteArray() << test::kNine << 60 << "2025-03-07 09:50:00";
+        // Summer time begins at 02:00 on 30 March 2025 in central Europe: 50 minutes from 01:40
+        // end at 03:30 on the wall.
+        QTest::newRow("daylight-saving change (control)")
+            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << QDateTime() << 0 << "2025-03-30 03:30:00";
+    }
+    void perMinuteBillCountsTheMinutesPlayedWhateverTheClockDoes()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, start);
+        QFETCH(int, shift);
+        QFETCH(QString, endText);
+        std::optional<test::LocalZone> inZone;
+        if (!zone.isEmpty()) {
+            inZone.emplace(zone.constData());
+            start = QDateTime(QDate(2025, 3, 30), QTime(1, 40));
+        }
+        Clock::setFixed(start);
+        const TableModel t = f.addTable(QStringLiteral("T1"), std::nullopt);
+        f.addRule(QStringLiteral("Century"), 10, kPerMinuteRate);
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        run->runs().tickAll();
+        Clock::advance(30 * 60'000);
+        Clock::moveWall(qint64(shift) * 60'000);
+        run->runs().tickAll();
+        QCOMPARE(run->elapsedSeconds(), 30 * 60);
+        QCOMPARE(run->sessionCost(), 300.0);
+        Clock::advance(20 * 60'000);
+        QCOMPARE(run->elapsedSeconds(), 50 * 60);
+        QCOMPARE(run->sessionCost(), 500.0);
+        const qint64 id = *run->currentGameId();
+        QVERIFY(await(run->stop()));
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QCOMPARE(row.value("total_price").toDouble(), 500.0);
+        // The end as played from the start, so that the row's times agree with its bill.
+        QCOMPARE(row.value("end_time").toString(), endText);
+        const bool told = std::any_of(f.logged.cbegin(), f.logged.cend(),
+                                      [](const QString &l) { return l.startsWith(QStringLiteral("[CLOCK] ")); });
+        QCOMPARE(told, shift != 0);
     }
 
     void startPricesFromTheCurrentRule()
@@ -531,7 +585,7 @@ private slots:
         TableRun *back = f.readyRun(t);
         QVERIFY(back->isRunning());
         QCOMPARE(back->rateType(), kPerMinuteRate);
-        QCOMPARE(back->sessionCost(Clock::now()), 20.0); // two minutes, not zero
+        QCOMPARE(back->sessionCost(), 20.0); // two minutes, not zero
     }
 
     void leftoverSessionWithoutRowIsCleared()
@@ -548,7 +602,7 @@ private slots:
         QVERIFY(!f.games().sessions().hasSession(*t.id));
         QVERIFY(run->start());
         QCOMPARE(run->gameCount(), 1);
-        QCOMPARE(run->sessionCost(Clock::now()), 300.0);
+        QCOMPARE(run->sessionCost(), 300.0);
     }
 
     // Two open rows of one table: the older comes back first and the operator is told of the

@@ -5,6 +5,9 @@
 
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
+#include "core/network/server_clock.h"
+#include "core/utils/clock.h"
+#include "core/utils/time_utils.h"
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
@@ -124,6 +127,8 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("hunter2")), qPrintable(line));
         }
         ApiClient::onUnauthorized = nullptr;
+        Clock::reset();
+        ServerClock::instance().reset();
         ApiClient::instance().setTimeout(ApiClient::kDefaultTimeout);
         ApiConstants::setServerRootForTests(std::nullopt);
         server.reset();
@@ -504,6 +509,63 @@ private slots:
         int arrived = 0;
         for (const auto &r : standIn.server->requests()) arrived += r.method == method && r.path == path;
         QCOMPARE(arrived, 1);
+    }
+
+    // --- the back-end's clock ---
+
+    void replyDateTellsTheBackEndsClock_data()
+    {
+        QTest::addColumn<QByteArray>("date");  // the reply's Date header; empty: none
+        QTest::addColumn<QDateTime>("read");   // what it says (UTC); invalid: not readable
+        const QDateTime at(QDate(2025, 3, 7), QTime(3, 50), Qt::UTC);
+        QTest::newRow("IMF form") << QByteArray("Fri, 07 Mar 2025 03:50:00 GMT") << at;
+        QTest::newRow("asctime form") << QByteArray("Fri Mar  7 03:50:00 2025") << at;
+        QTest::newRow("numeric zone") << QByteArray("Fri, 07 Mar 2025 08:50:00 +0500") << at;
+        QTest::newRow("RFC 850 form is not read") << QByteArray("Friday, 07-Mar-25 03:50:00 GMT") << QDateTime();
+        QTest::newRow("not a date") << QByteArray("yesterday") << QDateTime();
+        QTest::newRow("no Date") << QByteArray() << QDateTime();
+    }
+    void replyDateTellsTheBackEndsClock()
+    {
+        QFETCH(QByteArray, date);
+        QFETCH(QDateTime, read);
+        // This computer's clock stands ten minutes ahead of the back-end's.
+        Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(4, 0), Qt::UTC).toLocalTime());
+        ServerClock &clock = ServerClock::instance();
+        clock.reset();
+        if (!date.isEmpty()) server->reply.headers = {{"Date", date}};
+        QVERIFY(outcomeOf(ApiClient::instance().get(ApiConstants::tables)).map);
+        if (!read.isValid()) {
+            QVERIFY(!clock.now());
+            QVERIFY(!ServerClock::isMeasured(clock.stamp())); // this computer's own time, as before
+            Clock::reset();
+            return;
+        }
+        QCOMPARE(clock.now()->toUTC(), read);
+        // Time passes on the back-end as here; setting this computer's clock moves it not.
+        Clock::advance(5000);
+        Clock::moveWall(-3600 * 1000);
+        QCOMPARE(clock.now()->toUTC(), read.addSecs(5));
+        QCOMPARE(clock.stamp(), QStringLiteral("2025-03-07T03:50:05.000Z"));
+        QVERIFY(ServerClock::isMeasured(clock.stamp()));
+        QCOMPARE(parseStoredTime(clock.stamp())->toUTC(), read.addSecs(5));
+        // A clock frozen or let go anew (a test's) makes the reading void.
+        Clock::reset();
+        QVERIFY(!clock.now());
+    }
+
+    void standInSendsItsClockInEveryReply()
+    {
+        test::StandIn standIn;
+        const QDateTime now(QDate(2025, 3, 7), QTime(9, 0, 0));
+        Clock::setFixed(now);
+        standIn.server->setClockOffset(-10 * 60 * 1000);
+        ApiConstants::setServerRootForTests(standIn.server->rootUrl());
+        ServerClock::instance().reset();
+        // Even a refusal carries it.
+        QCOMPARE(outcomeOf(ApiClient::instance().get(ApiConstants::tables)).error, QStringLiteral("Unauthenticated."));
+        QCOMPARE(*ServerClock::instance().now(), now.addSecs(-600));
+        Clock::reset();
     }
 
     void refusedPortMeansNoInternet()

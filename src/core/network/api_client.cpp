@@ -2,6 +2,7 @@
 
 #include "core/constants/api_constants.h"
 #include "core/network/send_once.h"
+#include "core/network/server_clock.h"
 #include "core/network/transport_error.h"
 #include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
@@ -259,6 +260,7 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
         failTransport(error, QStringLiteral("the connection closed before the reply; the request is not sent again"));
     if (isTransportError(error)) failTransport(error, reply->errorString());
     if (!status.isValid()) failUnknown(reply->errorString(), Outcome::Unknown);
+    ServerClock::instance().noteDate(reply->rawHeader("Date"));
 
     const int code = status.toInt();
     const bool success = code >= 200 && code < 300;

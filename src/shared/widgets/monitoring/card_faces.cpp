@@ -254,7 +254,7 @@ void ActiveFace::tick()
     if (m_run->sessionCostRunsOn()) showCost(); // a fixed price stays as it is
 }
 
-void ActiveFace::showCost() { m_cost->setText(QStringLiteral("Cost: ") + money::whole(m_run->sessionCost(Clock::now()))); }
+void ActiveFace::showCost() { m_cost->setText(QStringLiteral("Cost: ") + money::whole(m_run->sessionCost())); }
 
 void ActiveFace::openAddGame()
 {
@@ -270,8 +270,7 @@ void ActiveFace::openAddGame()
 void ActiveFace::openSessionHistory()
 {
     if (!m_run) return;
-    const QDateTime now = Clock::now();
-    SessionHistoryDialog::show(this, m_run->breakdown(now), m_run->sessionCost(now));
+    SessionHistoryDialog::show(this, m_run->breakdown(), m_run->sessionCost());
 }
 
 void ActiveFace::openInventory()
