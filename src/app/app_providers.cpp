@@ -10,17 +10,9 @@
 #include "provider/settings_provider.h"
 #include "provider/table_provider.h"
 
-#include <QPointer>
-
 namespace dk {
 
 namespace {
-QPointer<AppProviders> &currentSet()
-{
-    static QPointer<AppProviders> set;
-    return set;
-}
-
 // Positions in the creation order.
 enum Order { kAuth = 0, kTable, kPricelist, kExpense, kMember, kProduct, kGame, kSettings, kDashboard, kCount };
 } // namespace
@@ -28,7 +20,7 @@ enum Order { kAuth = 0, kTable, kPricelist, kExpense, kMember, kProduct, kGame, 
 AppProviders::AppProviders(QObject *parent)
     : QObject(parent)
 {
-    if (!currentSet()) currentSet() = this;
+    if (!HolderSet::current()) makeCurrent();
 }
 
 AppProviders::~AppProviders()
@@ -46,9 +38,9 @@ AppProviders::~AppProviders()
     m_auth.reset();
 }
 
-AppProviders *AppProviders::current() { return currentSet(); }
+AppProviders *AppProviders::current() { return dynamic_cast<AppProviders *>(HolderSet::current()); }
 
-void AppProviders::makeCurrent() { currentSet() = this; }
+void AppProviders::makeCurrent() { setCurrent(this, this); }
 
 void AppProviders::ensureUpTo(int index)
 {

@@ -1,7 +1,10 @@
 #pragma once
 // The state holders of the application, created once and lazily by the application root,
 // in a fixed order (a later holder may need an earlier one), and living as long as it.
-// Screens reach them through AppProviders::current(); tests install their own set.
+// Screens reach them through AppProviders::current(), the views below the root through
+// HolderSet::current() (the same set); tests install their own set.
+#include "provider/holder_set.h"
+
 #include <QObject>
 #include <memory>
 
@@ -17,7 +20,7 @@ class ProductProvider;
 class SettingsProvider;
 class TableProvider;
 
-class AppProviders : public QObject
+class AppProviders : public QObject, public HolderSet
 {
     Q_OBJECT
 public:
@@ -32,12 +35,12 @@ public:
     // Each getter creates its holder on first use, after every holder before it in the
     // creation order: Auth, Table, Pricelist, Expense, Member, Product, Game, Settings, Dashboard.
     AuthProvider &auth();
-    TableProvider &tables();
-    PricelistProvider &pricelists();
+    TableProvider &tables() override;
+    PricelistProvider &pricelists() override;
     ExpenseProvider &expenses();
-    MemberProvider &members();
-    ProductProvider &products();
-    GameProvider &games();
+    MemberProvider &members() override;
+    ProductProvider &products() override;
+    GameProvider &games() override;
     SettingsProvider &settings();
     DashboardProvider &dashboard();
 

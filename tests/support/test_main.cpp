@@ -1,12 +1,20 @@
 #include "test_registry.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
+
+// The groups that drive widgets need a QApplication; the others a QGuiApplication.
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 // Runs every registered test class. Arguments after the executable name select classes by
 // name (e.g. `tst_core TimeUtilsTest`); QtTest options go after "--".
@@ -26,7 +34,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     app.setOrganizationName("DorvelKaspinTests");
     // Each test executable gets its own data folder, so groups run in parallel never share
     // a database, preferences or secure store.

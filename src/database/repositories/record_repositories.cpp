@@ -9,7 +9,6 @@
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/member_balance.h"
-#include "services/receipt_service.h"
 
 #include <algorithm>
 #include <cmath>
@@ -695,20 +694,6 @@ QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(MemberModel
     case PaymentOutcome::State::Refused: break;
     }
     throw ApiException(outcome.failure.isEmpty() ? QStringLiteral("The payment was not recorded") : outcome.failure);
-}
-
-// --- receipts ---
-
-ReceiptRepository &ReceiptRepository::instance()
-{
-    static ReceiptRepository repository;
-    return repository;
-}
-
-ReceiptRepository::ReceiptRepository()
-{
-    ReceiptService::instance();
-    ConnectivityService::instance();
 }
 
 } // namespace dk

@@ -232,14 +232,4 @@ private:
     static double writtenOver(qint64 localId, const member_balance::BalancePush &push, const MemberModel &readAfter);
 };
 
-// Holds nothing and has no operations yet.
-class ReceiptRepository
-{
-public:
-    static ReceiptRepository &instance();
-
-private:
-    ReceiptRepository();
-};
-
 } // namespace dk

@@ -1,8 +1,8 @@
 #include "shared/widgets/monitoring/create_table.h"
 
-#include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/error_text.h"
+#include "provider/holder_set.h"
 #include "provider/table_provider.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
@@ -236,7 +236,7 @@ void CreateTableForm::submit()
     if (nameRefusal || minutesRefusal) return;
     const QString name = m_name->text().trimmed();
     const QString key = name.toLower();
-    for (const TableModel &t : AppProviders::current()->tables().tables()) {
+    for (const TableModel &t : HolderSet::current()->tables().tables()) {
         if (t.tableName.trimmed().toLower() == key) {
             setError(QStringLiteral("'") + name + QStringLiteral("' already exists"));
             return;
@@ -254,7 +254,7 @@ QCoro::Task<> CreateTableForm::save(QString name, qint64 minutes)
     std::optional<TableModel> stored;
     try {
         const NewTable table{name, minutes};
-        stored = co_await AppProviders::current()->tables().addTable(table);
+        stored = co_await HolderSet::current()->tables().addTable(table);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

@@ -1,8 +1,8 @@
 // The canteen and member pickers of a running table.
-#include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
+#include "provider/holder_set.h"
 #include "provider/member_provider.h"
 #include "provider/product_provider.h"
 #include "provider/table_run.h"
@@ -181,7 +181,7 @@ void InventoryRow::setQuantity(qint64 quantity)
 InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("inventoryPicker"));
-    m_products = &AppProviders::current()->products();
+    m_products = &HolderSet::current()->products();
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -340,7 +340,7 @@ ModalRoute *InventoryDialog::showFor(QWidget *context, TableRun *run, std::funct
             return;
         }
         // The picker lowered their stock: no bill carries them, so it goes back up.
-        if (AppProviders *p = AppProviders::current()) {
+        if (HolderSet *p = HolderSet::current()) {
             for (const SelectedCanteenItem &item : *items)
                 p->products().adjustStock(StockChange{item.product.id.value_or(0), item.quantity});
         }
@@ -403,7 +403,7 @@ void MemberTile::mouseReleaseEvent(QMouseEvent *e)
 MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("memberPicker"));
-    m_members = &AppProviders::current()->members();
+    m_members = &HolderSet::current()->members();
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);

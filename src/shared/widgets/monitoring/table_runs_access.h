@@ -1,7 +1,7 @@
 #pragma once
 // The table runs of the application's state holders, for the monitoring views.
-#include "app/app_providers.h"
 #include "provider/game_provider.h"
+#include "provider/holder_set.h"
 #include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
 #include "provider/table_provider.h"
@@ -11,7 +11,7 @@ namespace dk {
 
 inline TableRuns &appTableRuns()
 {
-    AppProviders *p = AppProviders::current();
+    HolderSet *p = HolderSet::current();
     TableRuns &runs = TableRuns::of(p->games(), p->pricelists(), p->members());
     runs.setTables(&p->tables());
     return runs;
