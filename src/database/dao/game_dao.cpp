@@ -2,6 +2,7 @@
 
 #include "core/models/field_reader.h"
 #include "core/models/table_model.h"
+#include "core/network/server_clock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
@@ -452,7 +453,7 @@ void settleLostUpdates(QSqlDatabase &db, const QList<GameModel> &listed, bool re
         row.localId = q.value(0).toLongLong();
         heldIds.insert(row.localId, q.value(1).toLongLong());
         row.sent.identity = q.value(2).toString();
-        if (!q.value(3).isNull()) row.sent.sentAt = parseStoredTime(q.value(3).toString());
+        if (!q.value(3).isNull()) row.sent.window = SendWindow::of(q.value(3).toString());
         row.sent.body = bodyObject(q.value(4).toString().toUtf8());
         rows.append(std::move(row));
     }
@@ -460,13 +461,12 @@ void settleLostUpdates(QSqlDatabase &db, const QList<GameModel> &listed, bool re
     QSet<qint64> claimed = replacedIn(db);
     QSqlQuery held = sql::exec(db, QStringLiteral("SELECT server_id FROM games WHERE server_id IS NOT NULL"));
     while (held.next()) claimed.insert(held.value(0).toLongLong());
-    const QDateTime latest = Clock::now().addSecs(kClockDifferenceSecs);
     for (const MaybeStoredRows::Row &row : std::as_const(rows)) {
         QList<const GameModel *> candidates;
         for (const GameModel &g : listed) {
-            if (!g.serverId || claimed.contains(*g.serverId) || !row.sent.sentAt) continue;
+            if (!g.serverId || claimed.contains(*g.serverId) || !row.sent.window) continue;
             const std::optional<QDateTime> created = g.createdAt ? parseStoredTime(*g.createdAt) : std::nullopt;
-            if (!created || *created > latest || *created < row.sent.sentAt->addSecs(-kClockDifferenceSecs)) continue;
+            if (!created || !row.sent.window->holds(*created)) continue;
             if (sentMatch(g, row.sent) == SentMatch::Holds) candidates << &g;
         }
         if (candidates.size() == 1) {
@@ -943,7 +943,7 @@ QCoro::Task<> GameDao::markBeingSent(qint64 localId, QString identity, QByteArra
         // A push of a game the back-end holds is marked too: one that makes a new record for
         // every push may hold one more.
         sql::exec(db, QStringLiteral("UPDATE games SET maybe_stored = ?, sent_at = ?, sent_body = ? WHERE id = ?"),
-                  {identity, isoNow(), QString::fromUtf8(body), localId});
+                  {identity, ServerClock::instance().stamp(), QString::fromUtf8(body), localId});
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/time_utils.h"
 #include "database/database_helper.h"
+#include "database/safeguards/send_window.h"
 #include "database/sql.h"
 
 #include <QJsonDocument>
@@ -221,12 +222,10 @@ PaymentInDoubt::Seen PaymentInDoubt::seenIn(const MemberModel &readBack) const
         return balanceBefore && sameAmount(readBack.currentBalance, *balanceBefore) ? Seen::NotTaken : Seen::Unclear;
     }
     if (!readBefore || payments.size() > 1) return Seen::Unclear;
-    // A payment written before this one left is another's (both times are this club's wall
-    // clock, to the second).
+    // A payment written before this one left is another's.
     const std::optional<QDateTime> written = parseStoredTime(payments.first().date);
-    std::optional<QDateTime> sent = parseStoredTime(sentAt);
-    if (sent) sent->setTime(QTime(sent->time().hour(), sent->time().minute(), sent->time().second()));
-    if (written && sent && *written < *sent) return Seen::Unclear;
+    const std::optional<SendWindow> window = SendWindow::of(sentAt);
+    if (written && window && window->before(*written)) return Seen::Unclear;
     return Seen::Taken;
 }
 

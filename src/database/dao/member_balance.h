@@ -105,7 +105,7 @@ struct PaymentInDoubt
     QList<HistoryEntry> ledgerBefore;    // the back-end's ledger just before (else this computer's copy)
     std::optional<double> balanceBefore; // the back-end's balance just before (when read)
     bool readBefore = false;             // both were read from the back-end just before the post
-    QString sentAt;                      // when it was posted (local ISO-8601 time)
+    QString sentAt;                      // when it was posted (ServerClock::stamp)
 
     // What the member as read back from the back-end says of it, payments compared by their
     // absolute amount: taken only when exactly one payment of the amount was written since

@@ -4,6 +4,7 @@
 #include "core/models/field_reader.h"
 #include "core/network/api_exception.h"
 #include "core/network/connectivity_service.h"
+#include "core/network/server_clock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
@@ -587,7 +588,7 @@ QCoro::Task<PaymentOutcome> MemberRepository::takePayment(MemberModel member, do
     // The intent is on file before the payment leaves (a copy without local id is never one
     // of the holder's and cannot be followed).
     if (member.id) {
-        payment.sentAt = isoNow();
+        payment.sentAt = ServerClock::instance().stamp();
         try {
             payment.intentId = co_await member_balance::recordIntent(payment, clubId());
         } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #include "database/safeguards/creation_marks.h"
 
+#include "core/network/server_clock.h"
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
 #include "database/sql.h"
@@ -61,7 +62,7 @@ void mark::beingSent(QSqlDatabase &db, const QString &table, qint64 localId, con
 {
     sql::exec(db, QStringLiteral("UPDATE %1 SET maybe_stored = ?, sent_at = ?, sent_body = ? "
                                  "WHERE id = ? AND server_id IS NULL").arg(table),
-              {identity, isoNow(), QString::fromUtf8(body), localId});
+              {identity, ServerClock::instance().stamp(), QString::fromUtf8(body), localId});
 }
 
 void mark::clear(QSqlDatabase &db, const QString &table, qint64 localId)
@@ -95,7 +96,7 @@ MaybeStoredRows::MaybeStoredRows(QSqlDatabase &db, const QString &table, std::op
         Row row;
         row.localId = q.value(0).toLongLong();
         row.sent.identity = q.value(1).toString();
-        if (!q.value(2).isNull()) row.sent.sentAt = parseStoredTime(q.value(2).toString());
+        if (!q.value(2).isNull()) row.sent.window = SendWindow::of(q.value(2).toString());
         row.sent.body = bodyObject(q.value(3).toString().toUtf8());
         row.deleted = q.value(4).toInt() == 1;
         m_rows.append(std::move(row));
@@ -105,7 +106,7 @@ MaybeStoredRows::MaybeStoredRows(QSqlDatabase &db, const QString &table, std::op
 bool MaybeStoredRows::sentWhileCreated(const Row &row, const QDateTime &created)
 {
     // Without a send time nothing shows the record was made by this request.
-    return row.sent.sentAt && created >= row.sent.sentAt->addSecs(-kClockDifferenceSecs);
+    return row.sent.window && row.sent.window->holds(created);
 }
 
 bool MaybeStoredRows::holds(SentMatch match, const QDateTime &created, const std::optional<QString> &updatedAt)

@@ -7,11 +7,12 @@
 // The mark is written in its own committed write before a creation leaves and cleared once
 // its outcome is known (an id, a refusal), so a row that still has it after a restart may be
 // on the back-end. It keeps the identity the creation was sent with (maybe_stored), when it
-// was sent (sent_at, local ISO-8601 time) and the body it sent (sent_body, JSON text).
+// was sent (sent_at, on the back-end's clock when known: see send_window.h) and the body it
+// sent (sent_body, JSON text).
 //
 // A marked row takes a listed record for its own creation only when nothing else could be
 // it: the record is claimed by no row here, it was created on the back-end while the request
-// was out (its created_at between the send and now, give or take the clocks' difference), and
+// was out (its created_at in the request's SendWindow: between the send and now), and
 // it holds what the row sent, but for what an edit made since its creation may explain. When
 // more than one record could be it, the row is created as its own: a duplicate the owner can
 // see beats a record another counter owns taken over.
@@ -33,6 +34,7 @@
 #include "core/utils/async_lock.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_utils.h"
+#include "database/safeguards/send_window.h"
 #include "database/safeguards/unreadable_streak.h"
 #include "database/sql.h"
 
@@ -48,9 +50,6 @@
 #include <optional>
 
 namespace dk {
-
-// How far the back-end's clock may stand from this computer's.
-inline constexpr qint64 kClockDifferenceSecs = 5 * 60;
 
 // --- Identities ---
 // A table: its name.
@@ -86,7 +85,7 @@ void clear(QSqlDatabase &db, const QString &table, qint64 localId);
 struct SentCreation
 {
     QString identity;
-    std::optional<QDateTime> sentAt; // none for a mark written before send times were kept
+    std::optional<SendWindow> window; // none for a mark written before send times were kept
     QJsonObject body;
 };
 
@@ -215,13 +214,12 @@ MaybeStoredRows::Matching MaybeStoredRows::match(const QList<M> &listed, const Q
 {
     Matching matching;
     if (m_rows.isEmpty() || !matchOf) return matching;
-    const QDateTime latest = Clock::now().addSecs(kClockDifferenceSecs);
     QHash<qint64, QList<qint64>> candidates; // a row's local id -> the server ids that could be it
     QHash<qint64, int> rowsFor;              // a server id -> how many rows it could be
     for (const M &record : listed) {
         if (!record.serverId || claimed.contains(*record.serverId)) continue;
         const std::optional<QDateTime> created = record.createdAt ? parseStoredTime(*record.createdAt) : std::nullopt;
-        if (!created || *created > latest) continue;
+        if (!created) continue;
         for (const Row &row : m_rows) {
             if (!sentWhileCreated(row, *created)) continue;
             if (!holds(matchOf(record, row.sent), *created, record.updatedAt)) continue;
