@@ -2,6 +2,7 @@
 
 #include "core/platform/private_folder.h"
 #include "core/utils/log.h"
+#include "database/safeguards/departed_ids.h"
 #include "database/sql.h"
 
 #include <QCoreApplication>
@@ -16,26 +17,6 @@
 namespace dk {
 
 namespace {
-
-// The back-end's id a table, member or product had when its row went (deleted here after
-// its deletion reached the back-end, or removed by a pull): the games that still name it by
-// its local id go out under that id.
-QString departedIdsTable()
-{
-    return QStringLiteral("CREATE TABLE departed_ids (kind TEXT NOT NULL, local_id INTEGER NOT NULL, "
-                          "server_id INTEGER NOT NULL, UNIQUE (kind, local_id))");
-}
-
-QStringList departedIdsTriggers()
-{
-    QStringList triggers;
-    for (const char *kind : {"tables", "members", "products"})
-        triggers << QStringLiteral("CREATE TRIGGER %1_departed AFTER DELETE ON %1 WHEN OLD.server_id IS NOT NULL "
-                                   "BEGIN INSERT OR REPLACE INTO departed_ids (kind, local_id, server_id) "
-                                   "VALUES ('%1', OLD.id, OLD.server_id); END")
-                        .arg(QLatin1String(kind));
-    return triggers;
-}
 
 // A cash payment from just before it is posted until its outcome is decided: the member (local
 // and back-end id), the amount, the back-end's ledger and balance read just before (read_before
@@ -129,7 +110,7 @@ const QStringList &schemaStatements()
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0, is_deleted INTEGER DEFAULT 0)"),
         QStringLiteral("CREATE TABLE pin (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
-        departedIdsTable(),
+        departed_ids::table(),
         paymentIntentsTable(),
         replacedGamesTable(),
         paymentsHereTable(),
@@ -158,7 +139,7 @@ QStringList memberBalanceTriggers()
 
 const QStringList &schemaTriggers()
 {
-    static const QStringList triggers = memberBalanceTriggers() + departedIdsTriggers() + paymentsHereTriggers();
+    static const QStringList triggers = memberBalanceTriggers() + departed_ids::triggers() + paymentsHereTriggers();
     return triggers;
 }
 
@@ -195,7 +176,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                         QStringLiteral("UPDATE members SET server_balance = CASE WHEN is_synced = 1 THEN current_balance "
                                        "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
                 + memberBalanceTriggers()},
-        {5, QStringList{departedIdsTable()} + departedIdsTriggers()},
+        {5, QStringList{departed_ids::table()} + departed_ids::triggers()},
         {6, {paymentIntentsTable()}},
         {7, {replacedGamesTable()}},
         {8, QStringList{paymentsHereTable()} + paymentsHereTriggers()},

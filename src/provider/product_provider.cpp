@@ -1,7 +1,7 @@
 #include "provider/product_provider.h"
 
 #include "core/utils/time_utils.h"
-#include "database/dao/product_stock.h"
+#include "database/safeguards/product_stock.h"
 #include "database/db_error.h"
 #include "database/repositories/record_repositories.h"
 #include "provider/failure_text.h"

@@ -8,7 +8,7 @@
 #include "core/utils/slices.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/bill_payment.h"
-#include "database/dao/maybe_stored.h"
+#include "database/safeguards/creation_marks.h"
 #include "database/dao/member_balance.h"
 #include "database/database_helper.h"
 #include "database/db_error.h"
@@ -70,6 +70,15 @@ QString holdsAsPushed(const GameModel &pushed, QVariantList &values)
         values << bindable(row.value(QLatin1String(key)));
     }
     return same.join(QStringLiteral(" AND "));
+}
+
+// The local ids of the games marked "maybe stored".
+QList<qint64> markedIds(QSqlDatabase &db)
+{
+    QList<qint64> ids;
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id FROM games WHERE maybe_stored IS NOT NULL"));
+    while (q.next()) ids << q.value(0).toLongLong();
+    return ids;
 }
 
 std::optional<GameModel> firstOf(const QList<GameModel> &games)
@@ -419,9 +428,7 @@ private:
 bool takeListedIfUnchanged(QSqlDatabase &db, const MaybeStoredRows::Row &adopted, const GameModel &listed,
                            const GameSentMatch &sentMatch)
 {
-    if (!sentMatch) return false;
-    const QList<GameModel> stored = selectGames(db, QStringLiteral("id = ?"), {adopted.localId}, {});
-    if (stored.isEmpty() || sentMatch(stored.first(), adopted.sent) != SentMatch::Holds) return false;
+    if (!stillAsSent<GameModel>(db, QStringLiteral("games"), adopted, sentMatch)) return false;
     sql::update(db, QStringLiteral("games"), rowOf(asSynced(listed)), QStringLiteral("id = ?"), {adopted.localId});
     return true;
 }
@@ -948,10 +955,15 @@ QCoro::Task<> GameDao::clearMark(qint64 localId)
 QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
 {
     return onWorker([](QSqlDatabase &db) {
-        QSet<qint64> ids;
-        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id FROM games WHERE maybe_stored IS NOT NULL"));
-        while (q.next()) ids.insert(q.value(0).toLongLong());
-        return ids;
+        const QList<qint64> marked = markedIds(db);
+        return QSet<qint64>(marked.cbegin(), marked.cend());
+    });
+}
+
+QCoro::Task<bool> GameDao::hasMaybeStored()
+{
+    return onWorker([](QSqlDatabase &db) {
+        return !sql::select(db, QStringLiteral("SELECT 1 FROM games WHERE maybe_stored IS NOT NULL LIMIT 1")).isEmpty();
     });
 }
 
@@ -965,10 +977,12 @@ QCoro::Task<AdoptResult> GameDao::adoptFromServer(QList<GameModel> serverGames, 
         if (!replaced.isEmpty())
             games.removeIf([&](const GameModel &g) { return g.serverId && replaced.contains(*g.serverId); });
         sql::transaction(db, [&] { settleLostUpdates(db, games, unreadable.isEmpty(), sentMatch); });
-        return adoptListedIn<GameModel>(db, QStringLiteral("games"), std::nullopt, games, unreadable, sentMatch,
-                                        [&](const MaybeStoredRows::Row &row, const GameModel &listed) {
-                                            takeListedIfUnchanged(db, row, listed, sentMatch);
-                                        });
+        AdoptResult result = adoptListedIn<GameModel>(db, QStringLiteral("games"), std::nullopt, games, unreadable,
+                                                      sentMatch, [&](const MaybeStoredRows::Row &row, const GameModel &listed) {
+                                                          takeListedIfUnchanged(db, row, listed, sentMatch);
+                                                      });
+        result.unknown = markedIds(db);
+        return result;
     });
 }
 

@@ -4,7 +4,7 @@
 // read. Each operation runs one statement on the database worker with bound values, except
 // mergeFromServer, which writes a whole pull in one transaction.
 #include "core/models/game_model.h"
-#include "database/dao/maybe_stored.h"
+#include "database/safeguards/creation_marks.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -59,7 +59,7 @@ struct PaidElsewhere
     QString debtorName;       // the member whose khata bill was undone (khata here), else empty
 };
 
-// How a listed game holds what a push whose outcome is unknown sent (see maybe_stored.h).
+// How a listed game holds what a push whose outcome is unknown sent (see creation_marks.h).
 using GameSentMatch = SentMatchOf<GameModel>;
 
 class GameDao
@@ -126,7 +126,7 @@ public:
     QCoro::Task<bool> makesRecordPerPush(qint64 localId);
     // --- Pushes whose outcome is unknown ("maybe stored") ---
     // Before a game is pushed: marks it as sent now with that identity and body, outcome
-    // unknown until its answer clears the mark (see maybe_stored.h). A game the back-end holds
+    // unknown until its answer clears the mark (see creation_marks.h). A game the back-end holds
     // is marked too: a back-end that makes a record for every push may hold one more, which
     // a pull or the next push looks for.
     QCoro::Task<> markBeingSent(qint64 localId, QString identity, QByteArray body);
@@ -134,11 +134,13 @@ public:
     QCoro::Task<> clearMark(qint64 localId);
     // The local ids of the games so marked.
     QCoro::Task<QSet<qint64>> maybeStoredIds();
+    // Whether a game is so marked.
+    QCoro::Task<bool> hasMaybeStored();
     // Before they are pushed again: every listed game shown to be a marked game's push (see
-    // maybe_stored.h) is adopted by it (the row takes its server id and stays pending); a
+    // creation_marks.h) is adopted by it (the row takes its server id and stays pending); a
     // marked game that more than one listed game could be loses its mark. The marked games
     // left unmatched that none of the list's `unreadable` items could be lose their mark
-    // (they were not stored).
+    // (they were not stored). `unknown`: every game still marked.
     QCoro::Task<AdoptResult> adoptFromServer(QList<GameModel> serverGames, QList<UnreadableItem> unreadable,
                                              GameSentMatch sentMatch);
 

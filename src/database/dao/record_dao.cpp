@@ -1,7 +1,7 @@
 #include "database/dao/record_dao.h"
 
-#include "database/dao/maybe_stored.h"
 #include "database/database_helper.h"
+#include "database/safeguards/creation_marks.h"
 #include "database/sql.h"
 
 #include <QHash>
@@ -125,16 +125,12 @@ std::optional<qint64> clubOf(const M &record)
 }
 
 // A row that adopted a listed record and still holds what its creation sent takes the
-// record as listed (synced), so that what another counter changed there since stays; a row
-// changed here since (or deleted) stays pending, and its change goes out as an update.
+// record as listed (synced; see stillAsSent).
 template <typename M>
 void takeListedIfUnchanged(QSqlDatabase &db, const StoreShape &s, const MaybeStoredRows::Row &adopted,
                            const M &listed, const SentMatchOf<M> &sentMatch)
 {
-    if (adopted.deleted || !sentMatch) return;
-    const auto rows = sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(s.table), {adopted.localId});
-    if (rows.isEmpty()) return;
-    if (sentMatch(M::fromJson(rows.first()), adopted.sent) != SentMatch::Holds) return;
+    if (!stillAsSent<M>(db, s.table, adopted, sentMatch)) return;
     M record = listed;
     record.id = adopted.localId;
     record.isSynced = 1;

@@ -15,7 +15,7 @@
 #include "core/models/price_list_model.h"
 #include "core/models/product_model.h"
 #include "core/models/table_model.h"
-#include "database/dao/maybe_stored.h"
+#include "database/safeguards/creation_marks.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -112,14 +112,14 @@ public:
     // --- Creations whose outcome is unknown ("maybe stored") ---
     // Before a row without server id is sent as a creation: marks it as sent now with
     // `identity` and `body`, outcome unknown until its answer clears the mark (see
-    // maybe_stored.h).
+    // creation_marks.h).
     QCoro::Task<> markBeingSent(qint64 localId, QString identity, QByteArray body) const;
     // The creation was refused: the back-end does not hold it.
     QCoro::Task<> clearMark(qint64 localId) const;
     // Whether the club has a row so marked (deleted ones included).
     QCoro::Task<bool> hasMaybeStored(qint64 club) const;
     // Before such creations are sent again: every listed record (with its server id) that is
-    // shown to be a marked row's creation (see maybe_stored.h; `sentMatch` tells how a record
+    // shown to be a marked row's creation (see creation_marks.h; `sentMatch` tells how a record
     // holds what a row sent) is adopted by it (the row takes the server id and stays pending,
     // so its own values go out as an update); a row that more than one record could be loses
     // its mark. The rows left unmatched that none of the list's `unreadable` items could be

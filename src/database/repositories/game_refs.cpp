@@ -4,6 +4,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/ordered_map.h"
 #include "database/database_helper.h"
+#include "database/safeguards/departed_ids.h"
 #include "database/sql.h"
 
 #include <QJsonArray>
@@ -79,12 +80,10 @@ QCoro::Task<GameRefs> GameRefs::read()
                 if (!ids->toLocal.contains(server)) ids->toLocal.insert(server, local);
             }
             // Rows gone since: a game that still names one names the back-end's id it had.
-            QSqlQuery gone = sql::exec(db, QStringLiteral("SELECT local_id, server_id FROM departed_ids WHERE kind = ?"),
-                                       {QString::fromLatin1(table)});
-            while (gone.next()) {
-                const qint64 local = gone.value(0).toLongLong();
-                if (!ids->toServer.contains(local) && !ids->unpushed.contains(local))
-                    ids->toServer.insert(local, gone.value(1).toLongLong());
+            const QHash<qint64, qint64> gone = departed_ids::of(db, QString::fromLatin1(table));
+            for (auto it = gone.cbegin(); it != gone.cend(); ++it) {
+                if (!ids->toServer.contains(it.key()) && !ids->unpushed.contains(it.key()))
+                    ids->toServer.insert(it.key(), it.value());
             }
         }
         return refs;

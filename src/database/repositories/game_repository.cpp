@@ -7,7 +7,6 @@
 #include "core/utils/memory.h"
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
-#include "database/dao/record_identity.h"
 #include "database/repositories/record_repositories.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
@@ -39,16 +38,6 @@ GameSentMatch sentMatchWith(const GameRefs &refs)
         sentBody.remove(QLatin1StringView("server_id"));
         return fieldsDiffering(body, sentBody) == 0 ? SentMatch::Holds : SentMatch::HoldsIfEdited;
     };
-}
-
-void logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound)
-{
-    for (const qint64 localId : ambiguous)
-        logLine(QStringLiteral("[SYNC] Game %1: more than one game on the server could be its lost push; "
-                               "pushed as its own").arg(localId));
-    for (const qint64 localId : notFound)
-        logLine(QStringLiteral("[SYNC] Game %1: no game on the server can be shown to be its lost push; "
-                               "pushed as its own").arg(localId));
 }
 
 GameService::ItemPrep localizedBy(const GameRefs &refs)
@@ -164,7 +153,7 @@ QCoro::Task<BillPaid> GameRepository::payBill(BillPayment payment) { return bill
 
 QCoro::Task<bool> GameRepository::deleteLocalGame(qint64 localId)
 {
-    const auto turn = co_await m_lane.acquire();
+    const auto turn = co_await m_lost.lane().acquire();
     co_return co_await deleteStored(localId, std::nullopt, true);
 }
 
@@ -181,7 +170,7 @@ QCoro::Task<bool> GameRepository::deleteGame(GameModel game)
 {
     const bool connected = co_await online();
     if (!connected) co_return false;
-    const auto turn = co_await m_lane.acquire();
+    const auto turn = co_await m_lost.lane().acquire();
     co_return co_await deleteStored(game.id.value_or(0), game.serverId, false);
 }
 
@@ -227,32 +216,32 @@ QCoro::Task<GameRefs> GameRepository::settledRefs()
     co_return co_await GameRefs::read();
 }
 
+QCoro::Task<LostCreations::Listed<GameModel>> GameRepository::listForMarks(GameRefs refs)
+{
+    const JsonList reply = co_await GameService::instance().fetchAllGamesReply();
+    GameService::ServerGames read = GameService::gamesOf(reply, localizedBy(refs));
+    LostCreations::Listed<GameModel> listed;
+    listed.records = std::move(read.games);
+    listed.unreadable = std::move(read.unreadableItems);
+    co_return listed;
+}
+
 QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
 {
-    try {
-        const JsonList reply = co_await GameService::instance().fetchAllGamesReply();
-        GameService::ServerGames listed = GameService::gamesOf(reply, localizedBy(refs));
-        // (Named, not built inside the co_await expression: GCC 12 destroys such a
-        // temporary twice.)
-        GameSentMatch sentMatch = sentMatchWith(refs);
-        // A lost push that an item that could not be read could be is still unknown.
-        QList<UnreadableItem> holding = m_unreadable.holdingBack(listed.unreadableItems);
-        const AdoptResult settled =
-            co_await m_dao.adoptFromServer(std::move(listed.games), std::move(holding), std::move(sentMatch));
-        logSentAsOwn(settled.ambiguous, settled.notFound);
-        const QSet<qint64> left = co_await m_dao.maybeStoredIds();
-        co_return left.isEmpty();
-    } catch (const std::exception &) {
-        // Not looked at: they stay "maybe stored".
-        co_return false;
-    }
+    LostCreations::Steps<GameModel> steps;
+    steps.anyMarked = [this] { return m_dao.hasMaybeStored(); };
+    steps.list = [this, refs] { return listForMarks(refs); };
+    steps.adopt = [this, refs](QList<GameModel> games, QList<UnreadableItem> holding) {
+        return m_dao.adoptFromServer(std::move(games), std::move(holding), sentMatchWith(refs));
+    };
+    return m_lost.settle(std::move(steps));
 }
 
 QCoro::Task<int> GameRepository::syncPending()
 {
     const bool connected = co_await online();
     if (!connected) co_return 0;
-    const auto turn = co_await m_lane.acquire();
+    const auto turn = co_await m_lost.lane().acquire();
     QList<GameModel> pending;
     try {
         pending = co_await m_dao.getPendingSync();
@@ -451,7 +440,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
     try {
         const bool connected = co_await online();
         if (!connected) co_return 0;
-        const auto turn = co_await m_lane.acquire();
+        const auto turn = co_await m_lost.lane().acquire();
         // Records a push replaced go first (the merge skips those still there).
         co_await deleteReplaced();
         // While the list is on its way the stored games are read, and once it is here it is
@@ -494,11 +483,11 @@ QCoro::Task<int> GameRepository::syncWithServer()
         GameSentMatch sentMatch = sentMatchWith(refs);
         // A game that an item that could not be read could be may still be on the back-end.
         const std::optional<QSet<qint64>> notVanished =
-            UnreadableStreak::notVanished({}, m_unreadable.afterPull(pulled.unreadableItems));
+            UnreadableStreak::notVanished({}, m_lost.unreadable().afterPull(pulled.unreadableItems));
         QSet<qint64> unreadIds = notVanished.value_or(QSet<qint64>());
         const ServerMergeResult merged = co_await m_dao.mergeFromServer(
             std::move(pulled.games), notVanished.has_value(), std::move(sentMatch), stored, std::move(unreadIds));
-        logSentAsOwn(merged.ambiguous, {});
+        m_lost.logSentAsOwn(merged.ambiguous);
         if (merged.copiesReplaced > 0) co_await deleteReplaced();
         // What was read and compared is let go on the database thread, off this pull's way.
         // Then the memory goes back to the system, or the counter would stay at the pull's
@@ -527,7 +516,7 @@ QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCountin
     TableHistory history;
     const bool connected = co_await online();
     if (connected) {
-        const auto turn = co_await m_lane.acquire();
+        const auto turn = co_await m_lost.lane().acquire();
         try {
             const GameRefs refs = co_await settledRefs();
             // A table that has not reached the back-end has no history there.
@@ -540,7 +529,7 @@ QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCountin
                 GameSentMatch sentMatch = sentMatchWith(refs);
                 const ServerMergeResult merged =
                     co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(sentMatch));
-                logSentAsOwn(merged.ambiguous, {});
+                m_lost.logSentAsOwn(merged.ambiguous);
             }
         } catch (const std::exception &) {
             // The local games are shown all the same.

@@ -14,7 +14,7 @@
 // pushes go first). A new game is marked "maybe stored" in its own committed write before its
 // push leaves, and a readable answer (its id, or a refusal) clears the mark; one that keeps it
 // (a reply lost, a 5xx, a kill while it was out) may be on the back-end: before it is pushed
-// again, and in every pull, a listed game shown to be it (see maybe_stored.h) is taken to be
+// again, and in every pull, a listed game shown to be it (see creation_marks.h) is taken to be
 // it (the row takes its server id).
 //
 // A payment taken here is kept on file with its games until a push carrying it is answered.
@@ -34,7 +34,7 @@
 #include "database/dao/bill_payment.h"
 #include "database/dao/game_dao.h"
 #include "database/repositories/game_refs.h"
-#include "database/repositories/unreadable_streak.h"
+#include "database/safeguards/creation_marks.h"
 #include "services/game_service.h"
 
 #include <QCoroTask>
@@ -121,6 +121,8 @@ private:
     // Looks for the games whose push may have been stored on the back-end's list; answers
     // whether none is left unknown. On the lane.
     QCoro::Task<bool> settleMaybeStored(const GameRefs &refs);
+    // The back-end's list as that look reads it.
+    QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(GameRefs refs);
     // Deletes on the back-end the records a push replaced with another id (a record not
     // found there is gone already); a failure leaves the record to the next push or pull.
     // On the lane. Never fails.
@@ -142,8 +144,10 @@ private:
     QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
 
     GameDao m_dao;
-    AsyncLock m_lane; // held by every step that talks to the back-end about games
-    UnreadableStreak m_unreadable{QStringLiteral("games")};
+    // The lane (held by every step that talks to the back-end about games) and the look for
+    // lost pushes.
+    LostCreations m_lost{QStringLiteral("games"),
+                         {QStringLiteral("Game %1"), QStringLiteral("game"), QStringLiteral("push"), QStringLiteral("pushed")}};
     QList<PaidElsewhere> m_paidElsewhere;
 };
 

@@ -7,7 +7,6 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
-#include "database/dao/record_identity.h"
 #include "database/db_error.h"
 
 #include <QJsonValue>
@@ -26,7 +25,9 @@ template <typename M>
 RecordRepository<M>::RecordRepository(std::unique_ptr<RecordDao<M>> dao, const RecordService &service,
                                       QString kindName)
     : m_dao(std::move(dao)), m_service(service), m_kindName(std::move(kindName)),
-      m_connectivity(ConnectivityService::instance()), m_unreadable(m_kindName)
+      m_connectivity(ConnectivityService::instance()),
+      m_lost(m_kindName, {m_kindName + QStringLiteral(" %1"), QStringLiteral("record"), QStringLiteral("creation"),
+                          QStringLiteral("created")})
 {
 }
 
@@ -114,14 +115,14 @@ typename RecordRepository<M>::ReadItems RecordRepository<M>::readItems(const QVa
 template <typename M>
 QCoro::Task<int> RecordRepository<M>::_fetchFromServerAndSave(qint64 club)
 {
-    const auto turn = co_await m_pushLock.acquire();
+    const auto turn = co_await pushLock().acquire();
     // A synchronisation that ran while this fill waited may have filled the store.
     if (co_await m_dao->hasRows(club)) co_return 0;
     const QVariantList items = co_await m_service.fetchList();
     ReadItems read = readItems(items, club, ServerReading::FirstFill);
     if (!read.records.isEmpty()) {
         const MergeResult merged = co_await m_dao->mergeFromServer(std::move(read.records), club, std::nullopt, sentMatch());
-        logSentAsOwn(merged.ambiguous, {});
+        m_lost.logSentAsOwn(merged.ambiguous);
     }
     co_return read.unreadable;
 }
@@ -171,7 +172,7 @@ QCoro::Task<std::optional<M>> RecordRepository<M>::stored(qint64 localId)
 template <typename M>
 QCoro::Task<> RecordRepository<M>::whenIdle()
 {
-    const auto turn = co_await m_pushLock.acquire();
+    const auto turn = co_await pushLock().acquire();
 }
 
 template <typename M>
@@ -230,7 +231,7 @@ template <typename M>
 QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId)
 {
     try {
-        const auto turn = co_await m_pushLock.acquire();
+        const auto turn = co_await pushLock().acquire();
         const auto row = co_await m_dao->getRow(localId);
         if (!row || row->isDeleted || row->record.serverId || row->record.isSynced == 1) co_return;
         // Sent before without a known outcome: the next synchronisation looks for it first.
@@ -247,7 +248,7 @@ template <typename M>
 QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId)
 {
     try {
-        const auto turn = co_await m_pushLock.acquire();
+        const auto turn = co_await pushLock().acquire();
         if (!co_await m_connectivity.isConnected()) co_return;
         co_await settleOutcomes();
         const auto row = co_await m_dao->getRow(localId);
@@ -264,7 +265,7 @@ template <typename M>
 QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
 {
     try {
-        const auto turn = co_await m_pushLock.acquire();
+        const auto turn = co_await pushLock().acquire();
         const auto row = co_await m_dao->getRow(localId);
         if (!row || !row->isDeleted) co_return;
         // The back-end never knew a row without server id (unless its creation's reply was
@@ -298,32 +299,26 @@ SentMatchOf<M> RecordRepository<M>::sentMatch() const
 }
 
 template <typename M>
-void RecordRepository<M>::logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound) const
+QCoro::Task<LostCreations::Listed<M>> RecordRepository<M>::listForMarks(qint64 club)
 {
-    for (const qint64 localId : ambiguous)
-        logLine(QStringLiteral("[SYNC] %1 %2: more than one record on the server could be its lost creation; "
-                               "created as its own").arg(m_kindName).arg(localId));
-    for (const qint64 localId : notFound)
-        logLine(QStringLiteral("[SYNC] %1 %2: no record on the server can be shown to be its lost creation; "
-                               "created as its own").arg(m_kindName).arg(localId));
+    const QVariantList items = co_await m_service.fetchList();
+    ReadItems read = readItems(items, club, ServerReading::Pull);
+    LostCreations::Listed<M> listed;
+    listed.records = std::move(read.records);
+    listed.unreadable = std::move(read.unreadableItems);
+    co_return listed;
 }
 
 template <typename M>
 QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
 {
-    try {
-        if (!co_await m_dao->hasMaybeStored(club)) co_return true;
-        const QVariantList items = co_await m_service.fetchList();
-        ReadItems read = readItems(items, club, ServerReading::Pull);
-        // A creation that an unreadable item could be is still unknown.
-        QList<UnreadableItem> holding = m_unreadable.holdingBack(read.unreadableItems);
-        const AdoptResult settled =
-            co_await m_dao->adoptFromServer(std::move(read.records), club, std::move(holding), sentMatch());
-        logSentAsOwn(settled.ambiguous, settled.notFound);
-        co_return settled.unknown.isEmpty();
-    } catch (...) {
-        co_return false;
-    }
+    LostCreations::Steps<M> steps;
+    steps.anyMarked = [this, club] { return m_dao->hasMaybeStored(club); };
+    steps.list = [this, club] { return listForMarks(club); };
+    steps.adopt = [this, club](QList<M> records, QList<UnreadableItem> holding) {
+        return m_dao->adoptFromServer(std::move(records), club, std::move(holding), sentMatch());
+    };
+    return m_lost.settle(std::move(steps));
 }
 
 template <typename M>
@@ -363,7 +358,7 @@ QCoro::Task<> RecordRepository<M>::pushLocalChanges(qint64 club)
 template <typename M>
 QCoro::Task<> RecordRepository<M>::pushPending()
 {
-    const auto turn = co_await m_pushLock.acquire();
+    const auto turn = co_await pushLock().acquire();
     try {
         if (!co_await m_connectivity.isConnected()) co_return;
         co_await pushLocalChanges(clubId());
@@ -375,7 +370,7 @@ QCoro::Task<> RecordRepository<M>::pushPending()
 template <typename M>
 QCoro::Task<int> RecordRepository<M>::syncWithServer()
 {
-    const auto turn = co_await m_pushLock.acquire();
+    const auto turn = co_await pushLock().acquire();
     int unreadable = 0;
     try {
         if (!co_await m_connectivity.isConnected()) co_return 0;
@@ -390,14 +385,14 @@ QCoro::Task<int> RecordRepository<M>::syncWithServer()
         // vanished; nothing has, from a list without one readable item. (Named, not built
         // inside the co_await expression: GCC 12 destroys such a temporary twice.)
         std::optional<QSet<qint64>> vanishedCheck =
-            UnreadableStreak::notVanished(std::move(read.listed), m_unreadable.afterPull(read.unreadableItems));
+            UnreadableStreak::notVanished(std::move(read.listed), m_lost.unreadable().afterPull(read.unreadableItems));
         if (read.records.isEmpty()) vanishedCheck.reset();
         // A record held back stays as it is here (it is still listed, so not vanished).
         read.records.removeIf([this](const M &record) { return heldBack(record); });
         const MergeResult merged =
             co_await m_dao->mergeFromServer(std::move(read.records), club, std::move(vanishedCheck), sentMatch());
         for (const qint64 localId : merged.keptPending) keptLocalChange(localId);
-        logSentAsOwn(merged.ambiguous, {});
+        m_lost.logSentAsOwn(merged.ambiguous);
     } catch (...) {
         // Ends quietly; what was done so far stays done.
     }

@@ -20,7 +20,7 @@
 //   readable answer (its id, or a refusal) clears the mark; a row that keeps it (a reply lost,
 //   a 5xx, the process killed while the request was out) may be on the back-end: before it is
 //   sent again, and in every pull, a listed record shown to be its creation (claimed by no
-//   row, created while the request was out, holding what it sent: see maybe_stored.h) is
+//   row, created while the request was out, holding what it sent: see creation_marks.h) is
 //   taken to be it: the row takes its server id instead of becoming a second record. When
 //   more than one record could be it, or none can be shown to be it, the row is sent as its
 //   own and the console says so;
@@ -38,7 +38,7 @@
 #include "core/utils/ordered_map.h"
 #include "database/dao/record_dao.h"
 #include "database/repositories/record_pushes.h"
-#include "database/repositories/unreadable_streak.h"
+#include "database/safeguards/creation_marks.h"
 #include "services/record_service.h"
 
 #include <QCoroTask>
@@ -129,7 +129,7 @@ protected:
     const RecordService &service() const { return m_service; }
     ConnectivityService &connectivity() const { return m_connectivity; }
     // Held by every step that talks to the back-end about this kind.
-    AsyncLock &pushLock() { return m_pushLock; }
+    AsyncLock &pushLock() { return m_lost.lane(); }
 
     // The background pushes (each started and forgotten; failures are dropped).
     QCoro::Task<> _bgCreate(qint64 localId);
@@ -162,9 +162,9 @@ private:
     // Matches the back-end's list against the creations sent with an unknown outcome; answers
     // whether none is left unknown (false also when the list could not be fetched).
     QCoro::Task<bool> settleMaybeStored(qint64 club);
+    // The back-end's list as that look reads it.
+    QCoro::Task<LostCreations::Listed<M>> listForMarks(qint64 club);
     SentMatchOf<M> sentMatch() const;
-    // The console lines of creations sent again as their own.
-    void logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound) const;
     // Deletions, then creations and changes, in the kind's turn.
     QCoro::Task<> pushLocalChanges(qint64 club);
 
@@ -176,8 +176,7 @@ private:
     const RecordService &m_service;
     QString m_kindName;
     ConnectivityService &m_connectivity;
-    AsyncLock m_pushLock;
-    UnreadableStreak m_unreadable;
+    LostCreations m_lost;
     RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
 };

@@ -1,4 +1,4 @@
-#include "database/dao/product_stock.h"
+#include "database/safeguards/product_stock.h"
 
 #include "database/database_helper.h"
 #include "database/sql.h"

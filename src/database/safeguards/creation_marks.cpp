@@ -1,7 +1,7 @@
-#include "database/dao/maybe_stored.h"
+#include "database/safeguards/creation_marks.h"
 
+#include "core/utils/log.h"
 #include "core/utils/time_utils.h"
-#include "database/dao/record_identity.h"
 #include "database/sql.h"
 
 #include <QJsonArray>
@@ -28,7 +28,33 @@ bool sameValue(const QJsonValue &a, const QJsonValue &b)
     return a == b;
 }
 
+// Fields joined by a separator that none of them is expected to hold.
+QString joined(std::initializer_list<QString> parts) { return QStringList(parts).join(QChar(0x1f)); }
+
+// A text that reads back as the same number.
+QString numberText(double v) { return QString::number(v, 'g', 17); }
+
 } // namespace
+
+QString identityOf(const TableModel &t) { return t.tableName; }
+
+QString identityOf(const PriceListModel &p) { return p.gameType; }
+
+QString identityOf(const ExpenseModel &e) { return joined({e.name, e.date, numberText(e.cost)}); }
+
+QString identityOf(const MemberModel &m)
+{
+    // A creation sends the number only when there is one.
+    if (m.number && !m.number->isEmpty()) return joined({QStringLiteral("number"), *m.number});
+    return joined({QStringLiteral("name"), m.name});
+}
+
+QString identityOf(const ProductModel &p) { return p.name; }
+
+QString gameIdentity(qint64 wireTableId, const std::optional<QString> &startTime)
+{
+    return joined({QString::number(wireTableId), startTime.value_or(QString())});
+}
 
 void mark::beingSent(QSqlDatabase &db, const QString &table, qint64 localId, const QString &identity,
                      const QByteArray &body)
@@ -153,6 +179,16 @@ QSet<qint64> claimedServerIds(QSqlDatabase &db, const QString &table, std::optio
     QSqlQuery q = sql::exec(db, statement, values);
     while (q.next()) ids.insert(q.value(0).toLongLong());
     return ids;
+}
+
+void LostCreations::logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound) const
+{
+    for (const qint64 localId : ambiguous)
+        logLine(QStringLiteral("[SYNC] %1: more than one %2 on the server could be its lost %3; %4 as its own")
+                    .arg(m_words.row.arg(localId), m_words.listed, m_words.lost, m_words.sentAgain));
+    for (const qint64 localId : notFound)
+        logLine(QStringLiteral("[SYNC] %1: no %2 on the server can be shown to be its lost %3; %4 as its own")
+                    .arg(m_words.row.arg(localId), m_words.listed, m_words.lost, m_words.sentAgain));
 }
 
 } // namespace dk

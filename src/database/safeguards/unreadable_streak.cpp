@@ -1,4 +1,4 @@
-#include "database/repositories/unreadable_streak.h"
+#include "database/safeguards/unreadable_streak.h"
 
 #include "core/utils/log.h"
 

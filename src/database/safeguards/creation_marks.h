@@ -1,8 +1,8 @@
 #pragma once
-// On the database worker: the rows whose creation was sent with an unknown outcome (a reply
-// lost, a time-out, a kill while it was out) and so are "maybe stored" on the back-end, and
-// their adoption of the record the back-end lists for them. Shared by the game store and the
-// record stores.
+// Creations sent with an unknown outcome (a reply lost, a time-out, a 5xx, a kill while the
+// request was out) are "maybe stored" on the back-end; before such a creation is sent again,
+// and in every pull, the back-end's list is looked through for it. The same for games (a
+// push) and for the other record kinds (a creation).
 //
 // The mark is written in its own committed write before a creation leaves and cleared once
 // its outcome is known (an id, a refusal), so a row that still has it after a restart may be
@@ -15,11 +15,28 @@
 // it holds what the row sent, but for what an edit made since its creation may explain. When
 // more than one record could be it, the row is created as its own: a duplicate the owner can
 // see beats a record another counter owns taken over.
+//
+// What a record is before it has an id is its identity. A game's identity (its table and
+// start) is never edited: a listed game is that creation only if it has the identity. A
+// record of another kind may have been edited since (renamed, given a number): whether it is
+// that creation is told by what it holds.
+//
+// Each kind looks in its own turn (LostCreations::lane), which every step that talks to the
+// back-end about the kind holds: a pull never meets a creation whose answer is still on its
+// way.
+#include "core/models/expense_model.h"
+#include "core/models/member_model.h"
+#include "core/models/price_list_model.h"
+#include "core/models/product_model.h"
 #include "core/models/server_item.h"
+#include "core/models/table_model.h"
+#include "core/utils/async_lock.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_utils.h"
+#include "database/safeguards/unreadable_streak.h"
 #include "database/sql.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -34,6 +51,22 @@ namespace dk {
 
 // How far the back-end's clock may stand from this computer's.
 inline constexpr qint64 kClockDifferenceSecs = 5 * 60;
+
+// --- Identities ---
+// A table: its name.
+QString identityOf(const TableModel &t);
+// A pricing rule: its game type.
+QString identityOf(const PriceListModel &p);
+// An expense: its name, date and cost.
+QString identityOf(const ExpenseModel &e);
+// A member: its number, else (none sent) its name.
+QString identityOf(const MemberModel &m);
+// A canteen product: its name.
+QString identityOf(const ProductModel &p);
+// A game: its table (the back-end's id of it) and its start time.
+QString gameIdentity(qint64 wireTableId, const std::optional<QString> &startTime);
+
+// --- On the database worker ---
 
 namespace mark {
 
@@ -204,6 +237,95 @@ MaybeStoredRows::Matching MaybeStoredRows::match(const QList<M> &listed, const Q
     }
     for (const Row &row : matching.ambiguous) forget(row.localId);
     return matching;
+}
+
+// Whether the row that adopted a listed record still holds what its creation sent: it then
+// takes the record as listed (synced), so that what another counter did to it since stays
+// and is not pushed over; a row changed here since (or deleted) stays pending, and its change
+// goes out as an update.
+template <typename M>
+bool stillAsSent(QSqlDatabase &db, const QString &table, const MaybeStoredRows::Row &adopted,
+                 const SentMatchOf<M> &matchOf)
+{
+    if (adopted.deleted || !matchOf) return false;
+    const auto rows = sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), {adopted.localId});
+    if (rows.isEmpty()) return false;
+    return matchOf(M::fromJson(rows.first()), adopted.sent) == SentMatch::Holds;
+}
+
+// --- The look, in the kind's turn ---
+
+// A kind's turn, the streak of its unreadable items (see unreadable_streak.h) and its look for
+// lost creations, for games and records alike.
+class LostCreations
+{
+public:
+    // How the console names the kind's rows: `row` takes the local id ("tables %1", "Game
+    // %1"), then what a listed item is ("record", "game"), what was lost ("creation",
+    // "push") and what a row sent again is ("created", "pushed").
+    struct Words
+    {
+        QString row;
+        QString listed;
+        QString lost;
+        QString sentAgain;
+    };
+
+    // One read of the back-end's list: its readable records and the items that could not be read.
+    template <typename M>
+    struct Listed
+    {
+        QList<M> records;
+        QList<UnreadableItem> unreadable;
+    };
+
+    // The kind's steps: whether a row is marked, one read of the list, and the adoption of the
+    // listed records by the marked rows (see adoptListedIn), given the unreadable items that
+    // still hold back.
+    template <typename M>
+    struct Steps
+    {
+        std::function<QCoro::Task<bool>()> anyMarked;
+        std::function<QCoro::Task<Listed<M>>()> list;
+        std::function<QCoro::Task<AdoptResult>(QList<M>, QList<UnreadableItem>)> adopt;
+    };
+
+    // `kindName`: the kind in the plural, as the console names it ("tables", "games").
+    LostCreations(const QString &kindName, Words words) : m_words(std::move(words)), m_unreadable(kindName) {}
+
+    // Held by every step that talks to the back-end about the kind.
+    AsyncLock &lane() { return m_lane; }
+    UnreadableStreak &unreadable() { return m_unreadable; }
+
+    // Looks for the kind's marked creations on the back-end's list; a creation that an
+    // unreadable item could be is still unknown. Answers whether none is left unknown (false
+    // also when the list could not be read). In the kind's turn.
+    template <typename M>
+    QCoro::Task<bool> settle(Steps<M> steps);
+
+    // The console lines of creations sent again as their own.
+    void logSentAsOwn(const QList<qint64> &ambiguous, const QList<qint64> &notFound = {}) const;
+
+private:
+    Words m_words;
+    AsyncLock m_lane;
+    UnreadableStreak m_unreadable;
+};
+
+template <typename M>
+QCoro::Task<bool> LostCreations::settle(Steps<M> steps)
+{
+    try {
+        if (!co_await steps.anyMarked()) co_return true;
+        Listed<M> listed = co_await steps.list();
+        QList<UnreadableItem> holding = m_unreadable.holdingBack(listed.unreadable);
+        const AdoptResult settled = co_await steps.adopt(std::move(listed.records), std::move(holding));
+        logSentAsOwn(settled.ambiguous, settled.notFound);
+        co_return settled.unknown.isEmpty();
+    } catch (...) {
+        // Not looked at: they stay "maybe stored".
+        co_return false;
+    }
 }
 
 } // namespace dk
