@@ -3,6 +3,8 @@
 #include "core/platform/private_folder.h"
 #include "core/utils/log.h"
 #include "database/safeguards/departed_ids.h"
+#include "database/safeguards/game_payments.h"
+#include "database/safeguards/replaced_games.h"
 #include "database/sql.h"
 
 #include <QCoreApplication>
@@ -27,37 +29,6 @@ QString paymentIntentsTable()
                           "member_id INTEGER NOT NULL, member_server_id INTEGER NOT NULL, amount REAL NOT NULL, "
                           "ledger_before TEXT NOT NULL, balance_before REAL, read_before INTEGER NOT NULL DEFAULT 0, "
                           "sent_at TEXT NOT NULL)");
-}
-
-// The back-end's records of games that a later push replaced with another id: each is to be
-// deleted there, and no pull takes it for a game until then.
-QString replacedGamesTable()
-{
-    return QStringLiteral("CREATE TABLE replaced_games (server_id INTEGER PRIMARY KEY)");
-}
-
-// A payment taken here that the back-end does not hold yet, one row per game: the ticket and
-// mode it was taken under, the game's share of the amount taken, the member whose khata took
-// it, and when its push first left (NULL before). A game paid on another counter meanwhile is
-// told from a retry of this counter's own push by it.
-QString paymentsHereTable()
-{
-    return QStringLiteral("CREATE TABLE payments_here (game_id INTEGER PRIMARY KEY, ticket_id INTEGER, "
-                          "payment_mode TEXT NOT NULL, amount REAL NOT NULL, debtor_id INTEGER, sent_at TEXT)");
-}
-
-// The clubs whose back-end is known to make a new game record for every push (a push's reply
-// named another id than the game's record): there, two records of one table, start and game
-// type are two counters' copies of one game.
-QString recordPerPushClubsTable()
-{
-    return QStringLiteral("CREATE TABLE record_per_push_clubs (snooker_club_id INTEGER PRIMARY KEY)");
-}
-
-QStringList paymentsHereTriggers()
-{
-    return {QStringLiteral("CREATE TRIGGER games_payment_here_gone AFTER DELETE ON games "
-                           "BEGIN DELETE FROM payments_here WHERE game_id = OLD.id; END")};
 }
 
 } // namespace
@@ -112,9 +83,9 @@ const QStringList &schemaStatements()
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
         departed_ids::table(),
         paymentIntentsTable(),
-        replacedGamesTable(),
-        paymentsHereTable(),
-        recordPerPushClubsTable(),
+        replaced_games::table(),
+        game_payments::table(),
+        replaced_games::recordPerPushClubsTable(),
     };
     return statements;
 }
@@ -139,7 +110,7 @@ QStringList memberBalanceTriggers()
 
 const QStringList &schemaTriggers()
 {
-    static const QStringList triggers = memberBalanceTriggers() + departed_ids::triggers() + paymentsHereTriggers();
+    static const QStringList triggers = memberBalanceTriggers() + departed_ids::triggers() + game_payments::triggers();
     return triggers;
 }
 
@@ -178,9 +149,9 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                 + memberBalanceTriggers()},
         {5, QStringList{departed_ids::table()} + departed_ids::triggers()},
         {6, {paymentIntentsTable()}},
-        {7, {replacedGamesTable()}},
-        {8, QStringList{paymentsHereTable()} + paymentsHereTriggers()},
-        {9, {recordPerPushClubsTable()}},
+        {7, {replaced_games::table()}},
+        {8, QStringList{game_payments::table()} + game_payments::triggers()},
+        {9, {replaced_games::recordPerPushClubsTable()}},
     };
     return steps;
 }
