@@ -8,7 +8,7 @@
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "database/dao/game_dao.h"
-#include "database/dao/member_balance.h"
+#include "database/safeguards/member_balance.h"
 #include "database/database_helper.h"
 #include "database/repositories/game_refs.h"
 #include "database/safeguards/game_copies.h"
