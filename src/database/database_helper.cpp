@@ -3,6 +3,9 @@
 #include "core/platform/private_folder.h"
 #include "core/utils/log.h"
 #include "database/safeguards/departed_ids.h"
+#include "database/safeguards/game_payments.h"
+#include "database/safeguards/member_balance.h"
+#include "database/safeguards/replaced_games.h"
 #include "database/sql.h"
 
 #include <QCoreApplication>
@@ -15,52 +18,6 @@
 #include <QUuid>
 
 namespace dk {
-
-namespace {
-
-// A cash payment from just before it is posted until its outcome is decided: the member (local
-// and back-end id), the amount, the back-end's ledger and balance read just before (read_before
-// 1; else this computer's ledger and no balance) and when it was posted.
-QString paymentIntentsTable()
-{
-    return QStringLiteral("CREATE TABLE payment_intents (id INTEGER PRIMARY KEY AUTOINCREMENT, snooker_club_id INTEGER, "
-                          "member_id INTEGER NOT NULL, member_server_id INTEGER NOT NULL, amount REAL NOT NULL, "
-                          "ledger_before TEXT NOT NULL, balance_before REAL, read_before INTEGER NOT NULL DEFAULT 0, "
-                          "sent_at TEXT NOT NULL)");
-}
-
-// The back-end's records of games that a later push replaced with another id: each is to be
-// deleted there, and no pull takes it for a game until then.
-QString replacedGamesTable()
-{
-    return QStringLiteral("CREATE TABLE replaced_games (server_id INTEGER PRIMARY KEY)");
-}
-
-// A payment taken here that the back-end does not hold yet, one row per game: the ticket and
-// mode it was taken under, the game's share of the amount taken, the member whose khata took
-// it, and when its push first left (NULL before). A game paid on another counter meanwhile is
-// told from a retry of this counter's own push by it.
-QString paymentsHereTable()
-{
-    return QStringLiteral("CREATE TABLE payments_here (game_id INTEGER PRIMARY KEY, ticket_id INTEGER, "
-                          "payment_mode TEXT NOT NULL, amount REAL NOT NULL, debtor_id INTEGER, sent_at TEXT)");
-}
-
-// The clubs whose back-end is known to make a new game record for every push (a push's reply
-// named another id than the game's record): there, two records of one table, start and game
-// type are two counters' copies of one game.
-QString recordPerPushClubsTable()
-{
-    return QStringLiteral("CREATE TABLE record_per_push_clubs (snooker_club_id INTEGER PRIMARY KEY)");
-}
-
-QStringList paymentsHereTriggers()
-{
-    return {QStringLiteral("CREATE TRIGGER games_payment_here_gone AFTER DELETE ON games "
-                           "BEGIN DELETE FROM payments_here WHERE game_id = OLD.id; END")};
-}
-
-} // namespace
 
 const QStringList &schemaStatements()
 {
@@ -111,35 +68,17 @@ const QStringList &schemaStatements()
         QStringLiteral("CREATE TABLE pin (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "pin TEXT NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
         departed_ids::table(),
-        paymentIntentsTable(),
-        replacedGamesTable(),
-        paymentsHereTable(),
-        recordPerPushClubsTable(),
+        member_balance::intentsTable(),
+        replaced_games::table(),
+        game_payments::table(),
+        replaced_games::recordPerPushClubsTable(),
     };
     return statements;
 }
 
-namespace {
-
-// A member row that equals the back-end's copy has the back-end's balance as the figure
-// this counter's changes are counted from.
-QStringList memberBalanceTriggers()
-{
-    return {
-        QStringLiteral("CREATE TRIGGER members_synced_balance AFTER UPDATE OF current_balance, is_synced ON members "
-                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
-                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
-        QStringLiteral("CREATE TRIGGER members_synced_balance_new AFTER INSERT ON members "
-                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
-                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
-    };
-}
-
-} // namespace
-
 const QStringList &schemaTriggers()
 {
-    static const QStringList triggers = memberBalanceTriggers() + departed_ids::triggers() + paymentsHereTriggers();
+    static const QStringList triggers = member_balance::triggers() + departed_ids::triggers() + game_payments::triggers();
     return triggers;
 }
 
@@ -175,12 +114,12 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
                         QStringLiteral("ALTER TABLE members ADD COLUMN balance_sent TEXT"),
                         QStringLiteral("UPDATE members SET server_balance = CASE WHEN is_synced = 1 THEN current_balance "
                                        "WHEN server_id IS NULL THEN 0 ELSE NULL END")}
-                + memberBalanceTriggers()},
+                + member_balance::triggers()},
         {5, QStringList{departed_ids::table()} + departed_ids::triggers()},
-        {6, {paymentIntentsTable()}},
-        {7, {replacedGamesTable()}},
-        {8, QStringList{paymentsHereTable()} + paymentsHereTriggers()},
-        {9, {recordPerPushClubsTable()}},
+        {6, {member_balance::intentsTable()}},
+        {7, {replaced_games::table()}},
+        {8, QStringList{game_payments::table()} + game_payments::triggers()},
+        {9, {replaced_games::recordPerPushClubsTable()}},
     };
     return steps;
 }

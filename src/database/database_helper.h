@@ -81,6 +81,18 @@ private:
     QString m_connectionName;
 };
 
+// Runs fn(connection) on the worker and answers its result. For the plain (not coroutine)
+// functions of the data-access objects and the wing, which build a job and hand it here: GCC
+// 12 may destroy a temporary of a co_await expression twice when it captures a coroutine
+// parameter.
+template <typename F, typename R = std::invoke_result_t<F, QSqlDatabase &>>
+QCoro::Task<R> onWorker(F fn)
+{
+    auto job = DatabaseHelper::instance().run(std::move(fn));
+    if constexpr (std::is_void_v<R>) co_await job;
+    else co_return co_await job;
+}
+
 // The schema statements, in creation order: the tables, then their triggers.
 const QStringList &schemaStatements();
 const QStringList &schemaTriggers();

@@ -7,7 +7,7 @@
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
 #include "core/utils/ordered_map.h"
-#include "database/dao/game_dao.h"
+#include "database/safeguards/game_payments.h"
 #include "provider/table_session.h"
 
 #include <QCoroTask>

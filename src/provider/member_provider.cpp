@@ -1,7 +1,7 @@
 #include "provider/member_provider.h"
 
 #include "core/utils/time_utils.h"
-#include "database/dao/member_balance.h"
+#include "database/safeguards/member_balance.h"
 #include "database/repositories/record_repositories.h"
 #include "provider/record_list.h"
 

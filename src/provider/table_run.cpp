@@ -284,7 +284,7 @@ QCoro::Task<bool> TableRun::stop()
         std::optional<GameModel> row;
         bool read = false;
         try {
-            row = co_await GameRepository::instance().dao().getById(gameId);
+            row = co_await GameRepository::instance().getById(gameId);
             read = true;
         } catch (const std::exception &) {
         }
@@ -325,7 +325,7 @@ QCoro::Task<bool> TableRun::stop()
         // The table's next open row comes onto the run before it takes a START.
         QList<GameModel> running;
         try {
-            running = co_await GameRepository::instance().dao().getRunning();
+            running = co_await GameRepository::instance().getRunning();
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[GAME] Running games not read: ") + errorText(e));
         }
@@ -535,7 +535,7 @@ QCoro::Task<> TableRun::checkRow(qint64 reads)
     const qint64 gameId = *m_gameId;
     std::optional<GameModel> row;
     try {
-        row = co_await GameRepository::instance().dao().getById(gameId);
+        row = co_await GameRepository::instance().getById(gameId);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[GAME] Game %1 not read: %2").arg(gameId).arg(errorText(e)));
         co_return;
@@ -803,7 +803,7 @@ QCoro::Task<QList<GameModel>> TableRuns::runningGames()
     if (!self) co_return {};
     if (!m_running) {
         try {
-            QList<GameModel> rows = co_await GameRepository::instance().dao().getRunning();
+            QList<GameModel> rows = co_await GameRepository::instance().getRunning();
             if (!self) co_return {};
             m_running = std::move(rows);
         } catch (const std::exception &e) {

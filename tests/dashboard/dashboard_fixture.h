@@ -67,7 +67,7 @@ public:
     GameProvider &games() { return providers->games(); }
     TableProvider &tables() { return providers->tables(); }
 
-    qint64 store(const GameModel &g) { return await(GameRepository::instance().dao().insertOrReplace(g)); }
+    qint64 store(const GameModel &g) { return await(GameDao().insertOrReplace(g)); }
     void load() { await(games().loadGames()); }
     TableModel addTable(const QString &name)
     {

@@ -4,7 +4,7 @@
 #include "games_fixture.h"
 
 #include "core/constants/api_constants.h"
-#include "database/dao/bill_payment.h"
+#include "database/safeguards/game_payments.h"
 #include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/constants/api_constants.h"
 #include "database/repositories/game_repository.h"
+#include "database/safeguards/game_merge.h"
 #include "provider/game_provider.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ private slots:
                 unpaidTickets << *g.ticketId;
         }
         qint64 nextServerId = 1;
-        for (qint64 id : await(repo.dao().getAllServerIds())) nextServerId = std::max(nextServerId, id + 1);
+        for (qint64 id : await(GameDao().getAllServerIds())) nextServerId = std::max(nextServerId, id + 1);
         report(QStringLiteral("ready ") + DatabaseHelper::databasePath());
 
         QElapsedTimer alive;
@@ -97,7 +98,7 @@ private slots:
                     g.serverId = nextServerId + i;
                     batch << g;
                 }
-                await(repo.dao().mergeFromServer(batch, false));
+                await(game_merge::mergeFromServer(batch, false));
                 report(QStringLiteral("pulled %1 %2").arg(nextServerId).arg(nextServerId + 199));
                 nextServerId += 200;
             }

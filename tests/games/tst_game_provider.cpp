@@ -148,8 +148,8 @@ private slots:
         GameProvider games;
         const qint64 a = *created(games, newGame(1)).id;
         const qint64 b = *created(games, newGame(2)).id;
-        await(GameRepository::instance().dao().markSynced(a, 71));
-        await(GameRepository::instance().dao().markSynced(b, 72));
+        await(GameDao().markSynced(a, 71));
+        await(GameDao().markSynced(b, 72));
         await(games.loadGames());
         QCOMPARE(games.pendingSyncCount(), 0);
 

@@ -1004,7 +1004,7 @@ private slots:
         const qint64 lost = store(newGame(3));
         dropRoute("POST", "/api/gameend/3", 1);
         QCOMPARE(await(repo.syncPending()), 0);
-        QVERIFY(await(repo.dao().maybeStoredIds()).contains(lost));
+        QVERIFY(await(GameDao().maybeStoredIds()).contains(lost));
 
         QJsonObject bad{{"game_type", "Century"}, {"player_mode", "Single"}}; // no price: unreadable
         bad.insert("table_id", item == "another table" ? 5 : 3);

@@ -5,7 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_utils.h"
-#include "database/dao/member_balance.h"
+#include "database/safeguards/member_balance.h"
 #include "provider/member_provider.h"
 
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "holders_fixture.h"
 #include "support/test_registry.h"
 
-#include "database/dao/member_balance.h"
+#include "database/safeguards/member_balance.h"
 #include "provider/member_provider.h"
 
 #include <QtTest>

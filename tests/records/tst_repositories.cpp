@@ -6,7 +6,7 @@
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_utils.h"
-#include "database/dao/member_balance.h"
+#include "database/safeguards/member_balance.h"
 #include "database/dao/record_dao.h"
 
 #include <QtTest>

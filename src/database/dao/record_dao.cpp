@@ -138,18 +138,12 @@ void takeListedIfUnchanged(QSqlDatabase &db, const StoreShape &s, const MaybeSto
     writeUpdate(db, s, record, adopted.localId);
 }
 
-template <typename R, typename F>
-QCoro::Task<R> onWorker(F fn)
-{
-    co_return co_await DatabaseHelper::instance().run(std::move(fn));
-}
-
 } // namespace
 
 template <typename M>
 QCoro::Task<QList<M>> RecordDao<M>::getAll(std::optional<qint64> club) const
 {
-    return onWorker<QList<M>>([s = m_shape, club](QSqlDatabase &db) {
+    return onWorker([s = m_shape, club](QSqlDatabase &db) {
         QList<M> all = selectRecords<M>(db, s, QStringLiteral("is_deleted = 0"), {}, club, s.listOrder);
         if (!s.listsFirstOfEachServerId) return all;
         QList<M> firsts;
@@ -168,7 +162,7 @@ QCoro::Task<QList<M>> RecordDao<M>::getAll(std::optional<qint64> club) const
 template <typename M>
 QCoro::Task<QList<M>> RecordDao<M>::getUnsynced(std::optional<qint64> club) const
 {
-    return onWorker<QList<M>>([s = m_shape, club](QSqlDatabase &db) {
+    return onWorker([s = m_shape, club](QSqlDatabase &db) {
         return selectRecords<M>(db, s, QStringLiteral("is_synced = 0 AND is_deleted = 0"), {}, club);
     });
 }
@@ -176,7 +170,7 @@ QCoro::Task<QList<M>> RecordDao<M>::getUnsynced(std::optional<qint64> club) cons
 template <typename M>
 QCoro::Task<QList<M>> RecordDao<M>::getPendingDeletes(std::optional<qint64> club) const
 {
-    return onWorker<QList<M>>([s = m_shape, club](QSqlDatabase &db) {
+    return onWorker([s = m_shape, club](QSqlDatabase &db) {
         return selectRecords<M>(db, s, QStringLiteral("is_deleted = 1 AND server_id IS NOT NULL"), {}, club);
     });
 }
@@ -184,7 +178,7 @@ QCoro::Task<QList<M>> RecordDao<M>::getPendingDeletes(std::optional<qint64> club
 template <typename M>
 QCoro::Task<std::optional<M>> RecordDao<M>::getByServerId(qint64 serverId, std::optional<qint64> club) const
 {
-    return onWorker<std::optional<M>>([s = m_shape, serverId, club](QSqlDatabase &db) -> std::optional<M> {
+    return onWorker([s = m_shape, serverId, club](QSqlDatabase &db) -> std::optional<M> {
         const QString where = QStringLiteral("server_id = ? AND is_deleted = 0");
         QVariantList values{serverId};
         const QString stmt = QStringLiteral("SELECT * FROM %1 WHERE %2%3 LIMIT 1")
@@ -198,7 +192,7 @@ QCoro::Task<std::optional<M>> RecordDao<M>::getByServerId(qint64 serverId, std::
 template <typename M>
 QCoro::Task<qint64> RecordDao<M>::insert(M record) const
 {
-    return onWorker<qint64>([s = m_shape, record = std::move(record)](QSqlDatabase &db) mutable {
+    return onWorker([s = m_shape, record = std::move(record)](QSqlDatabase &db) mutable {
         if (record.serverId && s.insertRule != StoreShape::InsertRule::AlwaysNewRow) {
             QVariantList values{*record.serverId};
             QString where = QStringLiteral("server_id = ?");
@@ -221,7 +215,7 @@ QCoro::Task<qint64> RecordDao<M>::insert(M record) const
 template <typename M>
 QCoro::Task<> RecordDao<M>::update(M record) const
 {
-    return onWorker<void>([s = m_shape, record = std::move(record)](QSqlDatabase &db) {
+    return onWorker([s = m_shape, record = std::move(record)](QSqlDatabase &db) {
         // A record without a local id matches no row.
         if (record.id) writeUpdate(db, s, record, *record.id);
     });
@@ -230,7 +224,7 @@ QCoro::Task<> RecordDao<M>::update(M record) const
 template <typename M>
 QCoro::Task<> RecordDao<M>::markSynced(qint64 localId, qint64 serverId) const
 {
-    return onWorker<void>([s = m_shape, localId, serverId](QSqlDatabase &db) {
+    return onWorker([s = m_shape, localId, serverId](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, is_synced = 1, %2 WHERE id = ?")
                           .arg(s.table, mark::kCleared),
                   {serverId, localId});
@@ -240,7 +234,7 @@ QCoro::Task<> RecordDao<M>::markSynced(qint64 localId, qint64 serverId) const
 template <typename M>
 QCoro::Task<> RecordDao<M>::softDelete(qint64 localId) const
 {
-    return onWorker<void>([s = m_shape, localId](QSqlDatabase &db) {
+    return onWorker([s = m_shape, localId](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("UPDATE %1 SET is_deleted = 1, is_synced = 0 WHERE id = ?").arg(s.table), {localId});
     });
 }
@@ -248,7 +242,7 @@ QCoro::Task<> RecordDao<M>::softDelete(qint64 localId) const
 template <typename M>
 QCoro::Task<> RecordDao<M>::hardDelete(qint64 localId) const
 {
-    return onWorker<void>([s = m_shape, localId](QSqlDatabase &db) {
+    return onWorker([s = m_shape, localId](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(s.table), {localId});
     });
 }
@@ -256,7 +250,7 @@ QCoro::Task<> RecordDao<M>::hardDelete(qint64 localId) const
 template <typename M>
 QCoro::Task<std::optional<StoredRow<M>>> RecordDao<M>::getRow(qint64 localId) const
 {
-    return onWorker<std::optional<StoredRow<M>>>([s = m_shape, localId](QSqlDatabase &db)
+    return onWorker([s = m_shape, localId](QSqlDatabase &db)
                                                      -> std::optional<StoredRow<M>> {
         const auto rows = sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(s.table), {localId});
         if (rows.isEmpty()) return std::nullopt;
@@ -269,7 +263,7 @@ QCoro::Task<std::optional<StoredRow<M>>> RecordDao<M>::getRow(qint64 localId) co
 template <typename M>
 QCoro::Task<bool> RecordDao<M>::hasRows(qint64 club) const
 {
-    return onWorker<bool>([s = m_shape, club](QSqlDatabase &db) {
+    return onWorker([s = m_shape, club](QSqlDatabase &db) {
         return !sql::select(db, QStringLiteral("SELECT id FROM %1 WHERE snooker_club_id = ? "
                                                "AND (is_deleted = 0 OR server_id IS NOT NULL) LIMIT 1").arg(s.table),
                             {club}).isEmpty();
@@ -279,7 +273,7 @@ QCoro::Task<bool> RecordDao<M>::hasRows(qint64 club) const
 template <typename M>
 QCoro::Task<> RecordDao<M>::purgeUnpushedDeletes(qint64 club) const
 {
-    return onWorker<void>([s = m_shape, club](QSqlDatabase &db) {
+    return onWorker([s = m_shape, club](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE snooker_club_id = ? AND is_deleted = 1 "
                                      "AND server_id IS NULL AND maybe_stored IS NULL").arg(s.table), {club});
     });
@@ -288,7 +282,7 @@ QCoro::Task<> RecordDao<M>::purgeUnpushedDeletes(qint64 club) const
 template <typename M>
 QCoro::Task<bool> RecordDao<M>::markPushed(M pushed, qint64 serverId) const
 {
-    return onWorker<bool>([s = m_shape, pushed = std::move(pushed), serverId](QSqlDatabase &db) {
+    return onWorker([s = m_shape, pushed = std::move(pushed), serverId](QSqlDatabase &db) {
         if (!pushed.id) return false;
         const auto rows = sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(s.table), {*pushed.id});
         if (rows.isEmpty()) return false;
@@ -304,7 +298,7 @@ QCoro::Task<bool> RecordDao<M>::markPushed(M pushed, qint64 serverId) const
 template <typename M>
 QCoro::Task<> RecordDao<M>::storeServerId(qint64 localId, qint64 serverId) const
 {
-    return onWorker<void>([s = m_shape, localId, serverId](QSqlDatabase &db) {
+    return onWorker([s = m_shape, localId, serverId](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("UPDATE %1 SET server_id = ?, %2 WHERE id = ?").arg(s.table, mark::kCleared),
                   {serverId, localId});
     });
@@ -313,7 +307,7 @@ QCoro::Task<> RecordDao<M>::storeServerId(qint64 localId, qint64 serverId) const
 template <typename M>
 QCoro::Task<> RecordDao<M>::markBeingSent(qint64 localId, QString identity, QByteArray body) const
 {
-    return onWorker<void>([s = m_shape, localId, identity = std::move(identity), body = std::move(body)](QSqlDatabase &db) {
+    return onWorker([s = m_shape, localId, identity = std::move(identity), body = std::move(body)](QSqlDatabase &db) {
         mark::beingSent(db, s.table, localId, identity, body);
     });
 }
@@ -321,13 +315,13 @@ QCoro::Task<> RecordDao<M>::markBeingSent(qint64 localId, QString identity, QByt
 template <typename M>
 QCoro::Task<> RecordDao<M>::clearMark(qint64 localId) const
 {
-    return onWorker<void>([s = m_shape, localId](QSqlDatabase &db) { mark::clear(db, s.table, localId); });
+    return onWorker([s = m_shape, localId](QSqlDatabase &db) { mark::clear(db, s.table, localId); });
 }
 
 template <typename M>
 QCoro::Task<bool> RecordDao<M>::hasMaybeStored(qint64 club) const
 {
-    return onWorker<bool>([s = m_shape, club](QSqlDatabase &db) {
+    return onWorker([s = m_shape, club](QSqlDatabase &db) {
         return !sql::select(db, QStringLiteral("SELECT id FROM %1 WHERE snooker_club_id = ? AND server_id IS NULL "
                                                "AND maybe_stored IS NOT NULL LIMIT 1").arg(s.table),
                             {club}).isEmpty();
@@ -339,7 +333,7 @@ QCoro::Task<AdoptResult> RecordDao<M>::adoptFromServer(QList<M> records, qint64 
                                                        QList<UnreadableItem> unreadable,
                                                        SentMatchOf<M> sentMatch) const
 {
-    return onWorker<AdoptResult>([s = m_shape, records = std::move(records), club, unreadable = std::move(unreadable),
+    return onWorker([s = m_shape, records = std::move(records), club, unreadable = std::move(unreadable),
                                   sentMatch = std::move(sentMatch)](QSqlDatabase &db) {
         return adoptListedIn<M>(db, s.table, club, records, unreadable, sentMatch,
                                 [&](const MaybeStoredRows::Row &row, const M &record) {
@@ -353,7 +347,7 @@ QCoro::Task<MergeResult> RecordDao<M>::mergeFromServer(QList<M> records, qint64 
                                                        std::optional<QSet<qint64>> listedIds,
                                                        SentMatchOf<M> sentMatch) const
 {
-    return onWorker<MergeResult>([s = m_shape, records = std::move(records), club, listedIds = std::move(listedIds),
+    return onWorker([s = m_shape, records = std::move(records), club, listedIds = std::move(listedIds),
                                   sentMatch = std::move(sentMatch)](QSqlDatabase &db) mutable {
         return sql::transaction(db, [&] {
             struct Known {

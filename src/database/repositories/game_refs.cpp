@@ -126,6 +126,11 @@ GameRefs::Wire GameRefs::toWire(const GameModel &game) const
     return out;
 }
 
+std::function<void(QJsonObject &)> GameRefs::localizer() const
+{
+    return [refs = *this](QJsonObject &item) { refs.toLocal(item); };
+}
+
 void GameRefs::toLocal(QJsonObject &item) const
 {
     const QLatin1StringView tableKey("table_id"), membersKey("member_ids"), productsKey("products");

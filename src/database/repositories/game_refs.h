@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace dk {
@@ -46,6 +47,8 @@ public:
     // A game object of the back-end ("table_id", "member_ids", each line's "productId"),
     // rewritten in local ids (a value that reads the same here is left as it came).
     void toLocal(QJsonObject &item) const;
+    // toLocal as a step of reading the back-end's games (with a copy of these references).
+    std::function<void(QJsonObject &)> localizer() const;
 
     bool operator==(const GameRefs &) const = default;
 

@@ -7,8 +7,10 @@
 #include "core/utils/memory.h"
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
-#include "database/repositories/record_repositories.h"
 #include "database/database_helper.h"
+#include "database/repositories/record_repositories.h"
+#include "database/safeguards/game_merge.h"
+#include "database/safeguards/replaced_games.h"
 #include "database/sql.h"
 #include "services/game_service.h"
 
@@ -40,11 +42,6 @@ GameSentMatch sentMatchWith(const GameRefs &refs)
     };
 }
 
-GameService::ItemPrep localizedBy(const GameRefs &refs)
-{
-    return [refs](QJsonObject &item) { refs.toLocal(item); };
-}
-
 bool namesUnknownTable(const QList<GameModel> &games)
 {
     return std::any_of(games.begin(), games.end(), [](const GameModel &g) { return GameModel::namesUnknown(g.tableId); });
@@ -57,35 +54,6 @@ QString waitingText(int kinds)
     if (kinds & GameRefs::Members) what << QStringLiteral("its members");
     if (kinds & GameRefs::Products) what << QStringLiteral("its canteen items");
     return what.join(QStringLiteral(", ")) + QStringLiteral(" not on the back-end yet");
-}
-
-// The back-end's copy of `game` in its table's history: the record it holds, else (a
-// back-end that makes a record for every push holds it under another record once another
-// counter pushed it) the table's game of its start, a paid one first; on a back-end known to
-// do that (`recordPerPush`) a paid one of its start before its own record unpaid. None found:
-// `unreadable` says whether an item that could not be read could be it.
-struct CopyThere
-{
-    std::optional<GameModel> copy;
-    bool unreadable = false;
-};
-CopyThere copyIn(const GameService::ServerGames &history, const GameModel &game, bool recordPerPush)
-{
-    const qint64 serverId = *game.serverId;
-    auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
-                             [serverId](const GameModel &g) { return g.serverId == serverId; });
-    // (Its own record may still be there, unpaid, until its deletion.)
-    const bool ownUnpaid = copy != history.games.cend() && copy->status != QLatin1String("paid");
-    if (copy == history.games.cend() || (ownUnpaid && recordPerPush)) {
-        const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
-        const auto paid = std::find_if(history.games.cbegin(), history.games.cend(),
-                                       [&](const GameModel &g) { return sameGame(g) && g.status == QLatin1String("paid"); });
-        if (paid != history.games.cend()) copy = paid;
-        else if (!ownUnpaid) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
-    }
-    if (copy != history.games.cend()) return {*copy, false};
-    return {std::nullopt, std::any_of(history.unreadableItems.cbegin(), history.unreadableItems.cend(),
-                                      [serverId](const UnreadableItem &item) { return !item.serverId || *item.serverId == serverId; })};
 }
 
 } // namespace
@@ -149,7 +117,7 @@ QCoro::Task<> GameRepository::markTicketPaid(QString paymentMode, qint64 ticketI
     return m_dao.markTicketPaid(std::move(paymentMode), ticketId);
 }
 
-QCoro::Task<BillPaid> GameRepository::payBill(BillPayment payment) { return bill_payment::pay(std::move(payment)); }
+QCoro::Task<BillPaid> GameRepository::payBill(BillPayment payment) { return game_payments::pay(std::move(payment)); }
 
 QCoro::Task<bool> GameRepository::deleteLocalGame(qint64 localId)
 {
@@ -165,6 +133,10 @@ QCoro::Task<> GameRepository::migrateGames(qint64 oldTableId, qint64 newTableId)
 QCoro::Task<int> GameRepository::getPendingSyncCount() { return m_dao.getPendingSyncCount(); }
 
 QCoro::Task<qint64> GameRepository::getMaxTicketId() { return m_dao.getMaxTicketId(); }
+
+QCoro::Task<std::optional<GameModel>> GameRepository::getById(qint64 gameId) { return m_dao.getById(gameId); }
+
+QCoro::Task<QList<GameModel>> GameRepository::getRunning() { return m_dao.getRunning(); }
 
 QCoro::Task<bool> GameRepository::deleteGame(GameModel game)
 {
@@ -219,7 +191,7 @@ QCoro::Task<GameRefs> GameRepository::settledRefs()
 QCoro::Task<LostCreations::Listed<GameModel>> GameRepository::listForMarks(GameRefs refs)
 {
     const JsonList reply = co_await GameService::instance().fetchAllGamesReply();
-    GameService::ServerGames read = GameService::gamesOf(reply, localizedBy(refs));
+    GameService::ServerGames read = GameService::gamesOf(reply, refs.localizer());
     LostCreations::Listed<GameModel> listed;
     listed.records = std::move(read.games);
     listed.unreadable = std::move(read.unreadableItems);
@@ -232,7 +204,7 @@ QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
     steps.anyMarked = [this] { return m_dao.hasMaybeStored(); };
     steps.list = [this, refs] { return listForMarks(refs); };
     steps.adopt = [this, refs](QList<GameModel> games, QList<UnreadableItem> holding) {
-        return m_dao.adoptFromServer(std::move(games), std::move(holding), sentMatchWith(refs));
+        return game_merge::adoptFromServer(std::move(games), std::move(holding), sentMatchWith(refs));
     };
     return m_lost.settle(std::move(steps));
 }
@@ -276,7 +248,7 @@ QCoro::Task<int> GameRepository::syncPending()
 
     QHash<qint64, PaymentHere> paymentsHere;
     try {
-        paymentsHere = co_await m_dao.paymentsHere();
+        paymentsHere = co_await game_payments::paymentsHere();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
         co_return 0;
@@ -284,7 +256,7 @@ QCoro::Task<int> GameRepository::syncPending()
 
     int pushed = 0;
     int replaced = 0;
-    Histories histories;
+    GamePayments::Histories histories;
     for (const GameModel &game : pending) {
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
@@ -304,11 +276,12 @@ QCoro::Task<int> GameRepository::syncPending()
         // A game the back-end holds that goes out paid or unpaid: its copy there is read
         // first (it may have been paid on another counter meanwhile).
         if (game.serverId && (paidHere || game.status != QLatin1String("paid"))) {
-            const BeforePush go = co_await readFirst(refs, game, wire, paidHere ? &*payment : nullptr, histories);
-            if (go == BeforePush::TakenThere) ++pushed; // it holds the back-end's copy now
-            if (go != BeforePush::Goes) continue;
+            const GamePayments::BeforePush go =
+                co_await m_payments.readFirst(refs, game, wire, paidHere ? &*payment : nullptr, histories);
+            if (go == GamePayments::BeforePush::TakenThere) ++pushed; // it holds the back-end's copy now
+            if (go != GamePayments::BeforePush::Goes) continue;
         } else if (paidHere && !payment->sent) {
-            if (!co_await markPaymentSent(localId)) continue;
+            if (!co_await GamePayments::markSent(localId)) continue;
         }
         bool refused = false;
         try {
@@ -335,103 +308,8 @@ QCoro::Task<int> GameRepository::syncPending()
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
     }
-    if (replaced > 0) co_await deleteReplaced();
+    if (replaced > 0) co_await replaced_games::deleteOnServer();
     co_return pushed;
-}
-
-QCoro::Task<bool> GameRepository::markPaymentSent(qint64 localId)
-{
-    try {
-        co_await m_dao.markPaymentSent(localId);
-        co_return true;
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
-    }
-    co_return false;
-}
-
-QCoro::Task<GameRepository::BeforePush> GameRepository::readFirst(const GameRefs &refs, const GameModel &game,
-                                                                   const GameModel &wire, const PaymentHere *payment,
-                                                                   Histories &read)
-{
-    const qint64 localId = game.id.value_or(0);
-    const QString waits = payment ? QStringLiteral("its payment waits") : QStringLiteral("its change waits");
-    try {
-        if (!read.contains(wire.tableId)) {
-            GameService::ItemPrep prep = localizedBy(refs);
-            read.insert(wire.tableId, co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep)));
-        }
-        const bool recordPerPush = co_await m_dao.makesRecordPerPush(localId);
-        const CopyThere there = copyIn(read.value(wire.tableId), game, recordPerPush);
-        if (there.unreadable) {
-            logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read; %2").arg(localId).arg(waits));
-            co_return BeforePush::Waits;
-        }
-        // This counter's own push of its payment, sent before with its reply lost, left it so.
-        const bool ours = payment && payment->sent && there.copy && there.copy->ticketId == payment->ticketId
-                          && there.copy->paymentMode == payment->mode;
-        if (there.copy && there.copy->status == QLatin1String("paid") && !ours) {
-            const std::optional<PaidElsewhere> taken = co_await m_dao.takePaidElsewhere(localId, game, *there.copy);
-            if (!taken) co_return BeforePush::Waits; // changed here meanwhile: decided at the next push
-            if (payment) {
-                logLine(QStringLiteral("[SYNC] Game %1 (%2): also paid on another counter: the server keeps ticket %3 (%4); "
-                                       "ticket %5 (%6, %7) taken here is not sent")
-                            .arg(localId)
-                            .arg(taken->tableName)
-                            .arg(taken->ticketThere)
-                            .arg(taken->modeThere)
-                            .arg(taken->ticketHere)
-                            .arg(taken->modeHere, money::whole(taken->amount)));
-                m_paidElsewhere.append(*taken);
-            } else {
-                // Nothing was taken here: the operator has nothing to give back.
-                logLine(QStringLiteral("[SYNC] Game %1 (%2): paid on another counter: the server keeps ticket %3 (%4); "
-                                       "the change made here is not sent")
-                            .arg(localId)
-                            .arg(taken->tableName)
-                            .arg(taken->ticketThere)
-                            .arg(taken->modeThere));
-            }
-            co_return BeforePush::TakenThere;
-        }
-    } catch (const ApiException &e) {
-        logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read (%2); %3")
-                    .arg(localId)
-                    .arg(e.message, waits));
-        co_return BeforePush::Waits;
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
-        co_return BeforePush::Waits;
-    }
-    if (payment && !payment->sent && !co_await markPaymentSent(localId)) co_return BeforePush::Waits;
-    co_return BeforePush::Goes;
-}
-
-QCoro::Task<> GameRepository::deleteReplaced()
-{
-    QSet<qint64> replaced;
-    try {
-        replaced = co_await m_dao.replacedServerIds();
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
-        co_return;
-    }
-    for (const qint64 serverId : std::as_const(replaced)) {
-        try {
-            try {
-                co_await GameService::instance().deleteGame(serverId);
-            } catch (const ApiException &e) {
-                // Not found: gone already.
-                if (e.status != 404) throw;
-            }
-            co_await m_dao.forgetReplaced(serverId);
-            logLine(QStringLiteral("[SYNC] Game record %1 replaced by a later push: deleted on the server").arg(serverId));
-        } catch (const ApiException &e) {
-            logLine(QStringLiteral("[SYNC ERROR] Replaced game record %1: %2").arg(serverId).arg(e.message));
-        } catch (const std::exception &e) {
-            logLine(QStringLiteral("[SYNC ERROR] Replaced game record %1: %2").arg(serverId).arg(errorText(e)));
-        }
-    }
 }
 
 QCoro::Task<int> GameRepository::syncWithServer()
@@ -442,19 +320,19 @@ QCoro::Task<int> GameRepository::syncWithServer()
         if (!connected) co_return 0;
         const auto turn = co_await m_lost.lane().acquire();
         // Records a push replaced go first (the merge skips those still there).
-        co_await deleteReplaced();
+        co_await replaced_games::deleteOnServer();
         // While the list is on its way the stored games are read, and once it is here it is
         // read off this thread in the ids known now; meanwhile the tables, members and
         // products being pulled settle.
         QCoro::Task<JsonList> fetching = GameService::instance().fetchAllGamesReply();
-        QCoro::Task<std::shared_ptr<GameDao::StoredGames>> storedReading = m_dao.readForMerge();
+        QCoro::Task<std::shared_ptr<game_merge::StoredGames>> storedReading = game_merge::readForMerge();
         const GameRefs known = co_await GameRefs::read();
-        std::shared_ptr<GameDao::StoredGames> stored = co_await storedReading;
+        std::shared_ptr<game_merge::StoredGames> stored = co_await storedReading;
         JsonList reply = co_await fetching;
         auto readAndCompare = [&reply, &stored](const GameRefs &ids) {
-            return QtConcurrent::run([reply, prep = localizedBy(ids), stored] {
+            return QtConcurrent::run([reply, prep = ids.localizer(), stored] {
                 GameService::ServerGames read = GameService::readGames(reply, prep);
-                GameDao::compareAhead(*stored, read.games);
+                game_merge::compareAhead(*stored, read.games);
                 return read;
             });
         };
@@ -472,7 +350,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
         // and compared first is let go before).
         if (!(refs == known)) {
             pulled = {};
-            GameDao::forgetComparison(*stored);
+            game_merge::forgetComparison(*stored);
             QFuture<GameService::ServerGames> again = readAndCompare(refs);
             pulled = co_await again;
         }
@@ -485,10 +363,10 @@ QCoro::Task<int> GameRepository::syncWithServer()
         const std::optional<QSet<qint64>> notVanished =
             UnreadableStreak::notVanished({}, m_lost.unreadable().afterPull(pulled.unreadableItems));
         QSet<qint64> unreadIds = notVanished.value_or(QSet<qint64>());
-        const ServerMergeResult merged = co_await m_dao.mergeFromServer(
+        const ServerMergeResult merged = co_await game_merge::mergeFromServer(
             std::move(pulled.games), notVanished.has_value(), std::move(sentMatch), stored, std::move(unreadIds));
         m_lost.logSentAsOwn(merged.ambiguous);
-        if (merged.copiesReplaced > 0) co_await deleteReplaced();
+        if (merged.copiesReplaced > 0) co_await replaced_games::deleteOnServer();
         // What was read and compared is let go on the database thread, off this pull's way.
         // Then the memory goes back to the system, or the counter would stay at the pull's
         // peak: SQLite's page cache (filled by the merge, refilled from the file as needed)
@@ -522,13 +400,13 @@ QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCountin
             // A table that has not reached the back-end has no history there.
             const std::optional<qint64> wireTable = refs.wireTable(tableId);
             if (wireTable && *wireTable > 0) {
-                GameService::ItemPrep prep = localizedBy(refs);
+                GameService::ItemPrep prep = refs.localizer();
                 GameService::ServerGames pulled =
                     co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
                 history.unreadable = pulled.unreadable;
                 GameSentMatch sentMatch = sentMatchWith(refs);
                 const ServerMergeResult merged =
-                    co_await m_dao.mergeFromServer(std::move(pulled.games), false, std::move(sentMatch));
+                    co_await game_merge::mergeFromServer(std::move(pulled.games), false, std::move(sentMatch));
                 m_lost.logSentAsOwn(merged.ambiguous);
             }
         } catch (const std::exception &) {

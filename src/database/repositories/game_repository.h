@@ -31,17 +31,15 @@
 // left); until then no pull takes that record for a game.
 #include "core/models/game_model.h"
 #include "core/utils/async_lock.h"
-#include "database/dao/bill_payment.h"
 #include "database/dao/game_dao.h"
 #include "database/repositories/game_refs.h"
 #include "database/safeguards/creation_marks.h"
+#include "database/safeguards/game_payments.h"
 #include "services/game_service.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <optional>
-#include <utility>
 
 namespace dk {
 
@@ -92,8 +90,8 @@ public:
     QCoro::Task<int> syncPending();
     // The games whose payment taken here the pushes found taken on another counter since the
     // last call, oldest first.
-    QList<PaidElsewhere> takePaidElsewhere() { return std::exchange(m_paidElsewhere, {}); }
-    // Pulls all games into the store in one transaction (see GameDao::mergeFromServer), then
+    QList<PaidElsewhere> takePaidElsewhere() { return m_payments.takePaidElsewhere(); }
+    // Pulls all games into the store in one transaction (see game_merge.h), then
     // removes synced games the back-end no longer lists (only when its list is not empty and
     // every item of it could be read). Offline: nothing. Never fails; a failure ends the
     // pull, keeping what was written. Answers how many of the list's items could not be read
@@ -110,7 +108,10 @@ public:
     };
     QCoro::Task<TableHistory> getTableHistoryCounting(qint64 tableId);
 
-    GameDao &dao() { return m_dao; }
+    // The row with that local id, or nothing.
+    QCoro::Task<std::optional<GameModel>> getById(qint64 gameId);
+    // Every running game (no end time), newest first.
+    QCoro::Task<QList<GameModel>> getRunning();
 
 private:
     GameRepository() = default;
@@ -123,22 +124,6 @@ private:
     QCoro::Task<bool> settleMaybeStored(const GameRefs &refs);
     // The back-end's list as that look reads it.
     QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(GameRefs refs);
-    // Deletes on the back-end the records a push replaced with another id (a record not
-    // found there is gone already); a failure leaves the record to the next push or pull.
-    // On the lane. Never fails.
-    QCoro::Task<> deleteReplaced();
-    // Whether the push of `game` (`wire`, as it goes out), a game the back-end holds, may
-    // leave: the back-end's copy is read first (its table's history, once per push run:
-    // `read`). Paid there by another counter, the game takes that copy instead: a payment
-    // taken here (`payment`) is not sent, and the operator is told; a change of an unpaid
-    // game (a merge's ticket, a running game saved) is not sent either, as it would write over
-    // that payment. Not readable: the push waits. On the lane.
-    enum class BeforePush { Goes, Waits, TakenThere };
-    using Histories = QHash<qint64, GameService::ServerGames>; // by the table's server id
-    QCoro::Task<BeforePush> readFirst(const GameRefs &refs, const GameModel &game, const GameModel &wire,
-                                      const PaymentHere *payment, Histories &read);
-    // Marks the payment taken here as sent (before its push leaves); false when that fails.
-    QCoro::Task<bool> markPaymentSent(qint64 localId);
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
     // On the lane.
     QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
@@ -148,7 +133,7 @@ private:
     // lost pushes.
     LostCreations m_lost{QStringLiteral("games"),
                          {QStringLiteral("Game %1"), QStringLiteral("game"), QStringLiteral("push"), QStringLiteral("pushed")}};
-    QList<PaidElsewhere> m_paidElsewhere;
+    GamePayments m_payments; // the read before a push, and what it found paid elsewhere
 };
 
 } // namespace dk

@@ -26,6 +26,7 @@
 // back-end about the kind holds: a pull never meets a creation whose answer is still on its
 // way.
 #include "core/models/expense_model.h"
+#include "core/models/game_model.h"
 #include "core/models/member_model.h"
 #include "core/models/price_list_model.h"
 #include "core/models/product_model.h"
@@ -97,6 +98,7 @@ enum class SentMatch {
 };
 template <typename M>
 using SentMatchOf = std::function<SentMatch(const M &listed, const SentCreation &sent)>;
+using GameSentMatch = SentMatchOf<GameModel>;
 
 // The number of keys whose values differ between the two objects (a key only one of them
 // has counts; numbers are compared as numbers).

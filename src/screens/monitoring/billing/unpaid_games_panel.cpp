@@ -4,7 +4,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
-#include "database/dao/bill_payment.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/table_provider.h"

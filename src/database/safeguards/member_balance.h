@@ -6,10 +6,18 @@
 #include <QCoroTask>
 #include <QList>
 #include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
 #include <cmath>
 #include <optional>
 
 namespace dk::member_balance {
+
+// The schema of payment_intents (see PaymentInDoubt) and the triggers that keep server_balance
+// (a member row that equals the back-end's copy has the back-end's balance as the figure this
+// counter's changes are counted from).
+QString intentsTable();
+QStringList triggers();
 
 // Two amounts of money equal to the paisa.
 inline bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }

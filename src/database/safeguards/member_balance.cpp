@@ -1,4 +1,4 @@
-#include "database/dao/member_balance.h"
+#include "database/safeguards/member_balance.h"
 
 #include "core/utils/json_value.h"
 #include "core/utils/time_utils.h"
@@ -90,6 +90,26 @@ auto inTransaction(F fn)
 }
 
 } // namespace
+
+QString intentsTable()
+{
+    return QStringLiteral("CREATE TABLE payment_intents (id INTEGER PRIMARY KEY AUTOINCREMENT, snooker_club_id INTEGER, "
+                          "member_id INTEGER NOT NULL, member_server_id INTEGER NOT NULL, amount REAL NOT NULL, "
+                          "ledger_before TEXT NOT NULL, balance_before REAL, read_before INTEGER NOT NULL DEFAULT 0, "
+                          "sent_at TEXT NOT NULL)");
+}
+
+QStringList triggers()
+{
+    return {
+        QStringLiteral("CREATE TRIGGER members_synced_balance AFTER UPDATE OF current_balance, is_synced ON members "
+                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
+                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
+        QStringLiteral("CREATE TRIGGER members_synced_balance_new AFTER INSERT ON members "
+                       "WHEN NEW.is_synced = 1 AND NEW.server_balance IS NOT NEW.current_balance "
+                       "BEGIN UPDATE members SET server_balance = NEW.current_balance WHERE id = NEW.id; END"),
+    };
+}
 
 BalancePush::Seen BalancePush::seenIn(const MemberModel &readBack) const
 {
