@@ -195,7 +195,7 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
     m_error.reset();
     int unreadable = 0;
     try {
-        GameRepository::TableHistory history = co_await m_repository.getTableHistoryCounting(tableId);
+        GameRepository::TableHistory history = co_await m_repository.getTableHistory(tableId);
         if (!self) co_return history.unreadable;
         unreadable = history.unreadable;
         m_tableHistory = std::move(history.games);

@@ -383,13 +383,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
     co_return unreadable;
 }
 
-QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
-{
-    TableHistory history = co_await getTableHistoryCounting(tableId);
-    co_return std::move(history.games);
-}
-
-QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCounting(qint64 tableId)
+QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistory(qint64 tableId)
 {
     TableHistory history;
     const bool connected = co_await online();
