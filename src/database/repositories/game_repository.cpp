@@ -463,13 +463,7 @@ QCoro::Task<std::optional<EndedThere>> GameRepository::describeGame(qint64 local
     return onWorker([localId](QSqlDatabase &db) { return ended_elsewhere::describeIn(db, localId); });
 }
 
-QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
-{
-    TableHistory history = co_await getTableHistoryCounting(tableId);
-    co_return std::move(history.games);
-}
-
-QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCounting(qint64 tableId)
+QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistory(qint64 tableId)
 {
     const SessionPass pass = SessionPass::current();
     TableHistory history;

@@ -107,15 +107,14 @@ public:
     // (they are skipped; see GameService::gamesOf).
     QCoro::Task<int> syncWithServer();
     // Refreshes the table's games from the back-end when online (pending games are left
-    // alone), then returns the table's local games, newest first.
-    QCoro::Task<QList<GameModel>> getTableHistory(qint64 tableId);
-    // The same, with how many items of the back-end's list could not be read.
+    // alone), then returns the table's local games, newest first, with how many items of the
+    // back-end's list could not be read.
     struct TableHistory
     {
         QList<GameModel> games;
         int unreadable = 0;
     };
-    QCoro::Task<TableHistory> getTableHistoryCounting(qint64 tableId);
+    QCoro::Task<TableHistory> getTableHistory(qint64 tableId);
     // The table's local games, newest first (no refresh).
     QCoro::Task<QList<GameModel>> getLocalTableGames(qint64 tableId);
 
