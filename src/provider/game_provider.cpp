@@ -242,7 +242,7 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
         ++m_ownPulls;
         GameRepository::TableHistory history;
         try {
-            history = co_await m_repository.getTableHistoryCounting(tableId);
+            history = co_await m_repository.getTableHistory(tableId);
         } catch (...) {
             if (self) --m_ownPulls;
             throw;
