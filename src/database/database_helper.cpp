@@ -98,7 +98,9 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 7: the back-end's game records replaced by another id, to be deleted there.
     // Version 8: payments taken here that the back-end does not hold yet.
     // Version 9: the clubs whose back-end makes a new game record for every push.
-    // Version 10: the club of each replaced game record, deleted there only under its session.
+    // Version 10: the club of each replaced game record, deleted there only under its session;
+    // a game stored without a club (games are now read for the signed-in club alone) takes its
+    // table's, as a game started here does.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -121,7 +123,9 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
         {7, {replaced_games::table()}},
         {8, QStringList{game_payments::table()} + game_payments::triggers()},
         {9, {replaced_games::recordPerPushClubsTable()}},
-        {10, replaced_games::clubOfReplaced()},
+        {10, replaced_games::clubOfReplaced()
+                 + QStringList{QStringLiteral("UPDATE games SET snooker_club_id = (SELECT t.snooker_club_id FROM tables t "
+                                              "WHERE t.id = games.table_id) WHERE COALESCE(snooker_club_id, 0) = 0")}},
     };
     return steps;
 }

@@ -214,6 +214,9 @@ private slots:
             sql::exec(old, insert, {"Bilal", 300.0, 5, 0});
             sql::exec(old, insert, {"Kamran", 200.0, QVariant(), 0});
             if (version >= 2) sql::exec(old, "INSERT INTO tables (table_name, maybe_stored) VALUES (?, ?)", {"T1", "T1"});
+            // A game stored before games were read by club, on a table of club 7, without a club.
+            sql::exec(old, "INSERT INTO tables (id, table_name, snooker_club_id) VALUES (?, ?, ?)", {70, "T7", 7});
+            sql::exec(old, "INSERT INTO games (table_id, start_time, status) VALUES (?, ?, ?)", {70, "2025-03-07 09:00:00", "unpaid"});
             sql::exec(old, QStringLiteral("PRAGMA user_version = %1").arg(version));
             old.close();
         }
@@ -227,7 +230,7 @@ private slots:
                                                  "FROM members ORDER BY id"))
                 members << r;
             out["members"] = members;
-            const auto tables = sql::select(db, "SELECT maybe_stored FROM tables");
+            const auto tables = sql::select(db, "SELECT maybe_stored FROM tables WHERE table_name = 'T1'");
             if (!tables.isEmpty()) out["table mark"] = tables.first().value("maybe_stored");
             QStringList marked;
             for (const char *table : {"tables", "pricelists", "members", "products", "games", "expenses"}) {
@@ -247,6 +250,7 @@ private slots:
             out["replaced"] = sql::select(db, "PRAGMA table_info(replaced_games)").size();
             out["payments here"] = sql::select(db, "PRAGMA table_info(payments_here)").size();
             out["record per push"] = sql::select(db, "PRAGMA table_info(record_per_push_clubs)").size();
+            out["game club"] = sql::select(db, "SELECT snooker_club_id FROM games WHERE table_id = 70").value(0).value("snooker_club_id");
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
@@ -257,6 +261,7 @@ private slots:
         QCOMPARE(read["replaced"].toInt(), 2);
         QCOMPARE(read["payments here"].toInt(), 6);
         QCOMPARE(read["record per push"].toInt(), 1);
+        QCOMPARE(read["game club"].toInt(), 7);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
         const QVariantMap zain = members[0].toMap();
