@@ -1,5 +1,7 @@
 #include "shared/widgets/app_shimmer.h"
 
+#include "core/theme/tones.h"
+
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -10,8 +12,8 @@ namespace dk {
 
 namespace {
 
-const QColor kBase = QColor::fromRgba(0xFFE8EDF2);
-const QColor kLight = QColor::fromRgba(0xFFF8FAFC);
+const QColor kBase = QColor::fromRgba(tone::shimmerBase);
+const QColor kLight = QColor::fromRgba(tone::page);
 
 class SweepEffect : public QGraphicsEffect
 {

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/text_style.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QEvent>
@@ -14,7 +15,7 @@ FieldLabel::FieldLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
-    applyTextStyle(this, {interFont(11, 700, 0.6), QColor::fromRgba(0xFF94A3B8)});
+    applyTextStyle(this, {interFont(11, 700, 0.6), QColor::fromRgba(tone::faint)});
 }
 
 AuthFooter::AuthFooter(QWidget *parent)
@@ -22,7 +23,7 @@ AuthFooter::AuthFooter(QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
-    applyTextStyle(this, {interFont(12, 400), QColor::fromRgba(0xFF64748B)});
+    applyTextStyle(this, {interFont(12, 400), QColor::fromRgba(tone::muted)});
 }
 
 QLabel *makeLabel(const QString &text, const TextStyle &style, QWidget *parent)

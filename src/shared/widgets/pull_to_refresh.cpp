@@ -1,5 +1,6 @@
 #include "shared/widgets/pull_to_refresh.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/log.h"
 #include "shared/widgets/spinner.h"
 
@@ -57,7 +58,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(QColor::fromRgba(0xFFE2E8F0), 1));
+        p.setPen(QPen(QColor::fromRgba(tone::line), 1));
         p.setBrush(Qt::white);
         p.drawEllipse(disc);
         const QRectF arc = disc.adjusted(9, 9, -9, -9);
