@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "provider/table_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
@@ -20,8 +21,8 @@ namespace dk {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF10B981);
-const QColor kPanel = QColor::fromRgba(0xFF0D1321);
+const QColor kAccent = QColor::fromRgba(tone::green);
+const QColor kPanel = QColor::fromRgba(tone::nightPanel);
 
 QString nameOf(qint64 id)
 {

@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "provider/game_provider.h"
@@ -32,8 +33,8 @@ using namespace billing;
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF10B981);
-const QColor kSurface = QColor::fromRgba(0xFF0D1321);
+const QColor kAccent = QColor::fromRgba(tone::green);
+const QColor kSurface = QColor::fromRgba(tone::nightPanel);
 const QColor kDim = QColor(255, 255, 255, 128);
 const QColor kFaint = QColor(255, 255, 255, 20);
 
