@@ -4,6 +4,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
@@ -84,7 +85,7 @@ StatusBanner::StatusBanner(Kind kind, const QString &text, QWidget *parent)
 {
     const QColor base = kind == Kind::Error ? kErrorRed : kBrandGreen;
     // The message in a darker shade of the banner's colour, readable on its light fill.
-    const QColor ink = QColor::fromRgba(kind == Kind::Error ? 0xFFDC2626 : 0xFF059669);
+    const QColor ink = QColor::fromRgba(kind == Kind::Error ? tone::redDeep : tone::greenDeep);
     setColors(withOpacity(base, 0.08), withOpacity(base, 0.30));
     setObjectName(kind == Kind::Error ? QStringLiteral("errorBanner") : QStringLiteral("successBanner"));
 

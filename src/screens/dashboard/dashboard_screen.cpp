@@ -1,6 +1,8 @@
 #include "screens/dashboard/dashboard_screen.h"
 
+#include "core/theme/tones.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/labels.h"
 
 #include "app/app_providers.h"
 #include "core/routes/app_routes.h"
@@ -13,7 +15,6 @@
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
-#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/responsive_switch.h"
 
@@ -32,15 +33,15 @@ namespace dk {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF10B981);
-const QColor kAccentDark = QColor::fromRgba(0xFF0EA572);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kBorder = QColor::fromRgba(0xFFE2E8F0);
-const QColor kText = QColor::fromRgba(0xFF1E293B);
-const QColor kMuted = QColor::fromRgba(0xFF64748B);
-const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
-const QColor kEntryText = QColor::fromRgba(0xFF374151);
-const QColor kPage = QColor::fromRgba(0xFFF8FAFC);
+const QColor kAccent = QColor::fromRgba(tone::green);
+const QColor kAccentDark = QColor::fromRgba(tone::greenPressed);
+const QColor kRed = QColor::fromRgba(tone::red);
+const QColor kBorder = QColor::fromRgba(tone::line);
+const QColor kText = QColor::fromRgba(tone::ink);
+const QColor kMuted = QColor::fromRgba(tone::muted);
+const QColor kFaint = QColor::fromRgba(tone::faint);
+const QColor kEntryText = QColor::fromRgba(tone::greyInk);
+const QColor kPage = QColor::fromRgba(tone::page);
 
 void fillBackground(QWidget *w, const QColor &c)
 {
