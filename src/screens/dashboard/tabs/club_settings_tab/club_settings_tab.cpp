@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/club_settings_tab/club_settings_tab.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/logo_upload_field.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
@@ -283,7 +284,7 @@ QCoro::Task<> SettingsContent::updateSettings()
     if (!window) co_return;
     if (ok) {
         MessageBarOptions green;
-        green.background = QColor::fromRgba(0xFF064E3B);
+        green.background = QColor::fromRgba(tone::greenNight);
         green.durationMs = 4000;
         MessageBarHost::show(window, QStringLiteral("Updated successfully"), green);
     } else {

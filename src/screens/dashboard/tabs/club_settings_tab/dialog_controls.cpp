@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 
@@ -23,9 +24,9 @@
 namespace dk::club_settings {
 
 namespace {
-const QColor kGrey = QColor::fromRgba(0xFF64748B);
-const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
-const QColor kSoft = QColor::fromRgba(0xFFF1F5F9);
+const QColor kGrey = QColor::fromRgba(tone::muted);
+const QColor kFaint = QColor::fromRgba(tone::faint);
+const QColor kSoft = QColor::fromRgba(tone::softFill);
 constexpr int kPad = 24;
 
 QString digitsOf(const QString &text)

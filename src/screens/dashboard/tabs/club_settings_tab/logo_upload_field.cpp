@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/club_settings_tab/logo_upload_field.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 
@@ -27,8 +28,8 @@
 namespace dk::club_settings {
 
 namespace {
-const QColor kLightGrey = QColor::fromRgba(0xFFF1F5F9);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kLightGrey = QColor::fromRgba(tone::softFill);
+const QColor kRed = QColor::fromRgba(tone::red);
 } // namespace
 
 const FileFilter &LogoUploadField::imageFilter()

@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/game_history_tab/ticket_details_dialog.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/wall_time.h"
 #include "provider/table_provider.h"
 #include "screens/dashboard/tabs/game_history_tab/history_rows.h"
@@ -20,10 +21,10 @@ using namespace tab_parts;
 
 namespace {
 
-const QColor kDialog = QColor::fromRgba(0xFF1E293B);
-const QColor kDialogCard = QColor::fromRgba(0xFF0F172A);
-const QColor kDialogBorder = QColor::fromRgba(0xFF334155);
-const QColor kDialogText = QColor::fromRgba(0xFFF1F5F9);
+const QColor kDialog = QColor::fromRgba(tone::ink);
+const QColor kDialogCard = QColor::fromRgba(tone::inkDeep);
+const QColor kDialogBorder = QColor::fromRgba(tone::inkSoft);
+const QColor kDialogText = QColor::fromRgba(tone::softFill);
 
 // The dialog's time form: "9:05 PM"; "--" when missing; an unreadable text unchanged.
 QString dialogTime(const std::optional<QString> &t)

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "provider/member_provider.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/amount_paste.h"
@@ -179,7 +180,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
-        paintBox(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(0xFFF0FDF4),
+        paintBox(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(tone::greenWash),
                  withOpacity(kGreen, dark ? 0.5 : 0.35), 12);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
@@ -37,7 +38,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? QColor::fromRgba(0xFF0EA572) : kGreen);
+        p.setBrush(isDown() ? QColor::fromRgba(tone::greenPressed) : kGreen);
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         AppIcon::paint(p, QRectF(16, (height() - 18) / 2.0, 18, 18), QStringLiteral("person_add"), Qt::white, 18);
         p.setFont(interFont(12, 700, 0.4));

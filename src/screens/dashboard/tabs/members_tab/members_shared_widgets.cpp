@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "shared/widgets/app_icon.h"
@@ -149,7 +150,7 @@ InputFrameStyle memberFieldStyle(const QWidget *w)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(w);
     const bool dark = c.background.lightness() < 128;
-    return memberInputStyle(w, dark ? c.inputFill : QColor::fromRgba(0xFFF8FAFC), 46, 14);
+    return memberInputStyle(w, dark ? c.inputFill : QColor::fromRgba(tone::page), 46, 14);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // colours), the display id, the shown list of a search, the ledger texts, and the small
 // controls of the members folder (IBtn, MemberField, FieldLabel, the empty box).
 #include "core/models/member_model.h"
+#include "core/theme/tones.h"
 
 #include <QColor>
 #include <QLabel>
@@ -23,17 +24,17 @@ class IconView;
 namespace dk::members {
 
 // Role colours, the same in both themes.
-inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
-inline const QColor kSyncGreen = QColor::fromRgba(0xFF22C55E);
-inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-inline const QColor kPaleAmber = QColor::fromRgba(0xFFFFFBEB);
-inline const QColor kRed = QColor::fromRgba(0xFFEF4444);
-inline const QColor kPaleRed = QColor::fromRgba(0xFFFEF2F2);
-inline const QColor kBlue = QColor::fromRgba(0xFF3B82F6);
-inline const QColor kPaleBlue = QColor::fromRgba(0xFFEFF6FF);
-inline const QColor kSlate = QColor::fromRgba(0xFF64748B);
-inline const QColor kPaleSlate = QColor::fromRgba(0xFFF1F5F9);
-inline const QColor kLightGrey = QColor::fromRgba(0xFF94A3B8);
+inline const QColor kGreen = QColor::fromRgba(tone::green);
+inline const QColor kSyncGreen = QColor::fromRgba(tone::syncedGreen);
+inline const QColor kAmber = QColor::fromRgba(tone::amber);
+inline const QColor kPaleAmber = QColor::fromRgba(tone::amberPale);
+inline const QColor kRed = QColor::fromRgba(tone::red);
+inline const QColor kPaleRed = QColor::fromRgba(tone::redPale);
+inline const QColor kBlue = QColor::fromRgba(tone::blue);
+inline const QColor kPaleBlue = QColor::fromRgba(tone::bluePale);
+inline const QColor kSlate = QColor::fromRgba(tone::muted);
+inline const QColor kPaleSlate = QColor::fromRgba(tone::softFill);
+inline const QColor kLightGrey = QColor::fromRgba(tone::faint);
 
 // The absolute amount in whole rupees: its digits when whole, else rounded half away from
 // zero; no sign, no separators (1500.5 → "1501").

@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/clock.h"
 #include "provider/dashboard_provider.h"
 #include "provider/game_provider.h"
@@ -32,8 +33,8 @@ using namespace tab_parts;
 
 namespace {
 
-const QColor kBlueBg = QColor::fromRgba(0xFFEFF6FF);
-const QColor kRedBg = QColor::fromRgba(0xFFFFF1F2);
+const QColor kBlueBg = QColor::fromRgba(tone::bluePale);
+const QColor kRedBg = QColor::fromRgba(tone::roseWash);
 
 // What one drawing of the tab shows.
 struct Snapshot
@@ -299,8 +300,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        static const QColor fg[] = {kAmber, kMutedLight, QColor::fromRgba(0xFFCD7F32)};
-        static const QColor bg[] = {kAmberBg, kPageBg, QColor::fromRgba(0xFFFFF7ED)};
+        static const QColor fg[] = {kAmber, kMutedLight, QColor::fromRgba(tone::bronze)};
+        static const QColor bg[] = {kAmberBg, kPageBg, QColor::fromRgba(tone::orangePale)};
         const int i = std::clamp(m_place - 1, 0, 2);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/add_edit_dialog.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "screens/dashboard/tabs/tab_parts.h"
@@ -60,7 +61,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addLayout(head);
     col->addSpacing(16);
 
-    auto *banner = new Card(nullptr, 10, 0xFFFEF2F2, 0xFFFECACA, 1);
+    auto *banner = new Card(nullptr, 10, tone::redPale, tone::redEdge, 1);
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
     bannerRow->setSpacing(8);

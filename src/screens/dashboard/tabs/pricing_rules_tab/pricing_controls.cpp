@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "shared/widgets/icon_view.h"
 
@@ -17,7 +18,7 @@ EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(40, 40, 40, 40);
     col->setSpacing(10);
-    col->addWidget(new IconView(QStringLiteral("payments"), 48, rgb(0xFFCBD5E1)), 0, Qt::AlignHCenter);
+    col->addWidget(new IconView(QStringLiteral("payments"), 48, rgb(tone::hintGrey)), 0, Qt::AlignHCenter);
     QLabel *label = text(QStringLiteral("No pricing rules added yet"), 14, 500, kMutedLight);
     label->setAlignment(Qt::AlignCenter);
     col->addWidget(label);
@@ -46,7 +47,7 @@ QWidget *priceText(double cost, bool green)
 
 QWidget *ratesTitle(const QString &badge)
 {
-    QWidget *c = chip(badge, kGreenBg, 0xFF059669, 11, 700);
+    QWidget *c = chip(badge, kGreenBg, tone::greenDeep, 11, 700);
     c->setObjectName(QStringLiteral("ratesBadge"));
     return listTitle(QStringLiteral("payments"), QStringLiteral("Operational Rates"), c);
 }

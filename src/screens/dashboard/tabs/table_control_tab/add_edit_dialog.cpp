@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/table_control_tab/add_edit_dialog.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
@@ -36,7 +37,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
         const bool error = static_cast<const InputFrame *>(w)->hasError();
         InputFrameStyle s;
         s.fill = Qt::white;
-        s.errorFill = rgb(0xFFFEF2F2);
+        s.errorFill = rgb(tone::redPale);
         s.rest = {rgb(kBorder), 1};
         s.focused = {rgb(kAccent), 1.5};
         s.error = {rgb(kRed), 1};
@@ -119,7 +120,7 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     const bool edit = m_table.has_value();
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
-    head->addWidget(roundIcon(QStringLiteral("table_bar"), 48, 24, kAccent, 0xFFFFFFFF));
+    head->addWidget(roundIcon(QStringLiteral("table_bar"), 48, 24, kAccent, tone::white));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_title = text(edit ? QStringLiteral("Edit Table") : QStringLiteral("Setup New Table"), 18, 700, kText);

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/table_control_tab/migrate_delete_dialog.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_view.h"
@@ -117,7 +118,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    auto *tile = new Card(nullptr, 10, 0xFFFEF3C7, 0xFFFEF3C7, 0);
+    auto *tile = new Card(nullptr, 10, tone::amberTint, tone::amberTint, 0);
     tile->setFixedSize(40, 40);
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
@@ -136,12 +137,12 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     col->addLayout(head);
     col->addSpacing(18);
 
-    auto *info = new Card(nullptr, 10, 0xFFFFF7ED, 0xFFFDBA74, 1);
+    auto *info = new Card(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 12, 12, 12);
     infoRow->setSpacing(10);
-    infoRow->addWidget(new IconView(QStringLiteral("info"), 18, rgb(0xFFF97316)), 0, Qt::AlignTop);
-    QLabel *infoText = text(kInfo, 13, 500, 0xFF9A3412);
+    infoRow->addWidget(new IconView(QStringLiteral("info"), 18, rgb(tone::orange)), 0, Qt::AlignTop);
+    QLabel *infoText = text(kInfo, 13, 500, tone::orangeInk);
     infoText->setWordWrap(true);
     infoRow->addWidget(infoText, 1);
     col->addWidget(info);
