@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/responsive_switch.h"
@@ -314,9 +315,7 @@ QWidget *makeFormPanel(QWidget *form, int maxWidth, const QMargins &padding, boo
 QWidget *makeSplit(QWidget *left, int leftStretch, QWidget *right, int rightStretch, QWidget *parent)
 {
     auto *split = new QWidget(parent);
-    auto *row = new QHBoxLayout(split);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = bareRow(split, 0);
     // Equal base sizes, so the stretches alone share the width.
     for (QWidget *w : {left, right}) {
         QSizePolicy sp = w->sizePolicy();
@@ -331,9 +330,7 @@ QWidget *makeSplit(QWidget *left, int leftStretch, QWidget *right, int rightStre
 QWidget *makeDividerTitle(const QString &text, QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = bareRow(box, 12);
     auto *left = new RoundedBox(QColor(), QColor(), 0, box);
     auto *right = new RoundedBox(QColor(), QColor(), 0, box);
     QLabel *label = makeLabel(text, {}, box);
@@ -355,9 +352,7 @@ QWidget *makeDividerTitle(const QString &text, QWidget *parent)
 
 QVBoxLayout *makeColumn(QWidget *owner)
 {
-    auto *col = new QVBoxLayout(owner);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(owner, 0);
     return col;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "core/theme/tones.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/labels.h"
 
@@ -225,17 +226,13 @@ class DashboardDesktop : public DashboardLayout
 public:
     explicit DashboardDesktop(DashboardScreen *screen) : DashboardLayout(screen, false)
     {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        auto *row = bareRow(this, 0);
 
         auto *sidebar = new QWidget;
         sidebar->setObjectName(QStringLiteral("dashboardSidebar"));
         sidebar->setFixedWidth(220);
         fillBackground(sidebar, Qt::white);
-        auto *side = new QVBoxLayout(sidebar);
-        side->setContentsMargins(0, 0, 0, 0);
-        side->setSpacing(0);
+        auto *side = bareColumn(sidebar, 0);
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 22, 16, 10);
         side->addWidget(brand);
@@ -254,9 +251,7 @@ public:
         row->addWidget(rule(true));
 
         auto *main = new QWidget;
-        auto *col = new QVBoxLayout(main);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(main, 0);
         auto *top = new QWidget;
         top->setFixedHeight(56);
         fillBackground(top, Qt::white);
@@ -299,9 +294,7 @@ public:
         m_panel = new QWidget(this);
         m_panel->setFixedWidth(260);
         fillBackground(m_panel, Qt::white);
-        auto *col = new QVBoxLayout(m_panel);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(m_panel, 0);
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 24, 16, 16);
         col->addWidget(brand);
@@ -392,9 +385,7 @@ class DashboardMobile : public DashboardLayout
 public:
     explicit DashboardMobile(DashboardScreen *screen) : DashboardLayout(screen, true)
     {
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(this, 0);
 
         auto *bar = new QWidget;
         bar->setFixedHeight(56);
@@ -416,9 +407,7 @@ public:
         auto *bottom = new QWidget;
         bottom->setFixedHeight(60);
         fillBackground(bottom, Qt::white);
-        auto *bottomRow = new QHBoxLayout(bottom);
-        bottomRow->setContentsMargins(0, 0, 0, 0);
-        bottomRow->setSpacing(0);
+        auto *bottomRow = bareRow(bottom, 0);
         for (const NavItem &item : DashboardScreen::bottomNavItems()) {
             auto *entry = new BottomEntry(item);
             connect(entry, &QAbstractButton::clicked, this, [this, i = item.index] { changeTab(i); });
@@ -501,8 +490,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_switch = new ResponsiveSwitch([this](bool desktop) -> QWidget * {
         DashboardLayout *layout = desktop ? static_cast<DashboardLayout *>(new DashboardDesktop(this))
                                           : static_cast<DashboardLayout *>(new DashboardMobile(this));

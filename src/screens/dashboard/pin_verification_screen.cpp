@@ -8,6 +8,7 @@
 #include "provider/settings_provider.h"
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/hover_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/spinner.h"
@@ -183,8 +184,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     pal.setColor(QPalette::Window, kPage);
     setPalette(pal);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -203,9 +203,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     centre->addWidget(column, 1);
     centre->addStretch();
 
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(column, 0);
     col->addStretch(1);
 
     auto *back = new TextButton(QStringLiteral("Back to Monitoring"), kMuted, interFont(14, 500), QStringLiteral("arrow_back"));

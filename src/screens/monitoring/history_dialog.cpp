@@ -9,6 +9,7 @@
 #include "provider/game_provider.h"
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/shell/main_shell.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
@@ -122,9 +123,7 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("historyRow"));
     auto *details = new QWidget;
-    auto *d = new QHBoxLayout(details);
-    d->setContentsMargins(0, 0, 0, 0);
-    d->setSpacing(10);
+    auto *d = bareRow(details, 10);
     d->addWidget(light::iconSquare(QStringLiteral("history"), 16, 32));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
@@ -147,8 +146,7 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     duration->setObjectName(QStringLiteral("historyDuration"));
     duration->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *durBox = new QWidget;
-    auto *db = new QHBoxLayout(durBox);
-    db->setContentsMargins(0, 0, 0, 0);
+    auto *db = bareRow(durBox);
     db->addWidget(duration);
     db->addStretch();
     QLabel *amount = text(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, tone::green);
@@ -271,9 +269,7 @@ void HistoryDialog::rebuild()
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *list = new QWidget;
         light::fill(list, tone::white);
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
+        auto *rows = bareColumn(list, 0);
         for (const GameModel &g : mine) rows->addWidget(new HistoryRow(g));
         rows->addStretch();
         area->setWidget(list);

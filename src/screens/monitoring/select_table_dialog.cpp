@@ -6,6 +6,7 @@
 #include "provider/table_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -128,9 +129,7 @@ ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &table
     QPointer<ChoicePanel> guard(panel);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("selectTableList"));
-    auto *tiles = new QVBoxLayout(list);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(8);
+    auto *tiles = bareColumn(list, 8);
     for (qint64 id : tableIds) {
         auto *tile = new TableSelectTile(nameOf(id), list);
         tile->setProperty("tableId", id);

@@ -7,6 +7,7 @@
 #include "core/utils/log.h"
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
@@ -92,8 +93,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     header->setSpacing(14);
     auto *badge = new RoundedBox(withOpacity(kGreen, 0.12), Qt::transparent, 12);
     badge->setFixedSize(44, 44);
-    auto *bl = new QVBoxLayout(badge);
-    bl->setContentsMargins(0, 0, 0, 0);
+    auto *bl = bareColumn(badge);
     bl->addWidget(new IconView(QStringLiteral("system_update"), 24, kGreen), 0, Qt::AlignCenter);
     header->addWidget(badge, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;

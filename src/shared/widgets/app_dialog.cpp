@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -79,9 +80,7 @@ AppDialog::AppDialog(const QString &title, const QString &subtitle, QWidget *chi
     shadow->setBlurRadius(40);
     setGraphicsEffect(shadow);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
 
     m_header = new QWidget(this);
     auto *head = new QHBoxLayout(m_header);

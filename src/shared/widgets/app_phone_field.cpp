@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_host.h"
@@ -340,9 +341,7 @@ AppPhoneField::AppPhoneField(const QString &initialValue, const QString &errorTe
     : PhoneInputBase(initialValue, 14, parent), m_onChanged(std::move(onChanged)), m_onFullChanged(std::move(onFullChanged))
 {
     setFrameStyle([](const QWidget *) { return fixedPhoneStyle(); });
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
     col->addWidget(frame());
 
     m_errorRow = new QWidget(this);
@@ -389,9 +388,7 @@ AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValu
 {
     setFrameStyle([](const QWidget *w) { return InputFrameStyle::fromTheme(themeOf(w), 15, 400); });
     m_lastPk = PhoneRules::validatePk(initialValue);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
     m_caption = new QLabel(QStringLiteral("Phone Number"), this);
     m_caption->setTextFormat(Qt::PlainText);
     col->addWidget(m_caption);

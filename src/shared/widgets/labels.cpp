@@ -1,6 +1,7 @@
 #include "shared/widgets/labels.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/text_style.h"
 #include "core/theme/tones.h"
 #include "shared/widgets/theme_watch.h"
@@ -11,11 +12,17 @@
 
 namespace dk {
 
-FieldLabel::FieldLabel(const QString &text, QWidget *parent)
+FieldLabel::FieldLabel(const QString &text, Look look, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
-    applyTextStyle(this, {interFont(11, 700, 0.6), QColor::fromRgba(tone::faint)});
+    if (look == Look::Faint) {
+        applyTextStyle(this, {interFont(11, 700, 0.6), QColor::fromRgba(tone::faint)});
+        return;
+    }
+    watchTheme(this, [this] {
+        applyTextStyle(this, {interFont(11, 700, 0.5), AppColorSchemeX::colors(this).textSecondary});
+    });
 }
 
 AuthFooter::AuthFooter(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "core/theme/tones.h"
 #include "core/utils/log.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/spinner.h"
 
 #include <QAbstractScrollArea>
@@ -83,9 +84,7 @@ private:
 PullToRefresh::PullToRefresh(Reload reload, QWidget *content, QWidget *parent)
     : QWidget(parent), m_reload(std::move(reload))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    bareColumn(this, 0);
     m_indicator = new PullIndicator(this);
     m_back.setDuration(180);
     m_back.setEasingCurve(QEasingCurve::OutCubic);

@@ -6,6 +6,7 @@
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -43,9 +44,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     auto *state = new ConfirmAmountDialog(member, std::move(onConfirm), systemBill);
 
     auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(body, 0);
     col->addWidget(label(QStringLiteral("System Calculated Bill:"), inter(13, 500, kGrey)));
     col->addSpacing(6);
     col->addWidget(label(QStringLiteral("PKR ") + money::whole(systemBill), inter(24, 800, kDark)));

@@ -6,6 +6,7 @@
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 
@@ -47,9 +48,7 @@ protected:
 QWidget *cell(const QString &caption, const QString &value)
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
+    auto *l = bareColumn(w, 2);
     l->addWidget(label(caption, inter(10, 600, kMuted)));
     l->addWidget(makeElidedLabel(value, inter(14, 600, kDark)));
     return w;
@@ -96,9 +95,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("sessionBill"));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(body, 0);
 
     auto *icon = new QLabel;
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("sports_bar"), 32, QColor::fromRgba(tone::green), body->devicePixelRatioF()));

@@ -9,6 +9,7 @@
 #include "provider/settings_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
@@ -194,9 +195,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#receiptPreview { background: white; border-radius: 14px; }"));
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
 
     // Header bar.
     auto *header = new QWidget(this);

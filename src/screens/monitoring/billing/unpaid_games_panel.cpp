@@ -12,6 +12,7 @@
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/key_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
@@ -172,9 +173,7 @@ void BillCard::build()
     delete m_content;
     m_print = nullptr;
     m_content = new QWidget(this);
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    auto *col = bareColumn(m_content, 4);
     const UnpaidBill &bill = m_state.bill;
     const GameModel &first = bill.first();
     if (first.ticketId) col->addWidget(label(QStringLiteral("🎫 Ticket #") + QString::number(*first.ticketId), accent(11)));
@@ -582,8 +581,7 @@ protected:
 void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
 {
     auto *panel = new DetailsPanel;
-    auto *outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(panel);
     auto *inner = new QWidget;
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(20, 20, 20, 20);

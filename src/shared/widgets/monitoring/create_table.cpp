@@ -7,6 +7,7 @@
 #include "provider/table_provider.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -163,9 +164,7 @@ std::optional<QString> CreateTableForm::checkMinutes(const QString &value)
 CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("createTableForm"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
+    auto *l = bareColumn(this, 6);
     l->addWidget(text(QStringLiteral("Unit Name"), 14, 500, tone::inkSoft));
     m_name = new QLineEdit;
     m_name->setPlaceholderText(QStringLiteral("e.g. Table 05"));

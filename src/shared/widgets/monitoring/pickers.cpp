@@ -9,6 +9,7 @@
 #include "provider/table_run.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
@@ -183,9 +184,7 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("inventoryPicker"));
     m_products = &HolderSet::current()->products();
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto *l = bareColumn(this, 0);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     l->addLayout(m_rows);
@@ -405,9 +404,7 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("memberPicker"));
     m_members = &HolderSet::current()->members();
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
+    auto *l = bareColumn(this, 8);
     l->addWidget(text(QStringLiteral("Members"), 13, 600, tone::muted));
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);

@@ -3,6 +3,7 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
+#include "shared/widgets/boxes.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -96,9 +97,7 @@ IconButton *makeCloseBtn(std::function<void()> onTap)
 SecretField::SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent)
     : QWidget(parent)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto *col = bareColumn(this, 6);
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
     auto *box = new FieldBox;
     box->setFixedHeight(46);
@@ -161,9 +160,7 @@ DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onC
                              QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = bareRow(this, 12);
     auto *cancel = new OutlinedCancel(QStringLiteral("Cancel"), std::move(onCancel));
     cancel->setMinimumHeight(46);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -202,9 +199,7 @@ SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : 
     col->addLayout(head);
 
     m_inner = new QWidget;
-    auto *body = new QVBoxLayout(m_inner);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
+    bareColumn(m_inner, 12);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -4,6 +4,7 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/game_history_tab/panel.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +25,7 @@ QWidget *noticeCard(const QString &objectName, const QString &iconName, const QS
     l->setSpacing(12);
     auto *ring = new Panel(rgb(kAmberBg), QColor::fromRgba(tone::amberEdge), 28);
     ring->setFixedSize(56, 56);
-    auto *rl = new QVBoxLayout(ring);
-    rl->setContentsMargins(0, 0, 0, 0);
+    auto *rl = bareColumn(ring);
     rl->addWidget(tab_parts::icon(iconName, 28, kAmber), 0, Qt::AlignCenter);
     l->addWidget(ring, 0, Qt::AlignHCenter);
     QLabel *t = tab_parts::text(title, 17, 700, kText);

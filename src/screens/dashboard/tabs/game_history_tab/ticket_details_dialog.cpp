@@ -5,6 +5,7 @@
 #include "provider/table_provider.h"
 #include "screens/dashboard/tabs/game_history_tab/history_rows.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 
@@ -137,9 +138,7 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
                       10));
 
     auto *list = new QWidget;
-    auto *ll = new QVBoxLayout(list);
-    ll->setContentsMargins(0, 0, 0, 0);
-    ll->setSpacing(10);
+    auto *ll = bareColumn(list, 10);
     double sum = 0;
     for (const GameModel &g : games) {
         sum += g.totalPrice.value_or(0);

@@ -6,6 +6,7 @@
 #include "provider/member_provider.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/amount_paste.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/character_filter.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -288,9 +289,7 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_unconfirmed = note(QStringLiteral("unconfirmedPayment"));
     // The operator's answer when the back-end's ledger cannot tell.
     m_decision = new QWidget(box);
-    auto *answers = new QHBoxLayout(m_decision);
-    answers->setContentsMargins(0, 0, 0, 0);
-    answers->setSpacing(10);
+    auto *answers = bareRow(m_decision, 10);
     m_recorded = new DialogButton(DialogButton::Filled, QStringLiteral("RECORDED"), [this] { decide(true); }, m_decision);
     m_notRecorded = new DialogButton(DialogButton::Outlined, QStringLiteral("NOT RECORDED"), [this] { decide(false); }, m_decision);
     answers->addWidget(m_recorded);

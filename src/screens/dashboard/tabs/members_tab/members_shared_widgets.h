@@ -1,7 +1,7 @@
 #pragma once
 // What the Members & Khata tab and its dialogs share: the balance roles (badge text and
 // colours), the display id, the shown list of a search, the ledger texts, and the small
-// controls of the members folder (IBtn, MemberField, FieldLabel, the empty box).
+// controls of the members folder (RowActionButton, MemberField, FieldLabel, the empty box).
 #include "core/models/member_model.h"
 #include "core/theme/tones.h"
 
@@ -71,7 +71,7 @@ QColor ledgerBalanceColor(double balance);
 
 // The small square icon button of the rows and cards: the icon (14 px, `color`) on a rounded
 // tile of `bg`. Rows painted by a delegate paint it with paint() and test hits with rect().
-struct IBtn
+struct RowActionButton
 {
     static constexpr int kIcon = 14;
     static constexpr int kPad = 7;
@@ -86,19 +86,11 @@ struct IBtn
     // On a dark page the tile is the icon's colour at low opacity instead of `bg`.
     void paint(class QPainter &p, const QRect &tile, bool dark = false) const;
     // The three actions of a row or card, in order: ledger, edit, delete.
-    static QList<IBtn> rowActions(std::function<void()> onLedger, std::function<void()> onEdit,
+    static QList<RowActionButton> rowActions(std::function<void()> onLedger, std::function<void()> onEdit,
                                   std::function<void()> onDelete);
     // Their tiles, right-aligned in `area`, vertically centred.
     static QList<QRect> rowTiles(const QRect &area);
     static int rowWidth() { return 3 * kSide + 2 * kGap; }
-};
-
-// The caption above a field of the member dialogs: 11 px bold, letter spacing 0.5, muted.
-class FieldLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit FieldLabel(const QString &text, QWidget *parent = nullptr);
 };
 
 // A filled single-line field of the member dialogs: a leading icon (red while in error) or

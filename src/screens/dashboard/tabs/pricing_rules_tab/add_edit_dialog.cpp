@@ -7,6 +7,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -39,8 +40,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
 {
     setObjectName(QStringLiteral("pricingFormDialog"));
     setMaximumWidth(400);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(400);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());

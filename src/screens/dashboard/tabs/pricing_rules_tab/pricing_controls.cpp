@@ -2,6 +2,7 @@
 
 #include "core/theme/tones.h"
 #include "core/utils/money.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 
 #include <QHBoxLayout>
@@ -34,9 +35,7 @@ QString priceNumber(double cost)
 QWidget *priceText(double cost, bool green)
 {
     auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(w, 4);
     QLabel *number = text(priceNumber(cost), 15, 700, green ? kAccent : kText);
     number->setObjectName(QStringLiteral("priceNumber"));
     row->addWidget(number, 0, Qt::AlignBaseline);

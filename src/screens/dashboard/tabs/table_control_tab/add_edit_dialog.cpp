@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
@@ -23,9 +24,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
                          const QString &suffix, QWidget *parent)
     : QWidget(parent)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto *col = bareColumn(this, 6);
     QLabel *caption = text(label, 11, 700, kMutedLight);
     QFont f = caption->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -103,8 +102,7 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     : QWidget(parent), m_onSubmit(std::move(onSubmit)), m_table(std::move(table))
 {
     setObjectName(QStringLiteral("addTableDialog"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(400);
     setMaximumWidth(400);
     outer->addWidget(card);

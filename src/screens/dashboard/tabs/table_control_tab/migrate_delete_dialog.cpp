@@ -4,6 +4,7 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_await.h"
 
@@ -110,8 +111,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
 {
     setObjectName(QStringLiteral("migrateDeleteDialog"));
     setMaximumWidth(420);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(420);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());
@@ -120,8 +120,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     head->setSpacing(12);
     auto *tile = new Card(nullptr, 10, tone::amberTint, tone::amberTint, 0);
     tile->setFixedSize(40, 40);
-    auto *tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(0, 0, 0, 0);
+    auto *tileRow = bareRow(tile);
     tileRow->addWidget(new IconView(QStringLiteral("swap_horiz"), 22, rgb(kAmber)), 0, Qt::AlignCenter);
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -204,8 +203,7 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("onlyTableNotice"));
     setMaximumWidth(360);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(360);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());

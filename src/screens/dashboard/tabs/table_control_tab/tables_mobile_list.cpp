@@ -3,6 +3,7 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,7 @@ QWidget *inventoryTitle() { return listTitle(QStringLiteral("sync_alt"), QString
 Badge::Badge(const QString &s, QRgb background, QRgb textColour, QWidget *parent)
     : QWidget(parent), m_text(s)
 {
-    auto *l = new QHBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareRow(this);
     l->addWidget(chip(s, background, textColour, 11, 600));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
