@@ -99,6 +99,12 @@ QList<QVariantMap> TableRun::breakdown() const
     return out;
 }
 
+bool TableRun::startedElsewhere() const
+{
+    const std::optional<TableSession> s = games().sessions().session(m_tableId);
+    return s && s->startedElsewhere;
+}
+
 bool TableRun::takesNewGames() const { return !GameModel::namesUnknown(m_tableId) && !m_runs.isMissing(m_tableId); }
 
 bool TableRun::start()
@@ -226,8 +232,139 @@ QString TableRun::linesJson() const
 void TableRun::writeLines()
 {
     if (!m_gameId) return; // the row's store writes them once it has an id
+    m_rowItems = m_items;
+    m_rowMember = m_memberId;
+    m_rowLinesText = linesJson();
+    m_rowMembersText = memberIdsJson();
     // The database worker takes writes in order, so the last change is the one stored.
-    games().storeRunningLines(*m_gameId, memberIdsJson(), linesJson());
+    games().storeRunningLines(*m_gameId, m_rowMembersText, m_rowLinesText);
+}
+
+namespace {
+
+QList<SelectedCanteenItem> itemsOf(const GameModel &row)
+{
+    QList<SelectedCanteenItem> items;
+    for (const GameProduct &line : row.productsList()) {
+        SelectedCanteenItem item;
+        item.product.id = line.productId;
+        item.product.name = line.name;
+        item.product.cost = line.unitCost;
+        item.quantity = line.quantity;
+        items.append(item);
+    }
+    return items;
+}
+
+std::optional<qint64> memberOf(const GameModel &row)
+{
+    const QList<qint64> ids = row.memberIdsList();
+    return ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.last());
+}
+
+bool sameLine(const SelectedCanteenItem &a, const SelectedCanteenItem &b)
+{
+    return a.product.id == b.product.id && a.quantity == b.quantity && a.product.cost == b.product.cost;
+}
+
+// A game's row as stored (`read` false: it could not be read, which is logged).
+struct RowRead
+{
+    bool read = false;
+    std::optional<GameModel> row;
+};
+QCoro::Task<RowRead> readStoredRow(qint64 gameId)
+{
+    RowRead stored;
+    try {
+        stored.row = co_await GameRepository::instance().getById(gameId);
+        stored.read = true;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Game %1 not read: %2").arg(gameId).arg(errorText(e)));
+    }
+    co_return stored;
+}
+
+bool sameLines(const QList<SelectedCanteenItem> &a, const QList<SelectedCanteenItem> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLine);
+}
+
+} // namespace
+
+void TableRun::seeRowLines(const GameModel &row)
+{
+    m_rowItems = itemsOf(row);
+    m_rowMember = memberOf(row);
+    m_rowLinesText = row.productsRaw.value_or(QStringLiteral("[]"));
+    m_rowMembersText = row.memberIdsRaw.value_or(QStringLiteral("[]"));
+}
+
+bool TableRun::rowLinesDiffer(const GameModel &row) const
+{
+    return row.productsRaw.value_or(QStringLiteral("[]")) != m_rowLinesText
+           || row.memberIdsRaw.value_or(QStringLiteral("[]")) != m_rowMembersText;
+}
+
+void TableRun::takeRowLines(const GameModel &row)
+{
+    if (!rowLinesDiffer(row)) return;
+    const QList<SelectedCanteenItem> theirs = itemsOf(row);
+    const QList<SelectedCanteenItem> &base = m_rowItems;
+    const QList<SelectedCanteenItem> &mine = m_items;
+    QList<SelectedCanteenItem> merged;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const SelectedCanteenItem *here = i < mine.size() ? &mine[i] : nullptr;
+        const SelectedCanteenItem *there = i < theirs.size() ? &theirs[i] : nullptr;
+        if (here && !sameLine(*here, base[i])) merged << *here;          // changed here
+        else if (there && (here || !sameLine(*there, base[i]))) merged << *there; // as it is there
+    }
+    for (qsizetype i = base.size(); i < theirs.size(); ++i) merged << theirs[i]; // added there
+    for (qsizetype i = base.size(); i < mine.size(); ++i) merged << mine[i];     // added here
+    const std::optional<qint64> theirMember = memberOf(row);
+    const std::optional<qint64> member = m_memberId == m_rowMember ? theirMember : m_memberId;
+
+    seeRowLines(row);
+    bool changedHere = false;
+    if (!sameLines(merged, m_items)) {
+        for (qsizetype i = 0; i < merged.size(); ++i) {
+            // A line of this run keeps the product as chosen here.
+            for (const SelectedCanteenItem &own : std::as_const(m_items)) {
+                if (sameLine(own, merged[i]) && own.product.name == merged[i].product.name) {
+                    merged[i] = own;
+                    break;
+                }
+            }
+        }
+        m_items = merged;
+        changedHere = true;
+    }
+    if (member != m_memberId) {
+        m_memberId = member;
+        m_member.reset();
+        resolveMember();
+        changedHere = true;
+    }
+    if (!changedHere) return;
+    logLine(QStringLiteral("[GAME] Table=%1 localId=%2: canteen items and member as another counter left them join "
+                           "the game (%3 line(s))")
+                .arg(m_tableId)
+                .arg(m_gameId.value_or(0))
+                .arg(m_items.size()));
+    // The row holds what both counters added.
+    if (!sameLines(itemsOf(row), m_items) || memberOf(row) != m_memberId) writeLines();
+    emit changed();
+}
+
+QCoro::Task<> TableRun::readRowLines()
+{
+    if (!m_gameId) co_return;
+    QPointer<TableRun> self(this);
+    const qint64 gameId = *m_gameId;
+    // Read after every write of this run's lines (the worker takes jobs in order).
+    const RowRead stored = co_await readStoredRow(gameId);
+    if (!self || !stored.read || !m_running || m_gameId != gameId || !stored.row || !stored.row->isRunning()) co_return;
+    takeRowLines(*stored.row);
 }
 
 void TableRun::becomeIdle()
@@ -260,6 +397,25 @@ QCoro::Task<bool> TableRun::stop()
         m_stopping = false;
         emit changed();
         co_return false;
+    }
+    {
+        // Another counter may have stopped it since this counter last pulled: no second bill.
+        const qint64 gameId = *m_gameId;
+        const std::optional<EndedThere> there = co_await games().endedElsewhere(gameId, true);
+        if (!self) co_return false;
+        if (there) {
+            m_stopping = false;
+            release(GameProvider::endedElsewhereText(*there) + notBilledText(there->game));
+            co_return false;
+        }
+        // What another counter added to the game is billed with it.
+        co_await readRowLines();
+        if (!self) co_return false;
+        if (!m_running || m_gameId != gameId) {
+            m_stopping = false;
+            emit changed();
+            co_return false;
+        }
     }
 
     // The end as the session's clock has it: its start and the time played since.
@@ -305,6 +461,7 @@ QCoro::Task<bool> TableRun::stop()
         co_return false;
     }
     logLine(QStringLiteral("[GAME STOP] SQLite updated with members/products. localId=%1").arg(gameId));
+    if (startedElsewhere()) logLine(QStringLiteral("[GAME STOP] Table=%1 localId=%2: %3").arg(m_tableId).arg(gameId).arg(kStartedElsewhere));
     holder.finalizeSession(m_tableId);
 
     const OrderedMap summary{{"tableId", m_tableId},
@@ -441,17 +598,9 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
     m_gameId = row.id;
     m_member.reset();
     m_memberId.reset();
-    m_items.clear();
-    const QList<qint64> memberIds = row.memberIdsList();
-    if (!memberIds.isEmpty()) m_memberId = memberIds.last();
-    for (const GameProduct &line : row.productsList()) {
-        SelectedCanteenItem item;
-        item.product.id = line.productId;
-        item.product.name = line.name;
-        item.product.cost = line.unitCost;
-        item.quantity = line.quantity;
-        m_items.append(item);
-    }
+    m_items = itemsOf(row);
+    m_memberId = memberOf(row);
+    seeRowLines(row);
     resolveMember();
 
     // The rate type of the row's game: the session's first game's, else the current rule's.
@@ -462,8 +611,14 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
             break;
         }
     }
-    if (session && session->gameCount > 0) rate = session->rateTypeAt(0);
-    else holder.startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, rate, *start});
+    if (session && session->gameCount > 0) {
+        rate = session->rateTypeAt(0);
+    } else {
+        holder.startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, rate, *start});
+        // A game the back-end holds with no session here: what was added to it elsewhere is
+        // not known here.
+        if (row.serverId) holder.markStartedElsewhere(m_tableId);
+    }
     m_rateType = rate;
 
     // The table's further open rows wait for this game's STOP, one after the other.
@@ -499,11 +654,40 @@ void TableRun::setWaiting(const QList<GameModel> &rows)
     }
 }
 
-void TableRun::letGo(const QString &what)
+void TableRun::letGo(const QString &what, const GameModel *ended)
+{
+    release(QStringLiteral("%1: its game started %2 %3; nothing was billed on this card.").arg(m_table.tableName, m_rowStart, what) +
+            (ended ? notBilledText(*ended) : QString()));
+}
+
+QString TableRun::notBilledText(const GameModel &ended) const
+{
+    QStringList missing;
+    // The session's games after the first were added here: no other counter knows them.
+    const QList<QVariantMap> games = breakdown();
+    for (qsizetype i = 1; i < games.size(); ++i) {
+        missing << QStringLiteral("+ Game %1 (%2) PKR %3")
+                       .arg(games[i].value(QStringLiteral("type")).toString(), games[i].value(QStringLiteral("mode")).toString(),
+                            money::whole(games[i].value(QStringLiteral("cost")).toDouble()));
+    }
+    // Canteen lines of the card that the ended row does not hold.
+    QList<SelectedCanteenItem> billed = itemsOf(ended);
+    for (const SelectedCanteenItem &item : m_items) {
+        const auto same = std::find_if(billed.begin(), billed.end(), [&](const SelectedCanteenItem &b) { return sameLine(b, item); });
+        if (same != billed.end()) {
+            billed.erase(same);
+            continue;
+        }
+        missing << QStringLiteral("%1 x%2 PKR %3").arg(item.product.name).arg(item.quantity).arg(money::whole(item.product.cost * double(item.quantity)));
+    }
+    if (missing.isEmpty()) return {};
+    return QStringLiteral(" Not in the bill made there: ") + missing.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+void TableRun::release(const QString &notice)
 {
     if (!m_running) return;
-    m_runs.notice(m_gameId.value_or(0), QStringLiteral("%1: its game started %2 %3; nothing was billed on this card.")
-                                            .arg(m_table.tableName, m_rowStart, what));
+    m_runs.notice(m_gameId.value_or(0), notice);
     becomeIdle();
     m_waiting = 0;
     emit changed();
@@ -533,16 +717,12 @@ QCoro::Task<> TableRun::checkRow(qint64 reads)
     m_rowCheckedAt = reads;
     QPointer<TableRun> self(this);
     const qint64 gameId = *m_gameId;
-    std::optional<GameModel> row;
-    try {
-        row = co_await GameRepository::instance().getById(gameId);
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[GAME] Game %1 not read: %2").arg(gameId).arg(errorText(e)));
-        co_return;
-    }
+    const RowRead stored = co_await readStoredRow(gameId);
+    if (!stored.read) co_return;
+    const std::optional<GameModel> &row = stored.row;
     if (!self || !m_running || m_gameId != gameId || m_stopping) co_return;
     if (!row) letGo(kGoneText);
-    else if (!row->isRunning()) letGo(kEndedText);
+    else if (!row->isRunning()) letGo(kEndedText, &*row);
     else if (m_runs.tableOf(*row) != m_tableId) handOver(*row);
 }
 
@@ -640,9 +820,10 @@ void TableRuns::followRows()
             r->checkRow(m_games.reads());
             continue;
         }
-        if (!row->isRunning()) r->letGo(TableRun::kEndedText);
+        if (!row->isRunning()) r->letGo(TableRun::kEndedText, row);
         else if (tableOf(*row) != r->m_tableId) r->handOver(*row);
         else {
+            if (r->rowLinesDiffer(*row)) r->readRowLines();
             // Oldest first, as they will come onto the run.
             QList<GameModel> waiting = free.value(r->m_tableId);
             std::reverse(waiting.begin(), waiting.end());

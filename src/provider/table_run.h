@@ -58,6 +58,9 @@ public:
     // What became of a game that left its run without a STOP here (see letGo).
     static inline const QString kEndedText = QStringLiteral("was stopped on another counter");
     static inline const QString kGoneText = QStringLiteral("was deleted on another counter");
+    // What the bill of a session taken up from another counter's game says (in red).
+    static inline const QString kStartedElsewhere =
+        QStringLiteral("Started on another counter: games added there may be missing");
 
     qint64 tableId() const { return m_tableId; }
     TableRuns &runs() const { return m_runs; }
@@ -113,6 +116,9 @@ public:
     double billTotal() const { return sessionCost() + canteenTotal(); }
     // The session's games ({"type", "mode", "cost", "start", "end"}), each costed now.
     QList<QVariantMap> breakdown() const;
+    // The session was taken up from a game another counter started: the games added there
+    // ("+ Game") are not known here, so the bill may lack them (kStartedElsewhere).
+    bool startedElsewhere() const;
 
     // --- operations ---
     // START with the chosen rule and mode; false when nothing was started.
@@ -147,7 +153,13 @@ private:
     QCoro::Task<> takeUpStoredRow();
     // The run's game as the store holds it now is no longer its to show: ended or gone
     // (`what` says which, for the operator), or moved to another table.
-    void letGo(const QString &what);
+    // `ended`: the row as the other counter ended it; what this run had that its bill lacks
+    // (the games added here, canteen lines it does not hold) is told too.
+    void letGo(const QString &what, const GameModel *ended = nullptr);
+    // " Not in the bill made there: …." (empty when nothing is missing from it).
+    QString notBilledText(const GameModel &ended) const;
+    // The same, telling the operator `notice`.
+    void release(const QString &notice);
     void handOver(const GameModel &row);
     // Reads the run's row once per read of the holder's games, when that list lacks it.
     QCoro::Task<> checkRow(qint64 reads);
@@ -157,6 +169,16 @@ private:
     void writeLines();
     QString memberIdsJson() const;
     QString linesJson() const;
+    // The lines and member as the row holds them now (the store tells): another counter's
+    // lines and member, pulled into the row, join the run's (see takeRowLines).
+    QCoro::Task<> readRowLines();
+    // Merges the row's lines into the run's, line by line against what the row held when the
+    // run last saw or wrote it: a line added on either side is kept; a line changed on one
+    // side is that side's change (here when changed on both); a line gone there and unchanged
+    // here goes. The member likewise. What differs from the row is written back to it.
+    void takeRowLines(const GameModel &row);
+    void seeRowLines(const GameModel &row);
+    bool rowLinesDiffer(const GameModel &row) const;
     void resolveMember();
     void becomeIdle();
     QCoro::Task<> clearSessionOf(qint64 tableId);
@@ -181,6 +203,10 @@ private:
     QList<SelectedCanteenItem> m_items;
     std::optional<qint64> m_gameId;
     QString m_rowStart; // the start the game's row holds, as stored
+    // The row's lines and member as the run last saw or wrote them.
+    QList<SelectedCanteenItem> m_rowItems;
+    std::optional<qint64> m_rowMember;
+    QString m_rowLinesText, m_rowMembersText;
     bool m_timeUp = false;
     bool m_blink = false;
     bool m_createPending = false;
