@@ -56,12 +56,33 @@ QString waitingText(int kinds)
     return what.join(QStringLiteral(", ")) + QStringLiteral(" not on the back-end yet");
 }
 
+bool wroteAny(const ServerMergeResult &merged)
+{
+    return merged.inserted + merged.updated + merged.deleted + merged.adopted + merged.copiesReplaced > 0;
+}
+
 } // namespace
 
 GameRepository &GameRepository::instance()
 {
     static GameRepository repository;
     return repository;
+}
+
+int GameRepository::addStoreListener(std::function<void()> listener)
+{
+    m_listeners.insert(++m_lastListener, std::move(listener));
+    return m_lastListener;
+}
+
+void GameRepository::tellStoreChanged()
+{
+    // A listener may go (or another come) while they are told.
+    const QList<int> keys = m_listeners.keys();
+    for (int key : keys) {
+        const auto it = m_listeners.constFind(key);
+        if (it != m_listeners.cend()) (*it)();
+    }
 }
 
 QCoro::Task<bool> GameRepository::online()
@@ -135,6 +156,8 @@ QCoro::Task<int> GameRepository::getPendingSyncCount() { return m_dao.getPending
 QCoro::Task<qint64> GameRepository::getMaxTicketId() { return m_dao.getMaxTicketId(); }
 
 QCoro::Task<std::optional<GameModel>> GameRepository::getById(qint64 gameId) { return m_dao.getById(gameId); }
+
+QCoro::Task<QList<GameModel>> GameRepository::getLocalTableGames(qint64 tableId) { return m_dao.getByTableId(tableId); }
 
 QCoro::Task<QList<GameModel>> GameRepository::getRunning() { return m_dao.getRunning(); }
 
@@ -256,6 +279,7 @@ QCoro::Task<int> GameRepository::syncPending()
 
     int pushed = 0;
     int replaced = 0;
+    int tookThere = 0;
     GamePayments::Histories histories;
     for (const GameModel &game : pending) {
         const qint64 localId = game.id.value_or(0);
@@ -278,7 +302,10 @@ QCoro::Task<int> GameRepository::syncPending()
         if (game.serverId && (paidHere || game.status != QLatin1String("paid"))) {
             const GamePayments::BeforePush go =
                 co_await m_payments.readFirst(refs, game, wire, paidHere ? &*payment : nullptr, histories);
-            if (go == GamePayments::BeforePush::TakenThere) ++pushed; // it holds the back-end's copy now
+            if (go == GamePayments::BeforePush::TakenThere) { // it holds the back-end's copy now
+                ++pushed;
+                ++tookThere;
+            }
             if (go != GamePayments::BeforePush::Goes) continue;
         } else if (paidHere && !payment->sent) {
             if (!co_await GamePayments::markSent(localId)) continue;
@@ -309,6 +336,7 @@ QCoro::Task<int> GameRepository::syncPending()
         }
     }
     if (replaced > 0) co_await replaced_games::deleteOnServer();
+    if (tookThere > 0) tellStoreChanged();
     co_return pushed;
 }
 
@@ -366,6 +394,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
         const ServerMergeResult merged = co_await game_merge::mergeFromServer(
             std::move(pulled.games), notVanished.has_value(), std::move(sentMatch), stored, std::move(unreadIds));
         m_lost.logSentAsOwn(merged.ambiguous);
+        if (wroteAny(merged)) tellStoreChanged();
         if (merged.copiesReplaced > 0) co_await replaced_games::deleteOnServer();
         // What was read and compared is let go on the database thread, off this pull's way.
         // Then the memory goes back to the system, or the counter would stay at the pull's
@@ -383,13 +412,44 @@ QCoro::Task<int> GameRepository::syncWithServer()
     co_return unreadable;
 }
 
-QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
+QCoro::Task<std::optional<EndedThere>> GameRepository::takeEndedThere(qint64 localId, bool forStop)
 {
-    TableHistory history = co_await getTableHistoryCounting(tableId);
-    co_return std::move(history.games);
+    try {
+        const std::optional<GameModel> row = co_await m_dao.getById(localId);
+        if (!row || !row->serverId || !co_await online()) co_return std::nullopt;
+        const auto turn = co_await m_lost.lane().acquire();
+        const GameRefs refs = co_await settledRefs();
+        const std::optional<qint64> wireTable = refs.wireTable(row->tableId);
+        if (!wireTable || *wireTable <= 0) co_return std::nullopt;
+        GameService::ItemPrep prep = refs.localizer();
+        const GameService::ServerGames history = co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
+        const bool recordPerPush = co_await replaced_games::makesRecordPerPush(localId);
+        const std::optional<GameModel> copy = game_payments::copyIn(history, *row, recordPerPush).copy;
+        if (!copy || !copy->endTime || (!forStop && copy->status != QLatin1String("paid"))) co_return std::nullopt;
+        const GameModel there = *copy;
+        auto take = [localId, there, forStop](QSqlDatabase &db) {
+            return sql::transaction(db, [&] { return ended_elsewhere::takeIn(db, localId, there, forStop); });
+        };
+        std::optional<EndedThere> taken = co_await onWorker(std::move(take));
+        if (taken) {
+            logLine(QStringLiteral("[GAME] Game %1 (%2) was ended on another counter (%3, PKR %4): it takes the server's copy")
+                        .arg(localId)
+                        .arg(taken->tableName, taken->game.status, money::whole(taken->game.totalPrice.value_or(0))));
+            tellStoreChanged();
+        }
+        co_return taken;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Game %1: its copy on the server could not be read: %2").arg(localId).arg(errorText(e)));
+    }
+    co_return std::nullopt;
 }
 
-QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCounting(qint64 tableId)
+QCoro::Task<std::optional<EndedThere>> GameRepository::describeGame(qint64 localId)
+{
+    return onWorker([localId](QSqlDatabase &db) { return ended_elsewhere::describeIn(db, localId); });
+}
+
+QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistory(qint64 tableId)
 {
     TableHistory history;
     const bool connected = co_await online();
@@ -408,6 +468,7 @@ QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCountin
                 const ServerMergeResult merged =
                     co_await game_merge::mergeFromServer(std::move(pulled.games), false, std::move(sentMatch));
                 m_lost.logSentAsOwn(merged.ambiguous);
+                if (wroteAny(merged)) tellStoreChanged();
             }
         } catch (const std::exception &) {
             // The local games are shown all the same.

@@ -34,11 +34,14 @@
 #include "database/dao/game_dao.h"
 #include "database/repositories/game_refs.h"
 #include "database/safeguards/creation_marks.h"
+#include "database/safeguards/ended_elsewhere.h"
 #include "database/safeguards/game_payments.h"
 #include "services/game_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace dk {
@@ -98,15 +101,31 @@ public:
     // (they are skipped; see GameService::gamesOf).
     QCoro::Task<int> syncWithServer();
     // Refreshes the table's games from the back-end when online (pending games are left
-    // alone), then returns the table's local games, newest first.
-    QCoro::Task<QList<GameModel>> getTableHistory(qint64 tableId);
-    // The same, with how many items of the back-end's list could not be read.
+    // alone), then returns the table's local games, newest first, with how many items of the
+    // back-end's list could not be read.
     struct TableHistory
     {
         QList<GameModel> games;
         int unreadable = 0;
     };
-    QCoro::Task<TableHistory> getTableHistoryCounting(qint64 tableId);
+    QCoro::Task<TableHistory> getTableHistory(qint64 tableId);
+    // The table's local games, newest first (no refresh).
+    QCoro::Task<QList<GameModel>> getLocalTableGames(qint64 tableId);
+
+    // Before a STOP (`forStop`) or a payment of a game the back-end holds, when online: its
+    // copy there is read (its table's history, on the lane); when another counter has ended
+    // it there (for a payment: paid it), the row takes that copy (see ended_elsewhere.h) and
+    // the listeners are told. Nothing when offline, never pushed, not readable, or held open
+    // (unpaid) there; never fails.
+    QCoro::Task<std::optional<EndedThere>> takeEndedThere(qint64 localId, bool forStop);
+    // The stored game described as takeEndedThere describes it (nothing when gone).
+    QCoro::Task<std::optional<EndedThere>> describeGame(qint64 localId);
+
+    // Told (on the UI loop) each time games the back-end holds were written into the store
+    // by a pull, a table's history, a push that found the back-end's copy or a look before a
+    // stop or a payment: whoever shows games reads them again. Answers the listener's key.
+    int addStoreListener(std::function<void()> listener);
+    void removeStoreListener(int key) { m_listeners.remove(key); }
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 gameId);
@@ -128,7 +147,12 @@ private:
     // On the lane.
     QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
 
+    // The listeners are told that the store took games from the back-end.
+    void tellStoreChanged();
+
     GameDao m_dao;
+    QHash<int, std::function<void()>> m_listeners;
+    int m_lastListener = 0;
     // The lane (held by every step that talks to the back-end about games) and the look for
     // lost pushes.
     LostCreations m_lost{QStringLiteral("games"),

@@ -40,14 +40,7 @@ qint64 RecordRepository<M>::clubId()
 }
 
 template <typename M>
-QCoro::Task<QList<M>> RecordRepository<M>::list()
-{
-    Listed listed = co_await listCounting();
-    co_return std::move(listed.rows);
-}
-
-template <typename M>
-QCoro::Task<typename RecordRepository<M>::Listed> RecordRepository<M>::listCounting()
+QCoro::Task<typename RecordRepository<M>::Listed> RecordRepository<M>::list()
 {
     const qint64 club = clubId();
     Listed listed;

@@ -73,15 +73,14 @@ public:
 
     // The club's rows; when the store holds none of this kind (not even a deletion waiting
     // to be pushed), first the back-end's list, fetched once for all callers waiting on it.
-    QCoro::Task<QList<M>> list();
-    // The same, with the number of the back-end's items that could not be read (and were
-    // skipped) when this call waited for the back-end's list; 0 otherwise.
+    // With the number of the back-end's items that could not be read (and were skipped) when
+    // this call waited for the back-end's list; 0 otherwise.
     struct Listed
     {
         QList<M> rows;
         int unreadable = 0;
     };
-    QCoro::Task<Listed> listCounting();
+    QCoro::Task<Listed> list();
     // Stores a new record (isSynced 0) and starts its background creation.
     QCoro::Task<M> create(M record);
     // Stores the record (update time now, isSynced 0) and starts its background push.

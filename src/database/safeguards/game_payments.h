@@ -115,6 +115,18 @@ QCoro::Task<> markSent(qint64 localId);
 // row changed meanwhile.
 QCoro::Task<std::optional<PaidElsewhere>> takePaidElsewhere(qint64 localId, GameModel pushed, GameModel serverCopy);
 
+// The back-end's copy of `game` in its table's history: the record it holds, else (a
+// back-end that makes a record for every push holds it under another record once another
+// counter pushed it) the table's game of its start, a paid one first; on a back-end known to
+// do that (`recordPerPush`) a paid one of its start before its own record unpaid. None found:
+// `unreadable` says whether an item that could not be read could be it.
+struct CopyThere
+{
+    std::optional<GameModel> copy;
+    bool unreadable = false;
+};
+CopyThere copyIn(const GameService::ServerGames &history, const GameModel &game, bool recordPerPush);
+
 } // namespace game_payments
 
 // The read before a push of a game the back-end holds, and what it found paid elsewhere.
