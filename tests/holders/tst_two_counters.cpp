@@ -29,8 +29,8 @@ const QString kBystander = QStringLiteral("Bystander");
 template <typename M>
 QCoro::Task<std::optional<M>> onlyOne(RecordRepository<M> &repo)
 {
-    const QList<M> rows = co_await repo.list();
-    for (const M &row : rows) {
+    const auto listed = co_await repo.list();
+    for (const M &row : listed.rows) {
         const OrderedMap map = row.toJson();
         const bool bystander = std::any_of(map.entries().begin(), map.entries().end(),
                                            [](const auto &e) { return e.second.toString() == kBystander; });
