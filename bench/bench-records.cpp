@@ -12,6 +12,7 @@
 #include "bench_support.h"
 #include "core/constants/api_constants.h"
 #include "core/session/session_manager.h"
+#include "core/session/session_pass.h"
 #include "core/sync/sync_service.h"
 #include "database/database_helper.h"
 #include "database/repositories/record_repositories.h"
@@ -209,8 +210,9 @@ void pushWhole(const QList<ProductModel> &changed)
     wait([&changed]() -> QCoro::Task<> {
         const ProductService &service = ProductService::instance();
         const ProductDao dao;
+        const SessionPass pass = SessionPass::current();
         for (const ProductModel &p : changed) {
-            co_await service.updateProduct(*p.serverId, p.name, p.cost, p.category, p.quantity);
+            co_await service.updateProduct(pass, *p.serverId, p.name, p.cost, p.category, p.quantity);
             co_await dao.markPushed(p, *p.serverId);
         }
     }());

@@ -22,7 +22,7 @@ namespace dk {
 
 const QStringList &schemaStatements()
 {
-    static const QStringList statements{
+    static const QStringList statements = QStringList{
         QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "username TEXT, email TEXT, phone TEXT, password TEXT, pin TEXT, role TEXT, "
                        "status TEXT, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
@@ -78,7 +78,7 @@ const QStringList &schemaStatements()
         replaced_games::table(),
         game_payments::table(),
         replaced_games::recordPerPushClubsTable(),
-    };
+    } + replaced_games::clubOfReplaced();
     return statements;
 }
 
@@ -105,7 +105,8 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 7: the back-end's game records replaced by another id, to be deleted there.
     // Version 8: payments taken here that the back-end does not hold yet.
     // Version 9: the clubs whose back-end makes a new game record for every push.
-    // Version 10: the copy of each record last shared with the back-end, and a push of a
+    // Version 10: the club of each replaced game record, deleted there only under its session.
+    // Version 11: the copy of each record last shared with the back-end, and a push of a
     // count in flight (none known for a change already waiting: it goes out as it stands).
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
@@ -129,7 +130,8 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
         {7, {replaced_games::table()}},
         {8, QStringList{game_payments::table()} + game_payments::triggers()},
         {9, {replaced_games::recordPerPushClubsTable()}},
-        {10, shared_copy::columnSteps() + shared_copy::triggers()},
+        {10, replaced_games::clubOfReplaced()},
+        {11, shared_copy::columnSteps() + shared_copy::triggers()},
     };
     return steps;
 }

@@ -25,11 +25,17 @@
 // (takePaidElsewhere). When the copy cannot be read the push waits. The back-end holding this
 // counter's own ticket and mode after a push of it left is that push's (a lost reply).
 //
+// Every read, merge, removal and adoption is of one club's games: the signed-in club's when
+// the operation starts. A push, pull or deletion belongs to the session that started it (see
+// SessionPass): it sends that session's token only while the session lasts, and what it has
+// not sent by then stays pending for its club.
+//
 // A back-end may answer a game's later push with a new record (another id): the game takes
 // the new id and, in the same write, keeps the earlier one to be deleted on the back-end,
 // which is done in turn on the lane after the push (and before each pull, for any still
 // left); until then no pull takes that record for a game.
 #include "core/models/game_model.h"
+#include "core/session/session_pass.h"
 #include "core/utils/async_lock.h"
 #include "database/dao/game_dao.h"
 #include "database/repositories/game_refs.h"
@@ -132,20 +138,25 @@ public:
     // Every running game (no end time), newest first.
     QCoro::Task<QList<GameModel>> getRunning();
 
+    // The club whose games are read, written and pushed: the signed-in user's id, 0 when none
+    // is stored.
+    static qint64 clubId();
+
 private:
     GameRepository() = default;
     QCoro::Task<bool> online();
-    // The references as stored once the pulls and pushes of tables, members and products
-    // under way have finished.
-    static QCoro::Task<GameRefs> settledRefs();
+    // The club's references as stored once the pulls and pushes of tables, members and
+    // products under way have finished.
+    static QCoro::Task<GameRefs> settledRefs(qint64 club);
     // Looks for the games whose push may have been stored on the back-end's list; answers
     // whether none is left unknown. On the lane.
-    QCoro::Task<bool> settleMaybeStored(const GameRefs &refs);
+    QCoro::Task<bool> settleMaybeStored(const SessionPass &pass, const GameRefs &refs);
     // The back-end's list as that look reads it.
-    QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(GameRefs refs);
+    QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(SessionPass pass, GameRefs refs);
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
     // On the lane.
-    QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
+    QCoro::Task<bool> deleteStored(SessionPass pass, qint64 localId, std::optional<qint64> knownServerId,
+                                   bool localWhenUnpushed);
 
     // The listeners are told that the store took games from the back-end.
     void tellStoreChanged();

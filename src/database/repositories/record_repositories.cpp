@@ -224,7 +224,7 @@ MemberRepository &MemberRepository::instance()
 
 MemberRepository::MemberRepository()
     : RecordRepository(std::make_unique<MemberDao>(), MemberService::instance(), QStringLiteral("members")),
-      m_payments(dao(), pushLock(), [this](MemberModel row) -> QCoro::Task<> { co_await pushRow(row); })
+      m_payments(dao(), pushLock(), [this](MemberModel row, SessionPass pass) -> QCoro::Task<> { co_await pushRow(row, pass); })
 {
 }
 
@@ -246,12 +246,13 @@ QCoro::Task<MemberModel> MemberRepository::createMember(const QString &name, con
 QCoro::Task<MemberModel> MemberRepository::updateMemberDetails(MemberModel member)
 {
     if (!member.id) co_return co_await update(std::move(member));
+    const SessionPass pass = SessionPass::current();
     MemberModel::Changes changes;
     changes.updatedAt = isoNow();
     changes.isSynced = 0;
     const MemberModel copy = member.copyWith(changes);
     const std::optional<MemberModel> stored = co_await member_balance::storeDetails(copy);
-    _bgUpdate(*copy.id);
+    _bgUpdate(*copy.id, pass);
     co_return stored.value_or(copy);
 }
 

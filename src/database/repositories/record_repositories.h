@@ -133,8 +133,11 @@ protected:
     bool createCarriesAll(const MemberModel &m) const override { return m.currentBalance == 0; }
     // A member's change goes out as its balance push, and what is in doubt of its payments
     // and pushes is found out first (see member_payments.h).
-    QCoro::Task<> pushChange(const MemberModel &row) override { return m_payments.pushChange(row); }
-    QCoro::Task<> settleOutcomes() override { return m_payments.settleOutcomes(); }
+    QCoro::Task<> pushChange(const MemberModel &row, const SessionPass &pass) override
+    {
+        return m_payments.pushChange(row, pass);
+    }
+    QCoro::Task<> settleOutcomes(const SessionPass &pass) override { return m_payments.settleOutcomes(pass); }
     bool heldBack(const MemberModel &m) const override { return m_payments.heldBack(m); }
 
 private:

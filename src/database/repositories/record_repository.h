@@ -39,7 +39,10 @@
 //   found") is not left pending: kept as a new record when it holds what this counter added,
 //   else dropped here (see deleted_elsewhere.h);
 // - the server id stored in a row survives updates and deletions made from older copies;
-// - only the signed-in club's rows are listed and pushed.
+// - only the signed-in club's rows are listed and pushed;
+// - a push or a pull belongs to the session that started it (a background push: the session
+//   of the change), and only that session's club's rows go out, under its token (see
+//   SessionPass); once it has ended, what it has not sent stays pending for that club.
 #include "core/models/server_item.h"
 #include "core/utils/async_lock.h"
 #include "core/utils/ordered_map.h"
@@ -97,8 +100,8 @@ public:
     // Answers the number of the list's items that could not be read (skipped).
     QCoro::Task<int> syncWithServer();
     // Only the pushes of syncWithServer (so that what refers to these records can name them
-    // by their server ids). Never fails.
-    QCoro::Task<> pushPending();
+    // by their server ids), for the session given. Never fails.
+    QCoro::Task<> pushPending(SessionPass pass = SessionPass::current());
 
     // The row with this local id as stored now; none when it is gone or marked deleted.
     QCoro::Task<std::optional<M>> stored(qint64 localId);
@@ -128,7 +131,7 @@ protected:
     // Before the kind talks to the back-end about its rows (a push or a pull, in the kind's
     // turn): finds out what the kind must know first (the outcome of a write whose answer
     // was lost).
-    virtual QCoro::Task<> settleOutcomes() { co_return; }
+    virtual QCoro::Task<> settleOutcomes(const SessionPass & /*pass*/) { co_return; }
     // A row (by local id) or a pulled record (by server id) that neither a push nor a pull
     // may touch yet: what the back-end holds of it is not known.
     virtual bool heldBack(const M & /*record*/) const { return false; }
@@ -143,18 +146,19 @@ protected:
     // Held by every step that talks to the back-end about this kind.
     AsyncLock &pushLock() { return m_lost.lane(); }
 
-    // The background pushes (each started and forgotten; failures are dropped).
-    QCoro::Task<> _bgCreate(qint64 localId);
-    QCoro::Task<> _bgUpdate(qint64 localId);
-    QCoro::Task<> _bgDelete(qint64 localId);
+    // The background pushes (each started and forgotten; failures are dropped), for the
+    // session the change was made in.
+    QCoro::Task<> _bgCreate(qint64 localId, SessionPass pass);
+    QCoro::Task<> _bgUpdate(qint64 localId, SessionPass pass);
+    QCoro::Task<> _bgDelete(qint64 localId, SessionPass pass);
     // The first fill of an empty store; answers the number of items that could not be read.
-    QCoro::Task<int> _fetchFromServerAndSave(qint64 club);
+    QCoro::Task<int> _fetchFromServerAndSave(SessionPass pass);
 
     // Sends the update of a row that has a server id and marks it synced when unchanged.
-    virtual QCoro::Task<> pushChange(const M &row);
+    virtual QCoro::Task<> pushChange(const M &row, const SessionPass &pass);
     // The same, and a row whose record another counter deleted is kept or dropped (see
     // deleted_elsewhere.h).
-    QCoro::Task<> pushRow(const M &row);
+    QCoro::Task<> pushRow(const M &row, const SessionPass &pass);
     // What the operator is told of a row kept after another counter deleted its record; the
     // kinds that keep none have none.
     virtual QString keptNotice(const M & /*row*/) const { return {}; }
@@ -163,7 +167,7 @@ protected:
 
 private:
     struct PendingFetch {
-        qint64 club = 0;
+        quint64 generation = 0;
         AsyncEvent done;
         std::exception_ptr error;
         int unreadable = 0;
@@ -180,27 +184,30 @@ private:
     ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading, bool logsUnreadable = true) const;
     // The back-end's copy of a record as its list read once in this push run shows it; none
     // when it is not listed.
-    QCoro::Task<std::optional<M>> readBefore(qint64 serverId);
+    QCoro::Task<std::optional<M>> readBefore(qint64 serverId, const SessionPass &pass);
     // What a stored push of a count says when the back-end's copy is read (see
     // shared_copy.h): taken, its changes count from what it sent.
     QCoro::Task<> settlePush(const M &row, const shared_copy::PushInDoubt &push, const M &server);
     // A push of a count without an answer, looked at at once; answers whether the row is
     // synced since (the back-end took it and nothing changed here meanwhile).
-    QCoro::Task<bool> lookAtLostPush(const M &row);
-    QCoro::Task<> deletedElsewhere(const M &row);
+    QCoro::Task<bool> lookAtLostPush(const M &row, const SessionPass &pass);
+    QCoro::Task<> deletedElsewhere(const M &row, const SessionPass &pass);
 
     // Matches the back-end's list against the creations sent with an unknown outcome; answers
     // whether none is left unknown (false also when the list could not be fetched).
-    QCoro::Task<bool> settleMaybeStored(qint64 club);
+    QCoro::Task<bool> settleMaybeStored(const SessionPass &pass);
     // The back-end's list as that look reads it.
-    QCoro::Task<LostCreations::Listed<M>> listForMarks(qint64 club);
+    QCoro::Task<LostCreations::Listed<M>> listForMarks(SessionPass pass);
     SentMatchOf<M> sentMatch() const;
     // Deletions, then creations and changes, in the kind's turn.
-    QCoro::Task<> pushLocalChanges(qint64 club);
+    QCoro::Task<> pushLocalChanges(SessionPass pass);
+    // The row is one the session's background push may send: the session lasts, and the row
+    // is of its club.
+    static bool pushableUnder(const SessionPass &pass, const M &row);
 
-    QCoro::Task<int> sharedFill(qint64 club);
-    QCoro::Task<> pushDeletion(const M &row);
-    QCoro::Task<> pushCreation(const M &row);
+    QCoro::Task<int> sharedFill(SessionPass pass);
+    QCoro::Task<> pushDeletion(const M &row, const SessionPass &pass);
+    QCoro::Task<> pushCreation(const M &row, const SessionPass &pass);
 
     std::unique_ptr<RecordDao<M>> m_dao;
     const RecordService &m_service;

@@ -250,16 +250,17 @@ QCoro::Task<bool> GamePayments::markSent(qint64 localId)
     co_return false;
 }
 
-QCoro::Task<GamePayments::BeforePush> GamePayments::readFirst(const GameRefs &refs, const GameModel &game,
-                                                               const GameModel &wire, const PaymentHere *payment,
-                                                               Histories &read)
+QCoro::Task<GamePayments::BeforePush> GamePayments::readFirst(SessionPass under, const GameRefs &refs,
+                                                               const GameModel &game, const GameModel &wire,
+                                                               const PaymentHere *payment, Histories &read)
 {
     const qint64 localId = game.id.value_or(0);
     const QString waits = payment ? QStringLiteral("its payment waits") : QStringLiteral("its change waits");
     try {
         if (!read.contains(wire.tableId)) {
             GameService::ItemPrep prep = refs.localizer();
-            read.insert(wire.tableId, co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep)));
+            read.insert(wire.tableId,
+                        co_await GameService::instance().fetchTableHistory(std::move(under), wire.tableId, std::move(prep)));
         }
         const bool recordPerPush = co_await replaced_games::makesRecordPerPush(localId);
         const game_payments::CopyThere there = game_payments::copyIn(read.value(wire.tableId), game, recordPerPush);

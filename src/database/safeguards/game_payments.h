@@ -138,11 +138,12 @@ public:
     // counter, the game takes that copy instead: a payment taken here (`payment`) is not
     // sent, and the operator is told; a change of an unpaid game (a merge's ticket, a
     // running game saved) is not sent either, as it would write over that payment. Not
-    // readable: the push waits. A payment that goes is marked sent first. On the games' lane.
+    // readable: the push waits. A payment that goes is marked sent first. On the games' lane,
+    // under the session of the push run.
     enum class BeforePush { Goes, Waits, TakenThere };
     using Histories = QHash<qint64, GameService::ServerGames>; // by the table's server id
-    QCoro::Task<BeforePush> readFirst(const GameRefs &refs, const GameModel &game, const GameModel &wire,
-                                      const PaymentHere *payment, Histories &read);
+    QCoro::Task<BeforePush> readFirst(SessionPass under, const GameRefs &refs, const GameModel &game,
+                                      const GameModel &wire, const PaymentHere *payment, Histories &read);
     // Marks the payment taken here as sent (before its push leaves); false when that fails.
     static QCoro::Task<bool> markSent(qint64 localId);
 
