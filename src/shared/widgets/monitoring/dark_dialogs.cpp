@@ -1,6 +1,7 @@
 // The card's two dark dialogs: "Add Game" and "Session Games".
 #include "core/utils/money.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -100,7 +101,7 @@ public:
 class SessionGamesDialog : public DarkPanel
 {
 public:
-    SessionGamesDialog(const QList<QVariantMap> &breakdown, double total) : DarkPanel(400)
+    SessionGamesDialog(const QList<QVariantMap> &breakdown, double total, const QString &warning) : DarkPanel(400)
     {
         setObjectName(QStringLiteral("sessionHistoryDialog"));
         auto *l = new QVBoxLayout(this);
@@ -117,9 +118,7 @@ public:
             // The games scroll between the header and the total when they do not fit the window.
             auto *list = new QWidget;
             list->setObjectName(QStringLiteral("sessionGames"));
-            auto *games = new QVBoxLayout(list);
-            games->setContentsMargins(0, 0, 0, 0);
-            games->setSpacing(12);
+            auto *games = bareColumn(list, 12);
             for (const QVariantMap &g : breakdown) {
                 auto *block = new QWidget;
                 auto *b = new QVBoxLayout(block);
@@ -149,6 +148,12 @@ public:
             }
             l->addWidget(new DarkScroll(list), 1);
         }
+        if (!warning.isEmpty()) {
+            QLabel *red = whiteLabel(warning, 12, 600, rgba(kRed));
+            red->setObjectName(QStringLiteral("sessionWarning"));
+            red->setWordWrap(true);
+            l->addWidget(red);
+        }
         QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, rgba(kGreen));
         sum->setObjectName(QStringLiteral("sessionTotal"));
         sum->setAlignment(Qt::AlignRight);
@@ -168,9 +173,10 @@ ModalRoute *showAddGameDialog(QWidget *context, const QList<PriceListModel> &rul
     });
 }
 
-ModalRoute *SessionHistoryDialog::show(QWidget *context, const QList<QVariantMap> &breakdown, double total)
+ModalRoute *SessionHistoryDialog::show(QWidget *context, const QList<QVariantMap> &breakdown, double total,
+                                       const QString &warning)
 {
-    return ModalHost::show(context, new SessionGamesDialog(breakdown, total));
+    return ModalHost::show(context, new SessionGamesDialog(breakdown, total, warning));
 }
 
 } // namespace dk
