@@ -32,18 +32,21 @@ void MemberFormDialog::addNameField(const QString &name)
     col->addSpacing(14);
 }
 
-void MemberFormDialog::addPhoneField(const QString &caption, const QString &national)
+void MemberFormDialog::addPhoneField(const QString &caption, const QString &stored)
 {
     QVBoxLayout *col = column();
     col->addWidget(new FieldLabel(caption, this));
     col->addSpacing(6);
     m_phone = new AppPhoneField(
-        national, QString(),
+        QString(), QString(),
         [this](const QString &) {
             if (!m_phoneError.isEmpty()) setPhoneError(QString());
         },
         [this](const QString &full) { m_fullPhone = full; }, this);
     col->addWidget(m_phone);
+    // A bare dial code is no number (what clearing the field leaves).
+    if (!stored.trimmed().isEmpty() && stored != QLatin1String("+92") && !m_phone->showStored(stored))
+        setPhoneError(kUnreadablePhone);
 }
 
 void MemberFormDialog::addButtons(const QString &saveLabel, std::function<void()> save)
