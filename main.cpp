@@ -2,6 +2,7 @@
 #include "app/app_startup.h"
 #include "core/routes/navigator.h"
 #include "core/window/qt_window_manager.h"
+#include "shared/widgets/enter_presses_buttons.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("dorvel_kaspin"));
     app.setApplicationDisplayName(dk::AppRoot::kTitle);
+    dk::EnterPressesButtons::install();
 
     QWidget window;
     dk::QtWindowManager windowManager(&window);

@@ -259,19 +259,38 @@ private slots:
         QCOMPARE(c.calls, 1);
     }
 
-    void neitherEscNorATapOutsideCloses()
+    // A tap outside does not close it; Esc is Cancel (nothing is charged); Enter, from the
+    // amount field or with the dialog itself focused, is "Proceed to Payment".
+    void aTapOutsideDoesNotCloseEscCancelsEnterProceeds()
     {
         auto win = dialogWindow();
         Confirmed c;
         QPointer<ModalRoute> route = open(win.get(), c, 450);
         QTest::qWait(200);
-        QTest::keyClick(route->content(), Qt::Key_Escape);
         tapAt(win.get(), QPoint(5, 5));
         QTest::qWait(50);
         QVERIFY(route && !route->isClosing());
-        QTest::mouseClick(ConfirmAmountDialog::of(route)->cancelButton(), Qt::LeftButton);
+        QTest::keyClick(route->content(), Qt::Key_Escape);
         QVERIFY(!route || route->isClosing());
         QCOMPARE(c.calls, 0);
+
+        route = open(win.get(), c, 450);
+        QTest::qWait(200);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!route || route->isClosing());
+        QCOMPARE(c.calls, 1);
+        QCOMPARE(c.amount, 450.0);
+
+        route = open(win.get(), c, 450);
+        QTest::qWait(200);
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(route);
+        d->field()->edit()->setFocus();
+        d->field()->edit()->selectAll();
+        QTest::keyClicks(d->field()->edit(), "400");
+        QTest::keyClick(d->field()->edit(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!route || route->isClosing());
+        QCOMPARE(c.calls, 2);
+        QCOMPARE(c.amount, 400.0);
     }
 
     void memberOpensOnKhataAndCashCanBeChosen()

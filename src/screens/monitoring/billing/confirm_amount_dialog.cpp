@@ -104,9 +104,9 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     // The dialog itself takes the focus first, so the field is not focused when it opens.
     state->m_frame->setFocusPolicy(Qt::TabFocus);
 
+    // Esc is Cancel; a tap outside does nothing.
     ModalOptions options;
     options.barrierDismissible = false;
-    options.escapeDismissible = false;
     return ModalHost::show(context, state->m_frame, {}, options);
 }
 
