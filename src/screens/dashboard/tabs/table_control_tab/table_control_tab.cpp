@@ -149,6 +149,8 @@ void TableDesktopRow::buildButtons()
                 m_onDelete(m_table);
         });
     }
+    edit->setToolTip(QStringLiteral("Edit table"));
+    del->setToolTip(QStringLiteral("Delete table"));
     m_editSlot->layout()->addWidget(edit);
     m_deleteSlot->layout()->addWidget(del);
 }
