@@ -51,7 +51,9 @@ void showStartFailure(const dk::StartupOutcome &outcome)
     // The window never shows; a short notice tells why the program ends.
     qApp->setQuitOnLastWindowClosed(false);
     auto *box = new QMessageBox(QMessageBox::Critical, dk::AppRoot::kTitle, outcome.headline, QMessageBox::Ok);
-    box->setInformativeText(outcome.failure.value_or(QString()));
+    // What to try in the box; the failure itself under "Show Details...".
+    box->setInformativeText(outcome.advice.isEmpty() ? outcome.failure.value_or(QString()) : outcome.advice);
+    if (!outcome.advice.isEmpty()) box->setDetailedText(outcome.failure.value_or(QString()));
     QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
     box->open();
 }

@@ -103,7 +103,8 @@ private slots:
                                 "{\"id\":4,\"name\":\"Asad\",\"current_balance\":250},"
                                 "{\"id\":5,\"name\":\"No balance\"}]}");
         QTest::mouseClick(f.tab->header()->syncButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.messageText(), QStringLiteral("2 records from the server could not be read"));
+        QTRY_COMPARE(f.messageText(), QStringLiteral("2 members from the server could not be read, so they are left out here. "
+                                                     "Please tell whoever looks after your club's server."));
         QTRY_VERIFY(!f.provider->isSyncing());
         QCOMPARE(MessageBarHost::of(f.window.get())->queuedCount(), 0);
         QCOMPARE(f.shownNames(), QStringList{"Asad"});

@@ -9,7 +9,7 @@
 
 namespace dk {
 
-ListTab::ListTab(QWidget *parent) : QWidget(parent)
+ListTab::ListTab(const RecordNoun &noun, QWidget *parent) : QWidget(parent), m_noun(noun)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -18,7 +18,7 @@ ListTab::ListTab(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh()); });
+    m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh(), m_noun); });
     col->addWidget(m_pull, 1);
     m_refreshTimer.setInterval(kRefreshMs);
     // A tick of a tab that has gone does nothing: the timer goes with it.
@@ -29,7 +29,7 @@ void ListTab::start()
 {
     m_refreshTimer.start();
     // The first load once the first frame is up.
-    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, silentRefresh()); });
+    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, silentRefresh(), m_noun); });
     rebuild();
 }
 

@@ -159,7 +159,7 @@ void TableDesktopRow::buildButtons()
 
 using namespace table_control;
 
-TableControlTab::TableControlTab(QWidget *parent) : ListTab(parent)
+TableControlTab::TableControlTab(QWidget *parent) : ListTab(RecordNoun::tables, parent)
 {
     setObjectName(QStringLiteral("tableControlTab"));
     logLine(QStringLiteral("TableControlTab.initState called"));
@@ -350,7 +350,7 @@ QCoro::Task<> TableControlTab::onSyncTap()
     int unreadable = co_await tables().syncNow();
     if (self)
         unreadable += co_await self->silentRefresh();
-    showUnreadableRecords(self, unreadable);
+    showUnreadableRecords(self, unreadable, RecordNoun::tables);
 }
 
 QCoro::Task<int> TableControlTab::silentRefresh()
