@@ -34,14 +34,14 @@ private slots:
         f.start(width, 900);
         f.addLocal("Rafi Khalden");
         QTRY_COMPARE(f.shownNames(), QStringList{"Rafi Khalden"});
-        QWidget *viewport = f.tab->list()->view()->viewport();
+        QListView *view = f.tab->list()->view();
         const QList<std::pair<RowAction, QString>> actions{{RowAction::Ledger, "Open khata ledger"},
                                                            {RowAction::Edit, "Edit member"},
                                                            {RowAction::Delete, "Delete member"}};
         for (const auto &[action, tip] : actions)
-            QCOMPARE(test::toolTipAt(viewport, f.tab->list()->actionTile(0, action).center()), tip);
+            QCOMPARE(test::toolTipAt(view, f.tab->list()->actionTile(0, action).center()), tip);
         const QRect row = f.tab->list()->view()->visualRect(f.model()->index(0));
-        QCOMPARE(test::toolTipAt(viewport, row.topLeft() + QPoint(30, row.height() / 2)), QStringLiteral("Rafi Khalden"));
+        QCOMPARE(test::toolTipAt(view, row.topLeft() + QPoint(30, row.height() / 2)), QStringLiteral("Rafi Khalden"));
     }
 
     // A long name is painted elided in its row, whole in the row's tooltip; the row's buttons

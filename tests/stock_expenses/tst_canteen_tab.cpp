@@ -138,9 +138,9 @@ private slots:
             QVERIFY(tab);
             records::RowView *rows = tab->rows();
             QTRY_COMPARE(rows->model()->rowCount(), 1);
-            QCOMPARE(test::toolTipAt(rows->viewport(), rows->buttonRect(0, records::IBtn::Edit).center()),
+            QCOMPARE(test::toolTipAt(rows, rows->buttonRect(0, records::IBtn::Edit).center()),
                      QStringLiteral("Edit product"));
-            QCOMPARE(test::toolTipAt(rows->viewport(), rows->buttonRect(0, records::IBtn::Delete).center()),
+            QCOMPARE(test::toolTipAt(rows, rows->buttonRect(0, records::IBtn::Delete).center()),
                      QStringLiteral("Delete product"));
             f.window.reset();
         }

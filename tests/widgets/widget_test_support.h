@@ -2,9 +2,7 @@
 // Shared bits of the control tests: a shown window to put controls in, and taps at window
 // positions that land on whatever lies on top there (as a real tap would).
 #include <QLayout>
-#include <QHelpEvent>
 #include <QPointer>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -35,15 +33,6 @@ inline void tapAt(QWidget *window, const QPoint &pos)
     if (!target)
         target = window;
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(window, pos));
-}
-
-// The tooltip shown when the pointer rests at `pos` of `w` (empty when none).
-inline QString toolTipAt(QWidget *w, const QPoint &pos)
-{
-    QToolTip::hideText();
-    QHelpEvent e(QEvent::ToolTip, pos, w->mapToGlobal(pos));
-    QCoreApplication::sendEvent(w, &e);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 inline QPoint centreIn(QWidget *window, const QWidget *w)
