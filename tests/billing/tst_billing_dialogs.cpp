@@ -115,6 +115,35 @@ private slots:
         for (const char *row : {"Sub Total | 14750.00 PKR", "Total | 14750.00 PKR", "Canteen Total | 1800.00 PKR"})
             QVERIFY2(texts.contains(QString::fromLatin1(row)), row);
     }
+
+    // Confirm Amount: "Payment for" and the name give way (elided, whole in the tooltip);
+    // the amount field, the notice and both tiles stay whole inside the dialog.
+    void confirmAmountNameGivesWay_data() { addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void confirmAmountNameGivesWay()
+    {
+        const auto [name, window] = fetchLongNameRow();
+        auto win = dialogWindow(window.width(), window.height());
+        QVERIFY(win);
+        QPointer<ModalRoute> route = ConfirmAmountDialog::show(
+            win.get(), member(3, name, 1200), true, [](double, LocalPaymentMode) {}, 14750);
+        QWidget *dialog = route->content();
+        QTRY_VERIFY(dialog->geometry() == route->wantedGeometry());
+        QVERIFY(win->rect().contains(dialog->geometry()));
+        QCOMPARE(dialog->width(), std::min(420, window.width() - 48));
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(route);
+        ElidedLabel *payingFor = d->paymentForLabel();
+        QVERIFY(payingFor && payingFor->isElided());
+        QCOMPARE(payingFor->toolTip(), QStringLiteral("Payment for ") + name);
+        const QStringList problems = misfits(dialog, dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        for (QWidget *w : {static_cast<QWidget *>(d->field()), static_cast<QWidget *>(d->noticeLabel()),
+                           static_cast<QWidget *>(d->cashTile()), static_cast<QWidget *>(d->khataTile())}) {
+            const QRect at(w->mapTo(dialog, QPoint(0, 0)), w->size());
+            QVERIFY2(dialog->rect().contains(at), w->metaObject()->className());
+        }
+        QVERIFY(d->khataTile()->width() >= QFontMetrics(d->khataTile()->font()).horizontalAdvance(QStringLiteral("Khata")));
+        route->close();
+    }
 };
 DK_REGISTER_TEST(LongNamesOnTheBillTest)
 
