@@ -114,6 +114,23 @@ private slots:
         const QStringList texts = preview->paperTexts();
         for (const char *row : {"Sub Total | 14750.00 PKR", "Total | 14750.00 PKR", "Canteen Total | 1800.00 PKR"})
             QVERIFY2(texts.contains(QString::fromLatin1(row)), row);
+        // A long label goes on to further lines, as on paper, inside the paper's width; its
+        // amount stands whole at the right of the row's first line.
+        int wrapped = 0;
+        for (QWidget *label : paper->widget()->findChildren<QWidget *>(QStringLiteral("receiptRowLabel"))) {
+            const QRect at(label->mapTo(paper->widget(), QPoint(0, 0)), label->size());
+            QVERIFY(at.left() >= 0 && at.right() < paper->widget()->width());
+            const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+            if (label->heightForWidth(label->width()) > lineHeight + 1) ++wrapped;
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        }
+        QCOMPARE(wrapped, 2); // the game's type and the canteen item's name
+        for (const char *amount : {"12500.00 PKR", "1800.00 PKR"}) {
+            bool whole = false;
+            for (const QLabel *l : paper->widget()->findChildren<QLabel *>())
+                whole = whole || (l->text() == QLatin1String(amount) && l->width() >= l->sizeHint().width());
+            QVERIFY2(whole, amount);
+        }
     }
 
     // Confirm Amount: "Payment for" and the name give way (elided, whole in the tooltip);

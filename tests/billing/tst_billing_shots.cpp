@@ -125,6 +125,10 @@ class BillingShots : public QObject
             ThermalReceiptPreviewDialog::show(&window, bill);
             save(&window, "receipt-preview", mode);
             closeAll(&window);
+            bill.canteenItems << item(2, longName.name + QStringLiteral(" special tea"), 150, 3);
+            ThermalReceiptPreviewDialog::show(&window, bill);
+            save(&window, "receipt-preview-long-label", mode);
+            closeAll(&window);
 
             ShortcutHelpDialog::show(&window);
             save(&window, "shortcut-help", mode);
