@@ -21,7 +21,7 @@ namespace dk {
 
 const QStringList &schemaStatements()
 {
-    static const QStringList statements{
+    static const QStringList statements = QStringList{
         QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "username TEXT, email TEXT, phone TEXT, password TEXT, pin TEXT, role TEXT, "
                        "status TEXT, created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0)"),
@@ -72,7 +72,7 @@ const QStringList &schemaStatements()
         replaced_games::table(),
         game_payments::table(),
         replaced_games::recordPerPushClubsTable(),
-    };
+    } + replaced_games::clubOfReplaced();
     return statements;
 }
 
@@ -98,6 +98,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 7: the back-end's game records replaced by another id, to be deleted there.
     // Version 8: payments taken here that the back-end does not hold yet.
     // Version 9: the clubs whose back-end makes a new game record for every push.
+    // Version 10: the club of each replaced game record, deleted there only under its session.
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -120,6 +121,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
         {7, {replaced_games::table()}},
         {8, QStringList{game_payments::table()} + game_payments::triggers()},
         {9, {replaced_games::recordPerPushClubsTable()}},
+        {10, replaced_games::clubOfReplaced()},
     };
     return steps;
 }

@@ -8,6 +8,7 @@
 #include "database/repositories/game_repository.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace dk {
@@ -26,6 +27,49 @@ qint64 &lastTicketIssued()
 GameProvider::GameProvider(QObject *parent)
     : QObject(parent), m_sessions([this] { notify(); }), m_repository(GameRepository::instance())
 {
+    m_storeListener = m_repository.addStoreListener([this] { storeChanged(); });
+}
+
+GameProvider::~GameProvider() { m_repository.removeStoreListener(m_storeListener); }
+
+void GameProvider::storeChanged()
+{
+    m_storeChanged = true;
+    if (m_ownPulls > 0 || m_reloadQueued) return; // read once that has ended
+    m_reloadQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadQueued = false;
+        if (m_storeChanged && m_ownPulls == 0) reloadStored();
+    });
+}
+
+QCoro::Task<> GameProvider::readStored()
+{
+    QPointer<GameProvider> self(this);
+    m_storeChanged = false;
+    QList<GameModel> all = co_await m_repository.getLocalGames();
+    if (!self) co_return;
+    QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
+    if (!self) co_return;
+    std::optional<QList<GameModel>> history;
+    if (m_historyTable) history = co_await m_repository.getLocalTableGames(*m_historyTable);
+    if (!self) co_return;
+    takeStored(std::move(all));
+    m_unpaidGames = std::move(unpaid);
+    if (history) m_tableHistory = std::move(*history);
+    co_await refreshPendingCount();
+}
+
+QCoro::Task<> GameProvider::reloadStored()
+{
+    QPointer<GameProvider> self(this);
+    try {
+        co_await readStored();
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        setError(e);
+    }
+    if (self) notify();
 }
 
 // --- state ---
@@ -158,12 +202,11 @@ QCoro::Task<int> GameProvider::loadGames()
         m_isLoading = false;
         notify();
 
+        ++m_ownPulls;
         unreadable = co_await m_repository.syncWithServer();
         if (!self) co_return unreadable;
-        QList<GameModel> pulled = co_await m_repository.getLocalGames();
-        if (!self) co_return unreadable;
-        takeStored(std::move(pulled));
-        co_await refreshPendingCount();
+        --m_ownPulls;
+        co_await readStored();
         if (self) notify();
     } catch (const std::exception &e) {
         if (!self) co_return unreadable;
@@ -194,11 +237,23 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
     setLoading(true);
     m_error.reset();
     int unreadable = 0;
+    m_historyTable = tableId;
     try {
-        GameRepository::TableHistory history = co_await m_repository.getTableHistoryCounting(tableId);
+        ++m_ownPulls;
+        GameRepository::TableHistory history;
+        try {
+            history = co_await m_repository.getTableHistory(tableId);
+        } catch (...) {
+            if (self) --m_ownPulls;
+            throw;
+        }
         if (!self) co_return history.unreadable;
+        --m_ownPulls;
         unreadable = history.unreadable;
         m_tableHistory = std::move(history.games);
+        // The other lists show what the refresh brought in too.
+        if (m_storeChanged) co_await readStored();
+        if (!self) co_return unreadable;
     } catch (const std::exception &e) {
         if (!self) co_return 0;
         setError(e);
@@ -365,13 +420,13 @@ QCoro::Task<> GameProvider::syncPending()
     m_error.reset();
     notify();
     try {
+        ++m_ownPulls;
         const int count = co_await m_repository.syncPending();
         if (!self) co_return;
+        --m_ownPulls;
         for (const PaidElsewhere &paid : m_repository.takePaidElsewhere()) m_notices << paidElsewhereText(paid);
-        QList<GameModel> local = co_await m_repository.getLocalGames();
-        if (!self) co_return;
-        takeStored(std::move(local));
-        co_await refreshPendingCount();
+        // A game that took the back-end's copy (paid on another counter) leaves the unpaid list.
+        co_await readStored();
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;
     } catch (const std::exception &e) {
@@ -392,6 +447,43 @@ QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
     const QString there = paid.modeThere.isEmpty() ? QString() : QStringLiteral(" (%1 there)").arg(paid.modeThere);
     return QStringLiteral("%1: PKR %2 was also paid on another counter%3; %4")
         .arg(paid.tableName, money::whole(paid.amount), there, what);
+}
+
+QCoro::Task<std::optional<QString>> GameProvider::endedElsewhere(qint64 gameId, bool forStop)
+{
+    const std::optional<EndedThere> ended = co_await m_repository.takeEndedThere(gameId, forStop);
+    if (!ended) co_return std::nullopt;
+    co_return endedElsewhereText(*ended);
+}
+
+QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)
+{
+    for (qint64 id : gameIds) {
+        std::optional<EndedThere> ended;
+        try {
+            ended = co_await m_repository.describeGame(id);
+        } catch (const std::exception &) {
+            co_return std::nullopt;
+        }
+        if (ended && ended->game.status == QLatin1String("paid") && !ended->paidHere
+            && !(ticketId && ended->game.ticketId == ticketId))
+            co_return endedElsewhereText(*ended);
+    }
+    co_return std::nullopt;
+}
+
+QString GameProvider::endedElsewhereText(const EndedThere &ended)
+{
+    const GameModel &g = ended.game;
+    QStringList how;
+    if (g.status == QLatin1String("paid")) {
+        how << g.paymentMode.value_or(QStringLiteral("paid"));
+        if (g.paymentMode == QStringLiteral("khata") && !ended.memberName.isEmpty()) how << ended.memberName;
+    } else {
+        how << QStringLiteral("unpaid");
+    }
+    how << QStringLiteral("PKR ") + money::whole(g.totalPrice.value_or(0));
+    return QStringLiteral("%1 was stopped and billed on another counter: %2").arg(ended.tableName, how.join(QStringLiteral(", ")));
 }
 
 void GameProvider::clearError()

@@ -7,6 +7,7 @@
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
 #include "core/utils/ordered_map.h"
+#include "database/safeguards/ended_elsewhere.h"
 #include "database/safeguards/game_payments.h"
 #include "provider/table_session.h"
 
@@ -29,6 +30,7 @@ public:
     static inline const QString kNothingSynced = QStringLiteral("No games synced (check internet)");
 
     explicit GameProvider(QObject *parent = nullptr);
+    ~GameProvider() override;
 
     // --- state ---
     QList<GameModel> games() const { return m_games; }
@@ -63,8 +65,13 @@ public:
     // as it is; returns whether the game was ended.
     QCoro::Task<bool> endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
                               double totalPrice);
-    // Local games at once, then again after a pull from the back-end. Answers how many items
-    // of the back-end's list could not be read (skipped).
+    // Local games at once, then again after a pull from the back-end (with the unpaid games
+    // and the open table history, one notification). Answers how many items of the back-end's
+    // list could not be read (skipped).
+    //
+    // Whatever else brings the back-end's games into the store (the synchronisation of all
+    // records, a table's history, a push that found the back-end's copy, the look before a
+    // stop or a payment), the lists are read again once it has and the holder notifies once.
     QCoro::Task<int> loadGames();
     QCoro::Task<> loadUnpaidGames();
     // The table's games after a refresh from the back-end; answers as loadGames.
@@ -99,6 +106,17 @@ public:
     QStringList takeNotices() { return std::exchange(m_notices, {}); }
     // The text that tells of a payment taken here that another counter had taken too.
     static QString paidElsewhereText(const PaidElsewhere &paid);
+    // Before a STOP (`forStop`) or a payment: when another counter has ended the game on the
+    // back-end (for a payment: paid it), the game takes the back-end's copy (no bill is made
+    // or paid here) and the answer tells what the other counter did ("Table 2 was stopped and
+    // billed on another counter: khata, Bilal, PKR 186"). Nothing when it has not, or when
+    // that cannot be known (offline). The lists follow as after a pull.
+    QCoro::Task<std::optional<QString>> endedElsewhere(qint64 gameId, bool forStop);
+    // After a payment was refused: what became of the bill's games when one of them has been
+    // paid on another counter meanwhile (a pull brought that payment in: not paid here, nor on
+    // the bill's own ticket `ticketId`), as endedElsewhere tells it.
+    QCoro::Task<std::optional<QString>> paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId);
+    static QString endedElsewhereText(const EndedThere &ended);
     void clearError();
 
     // --- requests for a table card ---
@@ -144,6 +162,14 @@ private:
     void setError(const std::exception &e);
     void removeLocally(qint64 localId);
     void takeStored(QList<GameModel> games);
+    // The store took games from the back-end: the lists are read again (once, after the
+    // holder's own pull or push when one runs).
+    void storeChanged();
+    // All games, the unpaid games and the open table history as stored now, with the pending
+    // count; no notification. Failures reach the caller.
+    QCoro::Task<> readStored();
+    // The same, then one notification (a failure is kept in error).
+    QCoro::Task<> reloadStored();
     qint64 nextTicketId();
 
     TableSessions m_sessions;
@@ -156,6 +182,11 @@ private:
     QList<GameModel> m_games;
     qint64 m_reads = 0;
     QList<GameModel> m_tableHistory;
+    std::optional<qint64> m_historyTable; // the table whose history was last loaded
+    int m_storeListener = 0;
+    int m_ownPulls = 0;           // this holder's pulls and pushes under way
+    bool m_storeChanged = false;  // the store took games since the lists were read
+    bool m_reloadQueued = false;
     bool m_isLoading = false;
     bool m_isSyncing = false;
     std::optional<QString> m_error;

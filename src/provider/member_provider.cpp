@@ -87,14 +87,6 @@ QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
     co_return true;
 }
 
-QCoro::Task<std::optional<MemberModel>> MemberProvider::receivePayment(MemberModel member, double amount)
-{
-    const PaymentOutcome outcome = co_await takePayment(std::move(member), amount);
-    // Only this call's payment; an earlier one's outcome is no answer to this amount.
-    if (!outcome.taken() || outcome.earlier) co_return std::nullopt;
-    co_return outcome.member;
-}
-
 QCoro::Task<PaymentOutcome> MemberProvider::takePayment(MemberModel member, double amount)
 {
     QPointer<MemberProvider> self(this);

@@ -46,11 +46,9 @@ public:
     QCoro::Task<bool> removeMember(MemberModel member);
     // Does nothing while a synchronisation of members runs.
     QCoro::Task<int> syncNow() { return syncRecords(); }
-    // The member as the back-end has it after the payment; nothing when offline, when the
-    // member never reached the back-end (no notification) or when the payment failed or its
-    // outcome is not known (notifies). A pending change of the member is pushed first.
-    QCoro::Task<std::optional<MemberModel>> receivePayment(MemberModel member, double amount);
-    // The same with what became of the payment (see MemberRepository::takePayment): a member
+    // Records a cash payment on the back-end and answers what became of it (see
+    // MemberRepository::takePayment); notifies unless it was not sent (offline, or the member
+    // never reached the back-end). A pending change of the member is pushed first. A member
     // whose earlier payment is in doubt, or was found out and not reported yet, posts
     // nothing; the answer is then about that payment. The list takes the member whenever
     // the back-end's copy was read.

@@ -51,7 +51,7 @@ QCoro::Task<int> RecordListHolder<M>::takeList(bool byLoad)
     std::optional<typename RecordRepository<M>::Listed> fresh;
     std::optional<QString> failure;
     try {
-        fresh = co_await m_repository.listCounting();
+        fresh = co_await m_repository.list();
     } catch (...) {
         failure = failureText(std::current_exception());
     }

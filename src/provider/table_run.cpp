@@ -226,8 +226,139 @@ QString TableRun::linesJson() const
 void TableRun::writeLines()
 {
     if (!m_gameId) return; // the row's store writes them once it has an id
+    m_rowItems = m_items;
+    m_rowMember = m_memberId;
+    m_rowLinesText = linesJson();
+    m_rowMembersText = memberIdsJson();
     // The database worker takes writes in order, so the last change is the one stored.
-    games().storeRunningLines(*m_gameId, memberIdsJson(), linesJson());
+    games().storeRunningLines(*m_gameId, m_rowMembersText, m_rowLinesText);
+}
+
+namespace {
+
+QList<SelectedCanteenItem> itemsOf(const GameModel &row)
+{
+    QList<SelectedCanteenItem> items;
+    for (const GameProduct &line : row.productsList()) {
+        SelectedCanteenItem item;
+        item.product.id = line.productId;
+        item.product.name = line.name;
+        item.product.cost = line.unitCost;
+        item.quantity = line.quantity;
+        items.append(item);
+    }
+    return items;
+}
+
+std::optional<qint64> memberOf(const GameModel &row)
+{
+    const QList<qint64> ids = row.memberIdsList();
+    return ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.last());
+}
+
+bool sameLine(const SelectedCanteenItem &a, const SelectedCanteenItem &b)
+{
+    return a.product.id == b.product.id && a.quantity == b.quantity && a.product.cost == b.product.cost;
+}
+
+// A game's row as stored (`read` false: it could not be read, which is logged).
+struct RowRead
+{
+    bool read = false;
+    std::optional<GameModel> row;
+};
+QCoro::Task<RowRead> readStoredRow(qint64 gameId)
+{
+    RowRead stored;
+    try {
+        stored.row = co_await GameRepository::instance().getById(gameId);
+        stored.read = true;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Game %1 not read: %2").arg(gameId).arg(errorText(e)));
+    }
+    co_return stored;
+}
+
+bool sameLines(const QList<SelectedCanteenItem> &a, const QList<SelectedCanteenItem> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLine);
+}
+
+} // namespace
+
+void TableRun::seeRowLines(const GameModel &row)
+{
+    m_rowItems = itemsOf(row);
+    m_rowMember = memberOf(row);
+    m_rowLinesText = row.productsRaw.value_or(QStringLiteral("[]"));
+    m_rowMembersText = row.memberIdsRaw.value_or(QStringLiteral("[]"));
+}
+
+bool TableRun::rowLinesDiffer(const GameModel &row) const
+{
+    return row.productsRaw.value_or(QStringLiteral("[]")) != m_rowLinesText
+           || row.memberIdsRaw.value_or(QStringLiteral("[]")) != m_rowMembersText;
+}
+
+void TableRun::takeRowLines(const GameModel &row)
+{
+    if (!rowLinesDiffer(row)) return;
+    const QList<SelectedCanteenItem> theirs = itemsOf(row);
+    const QList<SelectedCanteenItem> &base = m_rowItems;
+    const QList<SelectedCanteenItem> &mine = m_items;
+    QList<SelectedCanteenItem> merged;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const SelectedCanteenItem *here = i < mine.size() ? &mine[i] : nullptr;
+        const SelectedCanteenItem *there = i < theirs.size() ? &theirs[i] : nullptr;
+        if (here && !sameLine(*here, base[i])) merged << *here;          // changed here
+        else if (there && (here || !sameLine(*there, base[i]))) merged << *there; // as it is there
+    }
+    for (qsizetype i = base.size(); i < theirs.size(); ++i) merged << theirs[i]; // added there
+    for (qsizetype i = base.size(); i < mine.size(); ++i) merged << mine[i];     // added here
+    const std::optional<qint64> theirMember = memberOf(row);
+    const std::optional<qint64> member = m_memberId == m_rowMember ? theirMember : m_memberId;
+
+    seeRowLines(row);
+    bool changedHere = false;
+    if (!sameLines(merged, m_items)) {
+        for (qsizetype i = 0; i < merged.size(); ++i) {
+            // A line of this run keeps the product as chosen here.
+            for (const SelectedCanteenItem &own : std::as_const(m_items)) {
+                if (sameLine(own, merged[i]) && own.product.name == merged[i].product.name) {
+                    merged[i] = own;
+                    break;
+                }
+            }
+        }
+        m_items = merged;
+        changedHere = true;
+    }
+    if (member != m_memberId) {
+        m_memberId = member;
+        m_member.reset();
+        resolveMember();
+        changedHere = true;
+    }
+    if (!changedHere) return;
+    logLine(QStringLiteral("[GAME] Table=%1 localId=%2: canteen items and member as another counter left them join "
+                           "the game (%3 line(s))")
+                .arg(m_tableId)
+                .arg(m_gameId.value_or(0))
+                .arg(m_items.size()));
+    // The row holds what both counters added.
+    if (!sameLines(itemsOf(row), m_items) || memberOf(row) != m_memberId) writeLines();
+    emit changed();
+}
+
+QCoro::Task<> TableRun::readRowLines()
+{
+    if (!m_gameId) co_return;
+    QPointer<TableRun> self(this);
+    const qint64 gameId = *m_gameId;
+    // Read after every write of this run's lines (the worker takes jobs in order).
+    const RowRead stored = co_await readStoredRow(gameId);
+    if (!self || !stored.read || !m_running || m_gameId != gameId || !stored.row || !stored.row->isRunning()) co_return;
+    takeRowLines(*stored.row);
 }
 
 void TableRun::becomeIdle()
@@ -260,6 +391,25 @@ QCoro::Task<bool> TableRun::stop()
         m_stopping = false;
         emit changed();
         co_return false;
+    }
+    {
+        // Another counter may have stopped it since this counter last pulled: no second bill.
+        const qint64 gameId = *m_gameId;
+        const std::optional<QString> there = co_await games().endedElsewhere(gameId, true);
+        if (!self) co_return false;
+        if (there) {
+            m_stopping = false;
+            release(*there);
+            co_return false;
+        }
+        // What another counter added to the game is billed with it.
+        co_await readRowLines();
+        if (!self) co_return false;
+        if (!m_running || m_gameId != gameId) {
+            m_stopping = false;
+            emit changed();
+            co_return false;
+        }
     }
 
     // The end as the session's clock has it: its start and the time played since.
@@ -441,17 +591,9 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
     m_gameId = row.id;
     m_member.reset();
     m_memberId.reset();
-    m_items.clear();
-    const QList<qint64> memberIds = row.memberIdsList();
-    if (!memberIds.isEmpty()) m_memberId = memberIds.last();
-    for (const GameProduct &line : row.productsList()) {
-        SelectedCanteenItem item;
-        item.product.id = line.productId;
-        item.product.name = line.name;
-        item.product.cost = line.unitCost;
-        item.quantity = line.quantity;
-        m_items.append(item);
-    }
+    m_items = itemsOf(row);
+    m_memberId = memberOf(row);
+    seeRowLines(row);
     resolveMember();
 
     // The rate type of the row's game: the session's first game's, else the current rule's.
@@ -501,9 +643,13 @@ void TableRun::setWaiting(const QList<GameModel> &rows)
 
 void TableRun::letGo(const QString &what)
 {
+    release(QStringLiteral("%1: its game started %2 %3; nothing was billed on this card.").arg(m_table.tableName, m_rowStart, what));
+}
+
+void TableRun::release(const QString &notice)
+{
     if (!m_running) return;
-    m_runs.notice(m_gameId.value_or(0), QStringLiteral("%1: its game started %2 %3; nothing was billed on this card.")
-                                            .arg(m_table.tableName, m_rowStart, what));
+    m_runs.notice(m_gameId.value_or(0), notice);
     becomeIdle();
     m_waiting = 0;
     emit changed();
@@ -533,13 +679,9 @@ QCoro::Task<> TableRun::checkRow(qint64 reads)
     m_rowCheckedAt = reads;
     QPointer<TableRun> self(this);
     const qint64 gameId = *m_gameId;
-    std::optional<GameModel> row;
-    try {
-        row = co_await GameRepository::instance().getById(gameId);
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[GAME] Game %1 not read: %2").arg(gameId).arg(errorText(e)));
-        co_return;
-    }
+    const RowRead stored = co_await readStoredRow(gameId);
+    if (!stored.read) co_return;
+    const std::optional<GameModel> &row = stored.row;
     if (!self || !m_running || m_gameId != gameId || m_stopping) co_return;
     if (!row) letGo(kGoneText);
     else if (!row->isRunning()) letGo(kEndedText);
@@ -643,6 +785,7 @@ void TableRuns::followRows()
         if (!row->isRunning()) r->letGo(TableRun::kEndedText);
         else if (tableOf(*row) != r->m_tableId) r->handOver(*row);
         else {
+            if (r->rowLinesDiffer(*row)) r->readRowLines();
             // Oldest first, as they will come onto the run.
             QList<GameModel> waiting = free.value(r->m_tableId);
             std::reverse(waiting.begin(), waiting.end());

@@ -148,6 +148,8 @@ private:
     // The run's game as the store holds it now is no longer its to show: ended or gone
     // (`what` says which, for the operator), or moved to another table.
     void letGo(const QString &what);
+    // The same, telling the operator `notice`.
+    void release(const QString &notice);
     void handOver(const GameModel &row);
     // Reads the run's row once per read of the holder's games, when that list lacks it.
     QCoro::Task<> checkRow(qint64 reads);
@@ -157,6 +159,16 @@ private:
     void writeLines();
     QString memberIdsJson() const;
     QString linesJson() const;
+    // The lines and member as the row holds them now (the store tells): another counter's
+    // lines and member, pulled into the row, join the run's (see takeRowLines).
+    QCoro::Task<> readRowLines();
+    // Merges the row's lines into the run's, line by line against what the row held when the
+    // run last saw or wrote it: a line added on either side is kept; a line changed on one
+    // side is that side's change (here when changed on both); a line gone there and unchanged
+    // here goes. The member likewise. What differs from the row is written back to it.
+    void takeRowLines(const GameModel &row);
+    void seeRowLines(const GameModel &row);
+    bool rowLinesDiffer(const GameModel &row) const;
     void resolveMember();
     void becomeIdle();
     QCoro::Task<> clearSessionOf(qint64 tableId);
@@ -181,6 +193,10 @@ private:
     QList<SelectedCanteenItem> m_items;
     std::optional<qint64> m_gameId;
     QString m_rowStart; // the start the game's row holds, as stored
+    // The row's lines and member as the run last saw or wrote them.
+    QList<SelectedCanteenItem> m_rowItems;
+    std::optional<qint64> m_rowMember;
+    QString m_rowLinesText, m_rowMembersText;
     bool m_timeUp = false;
     bool m_blink = false;
     bool m_createPending = false;

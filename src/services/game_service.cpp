@@ -106,21 +106,21 @@ void GameService::logSkipped(int unreadable)
         logLine(QStringLiteral("[SYNC] %1 games from the server could not be read and were skipped").arg(unreadable));
 }
 
-QCoro::Task<JsonList> GameService::fetchAllGamesReply()
+QCoro::Task<JsonList> GameService::fetchAllGamesReply(SessionPass under)
 {
-    co_return co_await ApiClient::instance().getList(ApiConstants::allGames);
+    co_return co_await ApiClient::instance().getList(ApiConstants::allGames, std::move(under));
 }
 
-QCoro::Task<GameService::ServerGames> GameService::fetchAllGames()
+QCoro::Task<GameService::ServerGames> GameService::fetchAllGames(SessionPass under)
 {
-    const JsonList list = co_await fetchAllGamesReply();
+    const JsonList list = co_await fetchAllGamesReply(std::move(under));
     co_return gamesOf(list);
 }
 
-QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(qint64 tableId, ItemPrep prep)
+QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(SessionPass under, qint64 tableId, ItemPrep prep)
 {
     const QString path = ApiConstants::tableHistory(tableId);
-    const JsonList list = co_await ApiClient::instance().getList(path);
+    const JsonList list = co_await ApiClient::instance().getList(path, std::move(under));
     co_return gamesOf(list, prep);
 }
 
@@ -144,11 +144,11 @@ OrderedMap GameService::pushBody(const GameModel &game)
     return body;
 }
 
-QCoro::Task<GameModel> GameService::sendGameToServer(GameModel game)
+QCoro::Task<GameModel> GameService::sendGameToServer(SessionPass under, GameModel game)
 {
     const QString path = ApiConstants::endGame(game.tableId);
     const OrderedMap body = pushBody(game);
-    const QVariantMap reply = co_await ApiClient::instance().post(path, body);
+    const QVariantMap reply = co_await ApiClient::instance().post(path, body, std::move(under));
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantMap)
         throw ApiException(QStringLiteral("Invalid server response: no game in the reply"), 0, ApiException::Outcome::Unknown);
@@ -160,10 +160,10 @@ QCoro::Task<GameModel> GameService::sendGameToServer(GameModel game)
     co_return GameModel::fromJson(stored);
 }
 
-QCoro::Task<> GameService::deleteGame(qint64 serverId)
+QCoro::Task<> GameService::deleteGame(SessionPass under, qint64 serverId)
 {
     const QString path = ApiConstants::deleteGame(serverId);
-    co_await ApiClient::instance().del(path);
+    co_await ApiClient::instance().del(path, std::move(under));
 }
 
 } // namespace dk

@@ -1,9 +1,11 @@
 #pragma once
 // The back-end's game calls: the list of all games, one table's games, the push of one game
-// and the deletion of one. Every failure is an ApiException.
+// and the deletion of one, each sent under the session of the run that makes it (see
+// ApiClient). Every failure is an ApiException.
 #include "core/models/game_model.h"
 #include "core/models/server_item.h"
 #include "core/network/json_list.h"
+#include "core/session/session_pass.h"
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
@@ -30,18 +32,18 @@ public:
     using ItemPrep = std::function<void(QJsonObject &)>;
 
     // GET /api/all; a reply whose "data" is not a list gives no games.
-    QCoro::Task<ServerGames> fetchAllGames();
+    QCoro::Task<ServerGames> fetchAllGames(SessionPass under);
     // The list of GET /api/all as it came, to be read by gamesOf.
-    QCoro::Task<JsonList> fetchAllGamesReply();
+    QCoro::Task<JsonList> fetchAllGamesReply(SessionPass under);
     // GET /api/table-history/{tableId} (the back-end's id of the table), read like
     // fetchAllGames, each object rewritten by `prep` first.
-    QCoro::Task<ServerGames> fetchTableHistory(qint64 tableId, ItemPrep prep = {});
+    QCoro::Task<ServerGames> fetchTableHistory(SessionPass under, qint64 tableId, ItemPrep prep = {});
     // POST /api/gameend/{tableId} with pushBody(game); returns the stored game, its server id
     // taken from the reply's "data"."id". A reply without a game object carrying an integer
     // id fails.
-    QCoro::Task<GameModel> sendGameToServer(GameModel game);
+    QCoro::Task<GameModel> sendGameToServer(SessionPass under, GameModel game);
     // DELETE /api/delete/{serverId}; the reply is not read.
-    QCoro::Task<> deleteGame(qint64 serverId);
+    QCoro::Task<> deleteGame(SessionPass under, qint64 serverId);
 
     // "start_time", "game_total", "products", "member_ids", "game_type", "player_mode",
     // "price_per_minute", then "server_id" (only when the game has one), "end_time",

@@ -47,27 +47,27 @@ qint64 RecordService::createdId(const QVariantMap &reply)
     throw ApiException(QStringLiteral("The server's reply carries no record id"), 0, ApiException::Outcome::Unknown);
 }
 
-QCoro::Task<QVariantList> RecordService::fetchList() const
+QCoro::Task<QVariantList> RecordService::fetchList(SessionPass under) const
 {
-    const QVariantMap reply = co_await m_api.get(m_routes.list);
+    const QVariantMap reply = co_await m_api.get(m_routes.list, std::move(under));
     if (m_routes.logsList) logLine(QString::fromUtf8(writeJson(reply.value(kData))));
     co_return listOf(reply);
 }
 
-QCoro::Task<qint64> RecordService::create(OrderedMap body) const
+QCoro::Task<qint64> RecordService::create(SessionPass under, OrderedMap body) const
 {
-    const QVariantMap reply = co_await m_api.post(m_routes.create, std::move(body));
+    const QVariantMap reply = co_await m_api.post(m_routes.create, std::move(body), std::move(under));
     co_return createdId(reply);
 }
 
-QCoro::Task<> RecordService::update(qint64 id, OrderedMap body) const
+QCoro::Task<> RecordService::update(SessionPass under, qint64 id, OrderedMap body) const
 {
-    co_await m_api.put(m_routes.updatePath(id), std::move(body));
+    co_await m_api.put(m_routes.updatePath(id), std::move(body), std::move(under));
 }
 
-QCoro::Task<> RecordService::remove(qint64 id) const
+QCoro::Task<> RecordService::remove(SessionPass under, qint64 id) const
 {
-    co_await m_api.del(m_routes.deletePath(id));
+    co_await m_api.del(m_routes.deletePath(id), std::move(under));
 }
 
 // --- the five kinds ---
@@ -171,20 +171,21 @@ OrderedMap MemberService::updateBody(const QString &name, const std::optional<QS
     return body;
 }
 
-QCoro::Task<QVariantMap> MemberService::fetchMember(qint64 id) const
+QCoro::Task<QVariantMap> MemberService::fetchMember(SessionPass under, qint64 id) const
 {
-    const QVariantMap reply = co_await m_api.get(memberPath(ApiConstants::singleMember, id));
+    const QVariantMap reply = co_await m_api.get(memberPath(ApiConstants::singleMember, id), std::move(under));
     const QVariant data = reply.value(kData);
     if (data.typeId() != QMetaType::QVariantMap)
         throw ApiException(QStringLiteral("The server's reply carries no member"));
     co_return data.toMap();
 }
 
-QCoro::Task<std::optional<double>> MemberService::addPayment(qint64 id, double amount) const
+QCoro::Task<std::optional<double>> MemberService::addPayment(SessionPass under, qint64 id, double amount) const
 {
     // (Built outside the co_await expression: GCC mishandles string literals inside one.)
     OrderedMap body{{QStringLiteral("amount"), amount}};
-    const QVariantMap reply = co_await m_api.post(memberPath(ApiConstants::memberPayment, id), std::move(body));
+    const QVariantMap reply =
+        co_await m_api.post(memberPath(ApiConstants::memberPayment, id), std::move(body), std::move(under));
     std::optional<double> balance;
     try {
         balance = server_item::money(reply, QStringLiteral("new_balance"), {true, std::nullopt});

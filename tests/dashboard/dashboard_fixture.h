@@ -67,7 +67,12 @@ public:
     GameProvider &games() { return providers->games(); }
     TableProvider &tables() { return providers->tables(); }
 
-    qint64 store(const GameModel &g) { return await(GameDao().insertOrReplace(g)); }
+    // A game of the signed-in club.
+    qint64 store(GameModel g)
+    {
+        g.snookerClubId = account.userId;
+        return await(GameDao().insertOrReplace(g));
+    }
     void load() { await(games().loadGames()); }
     TableModel addTable(const QString &name)
     {

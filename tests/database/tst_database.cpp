@@ -81,7 +81,7 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
                                           {"balance_before", "REAL", false, {}, false},
                                           {"read_before", "INTEGER", true, "0", false}, {"sent_at", "TEXT", true, {}, false}}},
         // The back-end's game records a later push replaced, to be deleted there.
-        {"replaced_games", QList<Column>{{"server_id", "INTEGER", false, {}, true}}},
+        {"replaced_games", QList<Column>{{"server_id", "INTEGER", false, {}, true}, clubId}},
         // A payment taken here, per game, until the back-end holds it.
         {"payments_here", QList<Column>{{"game_id", "INTEGER", false, {}, true}, {"ticket_id", "INTEGER", false, {}, false},
                                         {"payment_mode", "TEXT", true, {}, false}, {"amount", "REAL", true, {}, false},
@@ -163,7 +163,7 @@ private slots:
     // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
     // they were. Version 4 kept no back-end ids of rows that went, version 5 no cash payment on
     // file, version 6 no replaced game records, version 8 no clubs known to make a game
-    // record for every push.
+    // record for every push, version 9 no club of a replaced game record.
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
@@ -175,6 +175,7 @@ private slots:
         QTest::newRow("sixth") << 6;
         QTest::newRow("seventh") << 7;
         QTest::newRow("eighth") << 8;
+        QTest::newRow("ninth") << 9;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -191,7 +192,9 @@ private slots:
                                                             {6, "CREATE TABLE payment_intents "},
                                                             {7, "CREATE TABLE replaced_games "},
                                                             {8, "CREATE TABLE payments_here "},
-                                                            {9, "CREATE TABLE record_per_push_clubs "}};
+                                                            {9, "CREATE TABLE record_per_push_clubs "},
+                                                            {10, "ALTER TABLE replaced_games "},
+                                                            {10, "UPDATE replaced_games "}};
             for (QString stmt : schemaStatements()) {
                 if (std::any_of(addedTables.begin(), addedTables.end(),
                                 [&](const auto &t) { return t.first > version && stmt.startsWith(t.second); }))
@@ -241,7 +244,7 @@ private slots:
             sql::exec(db, "DELETE FROM members WHERE name IN ('Zain', 'Kamran')");
             out["departed"] = sql::select(db, "SELECT group_concat(kind || ' ' || local_id || ' ' || server_id) AS d "
                                               "FROM departed_ids").value(0).value("d");
-            out["replaced"] = sql::select(db, "SELECT count(*) FROM sqlite_master WHERE name = 'replaced_games'").first().first();
+            out["replaced"] = sql::select(db, "PRAGMA table_info(replaced_games)").size();
             out["payments here"] = sql::select(db, "PRAGMA table_info(payments_here)").size();
             out["record per push"] = sql::select(db, "PRAGMA table_info(record_per_push_clubs)").size();
             return out;
@@ -251,7 +254,7 @@ private slots:
         QCOMPARE(read["triggers"].toInt(), schemaTriggers().size());
         QCOMPARE(read["intents"].toInt(), 9);
         QCOMPARE(read["departed"].toString(), QStringLiteral("members 1 4"));
-        QCOMPARE(read["replaced"].toInt(), 1);
+        QCOMPARE(read["replaced"].toInt(), 2);
         QCOMPARE(read["payments here"].toInt(), 6);
         QCOMPARE(read["record per push"].toInt(), 1);
         const QVariantList members = read["members"].toList();

@@ -98,7 +98,7 @@ private slots:
                     g.serverId = nextServerId + i;
                     batch << g;
                 }
-                await(game_merge::mergeFromServer(batch, false));
+                await(game_merge::mergeFromServer(1, batch, false));
                 report(QStringLiteral("pulled %1 %2").arg(nextServerId).arg(nextServerId + 199));
                 nextServerId += 200;
             }

@@ -250,7 +250,7 @@ private slots:
         const qint64 pendingId = store(pending);
         const qint64 unpushed = store(newGame(1));
 
-        const auto result = await(game_merge::mergeFromServer({serverGame(10), serverGame(11), serverGame(12)}, true));
+        const auto result = await(game_merge::mergeFromServer(1, {serverGame(10), serverGame(11), serverGame(12)}, true));
         QCOMPARE(result.inserted, 1);
         QCOMPARE(result.updated, 1);
         QCOMPARE(result.keptPending, 1);
@@ -272,16 +272,16 @@ private slots:
                                 serverGame(52, 3, QStringLiteral("unpaid"), std::nullopt)};
         listed[0].memberIdsRaw = QStringLiteral("[3,5]");
         listed[0].productsRaw = QStringLiteral("[{\"name\":\"Tea\",\"productId\":2,\"quantity\":2}]");
-        QCOMPARE(await(game_merge::mergeFromServer(listed, true)).inserted, 3);
+        QCOMPARE(await(game_merge::mergeFromServer(1, listed, true)).inserted, 3);
         const qint64 before = totalChanges();
 
-        ServerMergeResult again = await(game_merge::mergeFromServer(listed, true));
+        ServerMergeResult again = await(game_merge::mergeFromServer(1, listed, true));
         QCOMPARE(again.unchanged, 3);
         QCOMPARE(again.updated, 0);
         QCOMPARE(totalChanges(), before);
 
         listed[1].totalPrice = 500;
-        again = await(game_merge::mergeFromServer(listed, true));
+        again = await(game_merge::mergeFromServer(1, listed, true));
         QCOMPARE(again.updated, 1);
         QCOMPARE(again.unchanged, 2);
         QCOMPARE(totalChanges(), before + 1);
@@ -303,11 +303,11 @@ private slots:
     {
         QFETCH(QString, since);
         QList<GameModel> listed{serverGame(70), serverGame(71)};
-        await(game_merge::mergeFromServer(listed, true));
+        await(game_merge::mergeFromServer(1, listed, true));
         const qint64 first = rows("SELECT id FROM games WHERE server_id = 70").first()["id"].toLongLong();
         listed[1].totalPrice = 520; // the back-end's news: only this game is to be written
 
-        const std::shared_ptr<game_merge::StoredGames> stored = await(game_merge::readForMerge());
+        const std::shared_ptr<game_merge::StoredGames> stored = await(game_merge::readForMerge(1));
         game_merge::compareAhead(*stored, listed);
         if (since == "ticket") await(dao.assignTicket({first}, 5));
         if (since == "deleted") await(dao.deleteById(first));
@@ -322,7 +322,7 @@ private slots:
         }
         const qint64 before = totalChanges();
 
-        const ServerMergeResult r = await(game_merge::mergeFromServer(listed, true, {}, stored));
+        const ServerMergeResult r = await(game_merge::mergeFromServer(1, listed, true, {}, stored));
         const auto total = [](qint64 serverId) {
             return rows("SELECT total_price FROM games WHERE server_id = ?", {serverId}).first()["total_price"].toDouble();
         };
@@ -381,15 +381,15 @@ private slots:
             return all;
         };
 
-        await(game_merge::mergeFromServer(before, true));
-        await(game_merge::mergeFromServer(merged, true));
+        await(game_merge::mergeFromServer(1, before, true));
+        await(game_merge::mergeFromServer(1, merged, true));
         const QList<QVariantMap> plain = withoutIds(endRows());
 
         dk::test::wipeDataFolder();
-        await(game_merge::mergeFromServer(before, true));
-        const std::shared_ptr<game_merge::StoredGames> stored = await(game_merge::readForMerge());
+        await(game_merge::mergeFromServer(1, before, true));
+        const std::shared_ptr<game_merge::StoredGames> stored = await(game_merge::readForMerge(1));
         game_merge::compareAhead(*stored, compared);
-        await(game_merge::mergeFromServer(merged, true, {}, stored));
+        await(game_merge::mergeFromServer(1, merged, true, {}, stored));
         QCOMPARE(withoutIds(endRows()), plain);
     }
 
@@ -427,7 +427,7 @@ private slots:
         if (recordPerPush) rows(QStringLiteral("INSERT INTO record_per_push_clubs (snooker_club_id) VALUES (1)"));
         QList<GameModel> games;
         for (const qint64 serverId : listed) games << serverGame(serverId);
-        await(game_merge::mergeFromServer(games, true));
+        await(game_merge::mergeFromServer(1, games, true));
         QList<qint64> now, gone;
         for (const QVariantMap &r : rows(QStringLiteral("SELECT server_id FROM games ORDER BY server_id")))
             now << r.value("server_id").toLongLong();
@@ -474,16 +474,16 @@ private slots:
         const qint64 pendingId = store(serverGame(21)); // pending again after its end
         const qint64 local = store(newGame(1));          // never pushed
 
-        await(game_merge::mergeFromServer({}, true));
+        await(game_merge::mergeFromServer(1, {}, true));
         QCOMPARE(rows("SELECT id FROM games").size(), 3);
 
-        const auto result = await(game_merge::mergeFromServer({serverGame(30)}, true));
+        const auto result = await(game_merge::mergeFromServer(1, {serverGame(30)}, true));
         QCOMPARE(result.deleted, 1);
         QVERIFY(row(goneId).isEmpty());
         QVERIFY(!row(pendingId).isEmpty());
         QVERIFY(!row(local).isEmpty());
 
-        await(game_merge::mergeFromServer({serverGame(31)}, false)); // a table history removes nothing
+        await(game_merge::mergeFromServer(1, {serverGame(31)}, false)); // a table history removes nothing
         QCOMPARE(rows("SELECT id FROM games").size(), 4);
     }
 
@@ -508,7 +508,7 @@ private slots:
         GameModel theirs = serverGame(40, 1, "unpaid", server == "running" ? std::nullopt
                                                                           : std::optional<QString>("2025-03-07 10:00:00"));
         theirs.gameType = QStringLiteral("Frame");
-        await(game_merge::mergeFromServer({theirs}, true));
+        await(game_merge::mergeFromServer(1, {theirs}, true));
 
         const QVariantMap r = row(id);
         QCOMPARE(r["game_type"].toString(), QStringLiteral("Frame")); // the rest is the server's
@@ -531,7 +531,7 @@ private slots:
         broken.serverId.reset();
         bool failed = false;
         try {
-            await(game_merge::mergeFromServer({serverGame(50), broken, serverGame(51)}, true));
+            await(game_merge::mergeFromServer(1, {serverGame(50), broken, serverGame(51)}, true));
         } catch (const std::exception &) {
             failed = true;
         }
@@ -547,7 +547,7 @@ private slots:
     {
         GameModel second = serverGame(60);
         second.totalPrice = 500;
-        await(game_merge::mergeFromServer({serverGame(60), second}, true));
+        await(game_merge::mergeFromServer(1, {serverGame(60), second}, true));
         const auto r = rows("SELECT total_price FROM games WHERE server_id = 60");
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.first()["total_price"].toDouble(), 500.0);

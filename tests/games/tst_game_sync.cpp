@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(row(pending)["game_type"].toString(), QStringLiteral("Century"));
         QCOMPARE(row(synced)["game_type"].toString(), QStringLiteral("Frame"));
 
-        const auto history = await(repo.getTableHistory(4));
+        const auto history = await(repo.getTableHistory(4)).games;
         QCOMPARE(history.size(), 2);
         const QVariantMap p = row(pending);
         QCOMPARE(p["game_type"].toString(), QStringLiteral("Century"));

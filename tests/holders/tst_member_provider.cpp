@@ -1,5 +1,6 @@
 // The member holder: khata debts, cash payments, and the answers of its changes.
 #include "holders_fixture.h"
+#include "support/payments.h"
 #include "support/test_registry.h"
 
 #include "core/network/api_client.h"
@@ -149,7 +150,7 @@ private slots:
         f.standIn->server->clearRequests();
         QSignalSpy spy(&p, &StateHolder::changed);
 
-        const auto paid = await(p.receivePayment(*p.getById(*m.id), 700));
+        const auto paid = await(test::receivePayment(p, *p.getById(*m.id), 700));
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance, 1000.0);
         QCOMPARE(spy.count(), 1);
@@ -174,7 +175,7 @@ private slots:
         f.standIn->server->clearRequests();
         QSignalSpy spy(&p, &StateHolder::changed);
 
-        QVERIFY(!await(p.receivePayment(*p.getById(*m.id), 700)));
+        QVERIFY(!await(test::receivePayment(p, *p.getById(*m.id), 700)));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(test::requestIndex(f.standIn->server->requests(), QStringLiteral("/api/paymentmem/")), -1);
         QCOMPARE(storedBalance(*m.id), 1700.0);
@@ -191,7 +192,7 @@ private slots:
         f.overrideRoute(QStringLiteral("GET"), QStringLiteral("/api/singlemember/%1").arg(*m.serverId), 500);
         QSignalSpy spy(&p, &StateHolder::changed);
 
-        const auto paid = await(p.receivePayment(m, 200));
+        const auto paid = await(test::receivePayment(p, m, 200));
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance, 1000.0);
         QCOMPARE(spy.count(), 1);
@@ -208,7 +209,7 @@ private slots:
         MemberProvider p;
         const MemberModel m = pushedMember(p, 1200);
         f.slowRoute(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/%1").arg(*m.serverId), 300);
-        auto payment = p.receivePayment(m, 200);
+        auto payment = test::receivePayment(p, m, 200);
         QTest::qWait(100);
         QVERIFY(await(p.addKhataDebt(m, 100)));
         QVERIFY(await(payment));
@@ -291,7 +292,7 @@ private slots:
         const MemberModel m = pushedMember(p, 1000);
         const QString path = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
         f.slowRoute(QStringLiteral("POST"), path, 600);
-        auto payment = p.receivePayment(m, 300);
+        auto payment = test::receivePayment(p, m, 300);
         QTRY_COMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
         await(MemberRepository::instance().syncWithServer());
         QVERIFY(await(payment));
@@ -316,7 +317,7 @@ private slots:
         backend::Override drop;
         drop.drop = true;
         f.standIn->server->setOverride(QStringLiteral("POST"), path, drop);
-        QVERIFY(!await(p.receivePayment(m, 300)));
+        QVERIFY(!await(test::receivePayment(p, m, 300)));
         QTest::qWait(200);
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
         QCOMPARE(storedBalance(*m.id), 1000.0);
@@ -348,7 +349,7 @@ private slots:
         if (timedOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
         QSignalSpy held(f.standIn->server.get(), &backend::StandInServer::heldReplyEnded);
 
-        const auto paid = await(p.receivePayment(m, 300));
+        const auto paid = await(test::receivePayment(p, m, 300));
         ApiClient::instance().setTimeout(std::chrono::seconds(10));
         const double expected = handled ? 700 : 1000;
         QCOMPARE(paid.has_value(), handled);
@@ -402,7 +403,7 @@ private slots:
         QCOMPARE(storedBalance(*m.id), 1000.0);
 
         // A second press posts nothing.
-        QVERIFY(!await(p.receivePayment(*p.getById(*m.id), 300)));
+        QVERIFY(!await(test::receivePayment(p, *p.getById(*m.id), 300)));
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
         // A bill on the khata is stored here, and not pushed over the back-end's balance.
         QVERIFY(await(p.addKhataDebt(*p.getById(*m.id), 100)));
@@ -453,7 +454,7 @@ private slots:
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
         QVERIFY(!p.paymentToReport(m));
         // Only now is a payment posted again.
-        QVERIFY(await(p.receivePayment(*p.getById(*m.id), 500)));
+        QVERIFY(await(test::receivePayment(p, *p.getById(*m.id), 500)));
         QCOMPARE(serverBalance(*m.serverId), 500.0);
     }
 
@@ -583,7 +584,7 @@ private slots:
         else f.overrideRoute(QStringLiteral("GET"), one, 200, QString::fromUtf8(readBack).arg(*m.serverId).toUtf8());
 
         f.standIn->server->clearRequests();
-        const auto paid = await(p.receivePayment(m, 200));
+        const auto paid = await(test::receivePayment(p, m, 200));
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance, 800.0);
         QCOMPARE(storedBalance(*m.id), 800.0);
@@ -617,7 +618,7 @@ private slots:
         const MemberModel m = pushedMember(p, 1200);
         f.setOnline(false);
         QSignalSpy spy(&p, &StateHolder::changed);
-        QVERIFY(!await(p.receivePayment(m, 200)));
+        QVERIFY(!await(test::receivePayment(p, m, 200)));
         QCOMPARE(spy.count(), 0);
         QCOMPARE(storedBalance(*m.id), 1200.0);
         QCOMPARE(p.getById(*m.id)->currentBalance, 1200.0);

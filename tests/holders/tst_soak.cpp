@@ -39,6 +39,7 @@
 // timing as well, so a replay takes the same road, not always the same step for step.
 #include "holders_fixture.h"
 #include "support/child_process.h"
+#include "support/payments.h"
 #include "support/soak.h"
 #include "support/test_registry.h"
 
@@ -602,7 +603,7 @@ private:
         const QString name = copy->name;
         // Whole rupees, and no two payments alike (the thousands count them).
         const double cash = 1000.0 * (m_number * 500 + m_install * 100 + ++m_payments) + amount(rng, 1, 30);
-        const std::optional<MemberModel> after = co_await members.receivePayment(*copy, cash);
+        const std::optional<MemberModel> after = co_await test::receivePayment(members, *copy, cash);
         // Nothing back: offline, refused, dropped, or its reply lost after it was taken.
         note({after ? QStringLiteral("paid") : QStringLiteral("tried"), name, QString::number(cash, 'f', 0)});
         co_return after.has_value();

@@ -27,8 +27,8 @@ struct Kind {
 template <typename M, typename Repo>
 QCoro::Task<> edit(Repo &repo, qint64 localId, typename M::Changes changes)
 {
-    const QList<M> rows = co_await repo.list();
-    for (const M &row : rows) {
+    const auto listed = co_await repo.list();
+    for (const M &row : listed.rows) {
         if (row.id != localId) continue;
         const M changed = row.copyWith(changes);
         co_await repo.update(changed);

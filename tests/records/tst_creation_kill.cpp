@@ -28,7 +28,7 @@ QString env(const char *name) { return qEnvironmentVariable(name); }
 // The game of the child: ended on the back-end's one table, unpaid.
 QCoro::Task<qint64> playOneGame()
 {
-    const QList<TableModel> tables = co_await TableRepository::instance().getTables();
+    const QList<TableModel> tables = (co_await TableRepository::instance().getTables()).rows;
     GameModel g;
     g.tableId = *tables.first().id;
     g.snookerClubId = RecordRepository<TableModel>::clubId();

@@ -1,6 +1,7 @@
 // The offline-first repositories against the stand-in back-end.
 #include "record_kinds.h"
 #include "records_fixture.h"
+#include "support/payments.h"
 #include "support/test_registry.h"
 
 #include "core/sync/sync_service.h"
@@ -279,7 +280,7 @@ private slots:
         // The copy the holder kept has no server id; the row's is used.
         await(repo.deleteExpense(created));
         f.idle();
-        QVERIFY(await(repo.getExpenses()).isEmpty());
+        QVERIFY(await(repo.getExpenses()).rows.isEmpty());
         QVERIFY(f.requestsTo("DELETE", "/api/deleteexpenses/").isEmpty());
 
         const QString path = "/api/deleteexpenses/" + QString::number(serverId);
@@ -289,7 +290,7 @@ private slots:
         f.setOnline(true);
         await(repo.syncWithServer());
         QCOMPARE(f.requestsTo("DELETE", path).size(), 1);
-        QVERIFY(await(repo.getExpenses()).isEmpty());
+        QVERIFY(await(repo.getExpenses()).rows.isEmpty());
         const auto rows = f.localRows("expenses");
         QCOMPARE(rows.size(), staysPending ? 1 : 0);
         if (staysPending) {
@@ -308,7 +309,7 @@ private slots:
         await(repo.deleteTable(t));
         f.idle();
         f.standIn->server->clearRequests();
-        QVERIFY(await(repo.getTables()).isEmpty());
+        QVERIFY(await(repo.getTables()).rows.isEmpty());
         QVERIFY(f.requestsTo("GET", "/api/tables").isEmpty());
         QCOMPARE(f.localRows("tables").size(), 1);
     }
@@ -372,8 +373,8 @@ private slots:
         const backend::Account second = f.standIn->club(QStringLiteral("second@club.test"));
         f.signIn(second);
         f.setOnline(true);
-        QVERIFY(await(MemberRepository::instance().getMembers()).isEmpty());
-        QVERIFY(await(ExpenseRepository::instance().getExpenses()).isEmpty());
+        QVERIFY(await(MemberRepository::instance().getMembers()).rows.isEmpty());
+        QVERIFY(await(ExpenseRepository::instance().getExpenses()).rows.isEmpty());
         await(MemberRepository::instance().syncWithServer());
         await(ExpenseRepository::instance().syncWithServer());
         QVERIFY(f.serverList("/api/allmembers", &second).isEmpty());
@@ -382,7 +383,7 @@ private slots:
 
         // The first club's rows are still there for it.
         f.signIn(f.account);
-        QCOMPARE(await(MemberRepository::instance().getMembers()).size(), 1);
+        QCOMPARE(await(MemberRepository::instance().getMembers()).rows.size(), 1);
     }
 
     // Loads that find the store empty at the same time fill it once, from one fetch.
@@ -394,8 +395,8 @@ private slots:
         f.standIn->server->clearRequests();
         auto a = ExpenseRepository::instance().getExpenses();
         auto b = ExpenseRepository::instance().getExpenses();
-        QCOMPARE(await(a).size(), 2);
-        QCOMPARE(await(b).size(), 2);
+        QCOMPARE(await(a).rows.size(), 2);
+        QCOMPARE(await(b).rows.size(), 2);
         QCOMPARE(f.localRows("expenses").size(), 2);
         QCOMPARE(f.requestsTo("GET", "/api/allexpenses").size(), 1);
     }
@@ -410,7 +411,7 @@ private slots:
                                 "{\"id\":2,\"game_type\":\"Century\",\"cost\":\"150.00\"},"
                                 "{\"id\":3,\"game_type\":\"Frame\",\"cost\":20.0,\"rate_type\":\"per_minute\"}]}";
         f.overrideRoute("GET", "/api/pricelists", 200, list);
-        const auto filled = await(PricelistRepository::instance().getPricelists());
+        const auto filled = await(PricelistRepository::instance().getPricelists()).rows;
         QCOMPARE(filled.size(), 3);
         QCOMPARE(filled[1].cost, 150.0);
         QCOMPARE(filled[1].rateType, QStringLiteral("fixed"));
@@ -420,7 +421,7 @@ private slots:
                                    "{\"id\":2,\"game_type\":\"Century\",\"cost\":\"160.00\"}]}";
         f.overrideRoute("GET", "/api/pricelists", 200, changed);
         await(PricelistRepository::instance().syncWithServer());
-        const auto pulled = await(PricelistRepository::instance().getPricelists());
+        const auto pulled = await(PricelistRepository::instance().getPricelists()).rows;
         QCOMPARE(pulled.size(), 2);  // rule 3 is removed: the item that could not be read is rule 2
         QCOMPARE(pulled[0].cost, 120.0);
         QCOMPARE(pulled[1].cost, 150.0);
@@ -430,7 +431,7 @@ private slots:
                                     "{\"id\":6,\"name\":\"Soup\",\"cost\":80,\"category\":\"Food\",\"quantity\":5.5},"
                                     "{\"id\":5,\"name\":\"Cola\",\"cost\":60,\"category\":\"Drinks\",\"quantity\":\"7\"}]}";
         f.overrideRoute("GET", "/api/products", 200, products);
-        const auto items = await(ProductRepository::instance().getProducts());
+        const auto items = await(ProductRepository::instance().getProducts()).rows;
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0].quantity, qint64(5));
         QCOMPARE(items[1].quantity, qint64(7));
@@ -446,14 +447,14 @@ private slots:
         const MemberModel created = await(repo.createMember("Ali", QString()));
         f.idle();
         f.setOnline(false);
-        QVERIFY(!await(repo.addPayment(created, 100)));
+        QVERIFY(!await(test::addPayment(repo, created, 100)));
 
         MemberModel::Changes debt;
         debt.currentBalance = 500;
         debt.isSynced = 0;
         await(MemberDao().update(created.copyWith(debt)));
         f.setOnline(true);
-        const auto paid = await(repo.addPayment(created, 200));
+        const auto paid = await(test::addPayment(repo, created, 200));
         QVERIFY(paid);
         QCOMPARE(paid->currentBalance, 300.0);
         QCOMPARE(paid->history.size(), 2);

@@ -198,12 +198,15 @@ bool ApiClient::isServerAddress(const QUrl &url)
            && url.port(defaultPort(scheme)) == root.port(defaultPort(rootScheme));
 }
 
-QCoro::Task<QVariantMap> ApiClient::get(QString path) { return send("GET", std::move(path), std::nullopt); }
+QCoro::Task<QVariantMap> ApiClient::get(QString path, std::optional<SessionPass> under)
+{
+    return send("GET", std::move(path), std::nullopt, std::move(under));
+}
 
-QCoro::Task<JsonList> ApiClient::getList(QString path)
+QCoro::Task<JsonList> ApiClient::getList(QString path, std::optional<SessionPass> under)
 {
     JsonList list;
-    const QJsonObject object = co_await exchange("GET", std::move(path), std::nullopt, &list);
+    const QJsonObject object = co_await exchange("GET", std::move(path), std::nullopt, std::move(under), &list);
     // A reply that could not be split was parsed whole.
     if (!list.isList()) list = JsonList(object);
     co_return list;
@@ -211,36 +214,47 @@ QCoro::Task<JsonList> ApiClient::getList(QString path)
 
 void ApiClient::failUnreadable(const QString &problem) { failUnknown(notJson(problem), Outcome::Unknown); }
 
-QCoro::Task<QVariantMap> ApiClient::post(QString path, OrderedMap body)
+QCoro::Task<QVariantMap> ApiClient::post(QString path, OrderedMap body, std::optional<SessionPass> under)
 {
-    return send("POST", std::move(path), body.toJson());
+    return send("POST", std::move(path), body.toJson(), std::move(under));
 }
 
-QCoro::Task<QVariantMap> ApiClient::put(QString path, OrderedMap body)
+QCoro::Task<QVariantMap> ApiClient::put(QString path, OrderedMap body, std::optional<SessionPass> under)
 {
-    return send("PUT", std::move(path), body.toJson());
+    return send("PUT", std::move(path), body.toJson(), std::move(under));
 }
 
-QCoro::Task<QVariantMap> ApiClient::del(QString path) { return send("DELETE", std::move(path), std::nullopt); }
-
-QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::optional<QByteArray> body)
+QCoro::Task<QVariantMap> ApiClient::del(QString path, std::optional<SessionPass> under)
 {
-    const QJsonObject object = co_await exchange(std::move(verb), std::move(path), std::move(body));
+    return send("DELETE", std::move(path), std::nullopt, std::move(under));
+}
+
+QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::optional<QByteArray> body,
+                                         std::optional<SessionPass> under)
+{
+    const QJsonObject object = co_await exchange(std::move(verb), std::move(path), std::move(body), std::move(under));
     co_return jsonObjectToMap(object);
 }
 
 QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std::optional<QByteArray> body,
-                                             JsonList *list)
+                                             std::optional<SessionPass> under, JsonList *list)
 {
     const QUrl url = resolve(path);
+    // A run's request goes only while the session that started the run lasts: never with
+    // another club's token, and never after a sign-out.
+    if (under && !under->isCurrent()) {
+        logLine(QStringLiteral("[API] %1 %2 not sent: the session it belonged to has ended")
+                    .arg(QString::fromLatin1(verb), url.path()));
+        throw ApiException(kSessionEnded, 0, Outcome::NotHandled);
+    }
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/json");
 
-    // The token is read now, and goes only to the server root itself.
-    const SessionManager &session = SessionManager::instance();
-    const quint64 generation = session.generation();
-    const std::optional<QString> token = session.token();
+    // The token goes only to the server root itself.
+    const SessionPass pass = under.value_or(SessionPass::current());
+    const quint64 generation = pass.generation;
+    const std::optional<QString> &token = pass.token;
     const bool carriesToken = token && !token->isEmpty() && isServerAddress(url);
     if (carriesToken) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

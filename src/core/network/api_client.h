@@ -7,6 +7,7 @@
 // followed (the 3xx reply is handled like any other), and TLS errors are never ignored.
 #include "core/network/api_exception.h"
 #include "core/network/json_list.h"
+#include "core/session/session_pass.h"
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
@@ -31,6 +32,7 @@ public:
     static inline const QString kTimedOut = QStringLiteral("Connection timed out");
     static inline const QString kSomethingWrong = QStringLiteral("Something went wrong");
     static inline const QString kServerError = QStringLiteral("Server error");
+    static inline const QString kSessionEnded = QStringLiteral("Not sent: the session it belonged to has ended");
     static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
 
     static ApiClient &instance();
@@ -39,15 +41,18 @@ public:
     static inline std::function<void()> onUnauthorized;
 
     // `path` is a full address (beginning with "http") or relative to the server root.
-    // Each returns the reply's JSON object, or throws ApiException.
-    QCoro::Task<QVariantMap> get(QString path);
-    QCoro::Task<QVariantMap> post(QString path, OrderedMap body);
-    QCoro::Task<QVariantMap> put(QString path, OrderedMap body);
-    QCoro::Task<QVariantMap> del(QString path);
+    // Each returns the reply's JSON object, or throws ApiException. The request carries the
+    // token of the session it is sent `under`: that of a run of pushes and pulls, taken when
+    // the run started, or (none given) the session as it is now. Once that session has ended
+    // nothing is sent: the call fails as never sent (kSessionEnded).
+    QCoro::Task<QVariantMap> get(QString path, std::optional<SessionPass> under = std::nullopt);
+    QCoro::Task<QVariantMap> post(QString path, OrderedMap body, std::optional<SessionPass> under = std::nullopt);
+    QCoro::Task<QVariantMap> put(QString path, OrderedMap body, std::optional<SessionPass> under = std::nullopt);
+    QCoro::Task<QVariantMap> del(QString path, std::optional<SessionPass> under = std::nullopt);
     // GET of a reply with a list under "data", its items parsed only as each is read (a long
     // list is never held as one parsed document); fails as get does. Reading an item that is
     // not JSON fails the whole list as an unreadable reply would (failUnreadable).
-    QCoro::Task<JsonList> getList(QString path);
+    QCoro::Task<JsonList> getList(QString path, std::optional<SessionPass> under = std::nullopt);
     // A reply that turned out not to be JSON when it was read: logged and thrown as get
     // throws it ("Something went wrong"; the request may have been handled).
     [[noreturn]] static void failUnreadable(const QString &problem);
@@ -63,11 +68,12 @@ public:
 
 private:
     ApiClient() = default;
-    QCoro::Task<QVariantMap> send(QByteArray verb, QString path, std::optional<QByteArray> body);
+    QCoro::Task<QVariantMap> send(QByteArray verb, QString path, std::optional<QByteArray> body,
+                                  std::optional<SessionPass> under);
     // With `list`, a successful reply with a list is split into it rather than parsed, and
     // only its frame is returned.
     QCoro::Task<QJsonObject> exchange(QByteArray verb, QString path, std::optional<QByteArray> body,
-                                      JsonList *list = nullptr);
+                                      std::optional<SessionPass> under, JsonList *list = nullptr);
 
     QNetworkAccessManager *manager();
 

@@ -4,8 +4,7 @@
 #include "core/session/session_manager.h"
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
-#include "database/database_helper.h"
-#include "database/sql.h"
+#include "database/dao/user_dao.h"
 
 namespace dk {
 
@@ -14,17 +13,10 @@ namespace {
 // The stored value, none when there is none; throws when the database cannot be read.
 QCoro::Task<std::optional<QString>> readOrThrow(qint64 userId)
 {
-    // (The job is named before it is awaited: GCC 12 destroys a lambda temporary inside a
-    // co_await expression twice.)
-    auto read = [userId](QSqlDatabase &db) {
-        const auto rows = sql::select(db, QStringLiteral("SELECT pin FROM users WHERE server_id = ? "
-                                                         "ORDER BY id LIMIT 1"),
-                                      {userId});
-        return rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("pin"));
-    };
-    const QVariant pin = co_await DatabaseHelper::instance().run(std::move(read));
-    if (pin.isNull() || pin.toString().trimmed().isEmpty()) co_return std::nullopt;
-    co_return pin.toString();
+    const UserDao users;
+    const std::optional<QString> pin = co_await users.pinOf(userId);
+    if (!pin || pin->trimmed().isEmpty()) co_return std::nullopt;
+    co_return pin;
 }
 
 void logUnreadable(const std::exception &e)
@@ -74,16 +66,9 @@ QCoro::Task<bool> LocalPinStore::save(QString pin)
     const QString role = session.role().value_or(QStringLiteral("user"));
     try {
         const QString hashed = co_await PinHash::hashAsync(std::move(pin));
-        auto write = [=, id = *userId, now = isoNow()](QSqlDatabase &db) {
-            const int updated = sql::update(db, QStringLiteral("users"), OrderedMap{{"pin", hashed}, {"updated_at", now}},
-                                            QStringLiteral("server_id = ?"), {id});
-            if (updated > 0) return;
-            sql::insert(db, QStringLiteral("users"),
-                        OrderedMap{{"server_id", id}, {"pin", hashed}, {"username", username}, {"email", email},
-                                   {"role", role}, {"status", QStringLiteral("active")}, {"is_synced", 1},
-                                   {"created_at", now}, {"updated_at", now}});
-        };
-        co_await DatabaseHelper::instance().run(std::move(write));
+        UserDao::NewUser user{username, email, role};
+        const UserDao users;
+        co_await users.storePin(*userId, hashed, std::move(user), isoNow());
         co_return true;
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[PIN] The PIN could not be stored locally: ") + QString::fromUtf8(e.what()));
@@ -119,11 +104,8 @@ QCoro::Task<LocalPinStore::Check> LocalPinStore::check(QString entry)
         try {
             // Only the value just checked is replaced, so a PIN stored meanwhile stays.
             const QString hashed = co_await PinHash::hashAsync(std::move(entry));
-            auto upgrade = [hashed, old = *stored, id = *userId, now = isoNow()](QSqlDatabase &db) {
-                sql::update(db, QStringLiteral("users"), OrderedMap{{"pin", hashed}, {"updated_at", now}},
-                            QStringLiteral("server_id = ? AND pin = ?"), {id, old});
-            };
-            co_await DatabaseHelper::instance().run(std::move(upgrade));
+            const UserDao users;
+            co_await users.replacePin(*userId, *stored, hashed, isoNow());
         } catch (const std::exception &e) {
             // The entry did check; only the upgrade of the stored form failed.
             logLine(QStringLiteral("[PIN] The stored PIN could not be upgraded: ") + QString::fromUtf8(e.what()));

@@ -1,6 +1,7 @@
 #pragma once
 // The dashboard PIN of the signed-in user on this computer: the `pin` column of that user's
 // row in the local `users` table (`server_id` = the session's user id), kept as a PinHash.
+// Its SQL is UserDao's (database/dao/user_dao.h).
 // Reads and writes never throw: a failing database counts as no PIN stored, and a write that
 // fails is logged (without the PIN) and reported as not stored.
 #include <QCoroTask>

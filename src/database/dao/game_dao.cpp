@@ -142,12 +142,21 @@ void takeListed(QSqlDatabase &db, qint64 localId, const GameModel &listed)
     sql::update(db, kGames, rowOf(asSynced(listed)), QStringLiteral("id = ?"), {localId});
 }
 
-QList<qint64> markedIds(QSqlDatabase &db)
+QList<qint64> markedIds(QSqlDatabase &db, std::optional<qint64> club)
 {
     QList<qint64> ids;
-    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id FROM games WHERE maybe_stored IS NOT NULL"));
+    QVariantList values;
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id FROM games WHERE maybe_stored IS NOT NULL") + clubClause(club, values),
+                            values);
     while (q.next()) ids << q.value(0).toLongLong();
     return ids;
+}
+
+QString clubClause(std::optional<qint64> club, QVariantList &values)
+{
+    if (!club) return {};
+    values << *club;
+    return QStringLiteral(" AND snooker_club_id = ?");
 }
 
 } // namespace game_rows
@@ -159,15 +168,21 @@ QCoro::Task<qint64> GameDao::insertOrReplace(GameModel game)
     });
 }
 
-QCoro::Task<QList<GameModel>> GameDao::getAll()
+QCoro::Task<QList<GameModel>> GameDao::getAll(std::optional<qint64> club)
 {
-    return onWorker([](QSqlDatabase &db) { return game_rows::select(db, {}, {}, QStringLiteral("id DESC")); });
+    return onWorker([club](QSqlDatabase &db) {
+        QVariantList values;
+        const QString where = QStringLiteral("1 = 1") + game_rows::clubClause(club, values);
+        return game_rows::select(db, where, values, QStringLiteral("id DESC"));
+    });
 }
 
-QCoro::Task<QList<GameModel>> GameDao::getByTableId(qint64 tableId)
+QCoro::Task<QList<GameModel>> GameDao::getByTableId(qint64 tableId, std::optional<qint64> club)
 {
-    return onWorker([tableId](QSqlDatabase &db) {
-        return game_rows::select(db, QStringLiteral("table_id = ?"), {tableId}, QStringLiteral("id DESC"));
+    return onWorker([tableId, club](QSqlDatabase &db) {
+        QVariantList values{tableId};
+        const QString where = QStringLiteral("table_id = ?") + game_rows::clubClause(club, values);
+        return game_rows::select(db, where, values, QStringLiteral("id DESC"));
     });
 }
 
@@ -178,24 +193,26 @@ QCoro::Task<std::optional<GameModel>> GameDao::getByServerId(qint64 serverId)
     });
 }
 
-QCoro::Task<std::optional<GameModel>> GameDao::getActiveByTableId(qint64 tableId)
+QCoro::Task<std::optional<GameModel>> GameDao::getActiveByTableId(qint64 tableId, std::optional<qint64> club)
 {
-    return onWorker([tableId](QSqlDatabase &db) {
-        return firstOf(game_rows::select(db, QStringLiteral("table_id = ? AND end_time IS NULL"), {tableId},
-                                   QStringLiteral("id DESC"), QStringLiteral("1")));
+    return onWorker([tableId, club](QSqlDatabase &db) {
+        QVariantList values{tableId};
+        const QString where = QStringLiteral("table_id = ? AND end_time IS NULL") + game_rows::clubClause(club, values);
+        return firstOf(game_rows::select(db, where, values, QStringLiteral("id DESC"), QStringLiteral("1")));
     });
 }
 
-QCoro::Task<QList<GameModel>> GameDao::getUnpaidGames()
+QCoro::Task<QList<GameModel>> GameDao::getUnpaidGames(std::optional<qint64> club)
 {
     struct Read {
         QStringList rawLines;
         QList<GameModel> games;
     };
-    auto job = onWorker([](QSqlDatabase &db) {
+    auto job = onWorker([club](QSqlDatabase &db) {
         Read r;
-        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT * FROM games WHERE status = ? ORDER BY id DESC"),
-                                {QStringLiteral("unpaid")});
+        QVariantList values{QStringLiteral("unpaid")};
+        const QString where = QStringLiteral("status = ?") + game_rows::clubClause(club, values);
+        QSqlQuery q = sql::exec(db, QStringLiteral("SELECT * FROM games WHERE %1 ORDER BY id DESC").arg(where), values);
         const QSqlRecord rec = q.record();
         QVariantMap row;
         while (q.next()) {
@@ -365,25 +382,29 @@ QCoro::Task<> GameDao::clearMark(qint64 localId)
     return onWorker([localId](QSqlDatabase &db) { mark::clear(db, kGames, localId); });
 }
 
-QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds()
+QCoro::Task<QSet<qint64>> GameDao::maybeStoredIds(std::optional<qint64> club)
 {
-    return onWorker([](QSqlDatabase &db) {
-        const QList<qint64> marked = game_rows::markedIds(db);
+    return onWorker([club](QSqlDatabase &db) {
+        const QList<qint64> marked = game_rows::markedIds(db, club);
         return QSet<qint64>(marked.cbegin(), marked.cend());
     });
 }
 
-QCoro::Task<bool> GameDao::hasMaybeStored()
+QCoro::Task<bool> GameDao::hasMaybeStored(std::optional<qint64> club)
 {
-    return onWorker([](QSqlDatabase &db) {
-        return !sql::select(db, QStringLiteral("SELECT 1 FROM games WHERE maybe_stored IS NOT NULL LIMIT 1")).isEmpty();
+    return onWorker([club](QSqlDatabase &db) {
+        QVariantList values;
+        const QString where = QStringLiteral("maybe_stored IS NOT NULL") + game_rows::clubClause(club, values);
+        return !sql::select(db, QStringLiteral("SELECT 1 FROM games WHERE %1 LIMIT 1").arg(where), values).isEmpty();
     });
 }
 
-QCoro::Task<QList<GameModel>> GameDao::getPendingSync()
+QCoro::Task<QList<GameModel>> GameDao::getPendingSync(std::optional<qint64> club)
 {
-    return onWorker([](QSqlDatabase &db) {
-        return game_rows::select(db, QStringLiteral("is_synced = ?"), {0}, QStringLiteral("id ASC"));
+    return onWorker([club](QSqlDatabase &db) {
+        QVariantList values{0};
+        const QString where = QStringLiteral("is_synced = ?") + game_rows::clubClause(club, values);
+        return game_rows::select(db, where, values, QStringLiteral("id ASC"));
     });
 }
 
@@ -395,10 +416,12 @@ QCoro::Task<qint64> GameDao::getMaxTicketId()
     });
 }
 
-QCoro::Task<int> GameDao::getPendingSyncCount()
+QCoro::Task<int> GameDao::getPendingSyncCount(std::optional<qint64> club)
 {
-    return onWorker([](QSqlDatabase &db) {
-        const auto rows = sql::select(db, QStringLiteral("SELECT COUNT(*) as count FROM games WHERE is_synced = 0"));
+    return onWorker([club](QSqlDatabase &db) {
+        QVariantList values;
+        const QString where = QStringLiteral("is_synced = 0") + game_rows::clubClause(club, values);
+        const auto rows = sql::select(db, QStringLiteral("SELECT COUNT(*) as count FROM games WHERE ") + where, values);
         return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("count")).toInt();
     });
 }
@@ -410,10 +433,12 @@ QCoro::Task<std::optional<GameModel>> GameDao::getById(qint64 id)
     });
 }
 
-QCoro::Task<QList<GameModel>> GameDao::getRunning()
+QCoro::Task<QList<GameModel>> GameDao::getRunning(std::optional<qint64> club)
 {
-    return onWorker([](QSqlDatabase &db) {
-        return game_rows::select(db, QStringLiteral("end_time IS NULL"), {}, QStringLiteral("id DESC"));
+    return onWorker([club](QSqlDatabase &db) {
+        QVariantList values;
+        const QString where = QStringLiteral("end_time IS NULL") + game_rows::clubClause(club, values);
+        return game_rows::select(db, where, values, QStringLiteral("id DESC"));
     });
 }
 

@@ -4,6 +4,9 @@
 // read. Each operation runs one statement on the database worker with bound values, or one
 // transaction; the wing's steps of a write (a payment kept as taken here, a record replaced)
 // are its own (see game_payments.h, replaced_games.h).
+//
+// Reads take an optional club id: when given, only that club's rows are seen, so that the
+// games another account left on this computer are never shown, counted, pushed or merged.
 #include "core/models/game_model.h"
 #include "core/utils/ordered_map.h"
 #include "database/safeguards/creation_marks.h"
@@ -40,8 +43,10 @@ QString holdsAsPushed(const GameModel &pushed, QVariantList &values);
 void writeSynced(QSqlDatabase &db, qint64 localId, const GameModel &copy);
 // The row takes the listed game as stored synced (see asSynced).
 void takeListed(QSqlDatabase &db, qint64 localId, const GameModel &listed);
-// The local ids of the games marked "maybe stored".
-QList<qint64> markedIds(QSqlDatabase &db);
+// The local ids of the games marked "maybe stored" (of `club` when given).
+QList<qint64> markedIds(QSqlDatabase &db, std::optional<qint64> club = std::nullopt);
+// "" or " AND snooker_club_id = ?", with the value appended.
+QString clubClause(std::optional<qint64> club, QVariantList &values);
 
 } // namespace game_rows
 
@@ -51,13 +56,13 @@ public:
     // INSERT OR REPLACE of game.toJson() without "id"; returns the new row id.
     QCoro::Task<qint64> insertOrReplace(GameModel game);
     // Newest first.
-    QCoro::Task<QList<GameModel>> getAll();
-    QCoro::Task<QList<GameModel>> getByTableId(qint64 tableId);
+    QCoro::Task<QList<GameModel>> getAll(std::optional<qint64> club = std::nullopt);
+    QCoro::Task<QList<GameModel>> getByTableId(qint64 tableId, std::optional<qint64> club = std::nullopt);
     QCoro::Task<std::optional<GameModel>> getByServerId(qint64 serverId);
     // The table's newest running game.
-    QCoro::Task<std::optional<GameModel>> getActiveByTableId(qint64 tableId);
+    QCoro::Task<std::optional<GameModel>> getActiveByTableId(qint64 tableId, std::optional<qint64> club = std::nullopt);
     // Unpaid games, newest first; also prints a dump of the rows to the console.
-    QCoro::Task<QList<GameModel>> getUnpaidGames();
+    QCoro::Task<QList<GameModel>> getUnpaidGames(std::optional<qint64> club = std::nullopt);
 
     // Ends a running game: end time, bill, members and canteen lines, unpaid, no ticket, no
     // payment mode, pending. A game that already has an end time or is paid is left as it
@@ -97,19 +102,19 @@ public:
     // The push was refused: the back-end does not hold the game.
     QCoro::Task<> clearMark(qint64 localId);
     // The local ids of the games so marked.
-    QCoro::Task<QSet<qint64>> maybeStoredIds();
+    QCoro::Task<QSet<qint64>> maybeStoredIds(std::optional<qint64> club = std::nullopt);
     // Whether a game is so marked.
-    QCoro::Task<bool> hasMaybeStored();
+    QCoro::Task<bool> hasMaybeStored(std::optional<qint64> club = std::nullopt);
     // The highest ticket id any game carries, 0 when none has one.
     QCoro::Task<qint64> getMaxTicketId();
     // Games waiting for a push, oldest first.
-    QCoro::Task<QList<GameModel>> getPendingSync();
-    QCoro::Task<int> getPendingSyncCount();
+    QCoro::Task<QList<GameModel>> getPendingSync(std::optional<qint64> club = std::nullopt);
+    QCoro::Task<int> getPendingSyncCount(std::optional<qint64> club = std::nullopt);
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 id);
     // Every running game (no end time), newest first.
-    QCoro::Task<QList<GameModel>> getRunning();
+    QCoro::Task<QList<GameModel>> getRunning(std::optional<qint64> club = std::nullopt);
     // Keeps a running game's member ids and canteen lines up to date while it runs. The row
     // becomes pending: the back-end has not seen them, so no pull may put its older copy
     // over them (a pushed running game would lose its lines and member). An ended game is

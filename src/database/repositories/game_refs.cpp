@@ -1,6 +1,5 @@
 #include "database/repositories/game_refs.h"
 
-#include "core/session/session_manager.h"
 #include "core/utils/json_value.h"
 #include "core/utils/ordered_map.h"
 #include "database/database_helper.h"
@@ -53,11 +52,11 @@ qint64 GameRefs::Ids::local(qint64 serverId) const
     return toLocal.value(serverId, -serverId);
 }
 
-QCoro::Task<GameRefs> GameRefs::read()
+QCoro::Task<GameRefs> GameRefs::read(qint64 club)
 {
-    const qint64 club = SessionManager::instance().userId().value_or(0);
     auto job = [club](QSqlDatabase &db) {
         GameRefs refs;
+        refs.m_club = club;
         const std::pair<const char *, Ids *> kinds[] = {
             {"tables", &refs.m_tables}, {"members", &refs.m_members}, {"products", &refs.m_products}};
         for (const auto &[table, ids] : kinds) {
@@ -134,6 +133,8 @@ std::function<void(QJsonObject &)> GameRefs::localizer() const
 void GameRefs::toLocal(QJsonObject &item) const
 {
     const QLatin1StringView tableKey("table_id"), membersKey("member_ids"), productsKey("products");
+    const QLatin1StringView clubKey("snooker_club_id");
+    if (integerIn(item.value(clubKey)) != m_club) item.insert(clubKey, m_club);
     if (const auto table = integerIn(item.value(tableKey))) {
         const qint64 local = m_tables.local(*table);
         if (local != *table) item.insert(tableKey, local);

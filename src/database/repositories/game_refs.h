@@ -31,8 +31,9 @@ class GameRefs
 public:
     enum Kind { Tables = 1, Members = 2, Products = 4 };
 
-    // The signed-in club's tables, members and products as stored now (one database job).
-    static QCoro::Task<GameRefs> read();
+    // The club's tables, members and products as stored now (one database job).
+    static QCoro::Task<GameRefs> read(qint64 club);
+    qint64 club() const { return m_club; }
 
     struct Wire {
         // The game as the back-end is to receive it (table, member and product ids its own);
@@ -45,7 +46,8 @@ public:
     // The back-end's id of a local table id; nothing when it has none yet.
     std::optional<qint64> wireTable(qint64 localTableId) const;
     // A game object of the back-end ("table_id", "member_ids", each line's "productId"),
-    // rewritten in local ids (a value that reads the same here is left as it came).
+    // rewritten in local ids (a value that reads the same here is left as it came); it is a
+    // game of this club, whatever club id it carries.
     void toLocal(QJsonObject &item) const;
     // toLocal as a step of reading the back-end's games (with a copy of these references).
     std::function<void(QJsonObject &)> localizer() const;
@@ -64,6 +66,7 @@ private:
         bool operator==(const Ids &) const = default;
     };
 
+    qint64 m_club = 0;
     Ids m_tables, m_members, m_products;
 };
 

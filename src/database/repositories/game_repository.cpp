@@ -56,6 +56,11 @@ QString waitingText(int kinds)
     return what.join(QStringLiteral(", ")) + QStringLiteral(" not on the back-end yet");
 }
 
+bool wroteAny(const ServerMergeResult &merged)
+{
+    return merged.inserted + merged.updated + merged.deleted + merged.adopted + merged.copiesReplaced > 0;
+}
+
 } // namespace
 
 GameRepository &GameRepository::instance()
@@ -64,16 +69,35 @@ GameRepository &GameRepository::instance()
     return repository;
 }
 
+int GameRepository::addStoreListener(std::function<void()> listener)
+{
+    m_listeners.insert(++m_lastListener, std::move(listener));
+    return m_lastListener;
+}
+
+void GameRepository::tellStoreChanged()
+{
+    // A listener may go (or another come) while they are told.
+    const QList<int> keys = m_listeners.keys();
+    for (int key : keys) {
+        const auto it = m_listeners.constFind(key);
+        if (it != m_listeners.cend()) (*it)();
+    }
+}
+
 QCoro::Task<bool> GameRepository::online()
 {
     const bool connected = co_await ConnectivityService::instance().isConnected();
     co_return connected;
 }
 
+qint64 GameRepository::clubId() { return SessionPass::current().club; }
+
 QCoro::Task<GameModel> GameRepository::createGame(GameModel game)
 {
     const QString now = isoNow();
     GameModel stored = game;
+    stored.snookerClubId = clubId();
     stored.isSynced = 0;
     if (!stored.createdAt) stored.createdAt = now;
     if (!stored.updatedAt) stored.updatedAt = now;
@@ -82,13 +106,13 @@ QCoro::Task<GameModel> GameRepository::createGame(GameModel game)
     co_return stored;
 }
 
-QCoro::Task<QList<GameModel>> GameRepository::getLocalGames() { return m_dao.getAll(); }
+QCoro::Task<QList<GameModel>> GameRepository::getLocalGames() { return m_dao.getAll(clubId()); }
 
-QCoro::Task<QList<GameModel>> GameRepository::getUnpaidGames() { return m_dao.getUnpaidGames(); }
+QCoro::Task<QList<GameModel>> GameRepository::getUnpaidGames() { return m_dao.getUnpaidGames(clubId()); }
 
 QCoro::Task<std::optional<GameModel>> GameRepository::getActiveByTableId(qint64 tableId)
 {
-    return m_dao.getActiveByTableId(tableId);
+    return m_dao.getActiveByTableId(tableId, clubId());
 }
 
 QCoro::Task<bool> GameRepository::endGame(qint64 gameId, QString endTime, QString memberIdsJson,
@@ -121,8 +145,9 @@ QCoro::Task<BillPaid> GameRepository::payBill(BillPayment payment) { return game
 
 QCoro::Task<bool> GameRepository::deleteLocalGame(qint64 localId)
 {
+    const SessionPass pass = SessionPass::current();
     const auto turn = co_await m_lost.lane().acquire();
-    co_return co_await deleteStored(localId, std::nullopt, true);
+    co_return co_await deleteStored(pass, localId, std::nullopt, true);
 }
 
 QCoro::Task<> GameRepository::migrateGames(qint64 oldTableId, qint64 newTableId)
@@ -130,23 +155,29 @@ QCoro::Task<> GameRepository::migrateGames(qint64 oldTableId, qint64 newTableId)
     return m_dao.migrateTableId(oldTableId, newTableId);
 }
 
-QCoro::Task<int> GameRepository::getPendingSyncCount() { return m_dao.getPendingSyncCount(); }
+QCoro::Task<int> GameRepository::getPendingSyncCount() { return m_dao.getPendingSyncCount(clubId()); }
 
 QCoro::Task<qint64> GameRepository::getMaxTicketId() { return m_dao.getMaxTicketId(); }
 
 QCoro::Task<std::optional<GameModel>> GameRepository::getById(qint64 gameId) { return m_dao.getById(gameId); }
 
-QCoro::Task<QList<GameModel>> GameRepository::getRunning() { return m_dao.getRunning(); }
+QCoro::Task<QList<GameModel>> GameRepository::getLocalTableGames(qint64 tableId)
+{
+    return m_dao.getByTableId(tableId, clubId());
+}
+
+QCoro::Task<QList<GameModel>> GameRepository::getRunning() { return m_dao.getRunning(clubId()); }
 
 QCoro::Task<bool> GameRepository::deleteGame(GameModel game)
 {
+    const SessionPass pass = SessionPass::current();
     const bool connected = co_await online();
     if (!connected) co_return false;
     const auto turn = co_await m_lost.lane().acquire();
-    co_return co_await deleteStored(game.id.value_or(0), game.serverId, false);
+    co_return co_await deleteStored(pass, game.id.value_or(0), game.serverId, false);
 }
 
-QCoro::Task<bool> GameRepository::deleteStored(qint64 localId, std::optional<qint64> knownServerId,
+QCoro::Task<bool> GameRepository::deleteStored(SessionPass pass, qint64 localId, std::optional<qint64> knownServerId,
                                                bool localWhenUnpushed)
 {
     try {
@@ -154,12 +185,12 @@ QCoro::Task<bool> GameRepository::deleteStored(qint64 localId, std::optional<qin
         // The server id the row holds now: a push that ran before this turn may have stored it.
         std::optional<qint64> serverId = row ? row->serverId : knownServerId;
         if (!serverId && row) {
-            const QSet<qint64> maybeStored = co_await m_dao.maybeStoredIds();
+            const QSet<qint64> maybeStored = co_await m_dao.maybeStoredIds(pass.club);
             if (maybeStored.contains(localId)) {
                 // Its push may have been stored: the back-end's list tells.
                 if (!co_await online()) co_return false;
-                const GameRefs refs = co_await settledRefs();
-                if (!co_await settleMaybeStored(refs)) co_return false;
+                const GameRefs refs = co_await settledRefs(pass.club);
+                if (!co_await settleMaybeStored(pass, refs)) co_return false;
                 row = co_await m_dao.getById(localId);
                 serverId = row ? row->serverId : std::nullopt;
             }
@@ -170,7 +201,7 @@ QCoro::Task<bool> GameRepository::deleteStored(qint64 localId, std::optional<qin
             co_return true;
         }
         if (!co_await online()) co_return false;
-        co_await GameService::instance().deleteGame(*serverId);
+        co_await GameService::instance().deleteGame(pass, *serverId);
         if (row) co_await m_dao.deleteById(localId);
     } catch (const DbError &) {
         throw; // this computer's database failed: its own text tells, not "check internet"
@@ -180,17 +211,17 @@ QCoro::Task<bool> GameRepository::deleteStored(qint64 localId, std::optional<qin
     co_return true;
 }
 
-QCoro::Task<GameRefs> GameRepository::settledRefs()
+QCoro::Task<GameRefs> GameRepository::settledRefs(qint64 club)
 {
     co_await TableRepository::instance().whenIdle();
     co_await MemberRepository::instance().whenIdle();
     co_await ProductRepository::instance().whenIdle();
-    co_return co_await GameRefs::read();
+    co_return co_await GameRefs::read(club);
 }
 
-QCoro::Task<LostCreations::Listed<GameModel>> GameRepository::listForMarks(GameRefs refs)
+QCoro::Task<LostCreations::Listed<GameModel>> GameRepository::listForMarks(SessionPass pass, GameRefs refs)
 {
-    const JsonList reply = co_await GameService::instance().fetchAllGamesReply();
+    const JsonList reply = co_await GameService::instance().fetchAllGamesReply(std::move(pass));
     GameService::ServerGames read = GameService::gamesOf(reply, refs.localizer());
     LostCreations::Listed<GameModel> listed;
     listed.records = std::move(read.games);
@@ -198,25 +229,26 @@ QCoro::Task<LostCreations::Listed<GameModel>> GameRepository::listForMarks(GameR
     co_return listed;
 }
 
-QCoro::Task<bool> GameRepository::settleMaybeStored(const GameRefs &refs)
+QCoro::Task<bool> GameRepository::settleMaybeStored(const SessionPass &pass, const GameRefs &refs)
 {
     LostCreations::Steps<GameModel> steps;
-    steps.anyMarked = [this] { return m_dao.hasMaybeStored(); };
-    steps.list = [this, refs] { return listForMarks(refs); };
-    steps.adopt = [this, refs](QList<GameModel> games, QList<UnreadableItem> holding) {
-        return game_merge::adoptFromServer(std::move(games), std::move(holding), sentMatchWith(refs));
+    steps.anyMarked = [this, club = pass.club] { return m_dao.hasMaybeStored(club); };
+    steps.list = [this, pass, refs] { return listForMarks(pass, refs); };
+    steps.adopt = [refs](QList<GameModel> games, QList<UnreadableItem> holding) {
+        return game_merge::adoptFromServer(refs.club(), std::move(games), std::move(holding), sentMatchWith(refs));
     };
     return m_lost.settle(std::move(steps));
 }
 
 QCoro::Task<int> GameRepository::syncPending()
 {
+    const SessionPass pass = SessionPass::current();
     const bool connected = co_await online();
     if (!connected) co_return 0;
     const auto turn = co_await m_lost.lane().acquire();
     QList<GameModel> pending;
     try {
-        pending = co_await m_dao.getPendingSync();
+        pending = co_await m_dao.getPendingSync(pass.club);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
         co_return 0;
@@ -227,19 +259,19 @@ QCoro::Task<int> GameRepository::syncPending()
     QSet<qint64> maybeStored;
     try {
         // What the games name must be on the back-end first.
-        refs = co_await settledRefs();
+        refs = co_await settledRefs(pass.club);
         int unpushed = 0;
         for (const GameModel &game : pending) unpushed |= refs.toWire(game).waitingFor;
-        if (unpushed & GameRefs::Tables) co_await TableRepository::instance().pushPending();
-        if (unpushed & GameRefs::Members) co_await MemberRepository::instance().pushPending();
-        if (unpushed & GameRefs::Products) co_await ProductRepository::instance().pushPending();
-        if (unpushed) refs = co_await GameRefs::read();
+        if (unpushed & GameRefs::Tables) co_await TableRepository::instance().pushPending(pass);
+        if (unpushed & GameRefs::Members) co_await MemberRepository::instance().pushPending(pass);
+        if (unpushed & GameRefs::Products) co_await ProductRepository::instance().pushPending(pass);
+        if (unpushed) refs = co_await GameRefs::read(pass.club);
 
-        maybeStored = co_await m_dao.maybeStoredIds();
+        maybeStored = co_await m_dao.maybeStoredIds(pass.club);
         if (!maybeStored.isEmpty()) {
-            co_await settleMaybeStored(refs);
-            pending = co_await m_dao.getPendingSync();
-            maybeStored = co_await m_dao.maybeStoredIds();
+            co_await settleMaybeStored(pass, refs);
+            pending = co_await m_dao.getPendingSync(pass.club);
+            maybeStored = co_await m_dao.maybeStoredIds(pass.club);
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
@@ -256,8 +288,11 @@ QCoro::Task<int> GameRepository::syncPending()
 
     int pushed = 0;
     int replaced = 0;
+    int tookThere = 0;
     GamePayments::Histories histories;
     for (const GameModel &game : pending) {
+        // The run ends with its session: what it has not sent stays pending for its club.
+        if (!pass.isCurrent()) break;
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
         if (maybeStored.contains(localId)) continue;
@@ -277,8 +312,11 @@ QCoro::Task<int> GameRepository::syncPending()
         // first (it may have been paid on another counter meanwhile).
         if (game.serverId && (paidHere || game.status != QLatin1String("paid"))) {
             const GamePayments::BeforePush go =
-                co_await m_payments.readFirst(refs, game, wire, paidHere ? &*payment : nullptr, histories);
-            if (go == GamePayments::BeforePush::TakenThere) ++pushed; // it holds the back-end's copy now
+                co_await m_payments.readFirst(pass, refs, game, wire, paidHere ? &*payment : nullptr, histories);
+            if (go == GamePayments::BeforePush::TakenThere) { // it holds the back-end's copy now
+                ++pushed;
+                ++tookThere;
+            }
             if (go != GamePayments::BeforePush::Goes) continue;
         } else if (paidHere && !payment->sent) {
             if (!co_await GamePayments::markSent(localId)) continue;
@@ -289,7 +327,7 @@ QCoro::Task<int> GameRepository::syncPending()
             // looked for on the back-end before it is sent again.
             QString identity = gameIdentity(wire.tableId, game.startTime);
             co_await m_dao.markBeingSent(localId, std::move(identity), GameService::pushBody(wire).toJson());
-            const GameModel stored = co_await GameService::instance().sendGameToServer(wire);
+            const GameModel stored = co_await GameService::instance().sendGameToServer(pass, wire);
             // Synced only if nothing changed here while the push was under way; a record the
             // back-end replaced with another id is kept to be deleted.
             co_await m_dao.markSynced(localId, *stored.serverId, game);
@@ -308,25 +346,27 @@ QCoro::Task<int> GameRepository::syncPending()
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
     }
-    if (replaced > 0) co_await replaced_games::deleteOnServer();
+    if (replaced > 0) co_await replaced_games::deleteOnServer(pass);
+    if (tookThere > 0) tellStoreChanged();
     co_return pushed;
 }
 
 QCoro::Task<int> GameRepository::syncWithServer()
 {
+    const SessionPass pass = SessionPass::current();
     int unreadable = 0;
     try {
         const bool connected = co_await online();
         if (!connected) co_return 0;
         const auto turn = co_await m_lost.lane().acquire();
         // Records a push replaced go first (the merge skips those still there).
-        co_await replaced_games::deleteOnServer();
+        co_await replaced_games::deleteOnServer(pass);
         // While the list is on its way the stored games are read, and once it is here it is
         // read off this thread in the ids known now; meanwhile the tables, members and
         // products being pulled settle.
-        QCoro::Task<JsonList> fetching = GameService::instance().fetchAllGamesReply();
-        QCoro::Task<std::shared_ptr<game_merge::StoredGames>> storedReading = game_merge::readForMerge();
-        const GameRefs known = co_await GameRefs::read();
+        QCoro::Task<JsonList> fetching = GameService::instance().fetchAllGamesReply(pass);
+        QCoro::Task<std::shared_ptr<game_merge::StoredGames>> storedReading = game_merge::readForMerge(pass.club);
+        const GameRefs known = co_await GameRefs::read(pass.club);
         std::shared_ptr<game_merge::StoredGames> stored = co_await storedReading;
         JsonList reply = co_await fetching;
         auto readAndCompare = [&reply, &stored](const GameRefs &ids) {
@@ -338,13 +378,13 @@ QCoro::Task<int> GameRepository::syncWithServer()
         };
         QFuture<GameService::ServerGames> reading = readAndCompare(known);
         // Read in local ids once the tables, members and products being pulled are in.
-        GameRefs refs = co_await settledRefs();
+        GameRefs refs = co_await settledRefs(pass.club);
         GameService::ServerGames pulled = co_await reading;
         // A game on a table not known here (another counter's new table): the tables are
         // pulled first, so that the game comes in on its own table.
-        if (namesUnknownTable(pulled.games)) {
+        if (namesUnknownTable(pulled.games) && pass.isCurrent()) {
             co_await TableRepository::instance().syncWithServer();
-            refs = co_await GameRefs::read();
+            refs = co_await GameRefs::read(pass.club);
         }
         // A pull meanwhile brought ids unknown before: read again with them (what was read
         // and compared first is let go before).
@@ -364,9 +404,10 @@ QCoro::Task<int> GameRepository::syncWithServer()
             UnreadableStreak::notVanished({}, m_lost.unreadable().afterPull(pulled.unreadableItems));
         QSet<qint64> unreadIds = notVanished.value_or(QSet<qint64>());
         const ServerMergeResult merged = co_await game_merge::mergeFromServer(
-            std::move(pulled.games), notVanished.has_value(), std::move(sentMatch), stored, std::move(unreadIds));
+            pass.club, std::move(pulled.games), notVanished.has_value(), std::move(sentMatch), stored, std::move(unreadIds));
         m_lost.logSentAsOwn(merged.ambiguous);
-        if (merged.copiesReplaced > 0) co_await replaced_games::deleteOnServer();
+        if (wroteAny(merged)) tellStoreChanged();
+        if (merged.copiesReplaced > 0) co_await replaced_games::deleteOnServer(pass);
         // What was read and compared is let go on the database thread, off this pull's way.
         // Then the memory goes back to the system, or the counter would stay at the pull's
         // peak: SQLite's page cache (filled by the merge, refilled from the file as needed)
@@ -383,37 +424,72 @@ QCoro::Task<int> GameRepository::syncWithServer()
     co_return unreadable;
 }
 
-QCoro::Task<QList<GameModel>> GameRepository::getTableHistory(qint64 tableId)
+QCoro::Task<std::optional<EndedThere>> GameRepository::takeEndedThere(qint64 localId, bool forStop)
 {
-    TableHistory history = co_await getTableHistoryCounting(tableId);
-    co_return std::move(history.games);
+    const SessionPass pass = SessionPass::current();
+    try {
+        const std::optional<GameModel> row = co_await m_dao.getById(localId);
+        if (!row || !row->serverId || !co_await online()) co_return std::nullopt;
+        const auto turn = co_await m_lost.lane().acquire();
+        const GameRefs refs = co_await settledRefs(pass.club);
+        const std::optional<qint64> wireTable = refs.wireTable(row->tableId);
+        if (!wireTable || *wireTable <= 0) co_return std::nullopt;
+        GameService::ItemPrep prep = refs.localizer();
+        const GameService::ServerGames history =
+            co_await GameService::instance().fetchTableHistory(pass, *wireTable, std::move(prep));
+        const bool recordPerPush = co_await replaced_games::makesRecordPerPush(localId);
+        const std::optional<GameModel> copy = game_payments::copyIn(history, *row, recordPerPush).copy;
+        if (!copy || !copy->endTime || (!forStop && copy->status != QLatin1String("paid"))) co_return std::nullopt;
+        const GameModel there = *copy;
+        auto take = [localId, there, forStop](QSqlDatabase &db) {
+            return sql::transaction(db, [&] { return ended_elsewhere::takeIn(db, localId, there, forStop); });
+        };
+        std::optional<EndedThere> taken = co_await onWorker(std::move(take));
+        if (taken) {
+            logLine(QStringLiteral("[GAME] Game %1 (%2) was ended on another counter (%3, PKR %4): it takes the server's copy")
+                        .arg(localId)
+                        .arg(taken->tableName, taken->game.status, money::whole(taken->game.totalPrice.value_or(0))));
+            tellStoreChanged();
+        }
+        co_return taken;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] Game %1: its copy on the server could not be read: %2").arg(localId).arg(errorText(e)));
+    }
+    co_return std::nullopt;
 }
 
-QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistoryCounting(qint64 tableId)
+QCoro::Task<std::optional<EndedThere>> GameRepository::describeGame(qint64 localId)
 {
+    return onWorker([localId](QSqlDatabase &db) { return ended_elsewhere::describeIn(db, localId); });
+}
+
+QCoro::Task<GameRepository::TableHistory> GameRepository::getTableHistory(qint64 tableId)
+{
+    const SessionPass pass = SessionPass::current();
     TableHistory history;
     const bool connected = co_await online();
     if (connected) {
         const auto turn = co_await m_lost.lane().acquire();
         try {
-            const GameRefs refs = co_await settledRefs();
+            const GameRefs refs = co_await settledRefs(pass.club);
             // A table that has not reached the back-end has no history there.
             const std::optional<qint64> wireTable = refs.wireTable(tableId);
             if (wireTable && *wireTable > 0) {
                 GameService::ItemPrep prep = refs.localizer();
                 GameService::ServerGames pulled =
-                    co_await GameService::instance().fetchTableHistory(*wireTable, std::move(prep));
+                    co_await GameService::instance().fetchTableHistory(pass, *wireTable, std::move(prep));
                 history.unreadable = pulled.unreadable;
                 GameSentMatch sentMatch = sentMatchWith(refs);
-                const ServerMergeResult merged =
-                    co_await game_merge::mergeFromServer(std::move(pulled.games), false, std::move(sentMatch));
+                const ServerMergeResult merged = co_await game_merge::mergeFromServer(
+                    pass.club, std::move(pulled.games), false, std::move(sentMatch));
                 m_lost.logSentAsOwn(merged.ambiguous);
+                if (wroteAny(merged)) tellStoreChanged();
             }
         } catch (const std::exception &) {
             // The local games are shown all the same.
         }
     }
-    history.games = co_await m_dao.getByTableId(tableId);
+    history.games = co_await m_dao.getByTableId(tableId, pass.club);
     co_return history;
 }
 

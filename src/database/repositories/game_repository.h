@@ -25,20 +25,29 @@
 // (takePaidElsewhere). When the copy cannot be read the push waits. The back-end holding this
 // counter's own ticket and mode after a push of it left is that push's (a lost reply).
 //
+// Every read, merge, removal and adoption is of one club's games: the signed-in club's when
+// the operation starts. A push, pull or deletion belongs to the session that started it (see
+// SessionPass): it sends that session's token only while the session lasts, and what it has
+// not sent by then stays pending for its club.
+//
 // A back-end may answer a game's later push with a new record (another id): the game takes
 // the new id and, in the same write, keeps the earlier one to be deleted on the back-end,
 // which is done in turn on the lane after the push (and before each pull, for any still
 // left); until then no pull takes that record for a game.
 #include "core/models/game_model.h"
+#include "core/session/session_pass.h"
 #include "core/utils/async_lock.h"
 #include "database/dao/game_dao.h"
 #include "database/repositories/game_refs.h"
 #include "database/safeguards/creation_marks.h"
+#include "database/safeguards/ended_elsewhere.h"
 #include "database/safeguards/game_payments.h"
 #include "services/game_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace dk {
@@ -98,37 +107,63 @@ public:
     // (they are skipped; see GameService::gamesOf).
     QCoro::Task<int> syncWithServer();
     // Refreshes the table's games from the back-end when online (pending games are left
-    // alone), then returns the table's local games, newest first.
-    QCoro::Task<QList<GameModel>> getTableHistory(qint64 tableId);
-    // The same, with how many items of the back-end's list could not be read.
+    // alone), then returns the table's local games, newest first, with how many items of the
+    // back-end's list could not be read.
     struct TableHistory
     {
         QList<GameModel> games;
         int unreadable = 0;
     };
-    QCoro::Task<TableHistory> getTableHistoryCounting(qint64 tableId);
+    QCoro::Task<TableHistory> getTableHistory(qint64 tableId);
+    // The table's local games, newest first (no refresh).
+    QCoro::Task<QList<GameModel>> getLocalTableGames(qint64 tableId);
+
+    // Before a STOP (`forStop`) or a payment of a game the back-end holds, when online: its
+    // copy there is read (its table's history, on the lane); when another counter has ended
+    // it there (for a payment: paid it), the row takes that copy (see ended_elsewhere.h) and
+    // the listeners are told. Nothing when offline, never pushed, not readable, or held open
+    // (unpaid) there; never fails.
+    QCoro::Task<std::optional<EndedThere>> takeEndedThere(qint64 localId, bool forStop);
+    // The stored game described as takeEndedThere describes it (nothing when gone).
+    QCoro::Task<std::optional<EndedThere>> describeGame(qint64 localId);
+
+    // Told (on the UI loop) each time games the back-end holds were written into the store
+    // by a pull, a table's history, a push that found the back-end's copy or a look before a
+    // stop or a payment: whoever shows games reads them again. Answers the listener's key.
+    int addStoreListener(std::function<void()> listener);
+    void removeStoreListener(int key) { m_listeners.remove(key); }
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 gameId);
     // Every running game (no end time), newest first.
     QCoro::Task<QList<GameModel>> getRunning();
 
+    // The club whose games are read, written and pushed: the signed-in user's id, 0 when none
+    // is stored.
+    static qint64 clubId();
+
 private:
     GameRepository() = default;
     QCoro::Task<bool> online();
-    // The references as stored once the pulls and pushes of tables, members and products
-    // under way have finished.
-    static QCoro::Task<GameRefs> settledRefs();
+    // The club's references as stored once the pulls and pushes of tables, members and
+    // products under way have finished.
+    static QCoro::Task<GameRefs> settledRefs(qint64 club);
     // Looks for the games whose push may have been stored on the back-end's list; answers
     // whether none is left unknown. On the lane.
-    QCoro::Task<bool> settleMaybeStored(const GameRefs &refs);
+    QCoro::Task<bool> settleMaybeStored(const SessionPass &pass, const GameRefs &refs);
     // The back-end's list as that look reads it.
-    QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(GameRefs refs);
+    QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(SessionPass pass, GameRefs refs);
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
     // On the lane.
-    QCoro::Task<bool> deleteStored(qint64 localId, std::optional<qint64> knownServerId, bool localWhenUnpushed);
+    QCoro::Task<bool> deleteStored(SessionPass pass, qint64 localId, std::optional<qint64> knownServerId,
+                                   bool localWhenUnpushed);
+
+    // The listeners are told that the store took games from the back-end.
+    void tellStoreChanged();
 
     GameDao m_dao;
+    QHash<int, std::function<void()>> m_listeners;
+    int m_lastListener = 0;
     // The lane (held by every step that talks to the back-end about games) and the look for
     // lost pushes.
     LostCreations m_lost{QStringLiteral("games"),

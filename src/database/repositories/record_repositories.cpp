@@ -2,7 +2,6 @@
 
 #include "core/models/conversion_error.h"
 #include "core/models/field_reader.h"
-#include "core/network/api_exception.h"
 #include "core/network/connectivity_service.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
@@ -237,12 +236,13 @@ QCoro::Task<MemberModel> MemberRepository::createMember(const QString &name, con
 QCoro::Task<MemberModel> MemberRepository::updateMemberDetails(MemberModel member)
 {
     if (!member.id) co_return co_await update(std::move(member));
+    const SessionPass pass = SessionPass::current();
     MemberModel::Changes changes;
     changes.updatedAt = isoNow();
     changes.isSynced = 0;
     const MemberModel copy = member.copyWith(changes);
     const std::optional<MemberModel> stored = co_await member_balance::storeDetails(copy);
-    _bgUpdate(*copy.id);
+    _bgUpdate(*copy.id, pass);
     co_return stored.value_or(copy);
 }
 
@@ -319,20 +319,6 @@ SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreat
     const SentMatch fields = RecordRepository::matchSent(asCreated, sent);
     // A record changed since holds what was sent only when it was edited after its creation.
     return changedSince && fields == SentMatch::Holds ? SentMatch::HoldsIfEdited : fields;
-}
-
-QCoro::Task<std::optional<MemberModel>> MemberRepository::addPayment(MemberModel member, double amount)
-{
-    const PaymentOutcome outcome = co_await takePayment(std::move(member), amount);
-    switch (outcome.state) {
-    case PaymentOutcome::State::NotSent: co_return std::nullopt;
-    case PaymentOutcome::State::Taken: co_return outcome.member;
-    case PaymentOutcome::State::Unknown:
-    case PaymentOutcome::State::Unclear:
-        throw ApiException(QStringLiteral("The payment could not be confirmed"), 0, ApiException::Outcome::Unknown);
-    case PaymentOutcome::State::Refused: break;
-    }
-    throw ApiException(outcome.failure.isEmpty() ? QStringLiteral("The payment was not recorded") : outcome.failure);
 }
 
 } // namespace dk

@@ -12,7 +12,7 @@ class TableRepository : public RecordRepository<TableModel>
 public:
     static TableRepository &instance();
 
-    QCoro::Task<QList<TableModel>> getTables() { return list(); }
+    QCoro::Task<Listed> getTables() { return list(); }
     QCoro::Task<TableModel> createTable(const QString &tableName, std::optional<qint64> defaultMinutes);
     QCoro::Task<TableModel> updateTable(TableModel table) { return update(std::move(table)); }
     QCoro::Task<> deleteTable(TableModel table) { return remove(std::move(table)); }
@@ -31,7 +31,7 @@ class PricelistRepository : public RecordRepository<PriceListModel>
 public:
     static PricelistRepository &instance();
 
-    QCoro::Task<QList<PriceListModel>> getPricelists() { return list(); }
+    QCoro::Task<Listed> getPricelists() { return list(); }
     QCoro::Task<PriceListModel> createPricelist(const QString &gameType, double cost, const QString &rateType);
     QCoro::Task<PriceListModel> updatePricelist(PriceListModel rule) { return update(std::move(rule)); }
     QCoro::Task<> deletePricelist(PriceListModel rule) { return remove(std::move(rule)); }
@@ -50,7 +50,7 @@ class ExpenseRepository : public RecordRepository<ExpenseModel>
 public:
     static ExpenseRepository &instance();
 
-    QCoro::Task<QList<ExpenseModel>> getExpenses() { return list(); }
+    QCoro::Task<Listed> getExpenses() { return list(); }
     QCoro::Task<ExpenseModel> createExpense(const QString &name, double cost, const QString &date);
     QCoro::Task<ExpenseModel> updateExpense(ExpenseModel expense) { return update(std::move(expense)); }
     QCoro::Task<> deleteExpense(ExpenseModel expense) { return remove(std::move(expense)); }
@@ -69,7 +69,7 @@ class ProductRepository : public RecordRepository<ProductModel>
 public:
     static ProductRepository &instance();
 
-    QCoro::Task<QList<ProductModel>> getProducts() { return list(); }
+    QCoro::Task<Listed> getProducts() { return list(); }
     QCoro::Task<ProductModel> createProduct(const QString &name, double cost, const QString &category,
                                             qint64 quantity);
     QCoro::Task<ProductModel> updateProduct(ProductModel product) { return update(std::move(product)); }
@@ -89,7 +89,7 @@ class MemberRepository : public RecordRepository<MemberModel>
 public:
     static MemberRepository &instance();
 
-    QCoro::Task<QList<MemberModel>> getMembers() { return list(); }
+    QCoro::Task<Listed> getMembers() { return list(); }
     QCoro::Task<MemberModel> createMember(const QString &name, const std::optional<QString> &number);
     QCoro::Task<MemberModel> updateMember(MemberModel member) { return update(std::move(member)); }
     // As updateMember, but the stored balance and ledger stay as they are (an edit of the
@@ -102,7 +102,6 @@ public:
     {
         return m_payments.takePayment(std::move(member), amount);
     }
-    QCoro::Task<std::optional<MemberModel>> addPayment(MemberModel member, double amount);
     QCoro::Task<PaymentOutcome> decidePayment(MemberModel member, bool taken)
     {
         return m_payments.decidePayment(std::move(member), taken);
@@ -132,8 +131,11 @@ protected:
     bool createCarriesAll(const MemberModel &m) const override { return m.currentBalance == 0; }
     // A member's change goes out as its balance push, and what is in doubt of its payments
     // and pushes is found out first (see member_payments.h).
-    QCoro::Task<> pushChange(const MemberModel &row) override { return m_payments.pushChange(row); }
-    QCoro::Task<> settleOutcomes() override { return m_payments.settleOutcomes(); }
+    QCoro::Task<> pushChange(const MemberModel &row, const SessionPass &pass) override
+    {
+        return m_payments.pushChange(row, pass);
+    }
+    QCoro::Task<> settleOutcomes(const SessionPass &pass) override { return m_payments.settleOutcomes(pass); }
     bool heldBack(const MemberModel &m) const override { return m_payments.heldBack(m); }
 
 private:

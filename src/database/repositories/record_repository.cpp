@@ -34,43 +34,37 @@ RecordRepository<M>::RecordRepository(std::unique_ptr<RecordDao<M>> dao, const R
 template <typename M>
 qint64 RecordRepository<M>::clubId()
 {
-    return SessionManager::instance().userId().value_or(0);
+    return SessionPass::current().club;
 }
 
 template <typename M>
-QCoro::Task<QList<M>> RecordRepository<M>::list()
+QCoro::Task<typename RecordRepository<M>::Listed> RecordRepository<M>::list()
 {
-    Listed listed = co_await listCounting();
-    co_return std::move(listed.rows);
-}
-
-template <typename M>
-QCoro::Task<typename RecordRepository<M>::Listed> RecordRepository<M>::listCounting()
-{
-    const qint64 club = clubId();
+    const SessionPass pass = SessionPass::current();
+    const qint64 club = pass.club;
     Listed listed;
     listed.rows = co_await m_dao->getAll(club);
     if (!listed.rows.isEmpty()) co_return listed;
     // Rows that all wait for their deletion to be pushed do not make an empty store.
     const bool pendingDeletions = co_await m_dao->hasRows(club);
     if (pendingDeletions) co_return listed;
-    listed.unreadable = co_await sharedFill(club);
+    listed.unreadable = co_await sharedFill(pass);
     listed.rows = co_await m_dao->getAll(club);
     co_return listed;
 }
 
 template <typename M>
-QCoro::Task<int> RecordRepository<M>::sharedFill(qint64 club)
+QCoro::Task<int> RecordRepository<M>::sharedFill(SessionPass pass)
 {
     std::shared_ptr<PendingFetch> run = _pendingFetch;
-    if (run && run->club == club) {
+    if (run && run->generation == pass.generation) {
         co_await run->done.wait();
     } else {
         run = std::make_shared<PendingFetch>();
-        run->club = club;
+        run->generation = pass.generation;
         _pendingFetch = run;
         try {
-            run->unreadable = co_await _fetchFromServerAndSave(club);
+            run->unreadable = co_await _fetchFromServerAndSave(pass);
         } catch (...) {
             run->error = std::current_exception();
         }
@@ -113,12 +107,13 @@ typename RecordRepository<M>::ReadItems RecordRepository<M>::readItems(const QVa
 }
 
 template <typename M>
-QCoro::Task<int> RecordRepository<M>::_fetchFromServerAndSave(qint64 club)
+QCoro::Task<int> RecordRepository<M>::_fetchFromServerAndSave(SessionPass pass)
 {
     const auto turn = co_await pushLock().acquire();
+    const qint64 club = pass.club;
     // A synchronisation that ran while this fill waited may have filled the store.
     if (co_await m_dao->hasRows(club)) co_return 0;
-    const QVariantList items = co_await m_service.fetchList();
+    const QVariantList items = co_await m_service.fetchList(pass);
     ReadItems read = readItems(items, club, ServerReading::FirstFill);
     if (!read.records.isEmpty()) {
         const MergeResult merged = co_await m_dao->mergeFromServer(std::move(read.records), club, std::nullopt, sentMatch());
@@ -130,15 +125,17 @@ QCoro::Task<int> RecordRepository<M>::_fetchFromServerAndSave(qint64 club)
 template <typename M>
 QCoro::Task<M> RecordRepository<M>::create(M record)
 {
+    const SessionPass pass = SessionPass::current();
     const qint64 localId = co_await m_dao->insert(record);
     record.id = localId;
-    _bgCreate(localId);
+    _bgCreate(localId, pass);
     co_return record;
 }
 
 template <typename M>
 QCoro::Task<M> RecordRepository<M>::update(M record)
 {
+    const SessionPass pass = SessionPass::current();
     typename M::Changes changes;
     changes.updatedAt = isoNow();
     changes.isSynced = 0;
@@ -146,7 +143,7 @@ QCoro::Task<M> RecordRepository<M>::update(M record)
     co_await m_dao->update(copy);
     if (!copy.id) co_return copy;
     const qint64 localId = *copy.id;
-    _bgUpdate(localId);
+    _bgUpdate(localId, pass);
     // The stored row, with the server id it may hold although the copy had none.
     const auto stored = co_await m_dao->getRow(localId);
     if (stored) co_return stored->record;
@@ -157,8 +154,9 @@ template <typename M>
 QCoro::Task<> RecordRepository<M>::remove(M record)
 {
     if (!record.id) throw DbError(QStringLiteral("The record has no local id"));
+    const SessionPass pass = SessionPass::current();
     co_await m_dao->softDelete(*record.id);
-    _bgDelete(*record.id);
+    _bgDelete(*record.id, pass);
 }
 
 template <typename M>
@@ -176,7 +174,13 @@ QCoro::Task<> RecordRepository<M>::whenIdle()
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
+bool RecordRepository<M>::pushableUnder(const SessionPass &pass, const M &row)
+{
+    return pass.isCurrent() && std::optional<qint64>(row.snookerClubId) == pass.club;
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushCreation(const M &row, const SessionPass &pass)
 {
     // Marked before it leaves, so that a kill while it is out leaves a row that is looked for
     // on the back-end before it is sent again.
@@ -186,7 +190,7 @@ QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
     qint64 serverId = 0;
     std::exception_ptr failure;
     try {
-        serverId = co_await m_service.create(std::move(body));
+        serverId = co_await m_service.create(pass, std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -204,21 +208,21 @@ QCoro::Task<> RecordRepository<M>::pushCreation(const M &row)
     co_await m_dao->storeServerId(*row.id, serverId);
     M created = row;
     created.serverId = serverId;
-    co_await pushChange(created);
+    co_await pushChange(created, pass);
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::pushChange(const M &row)
+QCoro::Task<> RecordRepository<M>::pushChange(const M &row, const SessionPass &pass)
 {
-    co_await m_service.update(*row.serverId, updateBody(row));
+    co_await m_service.update(pass, *row.serverId, updateBody(row));
     co_await m_dao->markPushed(row, *row.serverId);
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::pushDeletion(const M &row)
+QCoro::Task<> RecordRepository<M>::pushDeletion(const M &row, const SessionPass &pass)
 {
     try {
-        co_await m_service.remove(*row.serverId);
+        co_await m_service.remove(pass, *row.serverId);
     } catch (const ApiException &e) {
         if (!isAlreadyGone(e)) throw;
     }
@@ -226,18 +230,20 @@ QCoro::Task<> RecordRepository<M>::pushDeletion(const M &row)
 }
 
 // Each background push takes its turn, then works on the row as it is now: the push or
-// synchronisation before it may already have carried the change.
+// synchronisation before it may already have carried the change. A push whose session has
+// ended since leaves the row to that club's next synchronisation.
 template <typename M>
-QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId)
+QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId, SessionPass pass)
 {
     try {
         const auto turn = co_await pushLock().acquire();
         const auto row = co_await m_dao->getRow(localId);
         if (!row || row->isDeleted || row->record.serverId || row->record.isSynced == 1) co_return;
+        if (!pushableUnder(pass, row->record)) co_return;
         // Sent before without a known outcome: the next synchronisation looks for it first.
         if (row->maybeStored) co_return;
         if (!co_await m_connectivity.isConnected()) co_return;
-        co_await pushCreation(row->record);
+        co_await pushCreation(row->record, pass);
         emit m_pushes.ended(localId);
     } catch (...) {
         // Left for the next synchronisation.
@@ -245,29 +251,29 @@ QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId)
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId)
+QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId, SessionPass pass)
 {
     try {
         const auto turn = co_await pushLock().acquire();
-        if (!co_await m_connectivity.isConnected()) co_return;
-        co_await settleOutcomes();
+        if (!pass.isCurrent() || !co_await m_connectivity.isConnected()) co_return;
+        co_await settleOutcomes(pass);
         const auto row = co_await m_dao->getRow(localId);
         // A row without server id is created by the next synchronisation.
         if (!row || row->isDeleted || !row->record.serverId || row->record.isSynced == 1) co_return;
-        if (heldBack(row->record)) co_return;
-        co_await pushChange(row->record);
+        if (!pushableUnder(pass, row->record) || heldBack(row->record)) co_return;
+        co_await pushChange(row->record, pass);
         emit m_pushes.ended(localId);
     } catch (...) {
     }
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
+QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId, SessionPass pass)
 {
     try {
         const auto turn = co_await pushLock().acquire();
         const auto row = co_await m_dao->getRow(localId);
-        if (!row || !row->isDeleted) co_return;
+        if (!row || !row->isDeleted || !pushableUnder(pass, row->record)) co_return;
         // The back-end never knew a row without server id (unless its creation's reply was
         // lost: the next synchronisation finds out first).
         if (!row->record.serverId) {
@@ -275,9 +281,9 @@ QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId)
             co_return;
         }
         if (!co_await m_connectivity.isConnected()) co_return;
-        co_await settleOutcomes();
+        co_await settleOutcomes(pass);
         if (heldBack(row->record)) co_return;
-        co_await pushDeletion(row->record);
+        co_await pushDeletion(row->record, pass);
     } catch (...) {
     }
 }
@@ -299,10 +305,10 @@ SentMatchOf<M> RecordRepository<M>::sentMatch() const
 }
 
 template <typename M>
-QCoro::Task<LostCreations::Listed<M>> RecordRepository<M>::listForMarks(qint64 club)
+QCoro::Task<LostCreations::Listed<M>> RecordRepository<M>::listForMarks(SessionPass pass)
 {
-    const QVariantList items = co_await m_service.fetchList();
-    ReadItems read = readItems(items, club, ServerReading::Pull);
+    const QVariantList items = co_await m_service.fetchList(pass);
+    ReadItems read = readItems(items, pass.club, ServerReading::Pull);
     LostCreations::Listed<M> listed;
     listed.records = std::move(read.records);
     listed.unreadable = std::move(read.unreadableItems);
@@ -310,11 +316,12 @@ QCoro::Task<LostCreations::Listed<M>> RecordRepository<M>::listForMarks(qint64 c
 }
 
 template <typename M>
-QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
+QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(const SessionPass &pass)
 {
     LostCreations::Steps<M> steps;
+    const qint64 club = pass.club;
     steps.anyMarked = [this, club] { return m_dao->hasMaybeStored(club); };
-    steps.list = [this, club] { return listForMarks(club); };
+    steps.list = [this, pass] { return listForMarks(pass); };
     steps.adopt = [this, club](QList<M> records, QList<UnreadableItem> holding) {
         return m_dao->adoptFromServer(std::move(records), club, std::move(holding), sentMatch());
     };
@@ -322,32 +329,36 @@ QCoro::Task<bool> RecordRepository<M>::settleMaybeStored(qint64 club)
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::pushLocalChanges(qint64 club)
+QCoro::Task<> RecordRepository<M>::pushLocalChanges(SessionPass pass)
 {
-    co_await settleOutcomes();
+    const qint64 club = pass.club;
+    co_await settleOutcomes(pass);
     // Creations sent before without a known outcome are looked for on the back-end first;
     // those it may still hold unseen (its list could not be read) wait for another time.
-    const bool settled = co_await settleMaybeStored(club);
+    const bool settled = co_await settleMaybeStored(pass);
     co_await m_dao->purgeUnpushedDeletes(club);
     for (const M &row : co_await m_dao->getPendingDeletes(club)) {
+        // The run ends with its session: the rest stays pending for its club.
+        if (!pass.isCurrent()) co_return;
         if (heldBack(row)) continue;
         try {
-            co_await pushDeletion(row);
+            co_await pushDeletion(row, pass);
         } catch (...) {
             // Stays pending.
         }
     }
     for (const M &row : co_await m_dao->getUnsynced(club)) {
+        if (!pass.isCurrent()) co_return;
         if (heldBack(row)) continue;
         try {
             if (row.serverId) {
-                co_await pushChange(row);
+                co_await pushChange(row, pass);
             } else {
                 if (!settled) {
                     const auto stored = co_await m_dao->getRow(*row.id);
                     if (stored && stored->maybeStored) continue;
                 }
-                co_await pushCreation(row);
+                co_await pushCreation(row, pass);
             }
         } catch (...) {
             // Stays unsynced.
@@ -356,12 +367,12 @@ QCoro::Task<> RecordRepository<M>::pushLocalChanges(qint64 club)
 }
 
 template <typename M>
-QCoro::Task<> RecordRepository<M>::pushPending()
+QCoro::Task<> RecordRepository<M>::pushPending(SessionPass pass)
 {
     const auto turn = co_await pushLock().acquire();
     try {
-        if (!co_await m_connectivity.isConnected()) co_return;
-        co_await pushLocalChanges(clubId());
+        if (!pass.isCurrent() || !co_await m_connectivity.isConnected()) co_return;
+        co_await pushLocalChanges(pass);
     } catch (...) {
         // What could not be pushed stays pending.
     }
@@ -370,15 +381,16 @@ QCoro::Task<> RecordRepository<M>::pushPending()
 template <typename M>
 QCoro::Task<int> RecordRepository<M>::syncWithServer()
 {
+    const SessionPass pass = SessionPass::current();
     const auto turn = co_await pushLock().acquire();
     int unreadable = 0;
     try {
-        if (!co_await m_connectivity.isConnected()) co_return 0;
-        const qint64 club = clubId();
+        if (!pass.isCurrent() || !co_await m_connectivity.isConnected()) co_return 0;
+        const qint64 club = pass.club;
 
-        co_await pushLocalChanges(club);
+        co_await pushLocalChanges(pass);
 
-        const QVariantList items = co_await m_service.fetchList();
+        const QVariantList items = co_await m_service.fetchList(pass);
         ReadItems read = readItems(items, club, ServerReading::Pull);
         unreadable = read.unreadable;
         // A row that an unreadable item could be may still be on the back-end: it has not

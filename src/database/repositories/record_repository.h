@@ -32,7 +32,10 @@
 //   row (see unreadable_streak.h); each list with skipped items writes one console line
 //   with their count;
 // - the server id stored in a row survives updates and deletions made from older copies;
-// - only the signed-in club's rows are listed and pushed.
+// - only the signed-in club's rows are listed and pushed;
+// - a push or a pull belongs to the session that started it (a background push: the session
+//   of the change), and only that session's club's rows go out, under its token (see
+//   SessionPass); once it has ended, what it has not sent stays pending for that club.
 #include "core/models/server_item.h"
 #include "core/utils/async_lock.h"
 #include "core/utils/ordered_map.h"
@@ -64,15 +67,14 @@ public:
 
     // The club's rows; when the store holds none of this kind (not even a deletion waiting
     // to be pushed), first the back-end's list, fetched once for all callers waiting on it.
-    QCoro::Task<QList<M>> list();
-    // The same, with the number of the back-end's items that could not be read (and were
-    // skipped) when this call waited for the back-end's list; 0 otherwise.
+    // With the number of the back-end's items that could not be read (and were skipped) when
+    // this call waited for the back-end's list; 0 otherwise.
     struct Listed
     {
         QList<M> rows;
         int unreadable = 0;
     };
-    QCoro::Task<Listed> listCounting();
+    QCoro::Task<Listed> list();
     // Stores a new record (isSynced 0) and starts its background creation.
     QCoro::Task<M> create(M record);
     // Stores the record (update time now, isSynced 0) and starts its background push.
@@ -85,8 +87,8 @@ public:
     // Answers the number of the list's items that could not be read (skipped).
     QCoro::Task<int> syncWithServer();
     // Only the pushes of syncWithServer (so that what refers to these records can name them
-    // by their server ids). Never fails.
-    QCoro::Task<> pushPending();
+    // by their server ids), for the session given. Never fails.
+    QCoro::Task<> pushPending(SessionPass pass = SessionPass::current());
 
     // The row with this local id as stored now; none when it is gone or marked deleted.
     QCoro::Task<std::optional<M>> stored(qint64 localId);
@@ -116,7 +118,7 @@ protected:
     // Before the kind talks to the back-end about its rows (a push or a pull, in the kind's
     // turn): finds out what the kind must know first (the outcome of a write whose answer
     // was lost).
-    virtual QCoro::Task<> settleOutcomes() { co_return; }
+    virtual QCoro::Task<> settleOutcomes(const SessionPass & /*pass*/) { co_return; }
     // A row (by local id) or a pulled record (by server id) that neither a push nor a pull
     // may touch yet: what the back-end holds of it is not known.
     virtual bool heldBack(const M & /*record*/) const { return false; }
@@ -131,19 +133,20 @@ protected:
     // Held by every step that talks to the back-end about this kind.
     AsyncLock &pushLock() { return m_lost.lane(); }
 
-    // The background pushes (each started and forgotten; failures are dropped).
-    QCoro::Task<> _bgCreate(qint64 localId);
-    QCoro::Task<> _bgUpdate(qint64 localId);
-    QCoro::Task<> _bgDelete(qint64 localId);
+    // The background pushes (each started and forgotten; failures are dropped), for the
+    // session the change was made in.
+    QCoro::Task<> _bgCreate(qint64 localId, SessionPass pass);
+    QCoro::Task<> _bgUpdate(qint64 localId, SessionPass pass);
+    QCoro::Task<> _bgDelete(qint64 localId, SessionPass pass);
     // The first fill of an empty store; answers the number of items that could not be read.
-    QCoro::Task<int> _fetchFromServerAndSave(qint64 club);
+    QCoro::Task<int> _fetchFromServerAndSave(SessionPass pass);
 
     // Sends the update of a row that has a server id and marks it synced when unchanged.
-    virtual QCoro::Task<> pushChange(const M &row);
+    virtual QCoro::Task<> pushChange(const M &row, const SessionPass &pass);
 
 private:
     struct PendingFetch {
-        qint64 club = 0;
+        quint64 generation = 0;
         AsyncEvent done;
         std::exception_ptr error;
         int unreadable = 0;
@@ -161,16 +164,19 @@ private:
 
     // Matches the back-end's list against the creations sent with an unknown outcome; answers
     // whether none is left unknown (false also when the list could not be fetched).
-    QCoro::Task<bool> settleMaybeStored(qint64 club);
+    QCoro::Task<bool> settleMaybeStored(const SessionPass &pass);
     // The back-end's list as that look reads it.
-    QCoro::Task<LostCreations::Listed<M>> listForMarks(qint64 club);
+    QCoro::Task<LostCreations::Listed<M>> listForMarks(SessionPass pass);
     SentMatchOf<M> sentMatch() const;
     // Deletions, then creations and changes, in the kind's turn.
-    QCoro::Task<> pushLocalChanges(qint64 club);
+    QCoro::Task<> pushLocalChanges(SessionPass pass);
+    // The row is one the session's background push may send: the session lasts, and the row
+    // is of its club.
+    static bool pushableUnder(const SessionPass &pass, const M &row);
 
-    QCoro::Task<int> sharedFill(qint64 club);
-    QCoro::Task<> pushDeletion(const M &row);
-    QCoro::Task<> pushCreation(const M &row);
+    QCoro::Task<int> sharedFill(SessionPass pass);
+    QCoro::Task<> pushDeletion(const M &row, const SessionPass &pass);
+    QCoro::Task<> pushCreation(const M &row, const SessionPass &pass);
 
     std::unique_ptr<RecordDao<M>> m_dao;
     const RecordService &m_service;

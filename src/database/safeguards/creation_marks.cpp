@@ -86,12 +86,15 @@ MaybeStoredRows::MaybeStoredRows(QSqlDatabase &db, const QString &table, std::op
     : m_db(db), m_table(table)
 {
     QVariantList values;
-    QString statement = club ? QStringLiteral("SELECT id, maybe_stored, sent_at, sent_body, is_deleted FROM %1 "
-                                              "WHERE snooker_club_id = ? AND ")
-                             : QStringLiteral("SELECT id, maybe_stored, sent_at, sent_body, 0 FROM %1 WHERE ");
+    // Games have no deletion flag.
+    const QString deleted = table == QLatin1String("games") ? QStringLiteral("0") : QStringLiteral("is_deleted");
+    QString statement = QStringLiteral("SELECT id, maybe_stored, sent_at, sent_body, %2 FROM %1 WHERE ");
+    if (club) {
+        statement += QStringLiteral("snooker_club_id = ? AND ");
+        values << *club;
+    }
     statement += QStringLiteral("server_id IS NULL AND maybe_stored IS NOT NULL ORDER BY id ASC");
-    if (club) values << *club;
-    QSqlQuery q = sql::exec(db, statement.arg(table), values);
+    QSqlQuery q = sql::exec(db, statement.arg(table, deleted), values);
     while (q.next()) {
         Row row;
         row.localId = q.value(0).toLongLong();

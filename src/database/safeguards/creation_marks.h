@@ -124,8 +124,7 @@ public:
     };
 
     // The rows of `table` without server id that carry a mark, lowest local id first: only
-    // `club`'s rows when given (the record kinds), else every row (games, which have no
-    // deletion flag). Cheap when there are none.
+    // `club`'s rows when given, else every row. Cheap when there are none.
     MaybeStoredRows(QSqlDatabase &db, const QString &table, std::optional<qint64> club);
 
     bool isEmpty() const { return m_rows.isEmpty(); }

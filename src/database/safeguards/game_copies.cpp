@@ -20,9 +20,10 @@ const QString kSettledGame = QStringLiteral("is_synced = 1 AND maybe_stored IS N
 int game_copies::dropTwinsOf(QSqlDatabase &db, qint64 keeper, qint64 serverId)
 {
     int dropped = 0;
-    for (const QVariantMap &twin : sql::select(db, QStringLiteral("SELECT id FROM games WHERE server_id = ? AND id <> ? AND ")
-                                                       + kSettledGame,
-                                               {serverId, keeper})) {
+    const QString twins = QStringLiteral("SELECT id FROM games WHERE server_id = ? AND id <> ? AND "
+                                         "snooker_club_id = (SELECT snooker_club_id FROM games WHERE id = ?) AND ")
+                          + kSettledGame;
+    for (const QVariantMap &twin : sql::select(db, twins, {serverId, keeper, keeper})) {
         const qint64 id = twin.value(QStringLiteral("id")).toLongLong();
         sql::exec(db, QStringLiteral("DELETE FROM games WHERE id = ?"), {id});
         ++dropped;
@@ -31,25 +32,25 @@ int game_copies::dropTwinsOf(QSqlDatabase &db, qint64 keeper, qint64 serverId)
     return dropped;
 }
 
-CopiesOfGames::CopiesOfGames(QSqlDatabase &db, const QList<GameModel> &listed)
+CopiesOfGames::CopiesOfGames(QSqlDatabase &db, qint64 club, const QList<GameModel> &listed) : m_club(club)
 {
-    if (!replaced_games::anyRecordPerPush(db)) return;
+    if (!replaced_games::makesRecordPerPush(db, club)) return;
     for (const GameModel &g : listed)
         if (g.serverId) m_listed.insert(*g.serverId);
-    QHash<QString, QList<Stored>> stored = readStored(db);
+    QHash<QString, QList<Stored>> stored = readStored(db, club);
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         dropEarlierCopies(db, *it);
         for (const Stored &c : std::as_const(*it)) m_held[it.key()].append(c.held);
     }
 }
 
-QHash<QString, QList<CopiesOfGames::Stored>> CopiesOfGames::readStored(QSqlDatabase &db)
+QHash<QString, QList<CopiesOfGames::Stored>> CopiesOfGames::readStored(QSqlDatabase &db, qint64 club)
 {
     QHash<qint64, QList<Row>> byRecord;
     QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, table_id, start_time, game_type, %1 FROM games "
-                                               "WHERE server_id IS NOT NULL AND COALESCE(snooker_club_id, 0) IN "
-                                               "(SELECT snooker_club_id FROM record_per_push_clubs) ORDER BY id")
-                                    .arg(kSettledGame));
+                                               "WHERE server_id IS NOT NULL AND snooker_club_id = ? ORDER BY id")
+                                    .arg(kSettledGame),
+                            {club});
     while (q.next())
         byRecord[q.value(1).toLongLong()].append({{{q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(5).toBool()},
                                                   keyOf(q.value(2).toLongLong(), q.value(3).toString(), q.value(4).toString())});
@@ -76,7 +77,7 @@ void CopiesOfGames::dropEarlierCopies(QSqlDatabase &db, QList<Stored> &copies)
         // (Rows holding the kept record itself are no copies of it: its record stays.)
         if (c.held.serverId == kept.serverId || !c.settled || !m_listed.contains(kept.serverId)) return false;
         sql::exec(db, QStringLiteral("DELETE FROM games WHERE id = ?"), {c.held.localId});
-        replaced_games::keep(db, c.held.serverId);
+        replaced_games::keep(db, c.held.serverId, m_club);
         ++m_dropped;
         logLine(QStringLiteral("[SYNC] Game %1 (record %2) is an earlier copy of game %3 (record %4) from "
                                "another counter: it goes here, record %2 is replaced")

@@ -24,16 +24,16 @@ namespace dk {
 
 namespace game_copies {
 
-// On the database worker: other rows holding the very record the game `keeper` holds are
+// On the database worker: other rows of its club holding the very record the game `keeper` holds are
 // the same game stored twice; those with nothing waiting go here. The record stays; answers
 // how many went.
 int dropTwinsOf(QSqlDatabase &db, qint64 keeper, qint64 serverId);
 
 } // namespace game_copies
 
-// The stored games of clubs whose back-end makes a new record for every push, by table, start
+// The stored games of a club whose back-end makes a new record for every push, by table, start
 // and game type, read (and the stored copies and twins that go, dropped) at the start of a
-// merge of the back-end's list. On the database worker, inside the merge's transaction.
+// merge of the club's list. On the database worker, inside the merge's transaction.
 class CopiesOfGames
 {
 public:
@@ -43,7 +43,7 @@ public:
         qint64 serverId = 0;
     };
 
-    CopiesOfGames(QSqlDatabase &db, const QList<GameModel> &listed);
+    CopiesOfGames(QSqlDatabase &db, qint64 club, const QList<GameModel> &listed);
 
     // The one stored game that the listed record is another copy of (none when no stored
     // game, or more than one, has its table, start and game type).
@@ -67,7 +67,7 @@ private:
         QString key;
     };
     // The stored copies of each game, twins of one record dropped.
-    QHash<QString, QList<Stored>> readStored(QSqlDatabase &db);
+    QHash<QString, QList<Stored>> readStored(QSqlDatabase &db, qint64 club);
     // Of the stored copies of one game, the earlier ones with nothing waiting go while the
     // later record is listed.
     void dropEarlierCopies(QSqlDatabase &db, QList<Stored> &copies);
@@ -75,6 +75,7 @@ private:
     static QString keyOf(qint64 tableId, const QString &startTime, const QString &gameType);
     static QString keyOf(const GameModel &g) { return keyOf(g.tableId, *g.startTime, g.gameType); }
 
+    qint64 m_club;
     QHash<QString, QList<Held>> m_held;
     QSet<qint64> m_listed;
     int m_dropped = 0;

@@ -35,11 +35,12 @@ struct LocalRef
 
 using StoredByServerId = QHash<qint64, QList<LocalRef>>; // rows in id order: the first is "the" local game
 
-// The stored games that have a server id, by server id.
-StoredByServerId storedByServerId(QSqlDatabase &db)
+// The club's stored games that have a server id, by server id.
+StoredByServerId storedByServerId(QSqlDatabase &db, qint64 club)
 {
     StoredByServerId byServerId;
-    sql::forEachRow(db, QStringLiteral("SELECT * FROM games WHERE server_id IS NOT NULL ORDER BY id"), {},
+    sql::forEachRow(db, QStringLiteral("SELECT * FROM games WHERE server_id IS NOT NULL AND snooker_club_id = ? ORDER BY id"),
+                    {club},
                     [&byServerId](const FieldSource &row) {
         LocalRef ref;
         ref.id = row.value(u"id").toLongLong();
@@ -94,6 +95,7 @@ bool storedAsListed(const StoredByServerId &byServerId, const GameModel &server)
 
 struct game_merge::StoredGames
 {
+    qint64 club = 0;
     std::optional<StoreVersion> version;
     StoredByServerId byServerId;
     // Set by compareAhead: the list it compared (sharing its data) and, per game, whether it
@@ -109,20 +111,20 @@ namespace {
 class GameMerger
 {
 public:
-    GameMerger(QSqlDatabase &db, const QList<GameModel> &serverGames, const GameSentMatch &sentMatch,
+    GameMerger(QSqlDatabase &db, qint64 club, const QList<GameModel> &serverGames, const GameSentMatch &sentMatch,
                game_merge::StoredGames *readAhead)
-        : m_db(db), m_games(serverGames), m_sentMatch(sentMatch), m_readAhead(readAhead)
+        : m_db(db), m_club(club), m_games(serverGames), m_sentMatch(sentMatch), m_readAhead(readAhead)
     {
     }
 
     ServerMergeResult run(bool removeMissing, const QSet<qint64> &unreadIds)
     {
-        replaced_games::settleLostUpdates(m_db, m_games, removeMissing, m_sentMatch);
-        m_copies.emplace(m_db, m_games);
+        replaced_games::settleLostUpdates(m_db, m_club, m_games, removeMissing, m_sentMatch);
+        m_copies.emplace(m_db, m_club, m_games);
         m_result.copiesReplaced = m_copies->dropped();
         readStored();
         // Records a push replaced are skipped until their deletion there has gone through.
-        m_replaced = replaced_games::in(m_db);
+        m_replaced = replaced_games::in(m_db, m_club);
         findLostPushes();
         const OrderedMap shape = game_rows::rowOf(GameModel{});
         m_insert.emplace(m_db, game_rows::insertStatement(shape));
@@ -156,18 +158,19 @@ private:
     // for the very list it compared.
     void readStored()
     {
-        const bool readAheadHolds = m_readAhead && m_readAhead->version && m_readAhead->version == versionOf(m_db);
+        const bool readAheadHolds = m_readAhead && m_readAhead->club == m_club && m_readAhead->version
+                                    && m_readAhead->version == versionOf(m_db);
         m_comparedAhead = readAheadHolds && m_readAhead->compared
                           && m_readAhead->compared->constData() == m_games.constData()
                           && m_readAhead->compared->size() == m_games.size();
-        if (!readAheadHolds) m_readNow = storedByServerId(m_db);
+        if (!readAheadHolds) m_readNow = storedByServerId(m_db, m_club);
         m_byServerId = readAheadHolds ? &m_readAhead->byServerId : &m_readNow;
     }
 
     // The pushes whose reply was lost that listed games are shown to be.
     void findLostPushes()
     {
-        m_maybeStored.emplace(m_db, kGames, std::nullopt);
+        m_maybeStored.emplace(m_db, kGames, m_club);
         if (m_maybeStored->isEmpty()) return;
         QSet<qint64> claimed = m_replaced;
         for (auto it = m_byServerId->cbegin(); it != m_byServerId->cend(); ++it)
@@ -203,7 +206,7 @@ private:
         // An earlier copy goes only while the later record is there (the game is never left
         // without a record); once that is gone, the earlier is the one left of the game.
         if (serverId < copyOf->serverId && m_copies->isListed(copyOf->serverId)) {
-            replaced_games::keep(m_db, serverId);
+            replaced_games::keep(m_db, serverId, m_club);
             m_replaced.insert(serverId);
             ++m_result.skippedReplaced;
             ++m_result.copiesReplaced;
@@ -217,7 +220,7 @@ private:
         // A change made here and not pushed yet stays pending and goes out again.
         QList<LocalRef> held = m_byServerId->take(copyOf->serverId);
         sql::exec(m_db, QStringLiteral("UPDATE games SET server_id = ? WHERE id = ?"), {serverId, copyOf->localId});
-        replaced_games::keep(m_db, copyOf->serverId);
+        replaced_games::keep(m_db, copyOf->serverId, m_club);
         m_replaced.insert(copyOf->serverId);
         ++m_result.copiesReplaced;
         m_copies->took(server);
@@ -317,6 +320,7 @@ private:
     }
 
     QSqlDatabase &m_db;
+    qint64 m_club;
     const QList<GameModel> &m_games;
     const GameSentMatch &m_sentMatch;
     game_merge::StoredGames *m_readAhead;
@@ -335,12 +339,13 @@ private:
 
 } // namespace
 
-QCoro::Task<std::shared_ptr<game_merge::StoredGames>> game_merge::readForMerge()
+QCoro::Task<std::shared_ptr<game_merge::StoredGames>> game_merge::readForMerge(qint64 club)
 {
-    return onWorker([](QSqlDatabase &db) {
+    return onWorker([club](QSqlDatabase &db) {
         auto stored = std::make_shared<StoredGames>();
+        stored->club = club;
         stored->version = versionOf(db);
-        stored->byServerId = storedByServerId(db);
+        stored->byServerId = storedByServerId(db, club);
         return stored;
     });
 }
@@ -362,18 +367,18 @@ void game_merge::forgetComparison(StoredGames &stored)
     stored.same = {};
 }
 
-QCoro::Task<ServerMergeResult> game_merge::mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
-                                                           GameSentMatch sentMatch,
+QCoro::Task<ServerMergeResult> game_merge::mergeFromServer(qint64 club, QList<GameModel> serverGames,
+                                                           bool removeMissing, GameSentMatch sentMatch,
                                                            std::shared_ptr<StoredGames> readAhead,
                                                            QSet<qint64> unreadIds)
 {
-    return onWorker([games = std::move(serverGames), removeMissing, sentMatch = std::move(sentMatch),
+    return onWorker([club, games = std::move(serverGames), removeMissing, sentMatch = std::move(sentMatch),
                      readAhead = std::move(readAhead), unreadIds = std::move(unreadIds)](QSqlDatabase &db) {
         sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
         ServerMergeResult result;
         std::exception_ptr failure;
         try {
-            result = GameMerger(db, games, sentMatch, readAhead.get()).run(removeMissing, unreadIds);
+            result = GameMerger(db, club, games, sentMatch, readAhead.get()).run(removeMissing, unreadIds);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -389,22 +394,22 @@ QCoro::Task<ServerMergeResult> game_merge::mergeFromServer(QList<GameModel> serv
     });
 }
 
-QCoro::Task<AdoptResult> game_merge::adoptFromServer(QList<GameModel> serverGames, QList<UnreadableItem> unreadable,
-                                                     GameSentMatch sentMatch)
+QCoro::Task<AdoptResult> game_merge::adoptFromServer(qint64 club, QList<GameModel> serverGames,
+                                                     QList<UnreadableItem> unreadable, GameSentMatch sentMatch)
 {
-    return onWorker([games = std::move(serverGames), unreadable = std::move(unreadable),
+    return onWorker([club, games = std::move(serverGames), unreadable = std::move(unreadable),
                      sentMatch = std::move(sentMatch)](QSqlDatabase &db) mutable {
         // A replaced record is no lost push's.
-        const QSet<qint64> replaced = replaced_games::in(db);
+        const QSet<qint64> replaced = replaced_games::in(db, club);
         if (!replaced.isEmpty())
             games.removeIf([&](const GameModel &g) { return g.serverId && replaced.contains(*g.serverId); });
-        sql::transaction(db, [&] { replaced_games::settleLostUpdates(db, games, unreadable.isEmpty(), sentMatch); });
-        AdoptResult result = adoptListedIn<GameModel>(db, kGames, std::nullopt, games, unreadable, sentMatch,
+        sql::transaction(db, [&] { replaced_games::settleLostUpdates(db, club, games, unreadable.isEmpty(), sentMatch); });
+        AdoptResult result = adoptListedIn<GameModel>(db, kGames, club, games, unreadable, sentMatch,
                                                       [&](const MaybeStoredRows::Row &row, const GameModel &listed) {
                                                           if (stillAsSent<GameModel>(db, kGames, row, sentMatch))
                                                               game_rows::takeListed(db, row.localId, listed);
                                                       });
-        result.unknown = game_rows::markedIds(db);
+        result.unknown = game_rows::markedIds(db, club);
         return result;
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The back-end's list of games taken into the store: the pull's merge and the look for the
 // games' lost pushes, each one transaction on the database worker in which the wing's rules
-// have their say, one method of the merger per rule.
+// have their say, one method of the merger per rule. Each is of one club's list: it reads,
+// adopts, overwrites and removes only that club's games.
 #include "core/models/game_model.h"
 #include "database/safeguards/creation_marks.h"
 #include "database/safeguards/replaced_games.h"
@@ -45,12 +46,13 @@ namespace game_merge {
 // the failure is thrown. `readAhead` (from readForMerge) spares the merge reading the stored
 // games again when nothing was written to the database since they were read.
 struct StoredGames;
-QCoro::Task<ServerMergeResult> mergeFromServer(QList<GameModel> serverGames, bool removeMissing,
+QCoro::Task<ServerMergeResult> mergeFromServer(qint64 club, QList<GameModel> serverGames, bool removeMissing,
                                                GameSentMatch sentMatch = {},
                                                std::shared_ptr<StoredGames> readAhead = {},
                                                QSet<qint64> unreadIds = {});
-// The stored games as a merge compares them, read while the back-end's list is on its way.
-QCoro::Task<std::shared_ptr<StoredGames>> readForMerge();
+// The club's stored games as a merge compares them, read while the back-end's list is on its
+// way.
+QCoro::Task<std::shared_ptr<StoredGames>> readForMerge(qint64 club);
 // Compares the back-end's games with what was read ahead, before the merge and on any thread
 // (nothing else may touch `stored` meanwhile): a merge of that same list then writes only the
 // games that differ.
@@ -64,7 +66,7 @@ void forgetComparison(StoredGames &stored);
 // game could be loses its mark. The marked games left unmatched that none of the list's
 // `unreadable` items could be lose their mark (they were not stored). Lost pushes of games the
 // back-end held are settled first (see replaced_games.h). `unknown`: every game still marked.
-QCoro::Task<AdoptResult> adoptFromServer(QList<GameModel> serverGames, QList<UnreadableItem> unreadable,
+QCoro::Task<AdoptResult> adoptFromServer(qint64 club, QList<GameModel> serverGames, QList<UnreadableItem> unreadable,
                                          GameSentMatch sentMatch);
 
 } // namespace game_merge

@@ -193,19 +193,8 @@ QCoro::Task<std::optional<PaidElsewhere>> takePaidElsewhere(qint64 localId, Game
 
 } // namespace game_payments
 
-namespace {
-
-// The back-end's copy of `game` in its table's history: the record it holds, else (a
-// back-end that makes a record for every push holds it under another record once another
-// counter pushed it) the table's game of its start, a paid one first; on a back-end known to
-// do that (`recordPerPush`) a paid one of its start before its own record unpaid. None found:
-// `unreadable` says whether an item that could not be read could be it.
-struct CopyThere
-{
-    std::optional<GameModel> copy;
-    bool unreadable = false;
-};
-CopyThere copyIn(const GameService::ServerGames &history, const GameModel &game, bool recordPerPush)
+game_payments::CopyThere game_payments::copyIn(const GameService::ServerGames &history, const GameModel &game,
+                                               bool recordPerPush)
 {
     const qint64 serverId = *game.serverId;
     auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
@@ -223,6 +212,8 @@ CopyThere copyIn(const GameService::ServerGames &history, const GameModel &game,
     return {std::nullopt, std::any_of(history.unreadableItems.cbegin(), history.unreadableItems.cend(),
                                       [serverId](const UnreadableItem &item) { return !item.serverId || *item.serverId == serverId; })};
 }
+
+namespace {
 
 void logTakenThere(qint64 localId, const PaidElsewhere &taken, bool paidHere)
 {
@@ -259,19 +250,20 @@ QCoro::Task<bool> GamePayments::markSent(qint64 localId)
     co_return false;
 }
 
-QCoro::Task<GamePayments::BeforePush> GamePayments::readFirst(const GameRefs &refs, const GameModel &game,
-                                                               const GameModel &wire, const PaymentHere *payment,
-                                                               Histories &read)
+QCoro::Task<GamePayments::BeforePush> GamePayments::readFirst(SessionPass under, const GameRefs &refs,
+                                                               const GameModel &game, const GameModel &wire,
+                                                               const PaymentHere *payment, Histories &read)
 {
     const qint64 localId = game.id.value_or(0);
     const QString waits = payment ? QStringLiteral("its payment waits") : QStringLiteral("its change waits");
     try {
         if (!read.contains(wire.tableId)) {
             GameService::ItemPrep prep = refs.localizer();
-            read.insert(wire.tableId, co_await GameService::instance().fetchTableHistory(wire.tableId, std::move(prep)));
+            read.insert(wire.tableId,
+                        co_await GameService::instance().fetchTableHistory(std::move(under), wire.tableId, std::move(prep)));
         }
         const bool recordPerPush = co_await replaced_games::makesRecordPerPush(localId);
-        const CopyThere there = copyIn(read.value(wire.tableId), game, recordPerPush);
+        const game_payments::CopyThere there = game_payments::copyIn(read.value(wire.tableId), game, recordPerPush);
         if (there.unreadable) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: its copy on the server could not be read; %2").arg(localId).arg(waits));
             co_return BeforePush::Waits;

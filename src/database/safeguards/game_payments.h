@@ -115,6 +115,18 @@ QCoro::Task<> markSent(qint64 localId);
 // row changed meanwhile.
 QCoro::Task<std::optional<PaidElsewhere>> takePaidElsewhere(qint64 localId, GameModel pushed, GameModel serverCopy);
 
+// The back-end's copy of `game` in its table's history: the record it holds, else (a
+// back-end that makes a record for every push holds it under another record once another
+// counter pushed it) the table's game of its start, a paid one first; on a back-end known to
+// do that (`recordPerPush`) a paid one of its start before its own record unpaid. None found:
+// `unreadable` says whether an item that could not be read could be it.
+struct CopyThere
+{
+    std::optional<GameModel> copy;
+    bool unreadable = false;
+};
+CopyThere copyIn(const GameService::ServerGames &history, const GameModel &game, bool recordPerPush);
+
 } // namespace game_payments
 
 // The read before a push of a game the back-end holds, and what it found paid elsewhere.
@@ -126,11 +138,12 @@ public:
     // counter, the game takes that copy instead: a payment taken here (`payment`) is not
     // sent, and the operator is told; a change of an unpaid game (a merge's ticket, a
     // running game saved) is not sent either, as it would write over that payment. Not
-    // readable: the push waits. A payment that goes is marked sent first. On the games' lane.
+    // readable: the push waits. A payment that goes is marked sent first. On the games' lane,
+    // under the session of the push run.
     enum class BeforePush { Goes, Waits, TakenThere };
     using Histories = QHash<qint64, GameService::ServerGames>; // by the table's server id
-    QCoro::Task<BeforePush> readFirst(const GameRefs &refs, const GameModel &game, const GameModel &wire,
-                                      const PaymentHere *payment, Histories &read);
+    QCoro::Task<BeforePush> readFirst(SessionPass under, const GameRefs &refs, const GameModel &game,
+                                      const GameModel &wire, const PaymentHere *payment, Histories &read);
     // Marks the payment taken here as sent (before its push leaves); false when that fails.
     static QCoro::Task<bool> markSent(qint64 localId);
 

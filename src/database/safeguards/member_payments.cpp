@@ -77,32 +77,34 @@ bool MemberPayments::heldBack(const MemberModel &m) const
     return false;
 }
 
-QCoro::Task<> MemberPayments::readPaymentsInDoubt()
+QCoro::Task<> MemberPayments::readPaymentsInDoubt() { return readPaymentsInDoubt(clubId()); }
+
+QCoro::Task<> MemberPayments::readPaymentsInDoubt(qint64 club)
 {
     QHash<qint64, PaymentInDoubt> onFile;
-    for (PaymentInDoubt &p : co_await member_balance::paymentsInDoubt(clubId()))
+    for (PaymentInDoubt &p : co_await member_balance::paymentsInDoubt(club))
         if (!onFile.contains(p.localId)) onFile.insert(p.localId, std::move(p));
     m_inDoubt = std::move(onFile);
     m_looked.removeIf([this](const auto &entry) { return !m_inDoubt.contains(entry.key()); });
 }
 
-QCoro::Task<> MemberPayments::settleOutcomes()
+QCoro::Task<> MemberPayments::settleOutcomes(SessionPass pass)
 {
-    co_await readPaymentsInDoubt();
+    co_await readPaymentsInDoubt(pass.club);
     const QList<qint64> inDoubt = m_inDoubt.keys();
-    for (const qint64 localId : inDoubt) co_await settle(localId);
+    for (const qint64 localId : inDoubt) co_await settle(localId, pass);
     QSet<qint64> pushes;
-    for (const auto &[localId, serverId] : co_await member_balance::pushesInDoubt(clubId()))
-        if (!co_await settlePush(localId, serverId)) pushes.insert(localId);
+    for (const auto &[localId, serverId] : co_await member_balance::pushesInDoubt(pass.club))
+        if (!co_await settlePush(localId, serverId, pass)) pushes.insert(localId);
     m_pushesInDoubt = std::move(pushes);
 }
 
-QCoro::Task<bool> MemberPayments::settlePush(qint64 localId, qint64 serverId)
+QCoro::Task<bool> MemberPayments::settlePush(qint64 localId, qint64 serverId, SessionPass pass)
 {
     using Seen = member_balance::BalancePush::Seen;
     try {
-        const QVariantMap fetched = co_await MemberService::instance().fetchMember(serverId);
-        const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, clubId());
+        const QVariantMap fetched = co_await MemberService::instance().fetchMember(pass, serverId);
+        const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, pass.club);
         const std::optional<member_balance::BalancePush> push = co_await member_balance::pushOf(localId);
         if (!push) co_return true;
         const Seen seen = push->seenIn(readBack);
@@ -121,20 +123,20 @@ QCoro::Task<bool> MemberPayments::settlePush(qint64 localId, qint64 serverId)
     co_return false;
 }
 
-QCoro::Task<> MemberPayments::pushChange(MemberModel row)
+QCoro::Task<> MemberPayments::pushChange(MemberModel row, SessionPass pass)
 {
     const qint64 localId = *row.id;
     const MemberService &service = MemberService::instance();
     // The back-end's balance now: this counter's changes go on top of it.
-    const QVariantMap fetched = co_await service.fetchMember(*row.serverId);
-    const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, clubId());
+    const QVariantMap fetched = co_await service.fetchMember(pass, *row.serverId);
+    const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, pass.club);
     const std::optional<member_balance::PushStart> start = co_await member_balance::startPush(localId, readBack);
     if (!start) co_return;
     MemberModel sent = start->row;
     sent.currentBalance = start->push.sent;
     std::exception_ptr failure;
     try {
-        co_await service.update(*row.serverId, MemberService::updateBody(sent.name, sent.number, sent.currentBalance));
+        co_await service.update(pass, *row.serverId, MemberService::updateBody(sent.name, sent.number, sent.currentBalance));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -155,8 +157,8 @@ QCoro::Task<> MemberPayments::pushChange(MemberModel row)
     // over is found then.
     std::optional<MemberModel> readAfter;
     try {
-        const QVariantMap after = co_await service.fetchMember(*row.serverId);
-        readAfter = MemberRepository::_memberFromServer(after, localId, clubId());
+        const QVariantMap after = co_await service.fetchMember(pass, *row.serverId);
+        readAfter = MemberRepository::_memberFromServer(after, localId, pass.club);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -187,14 +189,14 @@ QCoro::Task<std::optional<MemberModel>> MemberPayments::decide(const PaymentInDo
     co_return stored;
 }
 
-QCoro::Task<PaymentOutcome> MemberPayments::settle(qint64 localId)
+QCoro::Task<PaymentOutcome> MemberPayments::settle(qint64 localId, SessionPass pass)
 {
     using Seen = PaymentInDoubt::Seen;
     const PaymentInDoubt payment = m_inDoubt.value(localId);
     PaymentOutcome outcome = stillInDoubt(payment);
     try {
-        const QVariantMap fetched = co_await MemberService::instance().fetchMember(payment.serverId);
-        const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, clubId());
+        const QVariantMap fetched = co_await MemberService::instance().fetchMember(pass, payment.serverId);
+        const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, pass.club);
         const Seen seen = payment.seenIn(readBack);
         if (seen == Seen::Unclear) {
             // The operator decides, with the back-end's ledger in front of them.
@@ -227,6 +229,7 @@ QCoro::Task<PaymentOutcome> MemberPayments::settle(qint64 localId)
 
 QCoro::Task<PaymentOutcome> MemberPayments::decidePayment(MemberModel member, bool taken)
 {
+    const SessionPass pass = SessionPass::current();
     if (!member.id) co_return outcomeOf(State::NotSent, 0);
     if (!co_await ConnectivityService::instance().isConnected()) {
         PaymentOutcome offline = outcomeOf(State::NotSent, 0);
@@ -236,7 +239,7 @@ QCoro::Task<PaymentOutcome> MemberPayments::decidePayment(MemberModel member, bo
     const auto turn = co_await m_lane.acquire();
     const qint64 localId = *member.id;
     try {
-        co_await readPaymentsInDoubt();
+        co_await readPaymentsInDoubt(pass.club);
     } catch (...) {
         co_return outcomeOf(State::NotSent, 0);
     }
@@ -245,8 +248,8 @@ QCoro::Task<PaymentOutcome> MemberPayments::decidePayment(MemberModel member, bo
     PaymentOutcome outcome = stillInDoubt(payment);
     try {
         // The member as the back-end has it now, whatever the operator decided.
-        const QVariantMap fetched = co_await MemberService::instance().fetchMember(payment.serverId);
-        const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, clubId());
+        const QVariantMap fetched = co_await MemberService::instance().fetchMember(pass, payment.serverId);
+        const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, pass.club);
         outcome.member = co_await decide(payment, readBack);
         if (!outcome.member) outcome.member = readBack;
     } catch (...) {
@@ -263,6 +266,7 @@ QCoro::Task<PaymentOutcome> MemberPayments::decidePayment(MemberModel member, bo
 
 QCoro::Task<PaymentOutcome> MemberPayments::takePayment(MemberModel member, double amount)
 {
+    const SessionPass pass = SessionPass::current();
     if (!co_await ConnectivityService::instance().isConnected()) {
         PaymentOutcome offline = outcomeOf(State::NotSent, amount);
         offline.connection = true;
@@ -271,16 +275,16 @@ QCoro::Task<PaymentOutcome> MemberPayments::takePayment(MemberModel member, doub
     const auto turn = co_await m_lane.acquire();
     try {
         // What is on file of earlier payments and pushes is found out first.
-        co_await settleOutcomes();
+        co_await settleOutcomes(pass);
     } catch (const std::exception &e) {
         co_return refusedBy(amount, e, QStringLiteral("Earlier payments could not be checked with the server"));
     }
     // An earlier payment of this member whose outcome is not reported yet goes first, and
     // this call posts nothing.
     if (const std::optional<PaymentOutcome> earlier = earlierOutcome(member)) co_return PaymentOutcome(*earlier);
-    Ready ready = co_await prepare(member, amount);
+    Ready ready = co_await prepare(member, amount, pass);
     if (ready.notPosted) co_return PaymentOutcome(*ready.notPosted);
-    co_return co_await post(std::move(member), std::move(ready));
+    co_return co_await post(std::move(member), std::move(ready), pass);
 }
 
 std::optional<PaymentOutcome> MemberPayments::earlierOutcome(const MemberModel &member)
@@ -292,7 +296,7 @@ std::optional<PaymentOutcome> MemberPayments::earlierOutcome(const MemberModel &
     return std::nullopt;
 }
 
-QCoro::Task<MemberPayments::Ready> MemberPayments::prepare(MemberModel member, double amount)
+QCoro::Task<MemberPayments::Ready> MemberPayments::prepare(MemberModel member, double amount, SessionPass pass)
 {
     Ready ready;
     // The row as stored now: it may hold the server id an older copy lacks, and a change
@@ -326,7 +330,7 @@ QCoro::Task<MemberPayments::Ready> MemberPayments::prepare(MemberModel member, d
         try {
             MemberModel change = *pushed;
             change.serverId = serverId;
-            co_await pushChange(change);
+            co_await pushChange(change, pass);
             const auto row = co_await m_members.getRow(*member.id);
             if (row) pushed = row->record;
         } catch (const std::exception &e) {
@@ -335,17 +339,17 @@ QCoro::Task<MemberPayments::Ready> MemberPayments::prepare(MemberModel member, d
         }
     }
     ready.posted = pushed ? *pushed : member;
-    co_await readBefore(ready.payment, ready.posted);
+    co_await readBefore(ready.payment, ready.posted, pass);
     co_return ready;
 }
 
-QCoro::Task<> MemberPayments::readBefore(PaymentInDoubt &payment, const MemberModel &posted)
+QCoro::Task<> MemberPayments::readBefore(PaymentInDoubt &payment, const MemberModel &posted, SessionPass pass)
 {
     // What the back-end holds just before: what a lost answer is told apart by (else what
     // this computer last knew of it, which is no trustworthy figure).
     payment.ledgerBefore = posted.history.entries();
     try {
-        const QVariantMap before = co_await MemberService::instance().fetchMember(payment.serverId);
+        const QVariantMap before = co_await MemberService::instance().fetchMember(std::move(pass), payment.serverId);
         const MemberLedger ledger = MemberLedger::fromStored(before.value(QStringLiteral("history_log")));
         const double balance = server_item::money(before, QStringLiteral("current_balance"), kBalance);
         payment.ledgerBefore = ledger.entries();
@@ -356,7 +360,7 @@ QCoro::Task<> MemberPayments::readBefore(PaymentInDoubt &payment, const MemberMo
     }
 }
 
-QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready)
+QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready, SessionPass pass)
 {
     PaymentInDoubt &payment = ready.payment;
     const double amount = payment.amount;
@@ -365,7 +369,7 @@ QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready
     if (member.id) {
         payment.sentAt = ServerClock::instance().stamp();
         try {
-            payment.intentId = co_await member_balance::recordIntent(payment, clubId());
+            payment.intentId = co_await member_balance::recordIntent(payment, pass.club);
         } catch (const std::exception &e) {
             co_return refusedBy(amount, e, QStringLiteral("The payment could not be put on file on this computer"));
         }
@@ -375,11 +379,11 @@ QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready
     std::optional<double> replyBalance;
     std::optional<ApiException> failure;
     try {
-        replyBalance = co_await MemberService::instance().addPayment(payment.serverId, amount);
+        replyBalance = co_await MemberService::instance().addPayment(pass, payment.serverId, amount);
     } catch (const ApiException &e) {
         failure = e;
     }
-    if (!failure) co_return co_await afterTaken(member, ready, replyBalance);
+    if (!failure) co_return co_await afterTaken(member, ready, replyBalance, pass);
     if (!failure->outcomeUnknown()) {
         if (member.id) {
             try {
@@ -397,7 +401,7 @@ QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready
                 .arg(money::shortest(amount))
                 .arg(*member.id)
                 .arg(failure->message));
-    PaymentOutcome outcome = co_await settle(*member.id);
+    PaymentOutcome outcome = co_await settle(*member.id, pass);
     outcome.earlier = false;
     // Not taken after all: the answer that never came was the cause.
     if (outcome.state == State::Refused) outcome.connection = true;
@@ -406,14 +410,14 @@ QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready
 }
 
 QCoro::Task<PaymentOutcome> MemberPayments::afterTaken(const MemberModel &member, const Ready &ready,
-                                                       std::optional<double> replyBalance)
+                                                       std::optional<double> replyBalance, SessionPass pass)
 {
     const double amount = ready.payment.amount;
     // From here the back-end holds the payment.
     std::optional<MemberModel> fresh;
     try {
-        const QVariantMap fetched = co_await MemberService::instance().fetchMember(ready.payment.serverId);
-        fresh = MemberRepository::_memberFromServer(fetched, member.id, clubId());
+        const QVariantMap fetched = co_await MemberService::instance().fetchMember(pass, ready.payment.serverId);
+        fresh = MemberRepository::_memberFromServer(fetched, member.id, pass.club);
     } catch (...) {
         // The payment stands; the ledger arrives with the next pull.
     }

@@ -8,6 +8,7 @@
 // before anything else of the member reaches the back-end; until then the member is held
 // back from every push and pull.
 #include "core/models/member_model.h"
+#include "core/session/session_pass.h"
 #include "core/utils/async_lock.h"
 #include "database/safeguards/member_balance.h"
 
@@ -95,6 +96,7 @@ public:
     // Reads the payments in doubt on file (after a start, before the first payment or
     // synchronisation), so that paymentToReport knows them.
     QCoro::Task<> readPaymentsInDoubt();
+    QCoro::Task<> readPaymentsInDoubt(qint64 club);
     // Test seam: forgets what this run learnt of payments and pushes (a test's fresh database
     // reuses local ids; a "restart").
     void forgetForTests();
@@ -102,9 +104,10 @@ public:
     // A member's change goes out as the back-end's balance read just before plus this
     // counter's changes it has not seen (see member_balance.h), never as a figure of this
     // computer alone; what it sends is stored first, so a lost answer is found out later.
-    QCoro::Task<> pushChange(MemberModel row);
+    // Under the session of the run that pushes (so are all the calls below).
+    QCoro::Task<> pushChange(MemberModel row, SessionPass pass);
     // Payments and balance pushes in doubt are found out before any push or pull of members.
-    QCoro::Task<> settleOutcomes();
+    QCoro::Task<> settleOutcomes(SessionPass pass);
     // A member whose payment or push is still in doubt is held back.
     bool heldBack(const MemberModel &m) const;
 
@@ -119,22 +122,23 @@ private:
     };
     // An earlier payment of this member whose outcome is not reported yet.
     std::optional<PaymentOutcome> earlierOutcome(const MemberModel &member);
-    QCoro::Task<Ready> prepare(MemberModel member, double amount);
+    QCoro::Task<Ready> prepare(MemberModel member, double amount, SessionPass pass);
     // Reads what the back-end holds of the member just before the payment.
-    static QCoro::Task<> readBefore(PaymentInDoubt &payment, const MemberModel &posted);
+    static QCoro::Task<> readBefore(PaymentInDoubt &payment, const MemberModel &posted, SessionPass pass);
     // Posts the payment (its intent on file first) and takes its answer.
-    QCoro::Task<PaymentOutcome> post(MemberModel member, Ready ready);
+    QCoro::Task<PaymentOutcome> post(MemberModel member, Ready ready, SessionPass pass);
     // The back-end took it: the row takes its copy.
-    QCoro::Task<PaymentOutcome> afterTaken(const MemberModel &member, const Ready &ready, std::optional<double> replyBalance);
+    QCoro::Task<PaymentOutcome> afterTaken(const MemberModel &member, const Ready &ready, std::optional<double> replyBalance,
+                                           SessionPass pass);
     // Reads the member back and decides; a decided outcome is kept for takePayment to report.
     // Unknown when the member cannot be read, Unclear when its ledger cannot tell (both still
     // in doubt).
-    QCoro::Task<PaymentOutcome> settle(qint64 localId);
+    QCoro::Task<PaymentOutcome> settle(qint64 localId, SessionPass pass);
     // The payment is decided: the row takes `fresh` (the back-end's copy) with this counter's
     // changes on top and the intent goes, in one transaction.
     QCoro::Task<std::optional<MemberModel>> decide(const PaymentInDoubt &payment, MemberModel fresh);
     // Reads the member back and decides its balance push; false while still not known.
-    QCoro::Task<bool> settlePush(qint64 localId, qint64 serverId);
+    QCoro::Task<bool> settlePush(qint64 localId, qint64 serverId, SessionPass pass);
     // Another counter's change the member's taken push wrote over (see
     // BalancePush::writtenOver), with a console line when there is one.
     static double writtenOver(qint64 localId, const member_balance::BalancePush &push, const MemberModel &readAfter);

@@ -23,12 +23,14 @@ struct LostUpdate
     qint64 held = 0;
 };
 
-// The games the back-end holds whose push has no known outcome.
-QList<LostUpdate> lostUpdates(QSqlDatabase &db)
+// The club's games the back-end holds whose push has no known outcome.
+QList<LostUpdate> lostUpdates(QSqlDatabase &db, qint64 club)
 {
     QList<LostUpdate> rows;
     QSqlQuery q = sql::exec(db, QStringLiteral("SELECT id, server_id, maybe_stored, sent_at, sent_body FROM games "
-                                               "WHERE server_id IS NOT NULL AND maybe_stored IS NOT NULL"));
+                                               "WHERE server_id IS NOT NULL AND maybe_stored IS NOT NULL "
+                                               "AND snooker_club_id = ?"),
+                            {club});
     while (q.next()) {
         LostUpdate lost;
         lost.row.localId = q.value(0).toLongLong();
@@ -68,40 +70,55 @@ QString recordPerPushClubsTable()
     return QStringLiteral("CREATE TABLE record_per_push_clubs (snooker_club_id INTEGER PRIMARY KEY)");
 }
 
-QSet<qint64> in(QSqlDatabase &db)
+QStringList clubOfReplaced()
+{
+    // A record kept before its club was: the club, when only one is known to make a record for
+    // every push; otherwise it stays unknown (any club's pull skips it, the first club's
+    // synchronisation deletes it).
+    return {QStringLiteral("ALTER TABLE replaced_games ADD COLUMN snooker_club_id INTEGER"),
+            QStringLiteral("UPDATE replaced_games SET snooker_club_id = (SELECT snooker_club_id FROM record_per_push_clubs) "
+                           "WHERE (SELECT COUNT(*) FROM record_per_push_clubs) = 1")};
+}
+
+QSet<qint64> in(QSqlDatabase &db, qint64 club)
 {
     QSet<qint64> ids;
-    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT server_id FROM replaced_games"));
+    QSqlQuery q = sql::exec(db, QStringLiteral("SELECT server_id FROM replaced_games "
+                                               "WHERE snooker_club_id IS NULL OR snooker_club_id = ?"),
+                            {club});
     while (q.next()) ids.insert(q.value(0).toLongLong());
     return ids;
 }
 
-void keep(QSqlDatabase &db, qint64 serverId)
+void keep(QSqlDatabase &db, qint64 serverId, qint64 club)
 {
-    sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id) VALUES (?)"), {serverId});
+    sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id, snooker_club_id) VALUES (?, ?)"),
+              {serverId, club});
 }
 
 void afterPush(QSqlDatabase &db, qint64 localId, std::optional<qint64> earlier, qint64 serverId)
 {
     if (!earlier || *earlier == serverId) return;
-    keep(db, *earlier);
+    sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO replaced_games (server_id, snooker_club_id) "
+                                 "SELECT ?, snooker_club_id FROM games WHERE id = ?"),
+              {*earlier, localId});
     sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO record_per_push_clubs (snooker_club_id) "
                                  "SELECT COALESCE(snooker_club_id, 0) FROM games WHERE id = ?"),
               {localId});
 }
 
-bool anyRecordPerPush(QSqlDatabase &db)
+bool makesRecordPerPush(QSqlDatabase &db, qint64 club)
 {
-    return !sql::select(db, QStringLiteral("SELECT 1 FROM record_per_push_clubs LIMIT 1")).isEmpty();
+    return !sql::select(db, QStringLiteral("SELECT 1 FROM record_per_push_clubs WHERE snooker_club_id = ?"), {club})
+                .isEmpty();
 }
 
-void settleLostUpdates(QSqlDatabase &db, const QList<GameModel> &listed, bool readWhole, const GameSentMatch &sentMatch)
+void settleLostUpdates(QSqlDatabase &db, qint64 club, const QList<GameModel> &listed, bool readWhole,
+                       const GameSentMatch &sentMatch)
 {
-    const QList<LostUpdate> lost = lostUpdates(db);
+    const QList<LostUpdate> lost = lostUpdates(db, club);
     if (lost.isEmpty() || !sentMatch) return;
-    QSet<qint64> claimed = in(db);
-    QSqlQuery held = sql::exec(db, QStringLiteral("SELECT server_id FROM games WHERE server_id IS NOT NULL"));
-    while (held.next()) claimed.insert(held.value(0).toLongLong());
+    QSet<qint64> claimed = in(db, club) + claimedServerIds(db, QStringLiteral("games"), club);
     for (const LostUpdate &update : lost) {
         const QList<const GameModel *> candidates = recordsOf(update.row, listed, claimed, sentMatch);
         if (candidates.size() == 1) {
@@ -123,9 +140,9 @@ void settleLostUpdates(QSqlDatabase &db, const QList<GameModel> &listed, bool re
     }
 }
 
-QCoro::Task<QSet<qint64>> ids()
+QCoro::Task<QSet<qint64>> ids(qint64 club)
 {
-    return onWorker([](QSqlDatabase &db) { return in(db); });
+    return onWorker([club](QSqlDatabase &db) { return in(db, club); });
 }
 
 QCoro::Task<> forget(qint64 serverId)
@@ -145,11 +162,11 @@ QCoro::Task<bool> makesRecordPerPush(qint64 localId)
     });
 }
 
-QCoro::Task<> deleteOnServer()
+QCoro::Task<> deleteOnServer(SessionPass under)
 {
     QSet<qint64> replaced;
     try {
-        replaced = co_await ids();
+        replaced = co_await ids(under.club);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
         co_return;
@@ -157,7 +174,7 @@ QCoro::Task<> deleteOnServer()
     for (const qint64 serverId : std::as_const(replaced)) {
         try {
             try {
-                co_await GameService::instance().deleteGame(serverId);
+                co_await GameService::instance().deleteGame(under, serverId);
             } catch (const ApiException &e) {
                 // Not found: gone already.
                 if (e.status != 404) throw;

@@ -478,9 +478,15 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
         panel->setPaying(ids, true);
     }
     bool paid = false;
+    std::optional<QString> paidThere; // the bill was paid on another counter
     try {
         if (!providers) throw BillNotPaid("no state holders");
         GameProvider &games = providers->games();
+        // A bill another counter has taken meanwhile is not taken again.
+        for (qint64 id : ids) {
+            paidThere = co_await games.endedElsewhere(id, false);
+            if (paidThere) throw BillNotPaid("paid on another counter");
+        }
         qint64 ticket = 0;
         if (s.ticketId) {
             ticket = *s.ticketId;
@@ -507,9 +513,14 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
     } catch (const std::exception &e) {
         logLine(QStringLiteral("❌ PAYMENT ERROR: ") + QString::fromUtf8(e.what()));
     }
+    if (!paid && !paidThere && providers) {
+        // Refused because a game was paid meanwhile (a pull brought the other counter's payment).
+        paidThere = co_await providers->games().paidMeanwhile(ids, s.ticketId);
+        if (paidThere) co_await providers->games().loadUnpaidGames();
+    }
     if (panel) panel->setPaying(ids, false);
     if (!paid) {
-        if (window) MessageBarHost::show(window, kPaymentFailed);
+        if (window) MessageBarHost::show(window, paidThere.value_or(kPaymentFailed));
         if (panel) emit panel->paymentFinished(false);
         co_return;
     }

@@ -1,0 +1,332 @@
+// One running table, two counters of one club. The other counter is played here by what it
+// sends the back-end (its pushes); this counter runs its cards, unpaid panel and holders.
+// What the other counter adds to a running game is billed by whichever counter stops it;
+// what it ended or paid leaves this counter's screens at the next pull, makes no second bill
+// at a STOP and is not paid twice.
+#include "cards_fixture.h"
+#include "support/test_registry.h"
+
+#include "core/constants/api_constants.h"
+#include "core/sync/sync_service.h"
+#include "screens/monitoring/billing/unpaid_games_panel.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace dk;
+using dk::test::await;
+using dk::test::CardsFixture;
+
+class OtherCounterTest : public QObject
+{
+    Q_OBJECT
+
+    CardsFixture f;
+    UnpaidGamesPanel *panel = nullptr;
+
+    // The back-end's id of a local record.
+    static qint64 wireId(const QString &table, qint64 localId)
+    {
+        return test::localRow(table, localId).value(QStringLiteral("server_id")).toLongLong();
+    }
+
+    QJsonObject serverGame(qint64 serverId)
+    {
+        for (const QJsonValue &g : f.serverList(ApiConstants::allGames))
+            if (g.toObject().value(QStringLiteral("server_id")).toInteger() == serverId) return g.toObject();
+        return {};
+    }
+
+    QJsonObject onlyServerGame()
+    {
+        const QJsonArray games = f.serverList(ApiConstants::allGames);
+        return games.size() == 1 ? games.first().toObject() : QJsonObject();
+    }
+
+    // The other counter's push of a game it holds as the back-end lists it, with `changes`.
+    QJsonObject otherPushes(const QJsonObject &listed, const QJsonObject &changes)
+    {
+        QJsonObject body;
+        for (const char *key : {"start_time", "products", "member_ids", "game_type", "player_mode", "price_per_minute",
+                                "server_id", "end_time", "status", "payment_mode", "ticket_id"})
+            body.insert(QLatin1String(key), listed.value(QLatin1String(key)));
+        body.insert(QStringLiteral("game_total"), listed.value(QStringLiteral("total_price")).toDouble());
+        for (auto it = changes.begin(); it != changes.end(); ++it) body.insert(it.key(), it.value());
+        const qint64 table = listed.value(QStringLiteral("table_id")).toInteger();
+        return f.standIn->post(QStringLiteral("/api/gameend/%1").arg(table), test::jsonText(body), f.account.token).data();
+    }
+
+    // The other counter starts a game of `price` on the table (its back-end id).
+    QJsonObject otherStarts(qint64 wireTable, double price)
+    {
+        const QJsonObject body{{"start_time", "2025-03-07 08:50:00"}, {"game_total", 0},
+                               {"products", QJsonArray()},        {"member_ids", QJsonArray()},
+                               {"game_type", "Century"},          {"player_mode", "Single"},
+                               {"price_per_minute", price}};
+        return f.standIn->post(QStringLiteral("/api/gameend/%1").arg(wireTable), test::jsonText(body), f.account.token).data();
+    }
+
+    void showPanel()
+    {
+        f.window = std::make_unique<QWidget>();
+        f.window->resize(1300, 900);
+        auto *l = new QHBoxLayout(f.window.get());
+        l->addStretch(1);
+        panel = new UnpaidGamesPanel;
+        panel->setFixedWidth(320);
+        l->addWidget(panel);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    }
+
+    QList<UnpaidBill> billsOf(qint64 tableId) const
+    {
+        QList<UnpaidBill> out;
+        for (const UnpaidBill &b : panel->bills())
+            if (b.games.first().tableId == tableId) out << b;
+        return out;
+    }
+
+    // The game is started here and pushed; answers its local id.
+    qint64 startedAndPushed(TableRun *run)
+    {
+        if (!run->start() || !CardsFixture::settled(run) || !run->currentGameId()) return 0;
+        await(f.games().syncPending());
+        return *run->currentGameId();
+    }
+
+private slots:
+    void init()
+    {
+        f.begin();
+        f.setOnline(true);
+        panel = nullptr;
+    }
+    void cleanup() { f.end(); }
+
+    // Canteen lines and a member that the other counter added to the running game reach this
+    // counter's card with the next pull; its STOP bills them and keeps them in the row, and
+    // the push carries them back.
+    void whatTheOtherCounterAddsIsBilledHere_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("canteen item added on B, A stops") << "canteen" << false;
+        QTest::newRow("canteen item added on B, A restarts first") << "canteen" << true;
+        QTest::newRow("a member assigned on B, A stops") << "member" << false;
+    }
+    void whatTheOtherCounterAddsIsBilledHere()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, restart);
+        const TableModel t = f.addTable(QStringLiteral("Table 1"));
+        f.addRule(QStringLiteral("Century"), 300);
+        const ProductModel cola = f.addProduct(QStringLiteral("Cola"), 100, 10);
+        const MemberModel bilal = f.addMember(QStringLiteral("Bilal"));
+        test::RecordsFixture::idle();
+        TableRun *run = f.readyRun(t);
+        const qint64 id = startedAndPushed(run);
+        QVERIFY(id);
+        const bool canteen = what == QLatin1String("canteen");
+        QJsonObject change;
+        if (canteen) {
+            change.insert("products", QJsonArray{QJsonObject{{"productId", wireId("products", *cola.id)}, {"name", "Cola"},
+                                                             {"quantity", 1}, {"unit_cost", 100.0}, {"total_cost", 100.0}}});
+        } else {
+            change.insert("member_ids", QJsonArray{wireId("members", *bilal.id)});
+        }
+        otherPushes(onlyServerGame(), change);
+
+        await(f.games().loadGames());
+        if (restart) {
+            f.restart();
+            await(f.providers->members().loadMembers());
+            run = f.readyRun(t);
+            QVERIFY(run->isRunning());
+        }
+        if (canteen) {
+            QTRY_COMPARE(run->canteenItems().size(), 1);
+            QCOMPARE(run->canteenItems().first().product.name, QStringLiteral("Cola"));
+            QCOMPARE(run->billTotal(), 400.0);
+        } else {
+            QTRY_VERIFY(run->assignedMember().has_value());
+            QCOMPARE(run->assignedMember()->name, QStringLiteral("Bilal"));
+        }
+        Clock::advance(60'000);
+        QVERIFY(await(run->stop()));
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QCOMPARE(row.value("total_price").toDouble(), canteen ? 400.0 : 300.0);
+        if (canteen) QVERIFY(row.value("products").toString().contains(QStringLiteral("\"name\":\"Cola\",\"quantity\":1")));
+        else QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*bilal.id));
+        QCOMPARE(f.games().unpaidGames().size(), 1);
+        QCOMPARE(f.games().unpaidGames().first().totalPrice, canteen ? 400.0 : 300.0);
+
+        await(f.games().syncPending());
+        const QJsonObject onServer = onlyServerGame();
+        QCOMPARE(onServer.value("total_price").toDouble(), canteen ? 400.0 : 300.0);
+        if (canteen) QCOMPARE(onServer.value("products").toArray().size(), 1);
+        else QCOMPARE(onServer.value("member_ids").toArray(), QJsonArray{wireId("members", *bilal.id)});
+    }
+
+    // The other counter ended and paid two games this counter had pulled as running: after
+    // this counter's next pull (the dashboard's synchronise-all, or a table's history) its
+    // cards let them go, the unpaid panel and the game list hold them paid, the tables are
+    // free to edit, and a new game on the table is the only bill of it.
+    void gamesEndedElsewhereLeaveEveryScreen_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("A ends and pays, B synchronises all") << true;
+        QTest::newRow("A ends and pays, B opens the table's history") << false;
+    }
+    void gamesEndedElsewhereLeaveEveryScreen()
+    {
+        QFETCH(bool, all);
+        const TableModel t1 = f.addTable(QStringLiteral("Table 1"));
+        const TableModel t3 = f.addTable(QStringLiteral("Table 3"));
+        f.addRule(QStringLiteral("Century"), 310);
+        test::RecordsFixture::idle();
+        const qint64 first = otherStarts(wireId("tables", *t1.id), 310).value("id").toInteger();
+        const qint64 second = otherStarts(wireId("tables", *t3.id), 310).value("id").toInteger();
+        showPanel();
+        TableRun *r1 = f.readyRun(t1);
+        TableRun *r3 = f.readyRun(t3);
+        await(f.games().loadGames());
+        QTRY_VERIFY(r1->isRunning() && r3->isRunning());
+        QTRY_COMPARE(panel->bills().size(), 2);
+        QVERIFY(f.games().isTableActive(*t3.id));
+
+        for (qint64 serverId : {first, second})
+            otherPushes(serverGame(serverId), {{"end_time", "2025-03-07 09:05:00"}, {"game_total", 310.0}, {"status", "paid"},
+                                               {"payment_mode", "cash"}, {"ticket_id", 555}});
+        f.runs().takeNotices();
+        if (all) await(SyncService::instance().syncAll());
+        else await(f.games().loadTableHistory(*t3.id));
+
+        QTRY_VERIFY(!r3->isRunning());
+        QCOMPARE(r1->isRunning(), !all);
+        QTRY_VERIFY(billsOf(*t3.id).isEmpty());
+        QCOMPARE(billsOf(*t1.id).size(), all ? 0 : 1);
+        QVERIFY(!f.games().isTableActive(*t3.id));
+        QCOMPARE(f.games().isTableActive(*t1.id), !all);
+        for (const GameModel &g : f.games().games()) {
+            if (g.tableId == *t3.id || all) QCOMPARE(g.status, QStringLiteral("paid"));
+        }
+        const QStringList notices = f.runs().takeNotices();
+        QVERIFY(std::any_of(notices.begin(), notices.end(),
+                            [](const QString &n) { return n.startsWith("Table 3: its game started 2025-03-07 08:50:00 was stopped on another counter"); }));
+
+        // A new game on the table is the one bill of it.
+        QVERIFY(r3->start());
+        QVERIFY(CardsFixture::settled(r3));
+        QTRY_COMPARE(billsOf(*t3.id).size(), 1);
+        QCOMPARE(billsOf(*t3.id).first().games.first().id, r3->currentGameId());
+    }
+
+    // The other counter stopped (and billed) the game before this counter pulled: STOP here
+    // reads the back-end's copy first, makes no bill of its own, lets the game go and says what
+    // the other counter did. The back-end's record stays as that counter left it.
+    void stopOfAGameEndedElsewhereMakesNoBill_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("A pays on khata, B stops before pulling")
+            << "paid" << "khata" << "Table 2 was stopped and billed on another counter: khata, Bilal, PKR 186";
+        QTest::newRow("A pays cash, B stops before pulling")
+            << "paid" << "cash" << "Table 2 was stopped and billed on another counter: cash, PKR 186";
+        QTest::newRow("A stops, B stops before pulling")
+            << "unpaid" << "" << "Table 2 was stopped and billed on another counter: unpaid, PKR 186";
+    }
+    void stopOfAGameEndedElsewhereMakesNoBill()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, mode);
+        QFETCH(QString, told);
+        const TableModel t = f.addTable(QStringLiteral("Table 2"));
+        f.addRule(QStringLiteral("Century"), 173);
+        const MemberModel bilal = f.addMember(QStringLiteral("Bilal"));
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *run = f.readyRun(t);
+        const qint64 id = startedAndPushed(run);
+        QVERIFY(id);
+        QJsonObject ended{{"end_time", "2025-03-07 09:10:00"}, {"game_total", 186.0},
+                          {"member_ids", QJsonArray{wireId("members", *bilal.id)}}};
+        if (status == QLatin1String("paid")) {
+            ended.insert("status", status);
+            ended.insert("payment_mode", mode);
+            ended.insert("ticket_id", 777);
+        }
+        otherPushes(onlyServerGame(), ended);
+        const QJsonObject before = onlyServerGame();
+
+        Clock::advance(20 * 60'000);
+        f.runs().takeNotices();
+        QVERIFY(!await(run->stop()));
+        QVERIFY(!run->isRunning());
+        QVERIFY(f.runs().takeNotices().contains(told));
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QCOMPARE(row.value("total_price").toDouble(), 186.0);
+        QCOMPARE(row.value("end_time").toString(), QStringLiteral("2025-03-07 09:10:00"));
+        QCOMPARE(row.value("status").toString(), status);
+        QCOMPARE(row.value("is_synced").toInt(), 1);
+        // No bill of this counter's own: a paid game leaves the panel, an unpaid one is the
+        // other counter's bill.
+        const bool paid = status == QLatin1String("paid");
+        QTRY_VERIFY(panel->bills().size() == (paid ? 0 : 1) && (paid || panel->bills().first().sum() == 186.0));
+        await(f.games().syncPending());
+        QCOMPARE(onlyServerGame(), before);
+    }
+
+    // A bill this counter made of a game the other counter had paid (it stopped offline): the
+    // payment finds the other counter's payment and leaves the panel with what it did, whether
+    // the back-end is read before paying or a push found it while the amount was entered.
+    void aBillPaidElsewhereIsNotPaidAgain_data()
+    {
+        QTest::addColumn<bool>("pushedMeanwhile");
+        QTest::newRow("read before paying") << false;
+        QTest::newRow("found by a push while the amount is entered") << true;
+    }
+    void aBillPaidElsewhereIsNotPaidAgain()
+    {
+        QFETCH(bool, pushedMeanwhile);
+        const TableModel t = f.addTable(QStringLiteral("Table 2"));
+        f.addRule(QStringLiteral("Century"), 173);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *run = f.readyRun(t);
+        const qint64 id = startedAndPushed(run);
+        QVERIFY(id);
+        otherPushes(onlyServerGame(), {{"end_time", "2025-03-07 09:10:00"}, {"game_total", 186.0}, {"status", "paid"},
+                                       {"payment_mode", "cash"}, {"ticket_id", 777}});
+        const QJsonObject before = onlyServerGame();
+        f.setOnline(false);
+        QVERIFY(await(run->stop())); // offline: this counter cannot know
+        QTRY_COMPARE(panel->bills().size(), 1);
+        panel->rebuild();
+        const std::optional<UnpaidGamesPanel::Snapshot> snapshot = panel->snapshotOf(panel->bills().first());
+        QVERIFY(snapshot);
+        f.setOnline(true);
+        if (pushedMeanwhile) {
+            await(f.games().syncPending());
+            f.setOnline(false);
+        }
+        await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, 173, LocalPaymentMode::cash));
+        QCOMPARE(MessageBarHost::of(f.window.get())->currentText(),
+                 QStringLiteral("Table 2 was stopped and billed on another counter: cash, PKR 186"));
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QCOMPARE(row.value("status").toString(), QStringLiteral("paid"));
+        QCOMPARE(row.value("ticket_id").toLongLong(), 777);
+        QCOMPARE(row.value("total_price").toDouble(), 186.0);
+        QTRY_VERIFY(panel->bills().isEmpty());
+        f.setOnline(true);
+        await(f.games().syncPending());
+        QCOMPARE(onlyServerGame(), before);
+    }
+};
+
+DK_REGISTER_TEST(OtherCounterTest)
+#include "tst_other_counter.moc"
