@@ -449,11 +449,9 @@ QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
         .arg(paid.tableName, money::whole(paid.amount), there, what);
 }
 
-QCoro::Task<std::optional<QString>> GameProvider::endedElsewhere(qint64 gameId, bool forStop)
+QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(qint64 gameId, bool forStop)
 {
-    const std::optional<EndedThere> ended = co_await m_repository.takeEndedThere(gameId, forStop);
-    if (!ended) co_return std::nullopt;
-    co_return endedElsewhereText(*ended);
+    return m_repository.takeEndedThere(gameId, forStop);
 }
 
 QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)

@@ -109,9 +109,9 @@ public:
     // Before a STOP (`forStop`) or a payment: when another counter has ended the game on the
     // back-end (for a payment: paid it), the game takes the back-end's copy (no bill is made
     // or paid here) and the answer tells what the other counter did ("Table 2 was stopped and
-    // billed on another counter: khata, Bilal, PKR 186"). Nothing when it has not, or when
-    // that cannot be known (offline). The lists follow as after a pull.
-    QCoro::Task<std::optional<QString>> endedElsewhere(qint64 gameId, bool forStop);
+    // billed on another counter: khata, Bilal, PKR 186", endedElsewhereText). Nothing when it
+    // has not, or when that cannot be known (offline). The lists follow as after a pull.
+    QCoro::Task<std::optional<EndedThere>> endedElsewhere(qint64 gameId, bool forStop);
     // After a payment was refused: what became of the bill's games when one of them has been
     // paid on another counter meanwhile (a pull brought that payment in: not paid here, nor on
     // the bill's own ticket `ticketId`), as endedElsewhere tells it.
@@ -136,6 +136,7 @@ public:
     void startSession(qint64 tableId, const SessionGame &game);
     void addGame(qint64 tableId, const SessionGame &game);
     void finalizeSession(qint64 tableId);
+    void markStartedElsewhere(qint64 tableId) { m_sessions.markStartedElsewhere(tableId); }
     QCoro::Task<> clearSession(qint64 tableId);
     QCoro::Task<> saveSession(qint64 tableId);
     QCoro::Task<> loadSession(qint64 tableId);

@@ -99,6 +99,12 @@ QList<QVariantMap> TableRun::breakdown() const
     return out;
 }
 
+bool TableRun::startedElsewhere() const
+{
+    const std::optional<TableSession> s = games().sessions().session(m_tableId);
+    return s && s->startedElsewhere;
+}
+
 bool TableRun::takesNewGames() const { return !GameModel::namesUnknown(m_tableId) && !m_runs.isMissing(m_tableId); }
 
 bool TableRun::start()
@@ -395,11 +401,11 @@ QCoro::Task<bool> TableRun::stop()
     {
         // Another counter may have stopped it since this counter last pulled: no second bill.
         const qint64 gameId = *m_gameId;
-        const std::optional<QString> there = co_await games().endedElsewhere(gameId, true);
+        const std::optional<EndedThere> there = co_await games().endedElsewhere(gameId, true);
         if (!self) co_return false;
         if (there) {
             m_stopping = false;
-            release(*there);
+            release(GameProvider::endedElsewhereText(*there) + notBilledText(there->game));
             co_return false;
         }
         // What another counter added to the game is billed with it.
@@ -455,6 +461,7 @@ QCoro::Task<bool> TableRun::stop()
         co_return false;
     }
     logLine(QStringLiteral("[GAME STOP] SQLite updated with members/products. localId=%1").arg(gameId));
+    if (startedElsewhere()) logLine(QStringLiteral("[GAME STOP] Table=%1 localId=%2: %3").arg(m_tableId).arg(gameId).arg(kStartedElsewhere));
     holder.finalizeSession(m_tableId);
 
     const OrderedMap summary{{"tableId", m_tableId},
@@ -604,8 +611,14 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
             break;
         }
     }
-    if (session && session->gameCount > 0) rate = session->rateTypeAt(0);
-    else holder.startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, rate, *start});
+    if (session && session->gameCount > 0) {
+        rate = session->rateTypeAt(0);
+    } else {
+        holder.startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, rate, *start});
+        // A game the back-end holds with no session here: what was added to it elsewhere is
+        // not known here.
+        if (row.serverId) holder.markStartedElsewhere(m_tableId);
+    }
     m_rateType = rate;
 
     // The table's further open rows wait for this game's STOP, one after the other.
@@ -641,9 +654,34 @@ void TableRun::setWaiting(const QList<GameModel> &rows)
     }
 }
 
-void TableRun::letGo(const QString &what)
+void TableRun::letGo(const QString &what, const GameModel *ended)
 {
-    release(QStringLiteral("%1: its game started %2 %3; nothing was billed on this card.").arg(m_table.tableName, m_rowStart, what));
+    release(QStringLiteral("%1: its game started %2 %3; nothing was billed on this card.").arg(m_table.tableName, m_rowStart, what) +
+            (ended ? notBilledText(*ended) : QString()));
+}
+
+QString TableRun::notBilledText(const GameModel &ended) const
+{
+    QStringList missing;
+    // The session's games after the first were added here: no other counter knows them.
+    const QList<QVariantMap> games = breakdown();
+    for (qsizetype i = 1; i < games.size(); ++i) {
+        missing << QStringLiteral("+ Game %1 (%2) PKR %3")
+                       .arg(games[i].value(QStringLiteral("type")).toString(), games[i].value(QStringLiteral("mode")).toString(),
+                            money::whole(games[i].value(QStringLiteral("cost")).toDouble()));
+    }
+    // Canteen lines of the card that the ended row does not hold.
+    QList<SelectedCanteenItem> billed = itemsOf(ended);
+    for (const SelectedCanteenItem &item : m_items) {
+        const auto same = std::find_if(billed.begin(), billed.end(), [&](const SelectedCanteenItem &b) { return sameLine(b, item); });
+        if (same != billed.end()) {
+            billed.erase(same);
+            continue;
+        }
+        missing << QStringLiteral("%1 x%2 PKR %3").arg(item.product.name).arg(item.quantity).arg(money::whole(item.product.cost * double(item.quantity)));
+    }
+    if (missing.isEmpty()) return {};
+    return QStringLiteral(" Not in the bill made there: ") + missing.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 void TableRun::release(const QString &notice)
@@ -684,7 +722,7 @@ QCoro::Task<> TableRun::checkRow(qint64 reads)
     const std::optional<GameModel> &row = stored.row;
     if (!self || !m_running || m_gameId != gameId || m_stopping) co_return;
     if (!row) letGo(kGoneText);
-    else if (!row->isRunning()) letGo(kEndedText);
+    else if (!row->isRunning()) letGo(kEndedText, &*row);
     else if (m_runs.tableOf(*row) != m_tableId) handOver(*row);
 }
 
@@ -782,7 +820,7 @@ void TableRuns::followRows()
             r->checkRow(m_games.reads());
             continue;
         }
-        if (!row->isRunning()) r->letGo(TableRun::kEndedText);
+        if (!row->isRunning()) r->letGo(TableRun::kEndedText, row);
         else if (tableOf(*row) != r->m_tableId) r->handOver(*row);
         else {
             if (r->rowLinesDiffer(*row)) r->readRowLines();

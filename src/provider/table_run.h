@@ -58,6 +58,9 @@ public:
     // What became of a game that left its run without a STOP here (see letGo).
     static inline const QString kEndedText = QStringLiteral("was stopped on another counter");
     static inline const QString kGoneText = QStringLiteral("was deleted on another counter");
+    // What the bill of a session taken up from another counter's game says (in red).
+    static inline const QString kStartedElsewhere =
+        QStringLiteral("Started on another counter: games added there may be missing");
 
     qint64 tableId() const { return m_tableId; }
     TableRuns &runs() const { return m_runs; }
@@ -113,6 +116,9 @@ public:
     double billTotal() const { return sessionCost() + canteenTotal(); }
     // The session's games ({"type", "mode", "cost", "start", "end"}), each costed now.
     QList<QVariantMap> breakdown() const;
+    // The session was taken up from a game another counter started: the games added there
+    // ("+ Game") are not known here, so the bill may lack them (kStartedElsewhere).
+    bool startedElsewhere() const;
 
     // --- operations ---
     // START with the chosen rule and mode; false when nothing was started.
@@ -147,7 +153,11 @@ private:
     QCoro::Task<> takeUpStoredRow();
     // The run's game as the store holds it now is no longer its to show: ended or gone
     // (`what` says which, for the operator), or moved to another table.
-    void letGo(const QString &what);
+    // `ended`: the row as the other counter ended it; what this run had that its bill lacks
+    // (the games added here, canteen lines it does not hold) is told too.
+    void letGo(const QString &what, const GameModel *ended = nullptr);
+    // " Not in the bill made there: …." (empty when nothing is missing from it).
+    QString notBilledText(const GameModel &ended) const;
     // The same, telling the operator `notice`.
     void release(const QString &notice);
     void handOver(const GameModel &row);

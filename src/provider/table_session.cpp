@@ -77,6 +77,7 @@ QByteArray TableSession::toRecord() const
                       {"gameCosts", costs}};
     const bool byMinute = std::any_of(rateTypes.cbegin(), rateTypes.cend(), [](const QString &r) { return r != kFixedRate; });
     if (byMinute) record.insert(QStringLiteral("rateTypes"), rateTypes);
+    if (startedElsewhere) record.insert(QStringLiteral("startedElsewhere"), true);
     return record.toJson();
 }
 
@@ -115,6 +116,11 @@ TableSession TableSession::fromRecord(const QByteArray &record)
         return parseDouble(jsonToVariant(e));
     });
     s.rateTypes = readList<QString>(o, "rateTypes", "a list of texts", text);
+    const QJsonValue elsewhere = o.value(QLatin1String("startedElsewhere"));
+    if (!elsewhere.isUndefined() && !elsewhere.isNull()) {
+        if (!elsewhere.isBool()) unreadable("startedElsewhere", "true or false");
+        s.startedElsewhere = elsewhere.toBool();
+    }
     return s;
 }
 
@@ -215,6 +221,15 @@ void TableSessions::finalizeSession(qint64 tableId)
         if (!end) end = at;
     }
     persist(tableId);
+}
+
+void TableSessions::markStartedElsewhere(qint64 tableId)
+{
+    auto it = m_sessions.find(tableId);
+    if (it == m_sessions.end() || it->startedElsewhere) return;
+    it->startedElsewhere = true;
+    persist(tableId);
+    m_notify();
 }
 
 QCoro::Task<> TableSessions::clearSession(qint64 tableId)

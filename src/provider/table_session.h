@@ -49,10 +49,13 @@ struct TableSession
     QList<double> gameCosts;
     // How each game is billed; a missing entry is "fixed".
     QStringList rateTypes;
+    // The session was taken up here from a game row another counter started: the games added
+    // there are not known here.
+    bool startedElsewhere = false;
 
     // The stored record: JSON text of {"types", "cost", "count", "startTimes", "endTimes",
-    // "modes", "gameCosts"} in this order, and "rateTypes" last when some game is billed by
-    // the minute.
+    // "modes", "gameCosts"} in this order, "rateTypes" when some game is billed by the minute,
+    // and "startedElsewhere" (true) last when the session was started on another counter.
     QByteArray toRecord() const;
     // Reads a stored record as a whole; throws std::runtime_error naming the first key that
     // cannot be read (nothing is half read).
@@ -97,6 +100,8 @@ public:
     // Every running game of the table ends now; no notification. Nothing at all for a table
     // without a session.
     void finalizeSession(qint64 tableId);
+    // The table's session was taken up from another counter's game (see TableSession).
+    void markStartedElsewhere(qint64 tableId);
     // Forgets the session and removes its record.
     QCoro::Task<> clearSession(qint64 tableId);
     // Gives the session (and its record) of one table to another that has none, as when the

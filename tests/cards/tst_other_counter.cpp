@@ -10,6 +10,8 @@
 #include "core/sync/sync_service.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_faces.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -169,6 +171,101 @@ private slots:
         QCOMPARE(onServer.value("total_price").toDouble(), canteen ? 400.0 : 300.0);
         if (canteen) QCOMPARE(onServer.value("products").toArray().size(), 1);
         else QCOMPARE(onServer.value("member_ids").toArray(), QJsonArray{wireId("members", *bilal.id)});
+    }
+
+    // "+ Game" stays on the counter that adds it: the game's record on the back-end carries
+    // one game's type, mode and price, and its total only once it has ended. The other
+    // counter's STOP bills what it knows; this counter, letting the game go, tells what its
+    // card had that the bill made there lacks. A card that took its game up from another
+    // counter's says in red that games added there may be missing (its face, its session's
+    // games, its STOP's console line).
+    void furtherGamesAddedHereAreToldWhenTheOtherCounterStops_data()
+    {
+        QTest::addColumn<bool>("withCanteen");
+        QTest::newRow("+ Game on A, B stops, A pulls") << false;
+        QTest::newRow("+ Game and a canteen item on A, B stops, A stops") << true;
+    }
+    void furtherGamesAddedHereAreToldWhenTheOtherCounterStops()
+    {
+        QFETCH(bool, withCanteen);
+        const TableModel t = f.addTable(QStringLiteral("Table 1"));
+        const PriceListModel century = f.addRule(QStringLiteral("Century"), 300);
+        const ProductModel cola = f.addProduct(QStringLiteral("Cola"), 100, 10);
+        test::RecordsFixture::idle();
+        TableRun *run = f.readyRun(t);
+        const qint64 id = startedAndPushed(run);
+        QVERIFY(id);
+        Clock::advance(15 * 60'000);
+        QVERIFY(run->addGame(century, PlayerMode::Single));
+        Clock::advance(15 * 60'000);
+        QVERIFY(run->addGame(century, PlayerMode::Single));
+        QCOMPARE(run->billTotal(), 900.0);
+        if (withCanteen) QVERIFY(run->addCanteenItems({SelectedCanteenItem{cola, 1}}));
+        // The other counter took the game up with its first game only, and stops it.
+        otherPushes(onlyServerGame(), {{"end_time", "2025-03-07 09:40:00"}, {"game_total", 300.0}});
+        f.runs().takeNotices();
+        const QString lacks = QStringLiteral(" Not in the bill made there: + Game Century (Single) PKR 300; "
+                                             "+ Game Century (Single) PKR 300") +
+                              (withCanteen ? QStringLiteral("; Cola x1 PKR 100.") : QStringLiteral("."));
+        if (withCanteen) {
+            // The card's pending line keeps the row from the pull: the STOP finds the end.
+            await(f.games().loadGames());
+            QVERIFY(run->isRunning());
+            QVERIFY(!await(run->stop()));
+            QVERIFY(f.runs().takeNotices().contains(
+                QStringLiteral("Table 1 was stopped and billed on another counter: unpaid, PKR 300") + lacks));
+        } else {
+            await(f.games().loadGames());
+            QTRY_VERIFY(!run->isRunning());
+            QVERIFY(f.runs().takeNotices().contains(QStringLiteral("Table 1: its game started 2025-03-07 09:00:00 was stopped on "
+                                                                   "another counter; nothing was billed on this card.") + lacks));
+        }
+        QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 300.0);
+        QCOMPARE(onlyServerGame().value("total_price").toDouble(), 300.0);
+        QVERIFY(!f.games().sessions().hasSession(*t.id));
+    }
+
+    void aGameTakenUpFromAnotherCounterSaysGamesMayBeMissing()
+    {
+        const TableModel t = f.addTable(QStringLiteral("Table 1"));
+        f.addRule(QStringLiteral("Century"), 300);
+        test::RecordsFixture::idle();
+        otherStarts(wireId("tables", *t.id), 300);
+        TableRun *run = f.readyRun(t);
+        await(f.games().loadGames());
+        QTRY_VERIFY(run->isRunning());
+        QVERIFY(run->startedElsewhere());
+        f.window = std::make_unique<QWidget>();
+        f.window->resize(900, 900);
+        auto *face = new ActiveFace(run, f.window.get());
+        face->resize(420, 580);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(face->startedElsewhereLabel()->isVisible());
+        QCOMPARE(face->startedElsewhereLabel()->text(), TableRun::kStartedElsewhere);
+        QTest::mouseClick(face->sessionPill(), Qt::LeftButton);
+        ModalRoute *top = ModalHost::top(f.window.get());
+        QVERIFY(top);
+        auto *warning = top->content()->findChild<QLabel *>(QStringLiteral("sessionWarning"));
+        QVERIFY(warning);
+        QCOMPARE(warning->text(), TableRun::kStartedElsewhere);
+
+        // A restart keeps it (the session's record).
+        f.window.reset();
+        f.restart();
+        await(f.providers->tables().loadTables());
+        await(f.providers->pricelists().loadPricelists());
+        run = f.readyRun(t);
+        QVERIFY(run->isRunning());
+        QVERIFY(run->startedElsewhere());
+        Clock::advance(60'000);
+        QVERIFY(await(run->stop()));
+        QVERIFY(std::any_of(f.logged.cbegin(), f.logged.cend(),
+                            [](const QString &l) { return l.endsWith(QStringLiteral(": ") + TableRun::kStartedElsewhere); }));
+        // A game started here says nothing of the kind.
+        QVERIFY(run->start());
+        QVERIFY(CardsFixture::settled(run));
+        QVERIFY(!run->startedElsewhere());
     }
 
     // The other counter ended and paid two games this counter had pulled as running: after

@@ -484,8 +484,11 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
         GameProvider &games = providers->games();
         // A bill another counter has taken meanwhile is not taken again.
         for (qint64 id : ids) {
-            paidThere = co_await games.endedElsewhere(id, false);
-            if (paidThere) throw BillNotPaid("paid on another counter");
+            const std::optional<EndedThere> there = co_await games.endedElsewhere(id, false);
+            if (there) {
+                paidThere = GameProvider::endedElsewhereText(*there);
+                throw BillNotPaid("paid on another counter");
+            }
         }
         qint64 ticket = 0;
         if (s.ticketId) {

@@ -33,8 +33,9 @@ ModalRoute *showAddGameDialog(QWidget *context, const QList<PriceListModel> &rul
 struct SessionHistoryDialog
 {
     // "Session Games": one block per game of `breakdown` ({"type", "mode", "cost", "start",
-    // "end"}) and the total.
-    static ModalRoute *show(QWidget *context, const QList<QVariantMap> &breakdown, double total);
+    // "end"}) and the total; `warning`, when given, in red above the total.
+    static ModalRoute *show(QWidget *context, const QList<QVariantMap> &breakdown, double total,
+                            const QString &warning = {});
 };
 
 struct InventoryDialog

@@ -193,6 +193,10 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     c->addLayout(chips2);
     m_canteen = new InfoChip(QStringLiteral("fastfood"), QString());
     c->addWidget(m_canteen);
+    m_startedElsewhere = whiteLabel(TableRun::kStartedElsewhere, 12, 600, rgba(kRed));
+    m_startedElsewhere->setWordWrap(true);
+    m_startedElsewhere->hide();
+    c->addWidget(m_startedElsewhere);
     c->addStretch(1);
     area->setWidget(centre);
     centre->setAutoFillBackground(false); // setWidget turns it on: the card shows through
@@ -238,6 +242,7 @@ void ActiveFace::refresh()
     m_rate->setText(QStringLiteral("Rate: PKR ") + money::shortest(m_run->price()));
     const QList<SelectedCanteenItem> items = m_run->canteenItems();
     m_canteen->setVisible(!items.isEmpty());
+    m_startedElsewhere->setVisible(m_run->startedElsewhere());
     if (!items.isEmpty())
         m_canteen->setText(QStringLiteral("Canteen: PKR %1 (%2 items)").arg(money::whole(m_run->canteenTotal())).arg(items.size()));
     m_inventory->setLabel(items.isEmpty() ? QStringLiteral("Inventory (Ctrl+P)")
@@ -270,7 +275,8 @@ void ActiveFace::openAddGame()
 void ActiveFace::openSessionHistory()
 {
     if (!m_run) return;
-    SessionHistoryDialog::show(this, m_run->breakdown(), m_run->sessionCost());
+    SessionHistoryDialog::show(this, m_run->breakdown(), m_run->sessionCost(),
+                               m_run->startedElsewhere() ? TableRun::kStartedElsewhere : QString());
 }
 
 void ActiveFace::openInventory()

@@ -72,6 +72,8 @@ public:
     cards::InfoChip *startChip() const { return m_start; }
     cards::InfoChip *rateChip() const { return m_rate; }
     cards::InfoChip *canteenChip() const { return m_canteen; }
+    // The red line of a session taken up from another counter's game (hidden otherwise).
+    QLabel *startedElsewhereLabel() const { return m_startedElsewhere; }
     cards::CardButton *stopButton() const { return m_stop; }
     cards::CardButton *inventoryButton() const { return m_inventory; }
     cards::CardButton *membersButton() const { return m_members; }
@@ -97,6 +99,7 @@ private:
     cards::InfoChip *m_start;
     cards::InfoChip *m_rate;
     cards::InfoChip *m_canteen;
+    QLabel *m_startedElsewhere;
     cards::CardButton *m_stop;
     cards::CardButton *m_inventory;
     cards::CardButton *m_members;

@@ -101,7 +101,7 @@ public:
 class SessionGamesDialog : public DarkPanel
 {
 public:
-    SessionGamesDialog(const QList<QVariantMap> &breakdown, double total) : DarkPanel(400)
+    SessionGamesDialog(const QList<QVariantMap> &breakdown, double total, const QString &warning) : DarkPanel(400)
     {
         setObjectName(QStringLiteral("sessionHistoryDialog"));
         auto *l = new QVBoxLayout(this);
@@ -150,6 +150,12 @@ public:
             }
             l->addWidget(new DarkScroll(list), 1);
         }
+        if (!warning.isEmpty()) {
+            QLabel *red = whiteLabel(warning, 12, 600, rgba(kRed));
+            red->setObjectName(QStringLiteral("sessionWarning"));
+            red->setWordWrap(true);
+            l->addWidget(red);
+        }
         QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, rgba(kGreen));
         sum->setObjectName(QStringLiteral("sessionTotal"));
         sum->setAlignment(Qt::AlignRight);
@@ -169,9 +175,10 @@ ModalRoute *showAddGameDialog(QWidget *context, const QList<PriceListModel> &rul
     });
 }
 
-ModalRoute *SessionHistoryDialog::show(QWidget *context, const QList<QVariantMap> &breakdown, double total)
+ModalRoute *SessionHistoryDialog::show(QWidget *context, const QList<QVariantMap> &breakdown, double total,
+                                       const QString &warning)
 {
-    return ModalHost::show(context, new SessionGamesDialog(breakdown, total));
+    return ModalHost::show(context, new SessionGamesDialog(breakdown, total, warning));
 }
 
 } // namespace dk
