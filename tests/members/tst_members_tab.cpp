@@ -107,7 +107,7 @@ private slots:
                                                      "Please tell whoever looks after your club's server."));
         QTRY_VERIFY(!f.provider->isSyncing());
         QCOMPARE(MessageBarHost::of(f.window.get())->queuedCount(), 0);
-        QCOMPARE(f.shownNames(), QStringList{"Asad"});
+        QTRY_COMPARE(f.shownNames(), QStringList{"Asad"}); // the list redraws on the next turn
     }
 
     void displayIdFollowsThePush()
