@@ -4,7 +4,9 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/responsive_switch.h"
@@ -84,7 +86,7 @@ StatusBanner::StatusBanner(Kind kind, const QString &text, QWidget *parent)
 {
     const QColor base = kind == Kind::Error ? kErrorRed : kBrandGreen;
     // The message in a darker shade of the banner's colour, readable on its light fill.
-    const QColor ink = QColor::fromRgba(kind == Kind::Error ? 0xFFDC2626 : 0xFF059669);
+    const QColor ink = QColor::fromRgba(kind == Kind::Error ? tone::redDeep : tone::greenDeep);
     setColors(withOpacity(base, 0.08), withOpacity(base, 0.30));
     setObjectName(kind == Kind::Error ? QStringLiteral("errorBanner") : QStringLiteral("successBanner"));
 
@@ -313,9 +315,7 @@ QWidget *makeFormPanel(QWidget *form, int maxWidth, const QMargins &padding, boo
 QWidget *makeSplit(QWidget *left, int leftStretch, QWidget *right, int rightStretch, QWidget *parent)
 {
     auto *split = new QWidget(parent);
-    auto *row = new QHBoxLayout(split);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = bareRow(split, 0);
     // Equal base sizes, so the stretches alone share the width.
     for (QWidget *w : {left, right}) {
         QSizePolicy sp = w->sizePolicy();
@@ -330,9 +330,7 @@ QWidget *makeSplit(QWidget *left, int leftStretch, QWidget *right, int rightStre
 QWidget *makeDividerTitle(const QString &text, QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = bareRow(box, 12);
     auto *left = new RoundedBox(QColor(), QColor(), 0, box);
     auto *right = new RoundedBox(QColor(), QColor(), 0, box);
     QLabel *label = makeLabel(text, {}, box);
@@ -354,9 +352,7 @@ QWidget *makeDividerTitle(const QString &text, QWidget *parent)
 
 QVBoxLayout *makeColumn(QWidget *owner)
 {
-    auto *col = new QVBoxLayout(owner);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(owner, 0);
     return col;
 }
 

@@ -4,6 +4,7 @@
 // link, the logo, the brand panel and the scrolling form column. None of them keeps form state:
 // the screens own it and hand it in.
 #include "core/theme/text_style.h"
+#include "core/theme/tones.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -24,8 +25,8 @@ namespace dk {
 class IconView;
 class ResponsiveSwitch;
 
-inline const QColor kBrandGreen = QColor::fromRgba(0xFF10B981);
-inline const QColor kErrorRed = QColor::fromRgba(0xFFEF4444);
+inline const QColor kBrandGreen = QColor::fromRgba(tone::green);
+inline const QColor kErrorRed = QColor::fromRgba(tone::red);
 
 // Identifies one form: the layout in use attaches its fields, the screen validates them all at
 // once. Every attached field runs its check (so every message shows), fields that are gone are
@@ -99,7 +100,7 @@ private:
     QString m_icon;
 };
 
-// A plain box in the background colour of the theme in force (0xFFF8FAFC in the light theme).
+// A plain box in the background colour of the theme in force (tone::page in the light theme).
 RoundedBox *makeBackground(QWidget *parent = nullptr);
 
 // A plain-text label in a text style of the theme in force at the label (AppTextStyles::headingOf,
@@ -140,7 +141,7 @@ QWidget *makeBrandPill(const QString &icon, const QString &label, qreal borderOp
 
 // The form column: `form` centred, at most `maxWidth` wide, within `padding`, scrolling when
 // the window is too low, on the theme's background. With `forceLight` it is drawn in the light
-// theme (background 0xFFF8FAFC) whatever the system's.
+// theme (background tone::page) whatever the system's.
 QWidget *makeFormPanel(QWidget *form, int maxWidth, const QMargins &padding, bool forceLight,
                        bool centreVertically = true, QWidget *parent = nullptr);
 

@@ -1,6 +1,9 @@
 #include "screens/dashboard/dashboard_screen.h"
 
+#include "core/theme/tones.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/labels.h"
 
 #include "app/app_providers.h"
 #include "core/routes/app_routes.h"
@@ -13,7 +16,6 @@
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
-#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/responsive_switch.h"
 
@@ -32,15 +34,15 @@ namespace dk {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF10B981);
-const QColor kAccentDark = QColor::fromRgba(0xFF0EA572);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kBorder = QColor::fromRgba(0xFFE2E8F0);
-const QColor kText = QColor::fromRgba(0xFF1E293B);
-const QColor kMuted = QColor::fromRgba(0xFF64748B);
-const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
-const QColor kEntryText = QColor::fromRgba(0xFF374151);
-const QColor kPage = QColor::fromRgba(0xFFF8FAFC);
+const QColor kAccent = QColor::fromRgba(tone::green);
+const QColor kAccentDark = QColor::fromRgba(tone::greenPressed);
+const QColor kRed = QColor::fromRgba(tone::red);
+const QColor kBorder = QColor::fromRgba(tone::line);
+const QColor kText = QColor::fromRgba(tone::ink);
+const QColor kMuted = QColor::fromRgba(tone::muted);
+const QColor kFaint = QColor::fromRgba(tone::faint);
+const QColor kEntryText = QColor::fromRgba(tone::greyInk);
+const QColor kPage = QColor::fromRgba(tone::page);
 
 void fillBackground(QWidget *w, const QColor &c)
 {
@@ -224,17 +226,13 @@ class DashboardDesktop : public DashboardLayout
 public:
     explicit DashboardDesktop(DashboardScreen *screen) : DashboardLayout(screen, false)
     {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        auto *row = bareRow(this, 0);
 
         auto *sidebar = new QWidget;
         sidebar->setObjectName(QStringLiteral("dashboardSidebar"));
         sidebar->setFixedWidth(220);
         fillBackground(sidebar, Qt::white);
-        auto *side = new QVBoxLayout(sidebar);
-        side->setContentsMargins(0, 0, 0, 0);
-        side->setSpacing(0);
+        auto *side = bareColumn(sidebar, 0);
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 22, 16, 10);
         side->addWidget(brand);
@@ -253,9 +251,7 @@ public:
         row->addWidget(rule(true));
 
         auto *main = new QWidget;
-        auto *col = new QVBoxLayout(main);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(main, 0);
         auto *top = new QWidget;
         top->setFixedHeight(56);
         fillBackground(top, Qt::white);
@@ -298,9 +294,7 @@ public:
         m_panel = new QWidget(this);
         m_panel->setFixedWidth(260);
         fillBackground(m_panel, Qt::white);
-        auto *col = new QVBoxLayout(m_panel);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(m_panel, 0);
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 24, 16, 16);
         col->addWidget(brand);
@@ -391,9 +385,7 @@ class DashboardMobile : public DashboardLayout
 public:
     explicit DashboardMobile(DashboardScreen *screen) : DashboardLayout(screen, true)
     {
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(this, 0);
 
         auto *bar = new QWidget;
         bar->setFixedHeight(56);
@@ -415,9 +407,7 @@ public:
         auto *bottom = new QWidget;
         bottom->setFixedHeight(60);
         fillBackground(bottom, Qt::white);
-        auto *bottomRow = new QHBoxLayout(bottom);
-        bottomRow->setContentsMargins(0, 0, 0, 0);
-        bottomRow->setSpacing(0);
+        auto *bottomRow = bareRow(bottom, 0);
         for (const NavItem &item : DashboardScreen::bottomNavItems()) {
             auto *entry = new BottomEntry(item);
             connect(entry, &QAbstractButton::clicked, this, [this, i = item.index] { changeTab(i); });
@@ -500,8 +490,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_switch = new ResponsiveSwitch([this](bool desktop) -> QWidget * {
         DashboardLayout *layout = desktop ? static_cast<DashboardLayout *>(new DashboardDesktop(this))
                                           : static_cast<DashboardLayout *>(new DashboardMobile(this));

@@ -4,9 +4,11 @@
 #include "core/routes/navigator.h"
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "provider/settings_provider.h"
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/hover_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/spinner.h"
@@ -27,13 +29,13 @@ namespace dk {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF10B981);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kPage = QColor::fromRgba(0xFFF8FAFC);
-const QColor kBorder = QColor::fromRgba(0xFFE2E8F0);
-const QColor kText = QColor::fromRgba(0xFF1E293B);
-const QColor kMuted = QColor::fromRgba(0xFF64748B);
-const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
+const QColor kAccent = QColor::fromRgba(tone::green);
+const QColor kRed = QColor::fromRgba(tone::red);
+const QColor kPage = QColor::fromRgba(tone::page);
+const QColor kBorder = QColor::fromRgba(tone::line);
+const QColor kText = QColor::fromRgba(tone::ink);
+const QColor kMuted = QColor::fromRgba(tone::muted);
+const QColor kFaint = QColor::fromRgba(tone::faint);
 
 constexpr int kBoxW = 60;
 constexpr int kBoxH = 70;
@@ -97,7 +99,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(15, 23, 42, 10));
         p.drawEllipse(c.translated(0, 2).adjusted(-1, -1, 1, 1));
-        QColor fill = del ? QColor::fromRgba(0xFFFEF2F2) : QColor(Qt::white);
+        QColor fill = del ? QColor::fromRgba(tone::redPale) : QColor(Qt::white);
         if (isDown()) fill = fill.darker(106);
         else if (isHovered()) fill = fill.darker(102);
         p.setBrush(fill);
@@ -182,8 +184,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     pal.setColor(QPalette::Window, kPage);
     setPalette(pal);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -202,9 +203,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     centre->addWidget(column, 1);
     centre->addStretch();
 
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(column, 0);
     col->addStretch(1);
 
     auto *back = new TextButton(QStringLiteral("Back to Monitoring"), kMuted, interFont(14, 500), QStringLiteral("arrow_back"));
@@ -229,7 +228,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     col->addWidget(m_display, 0, Qt::AlignHCenter);
     col->addSpacing(20);
 
-    m_errorBox = new RoundedBox(QColor::fromRgba(0xFFFEF2F2), withOpacity(kRed, 0.3), 8);
+    m_errorBox = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(kRed, 0.3), 8);
     m_errorBox->setMinimumHeight(46);
     auto *eb = new QHBoxLayout(m_errorBox);
     eb->setContentsMargins(12, 8, 12, 8);

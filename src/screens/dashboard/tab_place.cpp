@@ -1,6 +1,7 @@
 #include "screens/dashboard/tab_place.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/labels.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ TabPlace::TabPlace(const QString &title, QWidget *parent)
     setObjectName(QStringLiteral("tabPlace"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(24, 24, 24, 24);
-    auto *label = makeLabel(title, {interFont(20, 600), QColor::fromRgba(0xFF94A3B8)});
+    auto *label = makeLabel(title, {interFont(20, 600), QColor::fromRgba(tone::faint)});
     label->setAlignment(Qt::AlignCenter);
     l->addWidget(label);
 }

@@ -3,11 +3,13 @@
 #include "app/app_providers.h"
 #include "core/routes/navigator.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "provider/game_provider.h"
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/shell/main_shell.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
@@ -67,7 +69,7 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setFont(interFont(10, 700));
-        m_color = mode.compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0 ? c(0xFF10B981) : c(0xFF3B82F6);
+        m_color = mode.compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0 ? c(tone::green) : c(tone::blue);
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, m_color);
         setPalette(pal);
@@ -121,13 +123,11 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("historyRow"));
     auto *details = new QWidget;
-    auto *d = new QHBoxLayout(details);
-    d->setContentsMargins(0, 0, 0, 0);
-    d->setSpacing(10);
+    auto *d = bareRow(details, 10);
     d->addWidget(light::iconSquare(QStringLiteral("history"), 16, 32));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
-    QLabel *first = text(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, 0xFF1E293B);
+    QLabel *first = text(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, tone::ink);
     first->setObjectName(QStringLiteral("historyStart"));
     lines->addWidget(first);
     auto *second = new QHBoxLayout;
@@ -135,22 +135,21 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     auto *badge = new ModeBadge(game.playerMode);
     badge->setObjectName(QStringLiteral("modeBadge"));
     second->addWidget(badge);
-    QLabel *type = text(game.gameType, 11, 400, 0xFF64748B);
+    QLabel *type = text(game.gameType, 11, 400, tone::muted);
     type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     second->addWidget(type, 1);
     lines->addLayout(second);
     d->addLayout(lines, 1);
-    QLabel *end = text(fmtTime(game.endTime), 12, 500, 0xFF334155);
+    QLabel *end = text(fmtTime(game.endTime), 12, 500, tone::inkSoft);
     end->setObjectName(QStringLiteral("historyEnd"));
-    QLabel *duration = text(game.durationDisplay(), 11, 600, 0xFF475569);
+    QLabel *duration = text(game.durationDisplay(), 11, 600, tone::mutedDeep);
     duration->setObjectName(QStringLiteral("historyDuration"));
     duration->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *durBox = new QWidget;
-    auto *db = new QHBoxLayout(durBox);
-    db->setContentsMargins(0, 0, 0, 0);
+    auto *db = bareRow(durBox);
     db->addWidget(duration);
     db->addStretch();
-    QLabel *amount = text(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, 0xFF10B981);
+    QLabel *amount = text(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, tone::green);
     amount->setObjectName(QStringLiteral("historyAmount"));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *l = columns(details, end, durBox, amount);
@@ -171,13 +170,13 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Session History"), 18, 700, 0xFF0F172A));
-    QLabel *sub = text(QStringLiteral("Recent sessions for ") + tableName, 13, 400, 0xFF64748B);
+    titles->addWidget(text(QStringLiteral("Session History"), 18, 700, tone::inkDeep));
+    QLabel *sub = text(QStringLiteral("Recent sessions for ") + tableName, 13, 400, tone::muted);
     sub->setObjectName(QStringLiteral("historySubtitle"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
-    auto *close = new IconButton(QStringLiteral("close"), 18, c(0xFF64748B));
-    close->setSquare(32, 8, c(0xFFF1F5F9));
+    auto *close = new IconButton(QStringLiteral("close"), 18, c(tone::muted));
+    close->setSquare(32, 8, c(tone::softFill));
     connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     m_close = close;
     head->addWidget(close, 0, Qt::AlignTop);
@@ -187,12 +186,12 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     m_content->setSpacing(0);
     l->addLayout(m_content, 1);
     auto *bottom = new QHBoxLayout;
-    auto *closeText = new TextButton(QStringLiteral("Close"), c(0xFF64748B), interFont(14, 500), QStringLiteral("close"));
+    auto *closeText = new TextButton(QStringLiteral("Close"), c(tone::muted), interFont(14, 500), QStringLiteral("close"));
     connect(closeText, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     m_closeText = closeText;
     bottom->addWidget(closeText);
     bottom->addStretch();
-    auto *full = new TextButton(QStringLiteral("View Full History"), c(0xFF10B981), interFont(14, 600),
+    auto *full = new TextButton(QStringLiteral("View Full History"), c(tone::green), interFont(14, 600),
                                 QStringLiteral("arrow_forward"));
     connect(full, &QAbstractButton::clicked, this, [this] { openFullHistory(); });
     m_full = full;
@@ -238,7 +237,7 @@ void HistoryDialog::rebuild()
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 30, 0, 30);
         h->addStretch();
-        h->addWidget(new Spinner(28, 2, c(0xFF10B981)));
+        h->addWidget(new Spinner(28, 2, c(tone::green)));
         h->addStretch();
         m_progress = w;
         m_content->addWidget(w);
@@ -247,15 +246,15 @@ void HistoryDialog::rebuild()
         auto *v = new QVBoxLayout(w);
         v->setContentsMargins(0, 24, 0, 24);
         v->setSpacing(10);
-        v->addWidget(new IconView(QStringLiteral("history"), 56, c(0xFFCBD5E1)), 0, Qt::AlignHCenter);
-        QLabel *t = text(QStringLiteral("No sessions found for this table"), 14, 500, 0xFF94A3B8);
+        v->addWidget(new IconView(QStringLiteral("history"), 56, c(tone::hintGrey)), 0, Qt::AlignHCenter);
+        QLabel *t = text(QStringLiteral("No sessions found for this table"), 14, 500, tone::faint);
         t->setAlignment(Qt::AlignCenter);
         v->addWidget(t);
         m_empty = w;
         m_content->addWidget(w);
     } else {
         auto *header = new QWidget;
-        const auto caption = [](const QString &s) { return text(s, 11, 700, 0xFF94A3B8); };
+        const auto caption = [](const QString &s) { return text(s, 11, 700, tone::faint); };
         QLabel *amount = caption(QStringLiteral("AMOUNT"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QHBoxLayout *hl = columns(caption(QStringLiteral("SESSION DETAILS")), caption(QStringLiteral("END TIME")),
@@ -269,10 +268,8 @@ void HistoryDialog::rebuild()
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *list = new QWidget;
-        light::fill(list, 0xFFFFFFFF);
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
+        light::fill(list, tone::white);
+        auto *rows = bareColumn(list, 0);
         for (const GameModel &g : mine) rows->addWidget(new HistoryRow(g));
         rows->addStretch();
         area->setWidget(list);

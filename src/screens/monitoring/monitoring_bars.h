@@ -1,6 +1,7 @@
 #pragma once
 // The bars of the monitoring screen: the two-span title, the sync control, and the outlined
 // or filled bar buttons. Both layouts use one dark palette whatever the application's theme.
+#include "core/theme/tones.h"
 #include "shared/widgets/hover_button.h"
 
 #include <QAbstractButton>
@@ -15,11 +16,11 @@ namespace dk {
 class GameProvider;
 
 namespace monitoring {
-inline const QColor kBackground = QColor::fromRgba(0xFF0B0F1A);
-inline const QColor kBar = QColor::fromRgba(0xFF0D1321);
-inline const QColor kAccent = QColor::fromRgba(0xFF10B981);
-inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-inline const QColor kIndigo = QColor::fromRgba(0xFF6366F1);
+inline const QColor kBackground = QColor::fromRgba(tone::night);
+inline const QColor kBar = QColor::fromRgba(tone::nightPanel);
+inline const QColor kAccent = QColor::fromRgba(tone::green);
+inline const QColor kAmber = QColor::fromRgba(tone::amber);
+inline const QColor kIndigo = QColor::fromRgba(tone::indigo);
 } // namespace monitoring
 
 // "Syncing..." with a spinner, "Synced", or "Sync (n)" (narrow: "Syncing", "✓", n); amber

@@ -4,6 +4,7 @@
 #include "provider/game_provider.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/monitoring_bars.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,9 +62,7 @@ MonitoringDesktopFrame::MonitoringDesktopFrame(QWidget *grid, MonitoringKeyActio
 {
     setObjectName(QStringLiteral("monitoringDesktop"));
     setActions(AppActions::build(m_keys->callbacks()));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
     m_bar = new MonitoringBar(false, {screen.openDashboard, screen.newTable}, this);
     col->addWidget(m_bar);
     auto *row = new QHBoxLayout;

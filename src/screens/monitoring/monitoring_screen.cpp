@@ -14,6 +14,7 @@
 #include "screens/monitoring/monitoring_frame.h"
 #include "screens/monitoring/table_tiles.h"
 #include "screens/shell/main_shell.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/table_runs_access.h"
@@ -37,9 +38,7 @@ public:
     MonitoringMobile(MonitoringBarActions actions, QWidget *list)
     {
         setObjectName(QStringLiteral("monitoringMobile"));
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(this, 0);
         bar = new MonitoringBar(true, std::move(actions), this);
         col->addWidget(bar);
         col->addWidget(list, 1);
@@ -59,8 +58,7 @@ protected:
 MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("monitoringScreen"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_layouts = new ResponsiveSwitch([this](bool isDesktop) { return build(isDesktop); }, this);
     l->addWidget(m_layouts);
 

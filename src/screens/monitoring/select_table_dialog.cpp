@@ -2,9 +2,11 @@
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "provider/table_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -20,8 +22,8 @@ namespace dk {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF10B981);
-const QColor kPanel = QColor::fromRgba(0xFF0D1321);
+const QColor kAccent = QColor::fromRgba(tone::green);
+const QColor kPanel = QColor::fromRgba(tone::nightPanel);
 
 QString nameOf(qint64 id)
 {
@@ -127,9 +129,7 @@ ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &table
     QPointer<ChoicePanel> guard(panel);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("selectTableList"));
-    auto *tiles = new QVBoxLayout(list);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(8);
+    auto *tiles = bareColumn(list, 8);
     for (qint64 id : tableIds) {
         auto *tile = new TableSelectTile(nameOf(id), list);
         tile->setProperty("tableId", id);

@@ -1,6 +1,7 @@
 #include "screens/monitoring/table_tiles.h"
 
 #include "app/app_providers.h"
+#include "core/theme/tones.h"
 #include "provider/table_provider.h"
 #include "screens/monitoring/monitoring_bars.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -29,7 +30,7 @@ TableTiles::TableTiles(Shape shape, QWidget *parent)
     m_canvas->setAutoFillBackground(false); // setWidget turns it on: the screen shows through
     cards::darkenScrollBar(verticalScrollBar(), monitoring::kBackground);
     m_create = new CreateTableCard(m_canvas);
-    m_spinner = new Spinner(32, 3, QColor::fromRgba(0xFF10B981), this);
+    m_spinner = new Spinner(32, 3, QColor::fromRgba(tone::green), this);
     m_spinner->hide();
     connect(m_tables, &StateHolder::changed, this, &TableTiles::sync);
     connect(&appTableRuns(), &TableRuns::missingTablesChanged, this, &TableTiles::sync);

@@ -4,6 +4,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "screens/auth/sign_in_parts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/primary_button.h"
@@ -102,9 +103,7 @@ QWidget *WelcomeScreen::buildLayout(bool desktop)
     if (desktop) {
         const AppColorScheme &light = AppColorScheme::light();
         auto *side = new RoundedBox(light.surface, Qt::transparent, 0);
-        auto *sideRow = new QHBoxLayout(side);
-        sideRow->setContentsMargins(0, 0, 0, 0);
-        sideRow->setSpacing(0);
+        auto *sideRow = bareRow(side, 0);
         auto *edge = new RoundedBox(light.border, Qt::transparent, 0, side);
         edge->setFixedWidth(1);
         sideRow->addWidget(edge);

@@ -3,9 +3,11 @@
 #include "core/platform/url_opener.h"
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/log.h"
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
@@ -22,12 +24,12 @@ namespace dk {
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kDark = QColor::fromRgba(0xFF1E293B);
-const QColor kGrey = QColor::fromRgba(0xFF64748B);
-const QColor kMini = QColor::fromRgba(0xFF94A3B8);
-const QColor kLightBorder = QColor::fromRgba(0xFFE2E8F0);
+const QColor kGreen = QColor::fromRgba(tone::green);
+const QColor kRed = QColor::fromRgba(tone::red);
+const QColor kDark = QColor::fromRgba(tone::ink);
+const QColor kGrey = QColor::fromRgba(tone::muted);
+const QColor kMini = QColor::fromRgba(tone::faint);
+const QColor kLightBorder = QColor::fromRgba(tone::line);
 
 QLabel *miniLabel(const QString &text) { return makeLabel(text, {interFont(10, 700, 1.0), kMini}); }
 
@@ -91,8 +93,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     header->setSpacing(14);
     auto *badge = new RoundedBox(withOpacity(kGreen, 0.12), Qt::transparent, 12);
     badge->setFixedSize(44, 44);
-    auto *bl = new QVBoxLayout(badge);
-    bl->setContentsMargins(0, 0, 0, 0);
+    auto *bl = bareColumn(badge);
     bl->addWidget(new IconView(QStringLiteral("system_update"), 24, kGreen), 0, Qt::AlignCenter);
     header->addWidget(badge, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -105,7 +106,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     col->addSpacing(18);
 
     // Versions and notes.
-    auto *box = new RoundedBox(QColor::fromRgba(0xFFF8FAFC), kLightBorder, 12);
+    auto *box = new RoundedBox(QColor::fromRgba(tone::page), kLightBorder, 12);
     auto *vb = new QVBoxLayout(box);
     vb->setContentsMargins(14, 14, 14, 14);
     vb->setSpacing(0);
@@ -145,7 +146,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
         text->setWordWrap(true);
         text->setFont(interFont(13));
         QPalette tp = text->palette();
-        tp.setColor(QPalette::WindowText, QColor::fromRgba(0xFF334155));
+        tp.setColor(QPalette::WindowText, QColor::fromRgba(tone::inkSoft));
         text->setPalette(tp);
         vb->addWidget(text);
     }
@@ -153,7 +154,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
 
     if (forced) {
         col->addSpacing(12);
-        auto *warn = new RoundedBox(QColor::fromRgba(0xFFFEF2F2), withOpacity(kRed, 0.3), 10);
+        auto *warn = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(kRed, 0.3), 10);
         auto *wl = new QHBoxLayout(warn);
         wl->setContentsMargins(12, 10, 12, 10);
         wl->setSpacing(8);

@@ -8,6 +8,7 @@
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/shell/app_update_dialog.h"
 #include "services/version_check.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
 
 #include <QStackedWidget>
@@ -29,8 +30,7 @@ MainShell::MainShell(int initialIndex, const QVariant &arguments, QWidget *paren
       m_arguments(arguments)
 {
     setObjectName(QStringLiteral("mainShell"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_stack = new QStackedWidget(this);
     l->addWidget(m_stack);
 

@@ -2,6 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/spinner.h"
@@ -19,11 +21,11 @@ namespace dk {
 namespace {
 
 const QColor kWhite = QColor(0xFF, 0xFF, 0xFF);
-const QColor kDivider = QColor::fromRgba(0xFFE2E8F0);
-const QColor kSoftFill = QColor::fromRgba(0xFFF1F5F9);
-const QColor kGrey = QColor::fromRgba(0xFF64748B);
-const QColor kDark = QColor::fromRgba(0xFF1E293B);
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
+const QColor kDivider = QColor::fromRgba(tone::line);
+const QColor kSoftFill = QColor::fromRgba(tone::softFill);
+const QColor kGrey = QColor::fromRgba(tone::muted);
+const QColor kDark = QColor::fromRgba(tone::ink);
+const QColor kGreen = QColor::fromRgba(tone::green);
 constexpr int kPad = 24;
 
 QWidget *divider(QWidget *parent)
@@ -79,9 +81,7 @@ AppDialog::AppDialog(const QString &title, const QString &subtitle, QWidget *chi
     shadow->setBlurRadius(40);
     setGraphicsEffect(shadow);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
 
     m_header = new QWidget(this);
     auto *head = new QHBoxLayout(m_header);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/curves.h"
 #include "shared/widgets/modal_host.h"
@@ -21,13 +22,13 @@ namespace dk {
 namespace {
 
 const QColor kWhite = QColor(0xFF, 0xFF, 0xFF);
-const QColor kBorderGrey = QColor::fromRgba(0xFFE2E8F0);
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kGrey = QColor::fromRgba(0xFF64748B);
-const QColor kLightGrey = QColor::fromRgba(0xFF94A3B8);
-const QColor kDark = QColor::fromRgba(0xFF1E293B);
-const QColor kSelectedBg = QColor::fromRgba(0xFFECFDF5);
-const QColor kHoverBg = QColor::fromRgba(0xFFF8FAFC);
+const QColor kBorderGrey = QColor::fromRgba(tone::line);
+const QColor kGreen = QColor::fromRgba(tone::green);
+const QColor kGrey = QColor::fromRgba(tone::muted);
+const QColor kLightGrey = QColor::fromRgba(tone::faint);
+const QColor kDark = QColor::fromRgba(tone::ink);
+const QColor kSelectedBg = QColor::fromRgba(tone::greenPale);
+const QColor kHoverBg = QColor::fromRgba(tone::page);
 constexpr int kCardRadius = 12;
 constexpr int kListPad = 6;
 

@@ -2,6 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_host.h"
@@ -23,14 +25,14 @@ namespace dk {
 namespace {
 
 const QColor kWhite = QColor(0xFF, 0xFF, 0xFF);
-const QColor kDark = QColor::fromRgba(0xFF1E293B);
-const QColor kGrey = QColor::fromRgba(0xFF64748B);
-const QColor kLightGrey = QColor::fromRgba(0xFF94A3B8);
-const QColor kBorderGrey = QColor::fromRgba(0xFFE2E8F0);
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kPaleRed = QColor::fromRgba(0xFFFEF2F2);
-const QColor kSearchFill = QColor::fromRgba(0xFFF8FAFC);
+const QColor kDark = QColor::fromRgba(tone::ink);
+const QColor kGrey = QColor::fromRgba(tone::muted);
+const QColor kLightGrey = QColor::fromRgba(tone::faint);
+const QColor kBorderGrey = QColor::fromRgba(tone::line);
+const QColor kGreen = QColor::fromRgba(tone::green);
+const QColor kRed = QColor::fromRgba(tone::red);
+const QColor kPaleRed = QColor::fromRgba(tone::redPale);
+const QColor kSearchFill = QColor::fromRgba(tone::page);
 const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 const QString kHint = QStringLiteral("3XX XXXXXXX");
 constexpr int kIsoRole = Qt::UserRole + 1;
@@ -357,9 +359,7 @@ AppPhoneField::AppPhoneField(const QString &initialValue, const QString &errorTe
     : PhoneInputBase(initialValue, 14, parent), m_onChanged(std::move(onChanged)), m_onFullChanged(std::move(onFullChanged))
 {
     setFrameStyle([](const QWidget *) { return fixedPhoneStyle(); });
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
     col->addWidget(frame());
 
     m_errorRow = new QWidget(this);
@@ -406,9 +406,7 @@ AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValu
 {
     setFrameStyle([](const QWidget *w) { return InputFrameStyle::fromTheme(themeOf(w), 15, 400); });
     m_lastPk = PhoneRules::validatePk(initialValue);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
     m_caption = new QLabel(QStringLiteral("Phone Number"), this);
     m_caption->setTextFormat(Qt::PlainText);
     col->addWidget(m_caption);
@@ -420,7 +418,7 @@ AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValu
     m_error->setContentsMargins(14, 6, 0, 0);
     m_error->hide();
     col->addWidget(m_error);
-    // Caption and code in the theme's main text colour (0xFF1E293B in the light theme), so the
+    // Caption and code in the theme's main text colour (tone::ink in the light theme), so the
     // field stays readable in the dark one.
     watchTheme(this, [this] {
         const ThemeData &t = themeOf(this);

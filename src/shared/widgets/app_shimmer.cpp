@@ -1,5 +1,8 @@
 #include "shared/widgets/app_shimmer.h"
 
+#include "core/theme/tones.h"
+#include "shared/widgets/boxes.h"
+
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -10,8 +13,8 @@ namespace dk {
 
 namespace {
 
-const QColor kBase = QColor::fromRgba(0xFFE8EDF2);
-const QColor kLight = QColor::fromRgba(0xFFF8FAFC);
+const QColor kBase = QColor::fromRgba(tone::shimmerBase);
+const QColor kLight = QColor::fromRgba(tone::page);
 
 class SweepEffect : public QGraphicsEffect
 {
@@ -59,8 +62,7 @@ private:
 AppShimmer::AppShimmer(QWidget *child, QWidget *parent)
     : QWidget(parent), m_child(child)
 {
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     if (child)
         l->addWidget(child);
     setGraphicsEffect(new SweepEffect(this, this));
@@ -130,9 +132,7 @@ QWidget *skeletonRow()
 
     auto *col = new QWidget;
     col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *v = new QVBoxLayout(col);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
+    auto *v = bareColumn(col, 6);
     v->addWidget(new ShimmerBox(-1, 13, 8));
     v->addWidget(new ShimmerBox(100, 11, 8));
     h->addWidget(col, 3);

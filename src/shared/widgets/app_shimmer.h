@@ -6,7 +6,7 @@
 
 namespace dk {
 
-// Shows `child` through a horizontal gradient 0xFFE8EDF2 → 0xFFF8FAFC → 0xFFE8EDF2 that
+// Shows `child` through a horizontal gradient tone::shimmerBase → tone::page → tone::shimmerBase that
 // moves from left to right every 1.4 s (ease in-out), repeating while on screen. The
 // gradient replaces the colour of the child's painted pixels only.
 class AppShimmer : public QWidget
@@ -33,7 +33,7 @@ private:
     QVariantAnimation m_anim;
 };
 
-// A placeholder rectangle filled 0xFFE8EDF2. A negative width fills the available width.
+// A placeholder rectangle filled tone::shimmerBase. A negative width fills the available width.
 class ShimmerBox : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/notifiers.h"
@@ -35,9 +36,7 @@ LabeledTextField::LabeledTextField(TextController *controller, const QString &la
     : QWidget(parent), m_controller(controller), m_validator(std::move(validator)), m_action(action),
       m_onSubmit(std::move(onSubmit))
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
 
     m_label = new QLabel(label, this);
     m_label->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "shared/widgets/checkbox_custom.h"
 
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/focus_ring.h"
 
 #include "core/theme/app_fonts.h"
@@ -94,9 +95,7 @@ void CheckboxCustom::keyPressEvent(QKeyEvent *e)
 RememberMeRow::RememberMeRow(BoolNotifier *rememberMe, QWidget *parent)
     : QWidget(parent), m_flag(rememberMe)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = bareRow(this, 8);
     m_box = new CheckboxCustom(rememberMe && rememberMe->value(), [this](bool v) {
         if (m_flag)
             m_flag->setValue(v);

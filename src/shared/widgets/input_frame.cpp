@@ -1,6 +1,7 @@
 #include "shared/widgets/input_frame.h"
 
 #include "core/theme/app_fonts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -67,8 +68,7 @@ void InputFrame::setLeadingIcon(const QString &name, int size)
     auto *zone = new QWidget(this);
     zone->setFixedWidth(48);
     zone->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *l = new QHBoxLayout(zone);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareRow(zone);
     m_icon = new IconView(name, size, m_style.iconIdle, zone);
     l->addWidget(m_icon, 0, Qt::AlignCenter);
     m_leading = zone;

@@ -1,7 +1,9 @@
 #include "shared/widgets/labels.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/text_style.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QEvent>
@@ -10,11 +12,17 @@
 
 namespace dk {
 
-FieldLabel::FieldLabel(const QString &text, QWidget *parent)
+FieldLabel::FieldLabel(const QString &text, Look look, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
-    applyTextStyle(this, {interFont(11, 700, 0.6), QColor::fromRgba(0xFF94A3B8)});
+    if (look == Look::Faint) {
+        applyTextStyle(this, {interFont(11, 700, 0.6), QColor::fromRgba(tone::faint)});
+        return;
+    }
+    watchTheme(this, [this] {
+        applyTextStyle(this, {interFont(11, 700, 0.5), AppColorSchemeX::colors(this).textSecondary});
+    });
 }
 
 AuthFooter::AuthFooter(QWidget *parent)
@@ -22,7 +30,7 @@ AuthFooter::AuthFooter(QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
-    applyTextStyle(this, {interFont(12, 400), QColor::fromRgba(0xFF64748B)});
+    applyTextStyle(this, {interFont(12, 400), QColor::fromRgba(tone::muted)});
 }
 
 QLabel *makeLabel(const QString &text, const TextStyle &style, QWidget *parent)

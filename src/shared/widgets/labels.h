@@ -7,15 +7,19 @@
 namespace dk {
 
 // The caption above a field of the record dialogs: the text exactly as given (callers pass
-// capitals), 11 px bold, letter spacing 0.6, 0xFF94A3B8.
+// capitals), 11 px bold, letter spacing 0.6, tone::faint.
+// The Muted look (the member dialogs' captions) is 11 px bold, letter spacing 0.5, in the
+// theme's secondary text colour.
 class FieldLabel : public QLabel
 {
     Q_OBJECT
 public:
-    explicit FieldLabel(const QString &text, QWidget *parent = nullptr);
+    enum class Look { Faint, Muted };
+    explicit FieldLabel(const QString &text, QWidget *parent = nullptr) : FieldLabel(text, Look::Faint, parent) {}
+    FieldLabel(const QString &text, Look look, QWidget *parent = nullptr);
 };
 
-// The footer line of the sign-in screens: "Authorized Personnel Only." centred, 12 px, 0xFF64748B.
+// The footer line of the sign-in screens: "Authorized Personnel Only." centred, 12 px, tone::muted.
 class AuthFooter : public QLabel
 {
     Q_OBJECT

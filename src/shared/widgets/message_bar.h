@@ -1,7 +1,10 @@
 #pragma once
 // Short floating messages at the bottom of the window, 16 logical pixels from its edges, one
 // at a time: a message shown while another is up waits in a queue. The default look is the
-// theme's (dark bar, white Inter 14); failures are red (0xFFEF4444) with white text.
+// theme's (dark bar, white Inter 14); failures are red (tone::red) with white text.
+
+#include "core/theme/tones.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -25,7 +28,7 @@ struct MessageBarOptions
     static MessageBarOptions error(int durationMs = 4000)
     {
         MessageBarOptions o;
-        o.background = QColor::fromRgba(0xFFEF4444);
+        o.background = QColor::fromRgba(tone::red);
         o.durationMs = durationMs;
         return o;
     }

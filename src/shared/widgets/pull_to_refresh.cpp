@@ -1,6 +1,8 @@
 #include "shared/widgets/pull_to_refresh.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/log.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/spinner.h"
 
 #include <QAbstractScrollArea>
@@ -57,7 +59,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(QColor::fromRgba(0xFFE2E8F0), 1));
+        p.setPen(QPen(QColor::fromRgba(tone::line), 1));
         p.setBrush(Qt::white);
         p.drawEllipse(disc);
         const QRectF arc = disc.adjusted(9, 9, -9, -9);
@@ -82,9 +84,7 @@ private:
 PullToRefresh::PullToRefresh(Reload reload, QWidget *content, QWidget *parent)
     : QWidget(parent), m_reload(std::move(reload))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    bareColumn(this, 0);
     m_indicator = new PullIndicator(this);
     m_back.setDuration(180);
     m_back.setEasingCurve(QEasingCurve::OutCubic);

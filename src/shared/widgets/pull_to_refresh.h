@@ -7,6 +7,9 @@
 // The body may be replaced at any time (skeleton, list, empty state) with setContent; the
 // pull then works on the new body. The reload is any coroutine; its failures are caught
 // and dropped here (the holders drop their own).
+
+#include "core/theme/tones.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QPointer>
@@ -29,7 +32,7 @@ public:
     static constexpr qreal kDragRatio = 0.5;      // sign travel per pixel dragged
     static constexpr int kStartSlop = 6;          // drag before a pull begins
     static constexpr int kRestingOffset = 18;     // the sign's top while the reload runs
-    static constexpr QRgb kDarkGreen = 0xFF047857;
+    static constexpr QRgb kDarkGreen = tone::greenDeeper;
 
     explicit PullToRefresh(Reload reload, QWidget *content = nullptr, QWidget *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "shared/widgets/responsive_switch.h"
 
+#include "shared/widgets/boxes.h"
+
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -15,8 +17,7 @@ bool Responsive::isDesktop(const QWidget *context)
 ResponsiveSwitch::ResponsiveSwitch(Builder build, QWidget *parent)
     : QWidget(parent), m_build(std::move(build))
 {
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    bareColumn(this);
     watchWindow();
     rebuild();
 }

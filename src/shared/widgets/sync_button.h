@@ -1,10 +1,13 @@
 #pragma once
 // The sync button of the record tabs' headers. Three states, tested in this order:
-//   syncing           grey  0xFF94A3B8, small white spinner, "SYNCING..."   (a tap does nothing)
-//   nothing pending   green 0xFF22C55E, cloud with a tick,  "SYNCED"        (a tap syncs)
-//   n pending         amber 0xFFF59E0B, two circling arrows, "SYNC (n)"     (a tap syncs)
+//   syncing           grey  tone::faint, small white spinner, "SYNCING..."   (a tap does nothing)
+//   nothing pending   green tone::syncedGreen, cloud with a tick,  "SYNCED"        (a tap syncs)
+//   n pending         amber tone::amber, two circling arrows, "SYNC (n)"     (a tap syncs)
 // The button shows what it is told (setState); the tab feeds it its holder's pending count
 // and syncing flag at every rebuild, and the tap action asks the holder to synchronise.
+
+#include "core/theme/tones.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QVariantAnimation>
@@ -19,9 +22,9 @@ public:
     enum class State { Syncing, Synced, Pending };
 
     static constexpr int kHeight = 38;
-    static constexpr QRgb kSyncingColor = 0xFF94A3B8;
-    static constexpr QRgb kSyncedColor = 0xFF22C55E;
-    static constexpr QRgb kPendingColor = 0xFFF59E0B;
+    static constexpr QRgb kSyncingColor = tone::faint;
+    static constexpr QRgb kSyncedColor = tone::syncedGreen;
+    static constexpr QRgb kPendingColor = tone::amber;
 
     SyncButton(int pendingCount, bool isSyncing, std::function<void()> onSync, QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/list_tab.h"
 
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/unreadable_records.h"
@@ -15,9 +16,7 @@ ListTab::ListTab(const RecordNoun &noun, QWidget *parent) : QWidget(parent), m_n
     QPalette pal = palette();
     pal.setColor(QPalette::Window, tab_parts::rgb(tab_parts::kPageBg));
     setPalette(pal);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
     m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh(), m_noun); });
     col->addWidget(m_pull, 1);
     m_refreshTimer.setInterval(kRefreshMs);

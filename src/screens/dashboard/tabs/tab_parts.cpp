@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -70,9 +71,7 @@ QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSi
 QWidget *hbox(std::initializer_list<QWidget *> items, int spacing)
 {
     auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
+    auto *l = bareRow(w, spacing);
     for (QWidget *i : items) {
         if (i) l->addWidget(i);
         else l->addStretch(1);
@@ -155,9 +154,7 @@ QWidget *hLine(QRgb colour)
 QWidget *titleBlock(const QString &title, const QString &crumb)
 {
     auto *block = new QWidget;
-    auto *col = new QVBoxLayout(block);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    auto *col = bareColumn(block, 4);
     col->addWidget(text(title, 20, 700, kText));
     auto *crumbs = new QHBoxLayout;
     crumbs->setSpacing(4);
@@ -348,9 +345,7 @@ QWidget *syncDot(qint64 isSynced)
     const bool synced = isSynced == 1;
     const QRgb colour = synced ? kSyncedGreen : kAmber;
     auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = bareRow(w, 6);
     row->addWidget(new Dot(colour), 0, Qt::AlignVCenter);
     row->addWidget(text(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), 13, 600, colour));
     row->addStretch(1);
@@ -443,8 +438,7 @@ QWidget *accentIconTile(const QString &icon)
 {
     auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
     tile->setFixedSize(40, 40);
-    auto *l = new QHBoxLayout(tile);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareRow(tile);
     l->addWidget(new IconView(icon, 20, rgb(kAccent)), 0, Qt::AlignCenter);
     return tile;
 }
@@ -452,9 +446,7 @@ QWidget *accentIconTile(const QString &icon)
 QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
 {
     auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = bareRow(w, 8);
     row->addWidget(new IconView(icon, 20, rgb(kAccent)));
     row->addWidget(text(title, 15, 700, kText));
     row->addStretch(1);
@@ -464,9 +456,7 @@ QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
 
 QHBoxLayout *desktopRow(QWidget *row)
 {
-    auto *col = new QVBoxLayout(row);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(row, 0);
     auto *rowBox = new QWidget;
     auto *cells = new QHBoxLayout(rowBox);
     cells->setContentsMargins(20, 12, 20, 12);
@@ -479,9 +469,7 @@ QHBoxLayout *desktopRow(QWidget *row)
 QWidget *actionsCell(std::initializer_list<QWidget *> buttons)
 {
     auto *actions = new QWidget;
-    auto *row = new QHBoxLayout(actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = bareRow(actions, 8);
     row->addStretch(1);
     for (QWidget *b : buttons) row->addWidget(b);
     return actions;
@@ -498,8 +486,7 @@ QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, c
 
 QHBoxLayout *mobileCard(QWidget *card, QWidget *tile)
 {
-    auto *l = new QVBoxLayout(card);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(card);
     auto *face = new Card(nullptr, 12);
     l->addWidget(face);
     auto *row = new QHBoxLayout(face);
@@ -521,9 +508,7 @@ void addCardButtons(QHBoxLayout *row, QWidget *edit, QWidget *del)
 
 QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title)
 {
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
+    auto *col = bareColumn(content, 10);
     auto *head = new Card(nullptr, 12);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(14, 14, 14, 14);
@@ -534,8 +519,7 @@ QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title)
 
 QWidget *showScrolling(QWidget *owner, QWidget *content, int margin)
 {
-    auto *l = new QVBoxLayout(owner);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(owner);
     QWidget *area = scrollBody(content, margin);
     l->addWidget(area);
     return area;
@@ -712,10 +696,10 @@ private:
     qreal m_ringWidth;
 };
 
-class DialogCard : public Card
+class LightDialogCard : public Card
 {
 public:
-    DialogCard(int maxWidth) : Card(nullptr, 20), m_maxWidth(maxWidth) { setMaximumWidth(maxWidth); }
+    LightDialogCard(int maxWidth) : Card(nullptr, 20), m_maxWidth(maxWidth) { setMaximumWidth(maxWidth); }
     QSize sizeHint() const override { return {m_maxWidth, Card::sizeHint().height()}; }
 
 private:
@@ -731,7 +715,7 @@ QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRg
 
 QWidget *dialogCard(int maxWidth, int padding)
 {
-    auto *card = new DialogCard(maxWidth);
+    auto *card = new LightDialogCard(maxWidth);
     setThemeScope(card, Brightness::Light);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(padding, padding, padding, padding);

@@ -3,6 +3,8 @@
 // and dark mode), white cards, plain-text labels, the header's title block, search field and
 // add button, the square action tiles, the sync dot, chips and pills, icons, proportional
 // table rows and message bars.
+#include "core/theme/tones.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QVariantAnimation>
@@ -19,22 +21,22 @@ class QVBoxLayout;
 
 namespace dk::tab_parts {
 
-inline constexpr QRgb kPageBg = 0xFFF8FAFC;
-inline constexpr QRgb kBorder = 0xFFE2E8F0;
-inline constexpr QRgb kText = 0xFF1E293B;
-inline constexpr QRgb kMuted = 0xFF64748B;
-inline constexpr QRgb kMutedLight = 0xFF94A3B8;
-inline constexpr QRgb kAccent = 0xFF10B981;
-inline constexpr QRgb kSyncedGreen = 0xFF22C55E;
-inline constexpr QRgb kAmber = 0xFFF59E0B;
-inline constexpr QRgb kRed = 0xFFEF4444;
-inline constexpr QRgb kBlue = 0xFF3B82F6;
-inline constexpr QRgb kPaleRed = 0xFFFEE2E2;
-inline constexpr QRgb kPaleBlue = 0xFFDBEAFE;
-inline constexpr QRgb kPaleGreen = 0xFFD1FAE5;
-inline constexpr QRgb kGreyTile = 0xFFF1F5F9;
-inline constexpr QRgb kGreenBg = 0xFFECFDF5;
-inline constexpr QRgb kAmberBg = 0xFFFFFBEB;
+inline constexpr QRgb kPageBg = tone::page;
+inline constexpr QRgb kBorder = tone::line;
+inline constexpr QRgb kText = tone::ink;
+inline constexpr QRgb kMuted = tone::muted;
+inline constexpr QRgb kMutedLight = tone::faint;
+inline constexpr QRgb kAccent = tone::green;
+inline constexpr QRgb kSyncedGreen = tone::syncedGreen;
+inline constexpr QRgb kAmber = tone::amber;
+inline constexpr QRgb kRed = tone::red;
+inline constexpr QRgb kBlue = tone::blue;
+inline constexpr QRgb kPaleRed = tone::redTint;
+inline constexpr QRgb kPaleBlue = tone::blueTint;
+inline constexpr QRgb kPaleGreen = tone::greenTint;
+inline constexpr QRgb kGreyTile = tone::softFill;
+inline constexpr QRgb kGreenBg = tone::greenPale;
+inline constexpr QRgb kAmberBg = tone::amberPale;
 
 inline QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
@@ -64,7 +66,7 @@ QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QCo
 class Card : public QWidget
 {
 public:
-    explicit Card(QWidget *parent = nullptr, qreal radius = 12, QRgb fill = 0xFFFFFFFF, QRgb border = kBorder,
+    explicit Card(QWidget *parent = nullptr, qreal radius = 12, QRgb fill = tone::white, QRgb border = kBorder,
                   qreal borderWidth = 1);
     void setColours(QRgb fill, QRgb border, qreal borderWidth = 1);
 

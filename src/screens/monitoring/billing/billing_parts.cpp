@@ -1,6 +1,7 @@
 #include "screens/monitoring/billing/billing_parts.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QEvent>
@@ -91,8 +92,8 @@ void DigitsField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = m_edit->hasFocus() ? 2.0 : 1.5;
-    p.setPen(QPen(QColor::fromRgba(0xFF10B981), w));
-    p.setBrush(QColor::fromRgba(0xFFF8FAFC));
+    p.setPen(QPen(QColor::fromRgba(tone::green), w));
+    p.setBrush(QColor::fromRgba(tone::page));
     p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
 }
 

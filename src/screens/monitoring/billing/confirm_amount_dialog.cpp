@@ -1,11 +1,13 @@
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -21,13 +23,13 @@ using namespace billing;
 
 namespace {
 
-constexpr QRgb kDark = 0xFF1E293B;
-constexpr QRgb kGrey = 0xFF64748B;
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kIdleFill = QColor::fromRgba(0xFFF1F5F9);
-const QColor kInertFill = QColor::fromRgba(0xFFE5E7EB);
-const QColor kIdleText = QColor::fromRgba(0xFF64748B);
+constexpr QRgb kDark = tone::ink;
+constexpr QRgb kGrey = tone::muted;
+const QColor kGreen = QColor::fromRgba(tone::green);
+const QColor kRed = QColor::fromRgba(tone::red);
+const QColor kIdleFill = QColor::fromRgba(tone::softFill);
+const QColor kInertFill = QColor::fromRgba(tone::inertFill);
+const QColor kIdleText = QColor::fromRgba(tone::muted);
 
 } // namespace
 
@@ -43,9 +45,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     auto *state = new ConfirmAmountDialog(member, std::move(onConfirm), systemBill);
 
     auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(body, 0);
     col->addWidget(label(QStringLiteral("System Calculated Bill:"), inter(13, 500, kGrey)));
     col->addSpacing(6);
     col->addWidget(label(QStringLiteral("PKR ") + money::whole(systemBill), inter(24, 800, kDark)));
@@ -61,7 +61,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     state->m_field = new DigitsField(money::whole(systemBill), body);
     col->addWidget(state->m_field);
     // Why a paste was not entered, under the field while it stands.
-    state->m_pasteNote = label(QString(), inter(12, 600, 0xFFEF4444), body);
+    state->m_pasteNote = label(QString(), inter(12, 600, tone::red), body);
     state->m_pasteNote->setWordWrap(true);
     state->m_pasteNote->setContentsMargins(0, 6, 0, 0);
     col->addWidget(state->m_pasteNote);
@@ -75,9 +75,9 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
         nl->setContentsMargins(12, 10, 12, 10);
         nl->setSpacing(8);
         auto *icon = new QLabel(notice);
-        icon->setPixmap(AppIcon::pixmap(QStringLiteral("warning_amber"), 18, QColor::fromRgba(0xFFB45309), body->devicePixelRatioF()));
+        icon->setPixmap(AppIcon::pixmap(QStringLiteral("warning_amber"), 18, QColor::fromRgba(tone::amberDeep), body->devicePixelRatioF()));
         nl->addWidget(icon, 0, Qt::AlignTop);
-        state->m_notice = label(QStringLiteral("Member assigned — choose cash or add to their khata."), inter(13, 500, 0xFF92400E), notice);
+        state->m_notice = label(QStringLiteral("Member assigned — choose cash or add to their khata."), inter(13, 500, tone::amberInk), notice);
         state->m_notice->setWordWrap(true);
         nl->addWidget(state->m_notice, 1);
         col->addWidget(notice);

@@ -1,10 +1,12 @@
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 
@@ -21,10 +23,10 @@ using namespace billing;
 
 namespace {
 
-constexpr QRgb kDark = 0xFF1E293B;
-constexpr QRgb kGrey = 0xFF64748B;
-constexpr QRgb kMuted = 0xFF94A3B8;
-constexpr QRgb kLine = 0xFFE2E8F0;
+constexpr QRgb kDark = tone::ink;
+constexpr QRgb kGrey = tone::muted;
+constexpr QRgb kMuted = tone::faint;
+constexpr QRgb kLine = tone::line;
 
 QString pkr(double amount) { return QStringLiteral("PKR ") + money::whole(amount); }
 
@@ -46,9 +48,7 @@ protected:
 QWidget *cell(const QString &caption, const QString &value)
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
+    auto *l = bareColumn(w, 2);
     l->addWidget(label(caption, inter(10, 600, kMuted)));
     l->addWidget(makeElidedLabel(value, inter(14, 600, kDark)));
     return w;
@@ -95,12 +95,10 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("sessionBill"));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(body, 0);
 
     auto *icon = new QLabel;
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("sports_bar"), 32, QColor::fromRgba(0xFF10B981), body->devicePixelRatioF()));
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("sports_bar"), 32, QColor::fromRgba(tone::green), body->devicePixelRatioF()));
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addSpacing(6);
     col->addWidget(label(QStringLiteral("DORVEL KASPIN"), inter(16, 800, kDark)), 0, Qt::AlignHCenter);
@@ -170,7 +168,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     right->addWidget(amount, 0, Qt::AlignRight);
     const bool khata = bill.paymentMode == ReceiptPaymentMode::khata;
     QLabel *badge = label(khata ? QStringLiteral("ADDED TO KHATA") : QStringLiteral("CASH RECEIVED"),
-                          inter(10, 700, khata ? 0xFFB45309 : 0xFF059669));
+                          inter(10, 700, khata ? tone::amberDeep : tone::greenDeep));
     badge->setObjectName(QStringLiteral("paymentBadge"));
     badge->setStyleSheet(QStringLiteral("#paymentBadge { background: %1; border-radius: 6px; padding: 3px 8px; }")
                              .arg(khata ? QStringLiteral("#FEF3C7") : QStringLiteral("#DCFCE7")));

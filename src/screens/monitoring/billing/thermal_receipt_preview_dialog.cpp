@@ -3,11 +3,13 @@
 #include "app/app_providers.h"
 #include "core/models/club_settings_model.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "provider/settings_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
@@ -33,10 +35,10 @@ using namespace billing;
 
 namespace {
 
-const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
-const QColor kSoftInk = QColor::fromRgba(0xFF555555);
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+const QColor kInk = QColor::fromRgba(tone::receiptInk);
+const QColor kSoftInk = QColor::fromRgba(tone::receiptSoftInk);
+const QColor kGreen = QColor::fromRgba(tone::green);
+const QColor kAmber = QColor::fromRgba(tone::amber);
 
 std::optional<ClubSettingsModel> clubProfile()
 {
@@ -181,7 +183,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgba(0xFFFAF9F6));
+        p.fillRect(rect(), QColor::fromRgba(tone::receiptPaper));
     }
 };
 
@@ -258,9 +260,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#receiptPreview { background: white; border-radius: 14px; }"));
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
 
     // Header bar.
     auto *header = new QWidget(this);
@@ -268,17 +268,17 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     hl->setContentsMargins(16, 12, 12, 12);
     hl->setSpacing(0);
     auto *icon = new QLabel(header);
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 18, QColor::fromRgba(0xFF1E293B), devicePixelRatioF()));
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 18, QColor::fromRgba(tone::ink), devicePixelRatioF()));
     hl->addWidget(icon);
     hl->addSpacing(8);
-    hl->addWidget(label(QStringLiteral("Receipt Preview"), inter(15, 700, 0xFF1E293B)), 1);
+    hl->addWidget(label(QStringLiteral("Receipt Preview"), inter(15, 700, tone::ink)), 1);
     QLabel *tag = label(QStringLiteral("DEBUG MODE"), {appFont(kRobotoMonoFamily, 9, 700), kAmber}, header);
     tag->setObjectName(QStringLiteral("debugTag"));
     tag->setStyleSheet(QStringLiteral("#debugTag { background: rgba(245,158,11,51); border: 1px solid rgba(245,158,11,128); "
                                       "border-radius: 4px; padding: 3px 8px; }"));
     hl->addWidget(tag, 0, Qt::AlignVCenter);
     hl->addSpacing(10);
-    auto *closeIcon = new IconButton(QStringLiteral("close"), 18, QColor::fromRgba(0xFF94A3B8), header);
+    auto *closeIcon = new IconButton(QStringLiteral("close"), 18, QColor::fromRgba(tone::faint), header);
     closeIcon->setObjectName(QStringLiteral("previewCloseIcon"));
     connect(closeIcon, &QAbstractButton::clicked, this, [this] { closePreview(); });
     hl->addWidget(closeIcon);
@@ -364,7 +364,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     auto *bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(16, 10, 12, 12);
     bl->setSpacing(0);
-    m_status = label(kIdleStatus, {appFont(kRobotoMonoFamily, 10), QColor::fromRgba(0xFF475569)}, bottom);
+    m_status = label(kIdleStatus, {appFont(kRobotoMonoFamily, 10), QColor::fromRgba(tone::mutedDeep)}, bottom);
     m_status->setWordWrap(true);
     bl->addWidget(m_status, 1);
     auto *closeText = new QPushButton(QStringLiteral("Close"), bottom);
@@ -425,10 +425,10 @@ void ThermalReceiptPreviewDialog::updatePrintState()
 {
     static_cast<PrintButton *>(m_print)->setPrinting(m_isPrinting);
     QString text = kIdleStatus;
-    QColor color = QColor::fromRgba(0xFF475569);
+    QColor color = QColor::fromRgba(tone::mutedDeep);
     if (m_failed) {
         text = kFailedStatus;
-        color = QColor::fromRgba(0xFFEF4444);
+        color = QColor::fromRgba(tone::red);
     } else if (m_isPrinted) {
         text = kSentStatus;
     }

@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "provider/game_provider.h"
@@ -11,6 +12,7 @@
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/key_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
@@ -32,8 +34,8 @@ using namespace billing;
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF10B981);
-const QColor kSurface = QColor::fromRgba(0xFF0D1321);
+const QColor kAccent = QColor::fromRgba(tone::green);
+const QColor kSurface = QColor::fromRgba(tone::nightPanel);
 const QColor kDim = QColor(255, 255, 255, 128);
 const QColor kFaint = QColor(255, 255, 255, 20);
 
@@ -171,9 +173,7 @@ void BillCard::build()
     delete m_content;
     m_print = nullptr;
     m_content = new QWidget(this);
-    auto *col = new QVBoxLayout(m_content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    auto *col = bareColumn(m_content, 4);
     const UnpaidBill &bill = m_state.bill;
     const GameModel &first = bill.first();
     if (first.ticketId) col->addWidget(label(QStringLiteral("🎫 Ticket #") + QString::number(*first.ticketId), accent(11)));
@@ -595,8 +595,7 @@ protected:
 void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
 {
     auto *panel = new DetailsPanel;
-    auto *outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(panel);
     auto *inner = new QWidget;
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(20, 20, 20, 20);

@@ -1,6 +1,7 @@
 #include "screens/monitoring/shortcuts/app_shortcuts.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/log.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
@@ -165,7 +166,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(0xFF0D1321));
+        p.setBrush(QColor::fromRgba(tone::nightPanel));
         p.drawRoundedRect(QRectF(rect()), 16, 16);
     }
 };
@@ -178,7 +179,7 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(8, 12, 8, 12);
         l->setSpacing(6);
-        QLabel *cap = billing::label(key, {interFont(13, 800), QColor::fromRgba(0xFF10B981)});
+        QLabel *cap = billing::label(key, {interFont(13, 800), QColor::fromRgba(tone::green)});
         cap->setAlignment(Qt::AlignHCenter);
         QLabel *what = billing::label(text, {interFont(12, 500), QColor(255, 255, 255, 179)});
         what->setAlignment(Qt::AlignHCenter);
@@ -207,7 +208,7 @@ void ShortcutHelpDialog::show(QWidget *context)
     col->setSpacing(16);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("keyboard"), 22, QColor::fromRgba(0xFF10B981), panel->devicePixelRatioF()));
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("keyboard"), 22, QColor::fromRgba(tone::green), panel->devicePixelRatioF()));
     head->addWidget(icon);
     head->addSpacing(8);
     head->addWidget(billing::label(kTitle, {interFont(17, 700), Qt::white}), 1);

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -22,9 +23,7 @@ namespace {
 
 QVBoxLayout *column(QWidget *w, int spacing)
 {
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
+    auto *l = bareColumn(w, spacing);
     return l;
 }
 

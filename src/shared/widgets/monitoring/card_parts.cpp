@@ -1,6 +1,7 @@
 #include "shared/widgets/monitoring/card_parts.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/tabular_text.h"
@@ -29,8 +30,8 @@ void darkenScrollBar(QScrollBar *bar, QColor background)
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
         pal.setColor(role, background);
     for (QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
-        pal.setColor(role, rgba(0xFF1E293B));
-    pal.setColor(QPalette::Mid, rgba(0xFF334155));
+        pal.setColor(role, rgba(tone::ink));
+    pal.setColor(QPalette::Mid, rgba(tone::inkSoft));
     pal.setColor(QPalette::Dark, rgba(kDarkPanel));
     pal.setColor(QPalette::Shadow, rgba(kDarkPanel));
     bar->setPalette(pal);
@@ -255,7 +256,7 @@ void SegmentBar::paintEvent(QPaintEvent *)
             p.drawRoundedRect(QRectF(s), s.height() / 2.0, s.height() / 2.0);
         }
         paintIconText(p, s.adjusted(6, 0, -6, 0), QString(), m_labels[i], font,
-                      on ? rgba(0xFF064E3B) : alpha(Qt::white, 0.75), 0);
+                      on ? rgba(tone::greenNight) : alpha(Qt::white, 0.75), 0);
     }
 }
 
@@ -530,9 +531,9 @@ void LiveSessionBadge::paintEvent(QPaintEvent *e)
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     const qreal o = pulse();
     const QPointF c(18, height() / 2.0);
-    p.setBrush(alpha(rgba(0xFF4ADE80), 0.35 * o));
+    p.setBrush(alpha(rgba(tone::glowGreen), 0.35 * o));
     p.drawEllipse(c, 6.5, 6.5);
-    p.setBrush(alpha(rgba(0xFF4ADE80), o));
+    p.setBrush(alpha(rgba(tone::glowGreen), o));
     p.drawEllipse(c, 3.5, 3.5);
     const QRect label(30, 0, width() - 36, height());
     if (!e->rect().intersects(label)) return; // a pulse repaints the dot alone

@@ -2,6 +2,7 @@
 // The small painted controls of the table cards and their dark dialogs. They draw in fixed
 // dark colours of their own, whatever the application's theme, and repaint only when a
 // value they show changes (forty cards tick every second).
+#include "core/theme/tones.h"
 #include "shared/widgets/key_button.h"
 
 #include <QColor>
@@ -16,10 +17,10 @@ class QScrollBar;
 
 namespace dk::cards {
 
-inline constexpr QRgb kGreen = 0xFF10B981;
-inline constexpr QRgb kRed = 0xFFDC2626;
-inline constexpr QRgb kGrey = 0xFF374151;
-inline constexpr QRgb kDarkPanel = 0xFF0D1321;
+inline constexpr QRgb kGreen = tone::green;
+inline constexpr QRgb kRed = tone::redDeep;
+inline constexpr QRgb kGrey = tone::greyInk;
+inline constexpr QRgb kDarkPanel = tone::nightPanel;
 
 QColor rgba(QRgb v);
 

@@ -1,11 +1,13 @@
 #include "shared/widgets/monitoring/create_table.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/error_text.h"
 #include "provider/holder_set.h"
 #include "provider/table_provider.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -93,7 +95,7 @@ void CreateTableCard::paintEvent(QPaintEvent *)
     QPainterPath fill;
     fill.addRoundedRect(r, 16, 16);
     p.fillPath(fill, mix(QColor(16, 185, 129, 14), QColor(16, 185, 129, 40), t));
-    const QColor accent = mix(QColor(255, 255, 255, 70), c(0xFF10B981), t);
+    const QColor accent = mix(QColor(255, 255, 255, 70), c(tone::green), t);
     paintDashedBorder(p, r, accent);
 
     const QPointF centre(width() / 2.0, height() / 2.0 - 40);
@@ -162,34 +164,32 @@ std::optional<QString> CreateTableForm::checkMinutes(const QString &value)
 CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("createTableForm"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    l->addWidget(text(QStringLiteral("Unit Name"), 14, 500, 0xFF334155));
+    auto *l = bareColumn(this, 6);
+    l->addWidget(text(QStringLiteral("Unit Name"), 14, 500, tone::inkSoft));
     m_name = new QLineEdit;
     m_name->setPlaceholderText(QStringLiteral("e.g. Table 05"));
     m_name->setObjectName(QStringLiteral("tableNameField"));
     l->addWidget(m_name);
-    m_nameError = text(QString(), 12, 400, 0xFFEF4444);
+    m_nameError = text(QString(), 12, 400, tone::red);
     m_nameError->hide();
     l->addWidget(m_nameError);
     l->addSpacing(8);
-    l->addWidget(text(QStringLiteral("Default Timer (Minutes)"), 14, 500, 0xFF334155));
+    l->addWidget(text(QStringLiteral("Default Timer (Minutes)"), 14, 500, tone::inkSoft));
     m_minutes = new QLineEdit(QStringLiteral("25"));
     m_minutes->setPlaceholderText(QStringLiteral("25"));
     m_minutes->setObjectName(QStringLiteral("tableMinutesField"));
     m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
     m_minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_minutes));
     l->addWidget(m_minutes);
-    m_minutesError = text(QString(), 12, 400, 0xFFEF4444);
+    m_minutesError = text(QString(), 12, 400, tone::red);
     m_minutesError->hide();
     l->addWidget(m_minutesError);
-    l->addWidget(text(QStringLiteral("Standard time is 25 mins if left blank."), 12, 400, 0xFF94A3B8));
-    m_error = text(QString(), 13, 500, 0xFFDC2626);
+    l->addWidget(text(QStringLiteral("Standard time is 25 mins if left blank."), 12, 400, tone::faint));
+    m_error = text(QString(), 13, 500, tone::redDeep);
     m_error->setObjectName(QStringLiteral("createTableError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(12, 10, 12, 10);
-    light::fill(m_error, 0xFFFEF2F2);
+    light::fill(m_error, tone::redPale);
     m_error->hide();
     l->addSpacing(6);
     l->addWidget(m_error);

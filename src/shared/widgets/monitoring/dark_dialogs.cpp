@@ -1,6 +1,7 @@
 // The card's two dark dialogs: "Add Game" and "Session Games".
 #include "core/utils/money.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -118,9 +119,7 @@ public:
             // The games scroll between the header and the total when they do not fit the window.
             auto *list = new QWidget;
             list->setObjectName(QStringLiteral("sessionGames"));
-            auto *games = new QVBoxLayout(list);
-            games->setContentsMargins(0, 0, 0, 0);
-            games->setSpacing(12);
+            auto *games = bareColumn(list, 12);
             for (const QVariantMap &g : breakdown) {
                 auto *block = new QWidget;
                 auto *b = new QVBoxLayout(block);

@@ -1,6 +1,7 @@
 #include "shared/widgets/monitoring/light_parts.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/icon_view.h"
 
 #include <QFrame>
@@ -31,15 +32,15 @@ QWidget *divider(QWidget *parent)
 {
     auto *rule = new QFrame(parent);
     rule->setFixedHeight(1);
-    fill(rule, 0xFFE2E8F0);
+    fill(rule, tone::line);
     return rule;
 }
 
 QWidget *iconSquare(const QString &icon, int iconSize, int side, QWidget *parent)
 {
-    auto *v = new IconView(icon, iconSize, QColor::fromRgba(0xFF64748B), parent);
+    auto *v = new IconView(icon, iconSize, QColor::fromRgba(tone::muted), parent);
     v->setFixedSize(side, side);
-    fill(v, 0xFFF1F5F9);
+    fill(v, tone::softFill);
     return v;
 }
 

@@ -1,5 +1,6 @@
 // The canteen and member pickers of a running table.
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "provider/holder_set.h"
@@ -8,6 +9,7 @@
 #include "provider/table_run.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
@@ -54,7 +56,7 @@ QWidget *centredProgress()
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 24, 0, 24);
     l->addStretch();
-    l->addWidget(new Spinner(28, 2, c(0xFF10B981)));
+    l->addWidget(new Spinner(28, 2, c(tone::green)));
     l->addStretch();
     return w;
 }
@@ -66,7 +68,7 @@ QWidget *emptyNote(const QString &first, const QString &second)
     l->setContentsMargins(0, 24, 0, 24);
     l->setSpacing(4);
     for (const QString &line : {first, second}) {
-        QLabel *t = text(line, 13, 400, 0xFF94A3B8);
+        QLabel *t = text(line, 13, 400, tone::faint);
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
     }
@@ -102,9 +104,9 @@ void StepButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = c(0xFFF1F5F9), icon = c(0xFF64748B);
-    if (!isEnabled()) icon = c(0xFFCBD5E1);
-    else if (m_highlighted) fill = c(0xFF10B981), icon = Qt::white;
+    QColor fill = c(tone::softFill), icon = c(tone::muted);
+    if (!isEnabled()) icon = c(tone::hintGrey);
+    else if (m_highlighted) fill = c(tone::green), icon = Qt::white;
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
@@ -124,23 +126,23 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     l->addWidget(light::iconSquare(QStringLiteral("fastfood"), 20, 38));
     auto *info = new QVBoxLayout;
     info->setSpacing(2);
-    m_name = name(product.name, 14, 600, 0xFF1E293B);
+    m_name = name(product.name, 14, 600, tone::ink);
     info->addWidget(m_name);
-    info->addWidget(text(QStringLiteral("PKR ") + money::whole(product.cost) + QStringLiteral(" each"), 12, 400, 0xFF64748B));
+    info->addWidget(text(QStringLiteral("PKR ") + money::whole(product.cost) + QStringLiteral(" each"), 12, 400, tone::muted));
     const bool out = product.quantity < 1;
     if (out) {
-        m_stock = text(QStringLiteral("OUT OF STOCK"), 10, 700, 0xFFFFFFFF);
-        light::fill(m_stock, 0xFFEF4444);
+        m_stock = text(QStringLiteral("OUT OF STOCK"), 10, 700, tone::white);
+        light::fill(m_stock, tone::red);
         m_stock->setContentsMargins(6, 1, 6, 1);
         m_stock->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     } else {
         m_stock = text(QStringLiteral("Stock: ") + QString::number(product.quantity), 11, 500,
-                       product.quantity > 3 ? 0xFF94A3B8 : 0xFFF59E0B);
+                       product.quantity > 3 ? tone::faint : tone::amber);
     }
     info->addWidget(m_stock, 0, Qt::AlignLeft);
     l->addLayout(info, 1);
     m_minus = new StepButton(QStringLiteral("remove"));
-    m_count = text(QString::number(quantity), 14, 700, 0xFF1E293B);
+    m_count = text(QString::number(quantity), 14, 700, tone::ink);
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFixedWidth(28);
     m_plus = new StepButton(QStringLiteral("add"));
@@ -153,7 +155,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     l->addWidget(m_minus);
     l->addWidget(m_count);
     l->addWidget(m_plus);
-    m_amount = text(QString(), 13, 700, 0xFF10B981);
+    m_amount = text(QString(), 13, 700, tone::green);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amount->setFixedWidth(72);
     l->addWidget(m_amount);
@@ -182,9 +184,7 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("inventoryPicker"));
     m_products = &HolderSet::current()->products();
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto *l = bareColumn(this, 0);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     l->addLayout(m_rows);
@@ -194,8 +194,8 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     t->addWidget(light::divider());
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 10, 0, 0);
-    line->addWidget(text(QStringLiteral("Canteen Total"), 14, 600, 0xFF1E293B), 1);
-    m_totalText = text(QString(), 15, 700, 0xFF10B981);
+    line->addWidget(text(QStringLiteral("Canteen Total"), 14, 600, tone::ink), 1);
+    m_totalText = text(QString(), 15, 700, tone::green);
     line->addWidget(m_totalText);
     t->addLayout(line);
     // Its place is kept while it is hidden: the picker's size stays as quantities change.
@@ -363,16 +363,16 @@ MemberTile::MemberTile(const MemberModel &member, bool selected, std::function<v
     l->setSpacing(8);
     auto *info = new QVBoxLayout;
     info->setSpacing(2);
-    info->addWidget(name(member.name, 14, 600, 0xFF1E293B));
+    info->addWidget(name(member.name, 14, 600, tone::ink));
     const QString phone = member.number.value_or(QString());
-    info->addWidget(text(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, 400, 0xFF64748B));
+    info->addWidget(text(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, 400, tone::muted));
     l->addLayout(info, 1);
     if (member.currentBalance > 0) {
-        QLabel *dues = text(QStringLiteral("Udhar: ") + money::whole(member.currentBalance), 11, 700, 0xFFB45309);
+        QLabel *dues = text(QStringLiteral("Udhar: ") + money::whole(member.currentBalance), 11, 700, tone::amberDeep);
         dues->setObjectName(QStringLiteral("duesBadge"));
         l->addWidget(dues);
     }
-    if (selected) l->addWidget(new IconView(QStringLiteral("check_circle"), 20, c(0xFF10B981)));
+    if (selected) l->addWidget(new IconView(QStringLiteral("check_circle"), 20, c(tone::green)));
 }
 
 QString MemberTile::initial(const QString &name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
@@ -381,12 +381,12 @@ void MemberTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_selected ? c(0xFF10B981) : c(0xFFE2E8F0), m_selected ? 1.5 : 1));
-    p.setBrush(m_selected ? c(0xFFECFDF5) : c(0xFFF8FAFC));
+    p.setPen(QPen(m_selected ? c(tone::green) : c(tone::line), m_selected ? 1.5 : 1));
+    p.setBrush(m_selected ? c(tone::greenPale) : c(tone::page));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     const QRectF avatar(12, (height() - 38) / 2.0, 38, 38);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_selected ? c(0xFF10B981) : c(0xFFCBD5E1));
+    p.setBrush(m_selected ? c(tone::green) : c(tone::hintGrey));
     p.drawEllipse(avatar);
     p.setPen(Qt::white);
     p.setFont(interFont(16, 700));
@@ -404,21 +404,19 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("memberPicker"));
     m_members = &HolderSet::current()->members();
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
-    l->addWidget(text(QStringLiteral("Members"), 13, 600, 0xFF64748B));
+    auto *l = bareColumn(this, 8);
+    l->addWidget(text(QStringLiteral("Members"), 13, 600, tone::muted));
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);
     l->addLayout(m_list);
     m_warning = new QWidget;
     auto *w = new QHBoxLayout(m_warning);
     w->setContentsMargins(12, 10, 12, 10);
-    w->addWidget(new IconView(QStringLiteral("warning"), 18, c(0xFFF59E0B)));
+    w->addWidget(new IconView(QStringLiteral("warning"), 18, c(tone::amber)));
     // One line: a long name gives way to the amount, so the box is as high for every member.
-    m_warningText = name(QString(), 13, 500, 0xFFB45309);
+    m_warningText = name(QString(), 13, 500, tone::amberDeep);
     w->addWidget(m_warningText, 1);
-    light::fill(m_warning, 0xFFFEF3C7);
+    light::fill(m_warning, tone::amberTint);
     // Its place is kept while it is hidden: choosing a member with dues moves nothing, so
     // the next click ("Assign") lands where it aims.
     QSizePolicy keep = m_warning->sizePolicy();

@@ -1,5 +1,6 @@
 #include "shared/widgets/monitoring/table_card.h"
 
+#include "core/theme/tones.h"
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/table_runs_access.h"
@@ -164,7 +165,7 @@ QPixmap TableCard::paintBackground() const
         cut.setDevicePixelRatio(dpr);
         b.drawPixmap(card.topLeft(), cut);
     } else {
-        b.fillRect(card, QColor::fromRgba(0xFF0D3B10));
+        b.fillRect(card, QColor::fromRgba(tone::felt));
     }
     QLinearGradient g(card.topLeft(), card.bottomLeft());
     g.setColorAt(0, QColor(0, 0, 0, 90));

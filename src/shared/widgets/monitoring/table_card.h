@@ -63,7 +63,7 @@ private:
 
     qint64 m_tableId;
     QPointer<TableRun> m_run;
-    TableRuns *m_runs = nullptr;
+    QPointer<TableRuns> m_runs; // gone first when the root that holds the holders is torn down
     GameProvider *m_games = nullptr;
     CardFace *m_face = nullptr;
     cards::LiveSessionBadge *m_badge = nullptr;

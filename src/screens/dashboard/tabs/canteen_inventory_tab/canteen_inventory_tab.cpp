@@ -10,6 +10,7 @@
 #include "screens/dashboard/tabs/canteen_inventory_tab/mobile_product_list.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "screens/dashboard/tabs/records/row_view.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/notifiers.h"
@@ -39,8 +40,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider &holder, QWidget *paren
 {
     setObjectName(QStringLiteral("canteenInventoryTab"));
     themedBackground(this, [](const AppColorScheme &c) { return c.background; });
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CanteenInventoryTab::refresh);
@@ -84,9 +84,7 @@ bool CanteenInventoryTab::showsSpinner() const { return m_body && m_body->curren
 QWidget *CanteenInventoryTab::buildPage(bool desktop)
 {
     auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto *v = bareColumn(page, 0);
     QPointer<CanteenInventoryTab> self(this);
     InventoryHeader::Args args;
     args.isMobile = !desktop;

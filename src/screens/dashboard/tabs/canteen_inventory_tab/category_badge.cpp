@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 
 #include <QHash>
@@ -20,9 +21,9 @@ QColor CategoryBadge::colorFor(const QString &category)
     static const QHash<QString, QColor> map{
         {QStringLiteral("Drinks & Beverages"), kBlue},
         {QStringLiteral("Food / Snacks"), kGreen},
-        {QStringLiteral("Smoking Items"), QColor::fromRgba(0xFF6366F1)},
+        {QStringLiteral("Smoking Items"), QColor::fromRgba(tone::indigo)},
         {QStringLiteral("Equipment"), kAmber},
-        {QStringLiteral("Accessories"), QColor::fromRgba(0xFF8B5CF6)},
+        {QStringLiteral("Accessories"), QColor::fromRgba(tone::violet)},
         {QStringLiteral("Drinks"), kBlue},
         {QStringLiteral("Other Items"), kSlate},
     };

@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/records/record_buttons.h"
 #include "screens/dashboard/tabs/records/record_header.h"
 #include "screens/dashboard/tabs/records/record_look.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/notifiers.h"
@@ -25,9 +26,7 @@ namespace {
 QWidget *breadcrumb(const QString &last)
 {
     auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
+    auto *l = bareRow(w, 4);
     l->addWidget(themedLabel(QStringLiteral("Home"), 12, 500, [](const AppColorScheme &c) { return c.textSecondary; }));
     l->addWidget(new IconView(QStringLiteral("chevron_right"), 14, kFaint));
     l->addWidget(textLabel(last, 12, 600, kGreen));

@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/records/row_buttons.h"
 #include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 
 #include <QPainter>
 #include <QStackedWidget>
@@ -109,8 +110,7 @@ MobileProductList::MobileProductList(ProductListModel *model, ProductAction onEd
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("mobileProductList"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_stack = new QStackedWidget;
     auto painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) { paintCard(p, r, row, model, view); };
     m_view = new RowView(kCardHeight + kCardGap, painter, &buttonOf,

@@ -1,10 +1,12 @@
 #include "screens/dashboard/tabs/club_settings_tab/club_settings_tab.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/logo_upload_field.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_password_dialog.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
+#include "shared/widgets/boxes.h"
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
@@ -71,9 +73,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("clubSettingsContent"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = bareColumn(this, 0);
 
     // The header bar.
     auto *header = new QWidget;
@@ -97,9 +97,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
 
     // Club Identity & Authentication.
     auto *identity = new QWidget;
-    auto *il = new QVBoxLayout(identity);
-    il->setContentsMargins(0, 0, 0, 0);
-    il->setSpacing(14);
+    auto *il = bareColumn(identity, 14);
     il->addWidget(new SectionHeader(QStringLiteral("GENERAL INFORMATION")));
     const struct { const char *label; const char *icon; int lines; } rows[] = {
         {"CLUB NAME", "table_restaurant", 1}, {"USERNAME", "person", 1}, {"PHONE", "phone", 1},
@@ -111,9 +109,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
         il->addWidget(f);
     }
     m_logoBox = new QWidget;
-    auto *lb = new QVBoxLayout(m_logoBox);
-    lb->setContentsMargins(0, 0, 0, 0);
-    lb->setSpacing(8);
+    auto *lb = bareColumn(m_logoBox, 8);
     m_logoCaption = themedLabel(QStringLiteral("Current Logo"), interFont(13, 600), &AppColorScheme::textPrimary);
     lb->addWidget(m_logoCaption);
     m_logoImage = new QLabel;
@@ -131,9 +127,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
 
     // Security.
     auto *security = new QWidget;
-    auto *sl = new QVBoxLayout(security);
-    sl->setContentsMargins(0, 0, 0, 0);
-    sl->setSpacing(12);
+    auto *sl = bareColumn(security, 12);
     m_passwordItem = new SecurityItem(QStringLiteral("Password"), QStringLiteral("Update your account password"),
                                       QStringLiteral("Update Password"), false,
                                       [this] { UpdatePasswordDialog::show(this); });
@@ -143,9 +137,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
                                  QStringLiteral("Update PIN"), false, [this] { UpdatePinDialog::show(this); });
     sl->addWidget(m_pinItem);
     m_lockRow = new QWidget;
-    auto *lockCol = new QVBoxLayout(m_lockRow);
-    lockCol->setContentsMargins(0, 0, 0, 0);
-    lockCol->setSpacing(12);
+    auto *lockCol = bareColumn(m_lockRow, 12);
     lockCol->addWidget(makeRule());
     auto *lockLine = new QHBoxLayout;
     auto *lockTexts = new QVBoxLayout;
@@ -283,7 +275,7 @@ QCoro::Task<> SettingsContent::updateSettings()
     if (!window) co_return;
     if (ok) {
         MessageBarOptions green;
-        green.background = QColor::fromRgba(0xFF064E3B);
+        green.background = QColor::fromRgba(tone::greenNight);
         green.durationMs = 4000;
         MessageBarHost::show(window, QStringLiteral("Updated successfully"), green);
     } else {
@@ -359,8 +351,7 @@ void ClubSettingsView::rebuild()
 ClubSettingsTab::ClubSettingsTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("clubSettingsTab"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_view = new ClubSettingsView;
     l->addWidget(m_view);
     // After the first frame: the user data, then the PIN-lock switch, neither awaited.

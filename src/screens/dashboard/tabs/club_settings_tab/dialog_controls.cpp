@@ -1,7 +1,9 @@
 #include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
+#include "shared/widgets/boxes.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -23,9 +25,9 @@
 namespace dk::club_settings {
 
 namespace {
-const QColor kGrey = QColor::fromRgba(0xFF64748B);
-const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
-const QColor kSoft = QColor::fromRgba(0xFFF1F5F9);
+const QColor kGrey = QColor::fromRgba(tone::muted);
+const QColor kFaint = QColor::fromRgba(tone::faint);
+const QColor kSoft = QColor::fromRgba(tone::softFill);
 constexpr int kPad = 24;
 
 QString digitsOf(const QString &text)
@@ -95,9 +97,7 @@ IconButton *makeCloseBtn(std::function<void()> onTap)
 SecretField::SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent)
     : QWidget(parent)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto *col = bareColumn(this, 6);
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
     auto *box = new FieldBox;
     box->setFixedHeight(46);
@@ -160,9 +160,7 @@ DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onC
                              QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = bareRow(this, 12);
     auto *cancel = new OutlinedCancel(QStringLiteral("Cancel"), std::move(onCancel));
     cancel->setMinimumHeight(46);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -202,9 +200,7 @@ SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : 
     col->addLayout(head);
 
     m_inner = new QWidget;
-    auto *body = new QVBoxLayout(m_inner);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
+    bareColumn(m_inner, 12);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -1,7 +1,9 @@
 #include "screens/dashboard/tabs/club_settings_tab/logo_upload_field.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
+#include "shared/widgets/boxes.h"
 
 #include "core/platform/file_picker.h"
 #include "core/theme/app_fonts.h"
@@ -27,8 +29,8 @@
 namespace dk::club_settings {
 
 namespace {
-const QColor kLightGrey = QColor::fromRgba(0xFFF1F5F9);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kLightGrey = QColor::fromRgba(tone::softFill);
+const QColor kRed = QColor::fromRgba(tone::red);
 } // namespace
 
 const FileFilter &LogoUploadField::imageFilter()
@@ -173,9 +175,7 @@ private:
 
 LogoUploadField::LogoUploadField(QWidget *parent) : QWidget(parent)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto *col = bareColumn(this, 6);
     col->addWidget(themedLabel(QStringLiteral("CLUB IDENTITY LOGO"), interFont(11, 700, 0.5),
                                &AppColorScheme::textSecondary));
 
@@ -196,9 +196,7 @@ LogoUploadField::LogoUploadField(QWidget *parent) : QWidget(parent)
     m_hint = themedLabel(kHint, interFont(11), &AppColorScheme::hint);
     side->addWidget(m_hint);
     m_nameRow = new QWidget;
-    auto *nameRow = new QHBoxLayout(m_nameRow);
-    nameRow->setContentsMargins(0, 0, 0, 0);
-    nameRow->setSpacing(6);
+    auto *nameRow = bareRow(m_nameRow, 6);
     nameRow->addWidget(new IconView(QStringLiteral("check_circle"), 14, kGreen), 0, Qt::AlignVCenter);
     m_name = new QLabel;
     m_name->setTextFormat(Qt::PlainText);

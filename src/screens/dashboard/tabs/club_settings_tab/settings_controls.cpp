@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
+#include "shared/widgets/boxes.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -64,9 +65,7 @@ bool FieldBox::eventFilter(QObject *watched, QEvent *event)
 SettingsField::SettingsField(const QString &label, const QString &icon, int maxLines, QWidget *parent)
     : QWidget(parent), m_label(label)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto *col = bareColumn(this, 6);
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
 
     m_box = new FieldBox;
@@ -121,17 +120,14 @@ QWidget *SettingsField::editor() const
 
 SectionHeader::SectionHeader(const QString &title, QWidget *parent) : QWidget(parent)
 {
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     l->addWidget(themedLabel(title, interFont(11, 700, 0.8), &AppColorScheme::textSecondary), 0, Qt::AlignLeft);
 }
 
 SettingsSection::SettingsSection(const QString &icon, const QString &title, QWidget *child, QWidget *parent)
     : QWidget(parent), m_title(title)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(this, 0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 16, 20, 16);
     head->setSpacing(10);

@@ -2,6 +2,9 @@
 // The pieces of the Club Settings form: a labelled field with its icon, a section caption, a
 // section card with its header, a security row with its button, and the PIN-lock switch.
 // Neutrals follow the theme's palette; the accent green stays in both themes.
+
+#include "core/theme/tones.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -21,7 +24,7 @@ class IconView;
 
 namespace dk::club_settings {
 
-inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
+inline const QColor kGreen = QColor::fromRgba(tone::green);
 
 // The painted box behind a field's editor: the card colour inside a rounded outline (radius
 // 10) in the border colour, green and 2 px wide while the tracked editor has the focus.

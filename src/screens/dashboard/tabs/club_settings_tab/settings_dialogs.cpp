@@ -1,5 +1,7 @@
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_password_dialog.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
+#include "shared/widgets/labels.h"
 
 #include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
 
@@ -7,7 +9,6 @@
 #include "core/theme/app_fonts.h"
 #include "provider/settings_provider.h"
 #include "shared/widgets/app_dialog.h"
-#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -108,7 +109,7 @@ void UpdatePinDialog::setLoading(bool loading)
 
 ModalRoute *UpdatePinDialog::showErrorDialog(const QString &title, const QString &text)
 {
-    auto *body = makeLabel(text, {interFont(14), QColor::fromRgba(0xFF334155)});
+    auto *body = makeLabel(text, {interFont(14), QColor::fromRgba(tone::inkSoft)});
     body->setWordWrap(true);
     body->setObjectName(QStringLiteral("alertText"));
     auto *ok = new DialogPrimaryButton(QStringLiteral("OK"), {});
@@ -157,7 +158,7 @@ QCoro::Task<> UpdatePinDialog::save()
         if (ok) {
             ModalHost::close(this);
             MessageBarOptions green;
-            green.background = QColor::fromRgba(0xFF4CAF50);
+            green.background = QColor::fromRgba(tone::okGreen);
             green.durationMs = 2000;
             if (window) MessageBarHost::show(window, QStringLiteral("✅ PIN updated successfully"), green);
         } else {

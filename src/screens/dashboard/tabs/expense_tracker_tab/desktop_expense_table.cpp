@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/records/row_buttons.h"
 #include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -161,9 +162,7 @@ MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEd
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("mobileExpenseList"));
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto *v = bareColumn(this, 0);
     auto *bar = new QWidget;
     themedBackground(bar, [](const AppColorScheme &c) { return c.card; });
     auto *bl = new QHBoxLayout(bar);

@@ -7,6 +7,7 @@
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dialogs.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "screens/dashboard/tabs/records/row_view.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/pull_to_refresh.h"
@@ -34,8 +35,7 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider &holder, QWidget *parent)
 {
     setObjectName(QStringLiteral("expenseTrackerTab"));
     themedBackground(this, [](const AppColorScheme &c) { return c.background; });
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);
     connect(&m_refreshTimer, &QTimer::timeout, this, &ExpenseTrackerTab::refresh);
@@ -83,9 +83,7 @@ bool ExpenseTrackerTab::showsSpinner() const { return m_body && m_body->currentI
 QWidget *ExpenseTrackerTab::buildPage(bool desktop)
 {
     auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto *v = bareColumn(page, 0);
     QPointer<ExpenseTrackerTab> self(this);
     ExpenseHeader::Args args;
     args.isMobile = !desktop;

@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/game_history_tab/notice_card.h"
 #include "screens/dashboard/tabs/game_history_tab/plain_dropdown.h"
 #include "screens/dashboard/tabs/game_history_tab/ticket_details_dialog.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/responsive_switch.h"
@@ -27,8 +28,7 @@ GameHistoryTab::GameHistoryTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("GameHistoryTab"));
     m_model = new HistoryModel(m_index, this);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_switch = new ResponsiveSwitch([this](bool desktop) -> QWidget * {
         auto *layout = new HistoryLayout(this, desktop);
         QTimer::singleShot(0, this, [this] { refreshNow(); });

@@ -10,6 +10,7 @@
 #include "screens/dashboard/tabs/game_history_tab/plain_dropdown.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/spinner.h"
@@ -98,13 +99,9 @@ QWidget *HistoryLayout::buildHeader()
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("HistoryHeader"));
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
+    auto *l = bareColumn(w, 12);
     auto *titles = new QWidget;
-    auto *tl = new QVBoxLayout(titles);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(4);
+    auto *tl = bareColumn(titles, 4);
     tl->addWidget(tab_parts::text(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, kText));
     auto *crumbs = hbox({tab_parts::text(QStringLiteral("Home"), 12, 400, kMuted),
                          tab_parts::icon(QStringLiteral("chevron_right"), 14, kMutedLight),
@@ -146,9 +143,7 @@ QWidget *HistoryLayout::buildHeader()
     } else {
         l->addWidget(m_search);
         auto *row = new QWidget;
-        auto *rl = new QHBoxLayout(row);
-        rl->setContentsMargins(0, 0, 0, 0);
-        rl->setSpacing(10);
+        auto *rl = bareRow(row, 10);
         rl->addWidget(m_tables, 1);
         rl->addWidget(m_periods, 1);
         l->addWidget(row);
@@ -222,9 +217,7 @@ QWidget *HistoryLayout::buildDesktopTable()
 QWidget *HistoryLayout::buildMobileList()
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
+    auto *l = bareColumn(w, 12);
     QFrame *head = card();
     m_totalChip = addListTitle(head, {14, 12, 14, 12}, QStringLiteral("Filtered Sessions"));
     l->addWidget(head);
@@ -244,8 +237,7 @@ QWidget *HistoryLayout::buildMobileList()
     m_view = list;
     m_rowsOrEmpty->addWidget(list);
     auto *empty = new QWidget;
-    auto *el = new QVBoxLayout(empty);
-    el->setContentsMargins(0, 0, 0, 0);
+    auto *el = bareColumn(empty);
     QFrame *emptyCard = card();
     auto *ecl = new QVBoxLayout(emptyCard);
     ecl->addWidget(emptyState());

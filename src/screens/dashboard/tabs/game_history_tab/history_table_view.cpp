@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/game_history_tab/history_table_view.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
@@ -48,7 +49,7 @@ public:
             qreal y = cy - (look.first.ticketId ? 24 : 16);
             if (look.first.ticketId) {
                 drawChip(*p, QPointF(text.left(), y), QStringLiteral("T#%1").arg(*look.first.ticketId), kBlue,
-                         QColor::fromRgba(0xFFEFF6FF), interFont(9, 700), 4);
+                         QColor::fromRgba(tone::bluePale), interFont(9, 700), 4);
                 y += 17;
             }
             drawElided(*p, QRectF(text.left(), y, text.width(), 17), look.texts->tableName, interFont(13, 600), kText);
@@ -92,7 +93,7 @@ public:
             for (int which = 0; which < 2; ++which) {
                 const QRect a = actionRect(r, which);
                 p->setPen(Qt::NoPen);
-                p->setBrush(which == 0 ? QColor::fromRgba(0xFFEFF6FF) : QColor::fromRgba(0xFFFEF2F2));
+                p->setBrush(which == 0 ? QColor::fromRgba(tone::bluePale) : QColor::fromRgba(tone::redPale));
                 p->drawRoundedRect(QRectF(a), 6, 6);
                 AppIcon::paint(*p, QRectF(a), which == 0 ? QStringLiteral("visibility") : QStringLiteral("delete_outline"),
                                which == 0 ? kBlue : kRed, 16);

@@ -1,8 +1,10 @@
 #include "screens/dashboard/tabs/game_history_tab/notice_card.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/game_history_tab/panel.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +23,9 @@ QWidget *noticeCard(const QString &objectName, const QString &iconName, const QS
     auto *l = new QVBoxLayout(c);
     l->setContentsMargins(24, 24, 24, 20);
     l->setSpacing(12);
-    auto *ring = new Panel(rgb(kAmberBg), QColor::fromRgba(0xFFFDE68A), 28);
+    auto *ring = new Panel(rgb(kAmberBg), QColor::fromRgba(tone::amberEdge), 28);
     ring->setFixedSize(56, 56);
-    auto *rl = new QVBoxLayout(ring);
-    rl->setContentsMargins(0, 0, 0, 0);
+    auto *rl = bareColumn(ring);
     rl->addWidget(tab_parts::icon(iconName, 28, kAmber), 0, Qt::AlignCenter);
     l->addWidget(ring, 0, Qt::AlignHCenter);
     QLabel *t = tab_parts::text(title, 17, 700, kText);

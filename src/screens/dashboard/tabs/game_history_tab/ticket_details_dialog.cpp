@@ -1,9 +1,11 @@
 #include "screens/dashboard/tabs/game_history_tab/ticket_details_dialog.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/wall_time.h"
 #include "provider/table_provider.h"
 #include "screens/dashboard/tabs/game_history_tab/history_rows.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 
@@ -20,10 +22,10 @@ using namespace tab_parts;
 
 namespace {
 
-const QColor kDialog = QColor::fromRgba(0xFF1E293B);
-const QColor kDialogCard = QColor::fromRgba(0xFF0F172A);
-const QColor kDialogBorder = QColor::fromRgba(0xFF334155);
-const QColor kDialogText = QColor::fromRgba(0xFFF1F5F9);
+const QColor kDialog = QColor::fromRgba(tone::ink);
+const QColor kDialogCard = QColor::fromRgba(tone::inkDeep);
+const QColor kDialogBorder = QColor::fromRgba(tone::inkSoft);
+const QColor kDialogText = QColor::fromRgba(tone::softFill);
 
 // The dialog's time form: "9:05 PM"; "--" when missing; an unreadable text unchanged.
 QString dialogTime(const std::optional<QString> &t)
@@ -136,9 +138,7 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
                       10));
 
     auto *list = new QWidget;
-    auto *ll = new QVBoxLayout(list);
-    ll->setContentsMargins(0, 0, 0, 0);
-    ll->setSpacing(10);
+    auto *ll = bareColumn(list, 10);
     double sum = 0;
     for (const GameModel &g : games) {
         sum += g.totalPrice.value_or(0);

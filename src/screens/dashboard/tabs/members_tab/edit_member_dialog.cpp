@@ -9,6 +9,7 @@
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/character_filter.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -53,7 +54,7 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
     addPhoneField(QStringLiteral("PHONE NUMBER"), member.number.value_or(QString()));
     col->addSpacing(14);
 
-    col->addWidget(new FieldLabel(QStringLiteral("MANUAL BALANCE ADJUSTMENT"), this));
+    col->addWidget(new FieldLabel(QStringLiteral("MANUAL BALANCE ADJUSTMENT"), FieldLabel::Look::Muted, this));
     col->addSpacing(6);
     MemberField::Options balance;
     balance.hint = QStringLiteral("0.00");

@@ -2,9 +2,11 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "provider/member_provider.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/amount_paste.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/character_filter.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -179,7 +181,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
-        paintBox(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(0xFFF0FDF4),
+        paintBox(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(tone::greenWash),
                  withOpacity(kGreen, dark ? 0.5 : 0.35), 12);
     }
 };
@@ -287,9 +289,7 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_unconfirmed = note(QStringLiteral("unconfirmedPayment"));
     // The operator's answer when the back-end's ledger cannot tell.
     m_decision = new QWidget(box);
-    auto *answers = new QHBoxLayout(m_decision);
-    answers->setContentsMargins(0, 0, 0, 0);
-    answers->setSpacing(10);
+    auto *answers = bareRow(m_decision, 10);
     m_recorded = new DialogButton(DialogButton::Filled, QStringLiteral("RECORDED"), [this] { decide(true); }, m_decision);
     m_notRecorded = new DialogButton(DialogButton::Outlined, QStringLiteral("NOT RECORDED"), [this] { decide(false); }, m_decision);
     answers->addWidget(m_recorded);

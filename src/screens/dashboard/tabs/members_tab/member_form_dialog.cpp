@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/app_phone_field.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -19,7 +20,7 @@ MemberFormDialog::MemberFormDialog(int maxWidth, const QString &fullPhone)
 void MemberFormDialog::addNameField(const QString &name)
 {
     QVBoxLayout *col = column();
-    col->addWidget(new FieldLabel(QStringLiteral("FULL NAME"), this));
+    col->addWidget(new FieldLabel(QStringLiteral("FULL NAME"), FieldLabel::Look::Muted, this));
     col->addSpacing(6);
     MemberField::Options options;
     options.hint = QStringLiteral("e.g. Rafi Khalden");
@@ -35,7 +36,7 @@ void MemberFormDialog::addNameField(const QString &name)
 void MemberFormDialog::addPhoneField(const QString &caption, const QString &stored)
 {
     QVBoxLayout *col = column();
-    col->addWidget(new FieldLabel(caption, this));
+    col->addWidget(new FieldLabel(caption, FieldLabel::Look::Muted, this));
     col->addSpacing(6);
     m_phone = new AppPhoneField(
         QString(), QString(),

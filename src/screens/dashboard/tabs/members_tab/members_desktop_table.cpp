@@ -36,7 +36,7 @@ DesktopRow::DesktopRow(MemberActions actions, QWidget *context)
 
 QRect DesktopRow::actionTile(const QRect &row, RowAction action) const
 {
-    return IBtn::rowTiles(DesktopColumns::of(row).actions).at(int(action));
+    return RowActionButton::rowTiles(DesktopColumns::of(row).actions).at(int(action));
 }
 
 void DesktopRow::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -91,8 +91,8 @@ void DesktopRow::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
                 synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
 
     // ACTIONS
-    const QList<IBtn> buttons = IBtn::rowActions({}, {}, {});
-    const QList<QRect> tiles = IBtn::rowTiles(cols.actions);
+    const QList<RowActionButton> buttons = RowActionButton::rowActions({}, {}, {});
+    const QList<QRect> tiles = RowActionButton::rowTiles(cols.actions);
     const bool dark = c.background.lightness() < 128;
     for (int i = 0; i < 3; ++i) buttons[i].paint(*p, tiles[i], dark);
 

@@ -2,8 +2,10 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/sync_button.h"
@@ -37,7 +39,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? QColor::fromRgba(0xFF0EA572) : kGreen);
+        p.setBrush(isDown() ? QColor::fromRgba(tone::greenPressed) : kGreen);
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         AppIcon::paint(p, QRectF(16, (height() - 18) / 2.0, 18, 18), QStringLiteral("person_add"), Qt::white, 18);
         p.setFont(interFont(12, 700, 0.4));
@@ -64,18 +66,14 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
     const bool mobile = m_inputs.isMobile;
 
     auto *titleBlock = new QWidget(this);
-    auto *tl = new QVBoxLayout(titleBlock);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(4);
+    auto *tl = bareColumn(titleBlock, 4);
     auto *title = new QLabel(QStringLiteral("Club Members"), titleBlock);
     title->setObjectName(QStringLiteral("membersTitle"));
     title->setTextFormat(Qt::PlainText);
     watchTheme(title, [title] { applyTextStyle(title, {interFont(20, 700), AppColorSchemeX::colors(title).textPrimary}); });
     tl->addWidget(title);
     auto *crumbs = new QWidget(titleBlock);
-    auto *cl = new QHBoxLayout(crumbs);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(2);
+    auto *cl = bareRow(crumbs, 2);
     auto *home = new QLabel(QStringLiteral("Home"), crumbs);
     home->setTextFormat(Qt::PlainText);
     watchTheme(home, [home] { applyTextStyle(home, {interFont(12), AppColorSchemeX::colors(home).textSecondary}); });

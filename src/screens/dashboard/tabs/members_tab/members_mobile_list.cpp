@@ -36,7 +36,7 @@ MobileCard::MobileCard(MemberActions actions, QWidget *context)
 
 QRect MobileCard::actionTile(const QRect &row, RowAction action) const
 {
-    return IBtn::rowTiles(secondLine(row)).at(int(action));
+    return RowActionButton::rowTiles(secondLine(row)).at(int(action));
 }
 
 void MobileCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -78,13 +78,13 @@ void MobileCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
     const QRect line = secondLine(option.rect);
     AppIcon::paint(*p, QRectF(line.left(), line.top() + (line.height() - 16) / 2.0, 16, 16), QStringLiteral("phone"),
                    kLightGrey, 15);
-    const QRect phone(line.left() + 22, line.top(), qMax(0, line.width() - 22 - IBtn::rowWidth() - 8), line.height());
+    const QRect phone(line.left() + 22, line.top(), qMax(0, line.width() - 22 - RowActionButton::rowWidth() - 8), line.height());
     p->setFont(cellFont);
     p->setPen(c.textPrimary);
     p->drawText(phone, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(cellFont).elidedText(m->number.value_or(QStringLiteral("N/A")), Qt::ElideRight, phone.width()));
-    const QList<IBtn> buttons = IBtn::rowActions({}, {}, {});
-    const QList<QRect> tiles = IBtn::rowTiles(line);
+    const QList<RowActionButton> buttons = RowActionButton::rowActions({}, {}, {});
+    const QList<QRect> tiles = RowActionButton::rowTiles(line);
     for (int i = 0; i < 3; ++i) buttons[i].paint(*p, tiles[i], dark);
     p->restore();
 }

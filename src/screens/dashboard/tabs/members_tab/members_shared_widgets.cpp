@@ -2,9 +2,12 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
+#include "shared/widgets/icon_tile.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/theme_watch.h"
@@ -101,28 +104,22 @@ QColor ledgerBalanceColor(double balance)
     return kSlate;
 }
 
-void IBtn::paint(QPainter &p, const QRect &tile, bool dark) const
+void RowActionButton::paint(QPainter &p, const QRect &tile, bool dark) const
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(dark ? withOpacity(color, 0.16) : bg);
-    p.drawRoundedRect(QRectF(tile), 6, 6);
-    AppIcon::paint(p, QRectF(tile), icon, color, kIcon);
-    p.restore();
+    paintIconTile(p, QRectF(tile), icon, color, dark ? withOpacity(color, 0.16) : bg, kIcon);
 }
 
-QList<IBtn> IBtn::rowActions(std::function<void()> onLedger, std::function<void()> onEdit,
+QList<RowActionButton> RowActionButton::rowActions(std::function<void()> onLedger, std::function<void()> onEdit,
                              std::function<void()> onDelete)
 {
     return {
-        IBtn{QStringLiteral("receipt_long"), kSlate, kPaleSlate, std::move(onLedger)},
-        IBtn{QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit)},
-        IBtn{QStringLiteral("delete_outline"), kRed, kPaleRed, std::move(onDelete)},
+        RowActionButton{QStringLiteral("receipt_long"), kSlate, kPaleSlate, std::move(onLedger)},
+        RowActionButton{QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit)},
+        RowActionButton{QStringLiteral("delete_outline"), kRed, kPaleRed, std::move(onDelete)},
     };
 }
 
-QList<QRect> IBtn::rowTiles(const QRect &area)
+QList<QRect> RowActionButton::rowTiles(const QRect &area)
 {
     QList<QRect> tiles;
     const int top = area.top() + (area.height() - kSide) / 2;
@@ -134,22 +131,13 @@ QList<QRect> IBtn::rowTiles(const QRect &area)
     return tiles;
 }
 
-FieldLabel::FieldLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
-{
-    setTextFormat(Qt::PlainText);
-    watchTheme(this, [this] {
-        applyTextStyle(this, {interFont(11, 700, 0.5), AppColorSchemeX::colors(this).textSecondary});
-    });
-}
-
 namespace {
 
 InputFrameStyle memberFieldStyle(const QWidget *w)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(w);
     const bool dark = c.background.lightness() < 128;
-    return memberInputStyle(w, dark ? c.inputFill : QColor::fromRgba(0xFFF8FAFC), 46, 14);
+    return memberInputStyle(w, dark ? c.inputFill : QColor::fromRgba(tone::page), 46, 14);
 }
 
 } // namespace
@@ -157,9 +145,7 @@ InputFrameStyle memberFieldStyle(const QWidget *w)
 MemberField::MemberField(const QString &text, Options options, QWidget *parent)
     : QWidget(parent), m_iconName(options.icon), m_onChanged(std::move(options.onChanged))
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto *col = bareColumn(this, 6);
     m_frame = new InputFrame(this);
     m_frame->setStyleProvider(memberFieldStyle);
     if (!options.icon.isEmpty()) {

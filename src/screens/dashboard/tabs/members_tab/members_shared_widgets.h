@@ -1,8 +1,9 @@
 #pragma once
 // What the Members & Khata tab and its dialogs share: the balance roles (badge text and
 // colours), the display id, the shown list of a search, the ledger texts, and the small
-// controls of the members folder (IBtn, MemberField, FieldLabel, the empty box).
+// controls of the members folder (RowActionButton, MemberField, FieldLabel, the empty box).
 #include "core/models/member_model.h"
+#include "core/theme/tones.h"
 
 #include <QColor>
 #include <QLabel>
@@ -23,17 +24,17 @@ class IconView;
 namespace dk::members {
 
 // Role colours, the same in both themes.
-inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
-inline const QColor kSyncGreen = QColor::fromRgba(0xFF22C55E);
-inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-inline const QColor kPaleAmber = QColor::fromRgba(0xFFFFFBEB);
-inline const QColor kRed = QColor::fromRgba(0xFFEF4444);
-inline const QColor kPaleRed = QColor::fromRgba(0xFFFEF2F2);
-inline const QColor kBlue = QColor::fromRgba(0xFF3B82F6);
-inline const QColor kPaleBlue = QColor::fromRgba(0xFFEFF6FF);
-inline const QColor kSlate = QColor::fromRgba(0xFF64748B);
-inline const QColor kPaleSlate = QColor::fromRgba(0xFFF1F5F9);
-inline const QColor kLightGrey = QColor::fromRgba(0xFF94A3B8);
+inline const QColor kGreen = QColor::fromRgba(tone::green);
+inline const QColor kSyncGreen = QColor::fromRgba(tone::syncedGreen);
+inline const QColor kAmber = QColor::fromRgba(tone::amber);
+inline const QColor kPaleAmber = QColor::fromRgba(tone::amberPale);
+inline const QColor kRed = QColor::fromRgba(tone::red);
+inline const QColor kPaleRed = QColor::fromRgba(tone::redPale);
+inline const QColor kBlue = QColor::fromRgba(tone::blue);
+inline const QColor kPaleBlue = QColor::fromRgba(tone::bluePale);
+inline const QColor kSlate = QColor::fromRgba(tone::muted);
+inline const QColor kPaleSlate = QColor::fromRgba(tone::softFill);
+inline const QColor kLightGrey = QColor::fromRgba(tone::faint);
 
 // The absolute amount in whole rupees: its digits when whole, else rounded half away from
 // zero; no sign, no separators (1500.5 → "1501").
@@ -70,7 +71,7 @@ QColor ledgerBalanceColor(double balance);
 
 // The small square icon button of the rows and cards: the icon (14 px, `color`) on a rounded
 // tile of `bg`. Rows painted by a delegate paint it with paint() and test hits with rect().
-struct IBtn
+struct RowActionButton
 {
     static constexpr int kIcon = 14;
     static constexpr int kPad = 7;
@@ -85,19 +86,11 @@ struct IBtn
     // On a dark page the tile is the icon's colour at low opacity instead of `bg`.
     void paint(class QPainter &p, const QRect &tile, bool dark = false) const;
     // The three actions of a row or card, in order: ledger, edit, delete.
-    static QList<IBtn> rowActions(std::function<void()> onLedger, std::function<void()> onEdit,
+    static QList<RowActionButton> rowActions(std::function<void()> onLedger, std::function<void()> onEdit,
                                   std::function<void()> onDelete);
     // Their tiles, right-aligned in `area`, vertically centred.
     static QList<QRect> rowTiles(const QRect &area);
     static int rowWidth() { return 3 * kSide + 2 * kGap; }
-};
-
-// The caption above a field of the member dialogs: 11 px bold, letter spacing 0.5, muted.
-class FieldLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit FieldLabel(const QString &text, QWidget *parent = nullptr);
 };
 
 // A filled single-line field of the member dialogs: a leading icon (red while in error) or

@@ -13,6 +13,7 @@
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "screens/dashboard/tabs/members_tab/pending_khata_dialog.h"
 #include "screens/dashboard/tabs/members_tab/register_member_dialog.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
@@ -73,8 +74,7 @@ MembersTab::MembersTab(MemberProvider &provider, QWidget *parent)
 {
     setObjectName(QStringLiteral("membersTab"));
     m_model = new MembersListModel(this);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_switch = new ResponsiveSwitch([this](bool desktop) { return buildLayout(desktop); }, this);
     l->addWidget(m_switch);
     connect(&m_provider, &MemberProvider::changed, this, &MembersTab::scheduleRefresh);
@@ -111,9 +111,7 @@ bool MembersTab::showsLoading() const
 QWidget *MembersTab::buildLayout(bool desktop)
 {
     auto *page = new MembersPage;
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(page, 0);
 
     MembersHeader::Inputs inputs;
     inputs.isMobile = !desktop;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
@@ -82,7 +83,7 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     bl->setContentsMargins(14, 12, 14, 12);
     bl->setSpacing(4);
     auto *caption = dialogLabel(QStringLiteral("OUTSTANDING BALANCE"), interFont(10, 700, 0.6),
-                                [](const QWidget *) { return QColor::fromRgba(0xFF92400E); }, box);
+                                [](const QWidget *) { return QColor::fromRgba(tone::amberInk); }, box);
     caption->setAlignment(Qt::AlignCenter);
     bl->addWidget(caption);
     auto *big = dialogLabel(amount, interFont(22, 800), [](const QWidget *) { return kAmber; }, box);

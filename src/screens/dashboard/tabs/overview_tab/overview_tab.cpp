@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/clock.h"
 #include "provider/dashboard_provider.h"
 #include "provider/game_provider.h"
@@ -9,6 +10,7 @@
 #include "provider/table_provider.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
@@ -32,8 +34,8 @@ using namespace tab_parts;
 
 namespace {
 
-const QColor kBlueBg = QColor::fromRgba(0xFFEFF6FF);
-const QColor kRedBg = QColor::fromRgba(0xFFFFF1F2);
+const QColor kBlueBg = QColor::fromRgba(tone::bluePale);
+const QColor kRedBg = QColor::fromRgba(tone::roseWash);
 
 // What one drawing of the tab shows.
 struct Snapshot
@@ -60,10 +62,10 @@ void startSyncAll(QWidget *window)
 } // namespace
 
 // "Sync (n)" with a cloud-upload icon, or a small white spinner while synchronising.
-class SyncButton : public QAbstractButton
+class SyncAllButton : public QAbstractButton
 {
 public:
-    SyncButton(int n, bool syncing)
+    SyncAllButton(int n, bool syncing)
     {
         setText(syncLabel(n));
         setCursor(Qt::PointingHandCursor);
@@ -218,9 +220,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     l->addWidget(name, 2);
 
     auto *time = new QWidget;
-    auto *tl = new QVBoxLayout(time);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(2);
+    auto *tl = bareColumn(time, 2);
     tl->addWidget(tab_parts::text(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, kText));
     tl->addWidget(tab_parts::text(startDate(g), 10, 400, kMuted));
     time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -250,9 +250,7 @@ QWidget *recentSessionsCard(const Snapshot &s)
     l->setSpacing(10);
     const QList<GameModel> &recent = s.figures->recent;
     auto *titles = new QWidget;
-    auto *tl = new QVBoxLayout(titles);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(2);
+    auto *tl = bareColumn(titles, 2);
     tl->addWidget(tab_parts::text(QStringLiteral("Recent Sessions"), 14, 600, kText));
     tl->addWidget(tab_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, kMuted));
     l->addWidget(hbox({iconTile(QStringLiteral("history"), 18, kBlue, kBlueBg, 34, 8), titles, nullptr}, 10));
@@ -299,8 +297,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        static const QColor fg[] = {kAmber, kMutedLight, QColor::fromRgba(0xFFCD7F32)};
-        static const QColor bg[] = {kAmberBg, kPageBg, QColor::fromRgba(0xFFFFF7ED)};
+        static const QColor fg[] = {kAmber, kMutedLight, QColor::fromRgba(tone::bronze)};
+        static const QColor bg[] = {kAmberBg, kPageBg, QColor::fromRgba(tone::orangePale)};
         const int i = std::clamp(m_place - 1, 0, 2);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -349,9 +347,7 @@ QWidget *topTablesCard(const Snapshot &s)
     l->setContentsMargins(18, 18, 18, 18);
     l->setSpacing(12);
     auto *titles = new QWidget;
-    auto *tl = new QVBoxLayout(titles);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(2);
+    auto *tl = bareColumn(titles, 2);
     tl->addWidget(tab_parts::text(QStringLiteral("Top Tables"), 14, 600, kText));
     tl->addWidget(tab_parts::text(QStringLiteral("By earnings"), 11, 400, kMuted));
     l->addWidget(hbox({iconTile(QStringLiteral("emoji_events"), 18, kAmber, kAmberBg, 34, 8), titles, nullptr}, 10));
@@ -374,9 +370,7 @@ QWidget *topTablesCard(const Snapshot &s)
     QLabel *bulb = icon(QStringLiteral("lightbulb"), 18, kBlue);
     tipl->addWidget(bulb, 0, Qt::AlignTop);
     auto *tipText = new QWidget;
-    auto *ttl = new QVBoxLayout(tipText);
-    ttl->setContentsMargins(0, 0, 0, 0);
-    ttl->setSpacing(4);
+    auto *ttl = bareColumn(tipText, 4);
     ttl->addWidget(tab_parts::text(QStringLiteral("Pro Tip"), 12, 600, kText));
     QLabel *tipBody = tab_parts::text(
         QStringLiteral("Focus on high-performing tables and analyze what makes them successful."), 12, 400, kMuted);
@@ -410,8 +404,7 @@ public:
     // `reload` set: the column can be pulled down past its top to run it.
     explicit OverviewLayout(int margin, PullToRefresh::Reload reload = {})
     {
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
+        auto *outer = bareColumn(this);
         m_scroll = new QScrollArea;
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
@@ -450,9 +443,7 @@ protected:
     static QVBoxLayout *page(QWidget *&w, int spacing)
     {
         w = new QWidget;
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(spacing);
+        auto *l = bareColumn(w, spacing);
         return l;
     }
 
@@ -461,9 +452,7 @@ protected:
                                int spacing)
     {
         auto *titles = new QWidget;
-        auto *tl = new QVBoxLayout(titles);
-        tl->setContentsMargins(0, 0, 0, 0);
-        tl->setSpacing(spacing);
+        auto *tl = bareColumn(titles, spacing);
         tl->addWidget(tab_parts::text(title, titlePx, 700, kText));
         tl->addWidget(tab_parts::text(subtitle, subtitlePx, 400, kMuted));
         return titles;
@@ -498,14 +487,12 @@ protected:
         date->setObjectName(QStringLiteral("todayDate"));
         cl->addWidget(date);
         QWidget *header = hbox({titles, nullptr, chip}, 12);
-        if (s.pending >= 1) static_cast<QHBoxLayout *>(header->layout())->addWidget(new SyncButton(s.pending, s.syncing));
+        if (s.pending >= 1) static_cast<QHBoxLayout *>(header->layout())->addWidget(new SyncAllButton(s.pending, s.syncing));
         l->addWidget(header);
 
         auto *stats = new QWidget;
         stats->setObjectName(QStringLiteral("StatsRow"));
-        auto *sl = new QHBoxLayout(stats);
-        sl->setContentsMargins(0, 0, 0, 0);
-        sl->setSpacing(14);
+        auto *sl = bareRow(stats, 14);
         sl->addWidget(new StatCard({QStringLiteral("TODAY'S SALES"), rs(s.figures->todaySales), QStringLiteral("trending_up"),
                                     kGreenBg, kAccent, liveFooter()}),
                       1);
@@ -518,9 +505,7 @@ protected:
         l->addWidget(stats);
 
         auto *cards = new QWidget;
-        auto *cardsl = new QHBoxLayout(cards);
-        cardsl->setContentsMargins(0, 0, 0, 0);
-        cardsl->setSpacing(16);
+        auto *cardsl = bareRow(cards, 16);
         cardsl->addWidget(recentSessionsCard(s), 1, Qt::AlignTop);
         QWidget *top = topTablesCard(s);
         top->setFixedWidth(300);
@@ -604,8 +589,7 @@ protected:
 OverviewTab::OverviewTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OverviewTab"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     m_switch = new ResponsiveSwitch([this](bool desktop) -> QWidget * {
         overview::OverviewLayout *layout = desktop ? static_cast<overview::OverviewLayout *>(new overview::OverviewDesktop)
                                                    : new overview::OverviewMobile;

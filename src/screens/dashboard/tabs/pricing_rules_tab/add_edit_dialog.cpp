@@ -1,11 +1,13 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/add_edit_dialog.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -38,8 +40,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
 {
     setObjectName(QStringLiteral("pricingFormDialog"));
     setMaximumWidth(400);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(400);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());
@@ -60,7 +61,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addLayout(head);
     col->addSpacing(16);
 
-    auto *banner = new Card(nullptr, 10, 0xFFFEF2F2, 0xFFFECACA, 1);
+    auto *banner = new Card(nullptr, 10, tone::redPale, tone::redEdge, 1);
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
     bannerRow->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/delete_pricing_dialog.h"
 
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/modal_await.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,7 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
 {
     setObjectName(QStringLiteral("deletePricingDialog"));
     setMaximumWidth(360);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(360);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());

@@ -1,6 +1,8 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 
 #include <QHBoxLayout>
@@ -17,7 +19,7 @@ EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(40, 40, 40, 40);
     col->setSpacing(10);
-    col->addWidget(new IconView(QStringLiteral("payments"), 48, rgb(0xFFCBD5E1)), 0, Qt::AlignHCenter);
+    col->addWidget(new IconView(QStringLiteral("payments"), 48, rgb(tone::hintGrey)), 0, Qt::AlignHCenter);
     QLabel *label = text(QStringLiteral("No pricing rules added yet"), 14, 500, kMutedLight);
     label->setAlignment(Qt::AlignCenter);
     col->addWidget(label);
@@ -39,9 +41,7 @@ QString priceNumber(double cost)
 QWidget *priceText(double cost, bool green)
 {
     auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(w, 4);
     QLabel *number = text(priceNumber(cost), 15, 700, green ? kAccent : kText);
     number->setObjectName(QStringLiteral("priceNumber"));
     row->addWidget(number, 0, Qt::AlignBaseline);
@@ -52,7 +52,7 @@ QWidget *priceText(double cost, bool green)
 
 QWidget *ratesTitle(const QString &badge)
 {
-    QWidget *c = chip(badge, kGreenBg, 0xFF059669, 11, 700);
+    QWidget *c = chip(badge, kGreenBg, tone::greenDeep, 11, 700);
     c->setObjectName(QStringLiteral("ratesBadge"));
     return listTitle(QStringLiteral("payments"), QStringLiteral("Operational Rates"), c);
 }

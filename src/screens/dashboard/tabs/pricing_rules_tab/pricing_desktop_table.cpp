@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +19,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
     QHBoxLayout *row = desktopRow(this);
 
     auto *type = new QWidget;
-    auto *typeRow = new QHBoxLayout(type);
-    typeRow->setContentsMargins(0, 0, 0, 0);
-    typeRow->setSpacing(12);
+    auto *typeRow = bareRow(type, 12);
     typeRow->addWidget(ruleIconTile());
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
@@ -42,9 +41,7 @@ PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, Rul
 {
     setObjectName(QStringLiteral("pricingDesktopTable"));
     auto *card = new Card(nullptr, 12);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = bareColumn(card, 0);
 
     addTableHead(col, ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")),
                  {{QStringLiteral("GAME CATEGORY / TYPE"), 4}, {QStringLiteral("PRICE/RATE (PKR)"), 3}, {QStringLiteral("SYNC"), 2}},

@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/records/record_buttons.h"
 #include "screens/dashboard/tabs/records/record_look.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
@@ -31,8 +32,7 @@ DialogCard::DialogCard(int maxWidth, int padding, QWidget *parent)
 {
     auto *scroll = new FittingScroll;
     setMaximumWidth(maxWidth);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,9 +72,7 @@ void DialogCard::paintEvent(QPaintEvent *)
 QWidget *captioned(const QString &caption, QWidget *field)
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
+    auto *l = bareColumn(w, 6);
     l->addWidget(new FieldLabel(caption));
     l->addWidget(field);
     return w;

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/amount_paste.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
@@ -66,9 +67,7 @@ AppFormField::AppFormField(TextController *controller, const QString &hint, cons
     : QWidget(parent), m_controller(controller), m_frame(new InputFrame), m_error(new QLabel),
       m_validator(std::move(validator)), m_filter(filter)
 {
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
+    auto *l = bareColumn(this, 4);
     l->addWidget(m_frame);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_icon.h"
 
@@ -28,7 +29,7 @@ void Placeholder::paintEvent(QPaintEvent *)
     const int textH = QFontMetrics(font).height();
     const int top = (height() - (48 + 12 + textH)) / 2;
     AppIcon::paint(p, QRectF((width() - 48) / 2.0, top, 48, 48), m_icon,
-                   dark ? paletteAt(this).hint : QColor::fromRgba(0xFFCBD5E1), 48);
+                   dark ? paletteAt(this).hint : QColor::fromRgba(tone::hintGrey), 48);
     p.setFont(font);
     p.setPen(dark ? paletteAt(this).textSecondary : kFaint);
     p.drawText(QRect(0, top + 60, width(), textH), Qt::AlignCenter, m_text);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/records/record_look.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/sync_button.h"
@@ -19,8 +20,7 @@ SearchBox::SearchBox(TextController *controller, const QString &hint, int height
                      QWidget *parent)
     : QWidget(parent), m_frame(new InputFrame)
 {
-    auto *l = new QHBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareRow(this);
     l->addWidget(m_frame);
     m_frame->setStyleProvider([height](const QWidget *w) {
         InputFrameStyle s = recordInputStyle(themeOf(w), 13, height, 10);

@@ -3,6 +3,7 @@
 // red, blue and the greys; fixed in both themes), the theme's neutrals and tints, labels and
 // backgrounds that follow the theme, the loading spinner and the scrolling desktop page.
 #include "core/theme/app_color_scheme.h"
+#include "core/theme/tones.h"
 
 #include <QColor>
 #include <functional>
@@ -18,15 +19,15 @@ struct ThemeData;
 namespace dk::records {
 
 namespace colours {
-inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
-inline const QColor kSyncGreen = QColor::fromRgba(0xFF22C55E);
-inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-inline const QColor kRed = QColor::fromRgba(0xFFEF4444);
-inline const QColor kBlue = QColor::fromRgba(0xFF3B82F6);
-inline const QColor kPaleBlue = QColor::fromRgba(0xFFEFF6FF);
-inline const QColor kPaleRed = QColor::fromRgba(0xFFFEF2F2);
-inline const QColor kSlate = QColor::fromRgba(0xFF64748B);
-inline const QColor kFaint = QColor::fromRgba(0xFF94A3B8);
+inline const QColor kGreen = QColor::fromRgba(tone::green);
+inline const QColor kSyncGreen = QColor::fromRgba(tone::syncedGreen);
+inline const QColor kAmber = QColor::fromRgba(tone::amber);
+inline const QColor kRed = QColor::fromRgba(tone::red);
+inline const QColor kBlue = QColor::fromRgba(tone::blue);
+inline const QColor kPaleBlue = QColor::fromRgba(tone::bluePale);
+inline const QColor kPaleRed = QColor::fromRgba(tone::redPale);
+inline const QColor kSlate = QColor::fromRgba(tone::muted);
+inline const QColor kFaint = QColor::fromRgba(tone::faint);
 } // namespace colours
 
 // The neutrals of the theme in force at `w`.

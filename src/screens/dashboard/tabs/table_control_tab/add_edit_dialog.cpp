@@ -1,7 +1,9 @@
 #include "screens/dashboard/tabs/table_control_tab/add_edit_dialog.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
@@ -22,9 +24,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
                          const QString &suffix, QWidget *parent)
     : QWidget(parent)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto *col = bareColumn(this, 6);
     QLabel *caption = text(label, 11, 700, kMutedLight);
     QFont f = caption->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -36,7 +36,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
         const bool error = static_cast<const InputFrame *>(w)->hasError();
         InputFrameStyle s;
         s.fill = Qt::white;
-        s.errorFill = rgb(0xFFFEF2F2);
+        s.errorFill = rgb(tone::redPale);
         s.rest = {rgb(kBorder), 1};
         s.focused = {rgb(kAccent), 1.5};
         s.error = {rgb(kRed), 1};
@@ -102,8 +102,7 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     : QWidget(parent), m_onSubmit(std::move(onSubmit)), m_table(std::move(table))
 {
     setObjectName(QStringLiteral("addTableDialog"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(400);
     setMaximumWidth(400);
     outer->addWidget(card);
@@ -119,7 +118,7 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     const bool edit = m_table.has_value();
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
-    head->addWidget(roundIcon(QStringLiteral("table_bar"), 48, 24, kAccent, 0xFFFFFFFF));
+    head->addWidget(roundIcon(QStringLiteral("table_bar"), 48, 24, kAccent, tone::white));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_title = text(edit ? QStringLiteral("Edit Table") : QStringLiteral("Setup New Table"), 18, 700, kText);

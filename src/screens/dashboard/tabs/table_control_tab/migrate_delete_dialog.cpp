@@ -1,8 +1,10 @@
 #include "screens/dashboard/tabs/table_control_tab/migrate_delete_dialog.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_await.h"
 
@@ -108,18 +110,16 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
 {
     setObjectName(QStringLiteral("migrateDeleteDialog"));
     setMaximumWidth(420);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(420);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    auto *tile = new Card(nullptr, 10, 0xFFFEF3C7, 0xFFFEF3C7, 0);
+    auto *tile = new Card(nullptr, 10, tone::amberTint, tone::amberTint, 0);
     tile->setFixedSize(40, 40);
-    auto *tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(0, 0, 0, 0);
+    auto *tileRow = bareRow(tile);
     tileRow->addWidget(new IconView(QStringLiteral("swap_horiz"), 22, rgb(kAmber)), 0, Qt::AlignCenter);
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -135,12 +135,12 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     col->addLayout(head);
     col->addSpacing(18);
 
-    auto *info = new Card(nullptr, 10, 0xFFFFF7ED, 0xFFFDBA74, 1);
+    auto *info = new Card(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 12, 12, 12);
     infoRow->setSpacing(10);
-    infoRow->addWidget(new IconView(QStringLiteral("info"), 18, rgb(0xFFF97316)), 0, Qt::AlignTop);
-    QLabel *infoText = text(kInfo, 13, 500, 0xFF9A3412);
+    infoRow->addWidget(new IconView(QStringLiteral("info"), 18, rgb(tone::orange)), 0, Qt::AlignTop);
+    QLabel *infoText = text(kInfo, 13, 500, tone::orangeInk);
     infoText->setWordWrap(true);
     infoRow->addWidget(infoText, 1);
     col->addWidget(info);
@@ -203,8 +203,7 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("onlyTableNotice"));
     setMaximumWidth(360);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = bareColumn(this);
     QWidget *card = dialogCard(360);
     outer->addWidget(card);
     auto *col = static_cast<QVBoxLayout *>(card->layout());

@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_shimmer.h"
+#include "shared/widgets/boxes.h"
 
 #include <QVBoxLayout>
 
@@ -48,8 +49,7 @@ namespace table_control {
 ShimmerBody::ShimmerBody(bool narrow, QWidget *parent) : QWidget(parent), m_narrow(narrow)
 {
     setObjectName(QStringLiteral("tableShimmer"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareColumn(this);
     l->addWidget(narrow ? tab_parts::shimmerCards(5, 90, 16) : tab_parts::shimmerTableCard(6, 24));
 }
 

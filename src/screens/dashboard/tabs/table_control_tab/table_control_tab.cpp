@@ -12,6 +12,7 @@
 #include "screens/dashboard/tabs/table_control_tab/shimmer_body.h"
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/unreadable_records.h"
@@ -51,9 +52,7 @@ public:
     {
         setObjectName(QStringLiteral("tablesDesktopTable"));
         auto *card = new Card(nullptr, 12);
-        auto *col = new QVBoxLayout(card);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = bareColumn(card, 0);
 
         addTableHead(col, inventoryTitle(),
                      {{QStringLiteral("IDENTITY / NAME"), 3}, {QStringLiteral("GAME DURATION"), 3}, {QStringLiteral("SYNC"), 2}},
@@ -84,16 +83,13 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
     QHBoxLayout *row = desktopRow(this);
 
     auto *name = new QWidget;
-    auto *nameRow = new QHBoxLayout(name);
-    nameRow->setContentsMargins(0, 0, 0, 0);
-    nameRow->setSpacing(12);
+    auto *nameRow = bareRow(name, 12);
     nameRow->addWidget(tableIconTile());
     QLabel *nameLabel = nameText(table.tableName, 14, 700, kText);
     nameRow->addWidget(nameLabel, 1);
 
     auto *duration = new QWidget;
-    auto *durationRow = new QHBoxLayout(duration);
-    durationRow->setContentsMargins(0, 0, 0, 0);
+    auto *durationRow = bareRow(duration);
     durationRow->addWidget(chip(durationText(table), kPaleRed, kRed, 12, 600));
     durationRow->addStretch(1);
 
@@ -101,8 +97,7 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
     m_deleteSlot = new QWidget;
     for (QWidget *slot : {m_editSlot, m_deleteSlot}) {
         slot->setFixedSize(32, 32);
-        auto *sl = new QHBoxLayout(slot);
-        sl->setContentsMargins(0, 0, 0, 0);
+        bareRow(slot);
     }
     addCells(row, {{name, 3}, {duration, 3}, {syncDot(table.isSynced), 2}}, actionsCell({m_editSlot, m_deleteSlot}), 100);
     buildButtons();

@@ -1,7 +1,9 @@
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +28,7 @@ QWidget *inventoryTitle() { return listTitle(QStringLiteral("sync_alt"), QString
 Badge::Badge(const QString &s, QRgb background, QRgb textColour, QWidget *parent)
     : QWidget(parent), m_text(s)
 {
-    auto *l = new QHBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = bareRow(this);
     l->addWidget(chip(s, background, textColour, 11, 600));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -43,11 +44,11 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
     auto *badges = new QWidget;
     auto *flow = new FlowLayout(badges, 6);
     flow->addWidget(new Badge(durationText(table), kPaleRed, kRed));
-    flow->addWidget(new Badge(QStringLiteral("ACTIVE"), kPaleGreen, 0xFF059669));
+    flow->addWidget(new Badge(QStringLiteral("ACTIVE"), kPaleGreen, tone::greenDeep));
     if (table.isSynced == 1)
-        flow->addWidget(new Badge(QStringLiteral("✓ Synced"), 0xFFDCFCE7, 0xFF166534));
+        flow->addWidget(new Badge(QStringLiteral("✓ Synced"), tone::syncedTint, tone::greenInk));
     else
-        flow->addWidget(new Badge(QStringLiteral("⏳ Pending"), 0xFFFEF9C3, 0xFF92400E));
+        flow->addWidget(new Badge(QStringLiteral("⏳ Pending"), tone::yellowTint, tone::amberInk));
     mid->addWidget(badges);
     row->addLayout(mid, 1);
 
