@@ -5,12 +5,18 @@
 // empty store) / the floor. The floor is the same six list replies fetched once each, parsed
 // with QJsonDocument and written with the bare SQLite C API in one transaction. Before it,
 // `nothing_changed_ratio: X` = a synchronisation in which nothing changed / fetching and
-// parsing the six lists alone, both measured in this run, in turns.
+// parsing the six lists alone, both measured in this run, in turns. Then
+// `push_100_products_ratio: X` = a push of 100 canteen items whose stock changed here (read
+// the back-end's copy first, send each stock as a sum) / the same 100 pushed as they were
+// before (each item's whole record sent as it stands).
 #include "bench_support.h"
 #include "core/constants/api_constants.h"
 #include "core/session/session_manager.h"
+#include "core/session/session_pass.h"
 #include "core/sync/sync_service.h"
 #include "database/database_helper.h"
+#include "database/repositories/record_repositories.h"
+#include "database/safeguards/product_stock.h"
 #include "database/sql.h"
 #include "stand_in_server.h"
 
@@ -182,6 +188,36 @@ void expectAllStored(const char *when)
                                          .toStdString());
 }
 
+constexpr int kChangedProducts = 100;
+
+// A sale of one unit of each of the first products, stored here and not pushed yet.
+QList<ProductModel> sellFromProducts()
+{
+    return wait([]() -> QCoro::Task<QList<ProductModel>> {
+        QList<ProductModel> changed;
+        for (qint64 id = 1; id <= kChangedProducts; ++id) {
+            const std::optional<ProductModel> p = co_await product_stock::addToStock(id, -1, QStringLiteral("2025-03-07T12:00:00"));
+            if (!p) throw std::runtime_error("a product to sell from is missing");
+            changed << *p;
+        }
+        co_return changed;
+    }());
+}
+
+// The push as it was: each item's whole record sent as it stands, then marked pushed.
+void pushWhole(const QList<ProductModel> &changed)
+{
+    wait([&changed]() -> QCoro::Task<> {
+        const ProductService &service = ProductService::instance();
+        const ProductDao dao;
+        const SessionPass pass = SessionPass::current();
+        for (const ProductModel &p : changed) {
+            co_await service.updateProduct(pass, *p.serverId, p.name, p.cost, p.category, p.quantity);
+            co_await dao.markPushed(p, *p.serverId);
+        }
+    }());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -241,6 +277,16 @@ int main(int argc, char **argv)
             });
         });
 
+        // A push of 100 items whose stock changed here, against the same push as it was.
+        double pushedWhole = 1e300, pushedAsSums = 1e300;
+        for (int round = 0; round < 3; ++round) {
+            const QList<ProductModel> changed = sellFromProducts();
+            pushedWhole = std::min(pushedWhole, ms([&] { pushWhole(changed); }));
+            sellFromProducts();
+            pushedAsSums = std::min(pushedAsSums, ms([&] { wait(ProductRepository::instance().pushPending()); }));
+        }
+        if (!wait(ProductDao().getUnsynced()).isEmpty()) throw std::runtime_error("a changed product was not pushed");
+
         std::fprintf(bench::results(), "records_per_kind: %d\n", kRecords);
         std::fprintf(bench::results(), "games: %d\n", kGames);
         print("floor_fetch_parse_write_ms", floor);
@@ -251,6 +297,9 @@ int main(int argc, char **argv)
         for (size_t i = 0; i < alone.size(); ++i)
             std::fprintf(bench::results(), "sync_%s_alone_nothing_changed_ms: %.1f\n",
                          qPrintable(floorKinds()[int(i)].table), alone[i]);
+        print("push_100_products_whole_records_ms", pushedWhole);
+        print("push_100_products_stock_as_sums_ms", pushedAsSums);
+        std::fprintf(bench::results(), "push_100_products_ratio: %.2f\n", pushedAsSums / pushedWhole);
         std::fprintf(bench::results(), "nothing_changed_ratio: %.2f\n", unchanged / fetchOnly);
         std::fprintf(bench::results(), "ratio: %.2f\n", first / floor);
     } catch (const std::exception &e) {

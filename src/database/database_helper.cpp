@@ -6,6 +6,7 @@
 #include "database/safeguards/game_payments.h"
 #include "database/safeguards/member_balance.h"
 #include "database/safeguards/replaced_games.h"
+#include "database/safeguards/shared_copy.h"
 #include "database/sql.h"
 
 #include <QCoreApplication>
@@ -32,23 +33,27 @@ const QStringList &schemaStatements()
                        "snooker_club_id INTEGER, table_name TEXT NOT NULL, default_minutes INTEGER, "
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, "
                        "is_deleted INTEGER NOT NULL DEFAULT 0, maybe_stored TEXT, sent_at TEXT, "
-                       "sent_body TEXT)"),
+                       "sent_body TEXT")
+            + shared_copy::kColumns + QStringLiteral(")"),
         QStringLiteral("CREATE TABLE pricelists (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, game_type TEXT NOT NULL, cost REAL NOT NULL, "
                        "rate_type TEXT NOT NULL DEFAULT 'fixed', created_at TEXT, updated_at TEXT, "
                        "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
-                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT")
+            + shared_copy::kColumns + QStringLiteral(")"),
         QStringLiteral("CREATE TABLE members (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT, number TEXT, current_balance REAL DEFAULT 0, "
                        "history_log TEXT, created_at TEXT, updated_at TEXT, "
                        "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
                        "maybe_stored TEXT, sent_at TEXT, sent_body TEXT, server_balance REAL DEFAULT 0, "
-                       "balance_sent TEXT)"),
+                       "balance_sent TEXT")
+            + shared_copy::kColumns + QStringLiteral(")"),
         QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT NOT NULL, cost REAL NOT NULL, category TEXT NOT NULL, "
                        "quantity INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at TEXT, "
                        "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
-                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT")
+            + shared_copy::kColumns + QStringLiteral(")"),
         QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "table_id INTEGER, snooker_club_id INTEGER, member_ids TEXT, products TEXT, "
                        "game_type TEXT, player_mode TEXT, start_time TEXT, end_time TEXT, "
@@ -58,7 +63,8 @@ const QStringList &schemaStatements()
         QStringLiteral("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "snooker_club_id INTEGER, name TEXT, cost REAL, date TEXT, created_at TEXT, "
                        "updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0, "
-                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT)"),
+                       "maybe_stored TEXT, sent_at TEXT, sent_body TEXT")
+            + shared_copy::kColumns + QStringLiteral(")"),
         QStringLiteral("CREATE TABLE receipts (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER, "
                        "game_id INTEGER NOT NULL, product_id INTEGER NOT NULL, total_amount REAL NOT NULL, "
                        "created_at TEXT, updated_at TEXT, is_synced INTEGER NOT NULL DEFAULT 1)"),
@@ -78,7 +84,8 @@ const QStringList &schemaStatements()
 
 const QStringList &schemaTriggers()
 {
-    static const QStringList triggers = member_balance::triggers() + departed_ids::triggers() + game_payments::triggers();
+    static const QStringList triggers = member_balance::triggers() + departed_ids::triggers() + game_payments::triggers()
+                                        + shared_copy::triggers();
     return triggers;
 }
 
@@ -99,6 +106,8 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // Version 8: payments taken here that the back-end does not hold yet.
     // Version 9: the clubs whose back-end makes a new game record for every push.
     // Version 10: the club of each replaced game record, deleted there only under its session.
+    // Version 11: the copy of each record last shared with the back-end, and a push of a
+    // count in flight (none known for a change already waiting: it goes out as it stands).
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -122,6 +131,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
         {8, QStringList{game_payments::table()} + game_payments::triggers()},
         {9, {replaced_games::recordPerPushClubsTable()}},
         {10, replaced_games::clubOfReplaced()},
+        {11, shared_copy::columnSteps() + shared_copy::triggers()},
     };
     return steps;
 }

@@ -16,8 +16,9 @@ QCoro::Task<ProductModel> storeStockChange(StockChange change)
 {
     const std::optional<ProductModel> stored = co_await product_stock::addToStock(change.productId, change.delta, isoNow());
     if (!stored) throw DbError(ProductProvider::kNotStored);
-    // Written again through the repository, which starts the push of the row.
-    co_return co_await ProductRepository::instance().updateProduct(*stored);
+    // Not written again from this copy: a push ending meanwhile may have moved the stored
+    // stock by another counter's sales.
+    co_return co_await ProductRepository::instance().pushStored(*stored->id);
 }
 
 QCoro::Task<ProductModel> storeKeepingStock(ProductModel product)

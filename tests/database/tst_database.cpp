@@ -39,32 +39,37 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
     // The identity a creation was sent with while its outcome is unknown, when it was sent
     // and what it sent.
     const QList<Column> maybeStored{t("maybe_stored"), t("sent_at"), t("sent_body")};
+    // The copy last shared with the back-end and a push of a count in flight.
+    const QList<Column> shared{t("shared_copy"), t("push_sent")};
     static const QList<std::pair<QString, QList<Column>>> schema{
         {"users", QList<Column>{id, serverId, t("username"), t("email"), t("phone"), t("password"), t("pin"),
                                 t("role"), t("status")} + syncedTail(false)},
         {"snooker_clubs", QList<Column>{id, serverId, {"user_id", "INTEGER", false, {}, false}, t("name"),
                                         t("address"), t("logo"), t("password")} + syncedTail(false)},
         {"tables", QList<Column>{id, serverId, clubId, {"table_name", "TEXT", true, {}, false},
-                                 {"default_minutes", "INTEGER", false, {}, false}} + syncedTail(true) + maybeStored},
+                                 {"default_minutes", "INTEGER", false, {}, false}} + syncedTail(true) + maybeStored
+                                    + shared},
         {"pricelists", QList<Column>{id, serverId, clubId, {"game_type", "TEXT", true, {}, false},
                                      {"cost", "REAL", true, {}, false},
-                                     {"rate_type", "TEXT", true, "'fixed'", false}} + syncedTail(true) + maybeStored},
+                                     {"rate_type", "TEXT", true, "'fixed'", false}} + syncedTail(true) + maybeStored
+                                        + shared},
         {"members", QList<Column>{id, serverId, clubId, t("name"), t("number"),
                                   {"current_balance", "REAL", false, "0", false}, t("history_log")} + syncedTail(true)
                                  + maybeStored
                                  // The back-end's balance this counter's changes are counted from, and the
                                  // balance push in flight.
-                                 + QList<Column>{{"server_balance", "REAL", false, "0", false}, t("balance_sent")}},
+                                 + QList<Column>{{"server_balance", "REAL", false, "0", false}, t("balance_sent")} + shared},
         {"products", QList<Column>{id, serverId, clubId, {"name", "TEXT", true, {}, false},
                                    {"cost", "REAL", true, {}, false}, {"category", "TEXT", true, {}, false},
-                                   {"quantity", "INTEGER", true, "0", false}} + syncedTail(true) + maybeStored},
+                                   {"quantity", "INTEGER", true, "0", false}} + syncedTail(true) + maybeStored
+                                      + shared},
         {"games", QList<Column>{id, serverId, {"table_id", "INTEGER", false, {}, false}, clubId, t("member_ids"),
                                 t("products"), t("game_type"), t("player_mode"), t("start_time"), t("end_time"),
                                 {"price_per_minute", "REAL", false, {}, false},
                                 {"total_price", "REAL", false, {}, false}, {"status", "TEXT", false, "'unpaid'", false},
                                 t("payment_mode"), {"ticket_id", "INTEGER", false, {}, false}} + syncedTail(false) + maybeStored},
         {"expenses", QList<Column>{id, serverId, clubId, t("name"), {"cost", "REAL", false, {}, false}, t("date")}
-                         + syncedTail(true) + maybeStored},
+                         + syncedTail(true) + maybeStored + shared},
         {"receipts", QList<Column>{id, serverId, {"game_id", "INTEGER", true, {}, false},
                                    {"product_id", "INTEGER", true, {}, false},
                                    {"total_amount", "REAL", true, {}, false}} + syncedTail(false, "1")},
@@ -163,7 +168,8 @@ private slots:
     // pushed has 0, an unsynced one none: its balance goes out as it stands). Its rows stay as
     // they were. Version 4 kept no back-end ids of rows that went, version 5 no cash payment on
     // file, version 6 no replaced game records, version 8 no clubs known to make a game
-    // record for every push, version 9 no club of a replaced game record.
+    // record for every push, version 9 no club of a replaced game record, version 10 no
+    // copies shared with the back-end (a change waiting then goes out as it stands).
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
@@ -176,12 +182,14 @@ private slots:
         QTest::newRow("seventh") << 7;
         QTest::newRow("eighth") << 8;
         QTest::newRow("ninth") << 9;
+        QTest::newRow("tenth") << 10;
     }
     void earlierVersionFileIsUpgraded()
     {
         QFETCH(int, version);
         const QList<std::pair<int, QString>> added{{2, ", maybe_stored TEXT"}, {3, ", sent_at TEXT"}, {3, ", sent_body TEXT"},
-                                                   {4, ", server_balance REAL DEFAULT 0"}, {4, ", balance_sent TEXT"}};
+                                                   {4, ", server_balance REAL DEFAULT 0"}, {4, ", balance_sent TEXT"},
+                                                   {11, ", shared_copy TEXT, push_sent TEXT"}};
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QVERIFY(QDir().mkpath(dir));
         {
@@ -207,7 +215,8 @@ private slots:
             // that of payments taken here.
             if (version >= 4)
                 for (const QString &trigger : schemaTriggers())
-                    if ((version >= 5 || !trigger.contains("departed_ids")) && (version >= 8 || !trigger.contains("payments_here")))
+                    if ((version >= 5 || !trigger.contains("departed_ids")) && (version >= 8 || !trigger.contains("payments_here"))
+                        && !trigger.contains("shared_copy"))
                         sql::exec(old, trigger);
             const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
             sql::exec(old, insert, {"Zain", 700.0, 4, 1});

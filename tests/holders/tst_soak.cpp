@@ -21,6 +21,13 @@
 // outcome the back-end's ledger cannot tell is decided at the end, as the operator would, by
 // whether its amount (each payment's own) is in that ledger.
 //
+// Both computers sell the same canteen items and take deliveries of them, each from the copy
+// its holder shows: a product push reads the back-end's copy first and sends its stock plus
+// this computer's sales and deliveries it has not seen. At the end each item's stock is the
+// same on the back-end and on both computers. It is opening + deliveries - sales but for a
+// push of the other computer's that reached the back-end between a push's read and its write
+// (the back-end has no conditional write; see the README): the run prints any difference.
+//
 // Both computers also pay the bills they both hold, the other computer's as well as their own,
 // each as its holder shows it: the back-end keeps the payment that reached it first, and the
 // second computer is told (its red bar) and undoes a khata bill it took. Checked: no bill is
@@ -80,6 +87,7 @@ constexpr int kMembers = 6;
 constexpr int kProducts = 3;
 constexpr int kMaxAddedMembers = 3;      // per computer and install
 constexpr int kMaxAddedProducts = 2;
+constexpr qint64 kOpeningStock = 100;    // of every canteen item
 constexpr int kCrossedPercent = 35;      // of the games, ended and billed by the other computer
 constexpr int kMaxDelayMs = 800;         // the back-end's slowest answer...
 constexpr int kDelayDivisor = 4;         // ...divided by this, to keep the run short
@@ -139,6 +147,7 @@ struct Ledger {
     std::map<QString, ExpectedGame> games;
     std::map<QString, ExpectedMember> members;
     std::set<QString> products;
+    std::map<QString, qint64> stockMoved; // by product: deliveries - sales, of both computers
     QStringList unexpected;
     int poisoned = 0;
     int toldPaidElsewhere = 0;
@@ -173,6 +182,7 @@ struct Ledger {
         else if (what == "paid") members[f.value(1)].confirmed.insert(f.value(2).toDouble());
         else if (what == "tried") members[f.value(1)].tried.insert(f.value(2).toDouble());
         else if (what == "product") products.insert(f.value(1));
+        else if (what == "stock") stockMoved[f.value(1)] += f.value(2).toLongLong();
         else if (what == "unexpected") unexpected << f.value(1);
         else if (what == "poison") poisoned += f.value(1).toInt();
     }
@@ -182,13 +192,14 @@ struct Ledger {
 
 enum class Op {
     StartGame, EndGame, Merge, PayBill, KhataBill, CashPayment, EditMember, AddMember, AddProduct,
-    PushGames, PullGames, TableHistory, SyncMembers, SyncAll,
+    PushGames, PullGames, TableHistory, SyncMembers, SyncAll, SellStock, TakeDelivery,
 };
 
 const std::vector<std::pair<Op, int>> kWeights = {
     {Op::StartGame, 14}, {Op::EndGame, 12}, {Op::Merge, 7}, {Op::PayBill, 9}, {Op::KhataBill, 10},
     {Op::CashPayment, 9}, {Op::EditMember, 5}, {Op::AddMember, 1}, {Op::AddProduct, 1}, {Op::PushGames, 9},
     {Op::PullGames, 5}, {Op::TableHistory, 3}, {Op::SyncMembers, 6}, {Op::SyncAll, 5},
+    {Op::SellStock, 6}, {Op::TakeDelivery, 2},
 };
 
 const char *nameOf(Op op)
@@ -208,6 +219,8 @@ const char *nameOf(Op op)
     case Op::TableHistory: return "table history";
     case Op::SyncMembers: return "sync members";
     case Op::SyncAll: return "sync all";
+    case Op::SellStock: return "sell stock";
+    case Op::TakeDelivery: return "take delivery";
     }
     return "?";
 }
@@ -644,13 +657,28 @@ private:
     {
         if (m_addedProducts >= kMaxAddedProducts) co_return false;
         const QString name = QStringLiteral("C%1.%2 Item %3").arg(m_number).arg(m_install).arg(++m_addedProducts);
-        const NewProduct added{.name = name, .cost = 50, .category = "Snacks", .quantity = 100};
+        const NewProduct added{.name = name, .cost = 50, .category = "Snacks", .quantity = kOpeningStock};
         const auto stored = co_await products.addProduct(added);
         if (!stored) {
             unexpected(QStringLiteral("a product could not be added"));
             co_return false;
         }
         note({QStringLiteral("product"), name});
+        co_return true;
+    }
+
+    // Units of a canteen item as the holder shows it sold (a picker) or delivered (the owner),
+    // its push started at once.
+    QCoro::Task<bool> moveStock(QRandomGenerator &rng, bool delivery)
+    {
+        const QList<ProductModel> list = products.products();
+        if (list.isEmpty()) co_return false;
+        const ProductModel p = list[rng.bounded(int(list.size()))];
+        const qint64 units = delivery ? 6 + rng.bounded(19) : 1 + rng.bounded(3);
+        const StockChange change{.productId = p.id.value_or(0), .delta = delivery ? units : -units};
+        const std::optional<ProductModel> stored = co_await products.adjustStock(change);
+        if (!stored) co_return false;
+        note({QStringLiteral("stock"), p.name, QString::number(change.delta)});
         co_return true;
     }
 
@@ -696,6 +724,8 @@ private:
             co_return true;
         }
         case Op::SyncMembers: co_await members.syncNow(); co_return true;
+        case Op::SellStock: co_return co_await moveStock(rng, false);
+        case Op::TakeDelivery: co_return co_await moveStock(rng, true);
         case Op::SyncAll: {
             const bool ran = co_await SyncService::instance().syncAll();
             if (ran) {
@@ -769,6 +799,7 @@ struct StoredView {
     std::map<QString, QList<Game>> games;          // by tag
     std::map<QString, QList<QVariantMap>> members; // by name, rows not deleted
     std::map<QString, int> products;               // by name, rows not deleted
+    std::map<QString, qint64> stock;               // by name, of the rows not deleted
     QStringList pendingRecords; // "<kind> <id>: <row>"
     int poisoned = 0;
 
@@ -782,9 +813,11 @@ struct StoredView {
             memberNames.insert(r.value("id").toLongLong(), r.value("name").toString());
             if (r.value("is_deleted").toInt() == 0) v.members[r.value("name").toString()] << r;
         }
-        for (const auto &r : sql::select(db, QStringLiteral("SELECT id, name, is_deleted FROM products"))) {
+        for (const auto &r : sql::select(db, QStringLiteral("SELECT id, name, quantity, is_deleted FROM products"))) {
             productNames.insert(r.value("id").toLongLong(), r.value("name").toString());
-            if (r.value("is_deleted").toInt() == 0) ++v.products[r.value("name").toString()];
+            if (r.value("is_deleted").toInt() != 0) continue;
+            ++v.products[r.value("name").toString()];
+            v.stock[r.value("name").toString()] = r.value("quantity").toLongLong();
         }
         for (const char *kind : {"tables", "members", "products"})
             for (const auto &r : sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE is_synced = 0").arg(QLatin1String(kind)))) {
@@ -1022,7 +1055,8 @@ class SoakTest : public QObject
     }
 
     void checkComputer(const QString &who, const StoredView &view, const std::map<QString, QList<QJsonObject>> &serverGames,
-                       const std::map<QString, QList<QJsonObject>> &serverMembers)
+                       const std::map<QString, QList<QJsonObject>> &serverMembers,
+                       const std::map<QString, QList<QJsonObject>> &serverProducts)
     {
         QCOMPARE(view.poisoned, 0);
         QVERIFY2(view.pendingRecords.isEmpty(), qPrintable(who + " holds pending records: " + view.pendingRecords.join("; ")));
@@ -1097,8 +1131,12 @@ class SoakTest : public QObject
                                            .arg(m.bills.join(QLatin1Char(' ')), ledgerText(remote))));
         }
         QCOMPARE(view.products.size(), ledger.products.size());
-        for (const QString &name : ledger.products)
+        for (const QString &name : ledger.products) {
             QVERIFY2(view.products.count(name) && view.products.at(name) == 1, qPrintable(who + ": product " + name));
+            const qint64 onServer = serverProducts.at(name).first().value("quantity").toInteger();
+            QVERIFY2(view.stock.at(name) == onServer,
+                     qPrintable(QStringLiteral("%1: %2 holds %3 in stock, the back-end %4").arg(who, name).arg(view.stock.at(name)).arg(onServer)));
+        }
     }
 
     // The games paid on both computers (`alike`: only those paid in one mode on one ticket).
@@ -1175,11 +1213,17 @@ class SoakTest : public QObject
                 QVERIFY2(taken.count(a), qPrintable(QStringLiteral("back-end: %1's payment of %2 is missing").arg(name).arg(a)));
         }
         QCOMPARE(serverProducts.size(), ledger.products.size());
-        for (const auto &[name, records] : serverProducts)
+        for (const auto &[name, records] : serverProducts) {
             QVERIFY2(records.size() == 1 && ledger.products.count(name), qPrintable("back-end: product " + name));
+            const qint64 expected = kOpeningStock + ledger.stockMoved[name];
+            const qint64 held = records.first().value("quantity").toInteger();
+            if (held != expected)
+                qInfo().noquote() << QStringLiteral("soak: the back-end holds %1 of %2, opening + deliveries - sales is %3")
+                                         .arg(held).arg(name).arg(expected);
+        }
 
         const StoredView mine = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return StoredView::read(db); }));
-        checkComputer(QStringLiteral("first computer"), mine, serverGames, serverMembers);
+        checkComputer(QStringLiteral("first computer"), mine, serverGames, serverMembers, serverProducts);
         if (QTest::currentTestFailed()) return;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("soak-second"));
@@ -1187,7 +1231,7 @@ class SoakTest : public QObject
             QVERIFY(db.open());
             const StoredView second = StoredView::read(db);
             db.close();
-            checkComputer(QStringLiteral("second computer"), second, serverGames, serverMembers);
+            checkComputer(QStringLiteral("second computer"), second, serverGames, serverMembers, serverProducts);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("soak-second"));
         // Each holder shows every game still running, whichever computer started it.
@@ -1247,7 +1291,7 @@ private slots:
         }
         for (int i = 1; i <= kProducts; ++i) {
             const QString name = QStringLiteral("Item %1").arg(i);
-            QVERIFY(await(first.products.addProduct({.name = name, .cost = 50, .category = "Drinks", .quantity = 100})));
+            QVERIFY(await(first.products.addProduct({.name = name, .cost = 50, .category = "Drinks", .quantity = kOpeningStock})));
             ledger.apply({"product", name});
         }
         f.idle();

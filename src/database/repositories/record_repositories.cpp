@@ -209,6 +209,11 @@ OrderedMap ProductRepository::createBody(const ProductModel &p) const
     return ProductService::body(p.name, p.cost, p.category, p.quantity);
 }
 
+QString ProductRepository::keptNotice(const ProductModel &p) const
+{
+    return QStringLiteral("%1 was deleted on another counter; kept with its stock").arg(p.name);
+}
+
 // --- members ---
 
 MemberRepository &MemberRepository::instance()
@@ -219,8 +224,13 @@ MemberRepository &MemberRepository::instance()
 
 MemberRepository::MemberRepository()
     : RecordRepository(std::make_unique<MemberDao>(), MemberService::instance(), QStringLiteral("members")),
-      m_payments(dao(), pushLock())
+      m_payments(dao(), pushLock(), [this](MemberModel row, SessionPass pass) -> QCoro::Task<> { co_await pushRow(row, pass); })
 {
+}
+
+QString MemberRepository::keptNotice(const MemberModel &m) const
+{
+    return QStringLiteral("%1 was deleted on another counter; kept with its dues").arg(m.name);
 }
 
 QCoro::Task<MemberModel> MemberRepository::createMember(const QString &name, const std::optional<QString> &number)

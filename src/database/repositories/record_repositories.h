@@ -79,6 +79,7 @@ protected:
     ProductModel fromServer(const QVariantMap &item, qint64 club, ServerReading reading) const override;
     OrderedMap createBody(const ProductModel &p) const override;
     OrderedMap updateBody(const ProductModel &p) const override { return createBody(p); }
+    QString keptNotice(const ProductModel &p) const override;
 
 private:
     ProductRepository();
@@ -123,6 +124,7 @@ protected:
     OrderedMap createBody(const MemberModel &m) const override;
     OrderedMap updateBody(const MemberModel &m) const override;
     void keptLocalChange(qint64 localId) const override;
+    QString keptNotice(const MemberModel &m) const override;
     // A member whose balance or ledger is not what its creation sent (none: 0 and no lines)
     // is never that creation, however it was edited; nor is one of another name when the
     // creation sent no number (a name is then all that tells a member).

@@ -8,6 +8,8 @@
 #include "core/utils/log.h"
 #include "core/utils/time_utils.h"
 #include "database/db_error.h"
+#include "database/safeguards/deleted_elsewhere.h"
+#include "database/safeguards/kept_records.h"
 
 #include <QJsonValue>
 #include <QSet>
@@ -78,7 +80,7 @@ QCoro::Task<int> RecordRepository<M>::sharedFill(SessionPass pass)
 
 template <typename M>
 typename RecordRepository<M>::ReadItems RecordRepository<M>::readItems(const QVariantList &items, qint64 club,
-                                                                         ServerReading reading) const
+                                                                         ServerReading reading, bool logsUnreadable) const
 {
     ReadItems read;
     read.records.reserve(items.size());
@@ -99,7 +101,7 @@ typename RecordRepository<M>::ReadItems RecordRepository<M>::readItems(const QVa
             read.unreadableItems << UnreadableItem::of(QJsonValue::fromVariant(item), QStringLiteral("id"));
         }
     }
-    if (read.unreadable > 0)
+    if (read.unreadable > 0 && logsUnreadable)
         logLine(QStringLiteral("[SYNC] %1 %2 from the server could not be read and were skipped")
                     .arg(read.unreadable)
                     .arg(m_kindName));
@@ -148,6 +150,15 @@ QCoro::Task<M> RecordRepository<M>::update(M record)
     const auto stored = co_await m_dao->getRow(localId);
     if (stored) co_return stored->record;
     co_return copy;
+}
+
+template <typename M>
+QCoro::Task<M> RecordRepository<M>::pushStored(qint64 localId)
+{
+    const auto stored = co_await m_dao->getRow(localId);
+    if (!stored || stored->isDeleted) throw DbError(QStringLiteral("The record is not stored"));
+    _bgUpdate(localId, SessionPass::current());
+    co_return stored->record;
 }
 
 template <typename M>
@@ -212,10 +223,155 @@ QCoro::Task<> RecordRepository<M>::pushCreation(const M &row, const SessionPass 
 }
 
 template <typename M>
+QCoro::Task<std::optional<M>> RecordRepository<M>::readBefore(qint64 serverId, const SessionPass &pass)
+{
+    if (!m_readBefore) {
+        const QVariantList items = co_await m_service.fetchList(pass);
+        ReadItems read = readItems(items, pass.club, ServerReading::Pull, false);
+        QHash<qint64, M> byId;
+        byId.reserve(read.records.size());
+        for (M &r : read.records) byId.insert(*r.serverId, std::move(r));
+        m_readBefore = std::move(byId);
+    }
+    const auto it = m_readBefore->constFind(serverId);
+    if (it == m_readBefore->cend()) co_return std::nullopt;
+    co_return *it;
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::settlePush(const M &row, const shared_copy::PushInDoubt &push, const M &server)
+{
+    using Seen = shared_copy::PushInDoubt::Seen;
+    const QString &table = m_dao->shape().table;
+    const Seen seen = push.seenIn(sharedFields(), shared_copy::valuesOf(server, sharedFields()), server.updatedAt.value_or(QString()));
+    // Unclear: another counter's count was written since, on top of this push or not; it is
+    // taken as received rather than counted twice.
+    if (seen == Seen::NotTaken) co_await shared_copy::pushNotTaken(table, *row.id);
+    else co_await shared_copy::pushTaken(table, sharedFields(), *row.id, push.pushed, push.sent);
+    logLine(QStringLiteral("[SYNC] %1 %2 sent at %3: %4")
+                .arg(m_kindName)
+                .arg(*row.id)
+                .arg(push.sentAt, seen == Seen::Taken      ? QStringLiteral("found on the server")
+                                  : seen == Seen::NotTaken ? QStringLiteral("not found on the server")
+                                                           : QStringLiteral("not clear from the server's copy, taken as received")));
+}
+
+template <typename M>
 QCoro::Task<> RecordRepository<M>::pushChange(const M &row, const SessionPass &pass)
 {
-    co_await m_service.update(pass, *row.serverId, updateBody(row));
-    co_await m_dao->markPushed(row, *row.serverId);
+    const QString &table = m_dao->shape().table;
+    const shared_copy::Fields &fields = sharedFields();
+    const qint64 localId = *row.id;
+    M current = row;
+    shared_copy::Kept kept = co_await shared_copy::keptOf(table, localId);
+    // Without a copy shared with the back-end (a change waiting since before they were kept),
+    // or when the back-end does not list the record, the row goes as it stands.
+    std::optional<M> server;
+    if (kept.shared || kept.push) server = co_await readBefore(*row.serverId, pass);
+    if (server && kept.push) {
+        // A push of a count whose answer was lost: found out first, never sent twice.
+        co_await settlePush(current, *kept.push, *server);
+        const auto now = co_await m_dao->getRow(localId);
+        if (!now || now->isDeleted || now->record.isSynced == 1) co_return;
+        current = now->record;
+        kept = co_await shared_copy::keptOf(table, localId);
+    }
+    if (!server || !kept.shared) {
+        if (kept.push) co_await shared_copy::pushNotTaken(table, localId);
+        co_await m_service.update(pass, *current.serverId, updateBody(current));
+        co_await m_dao->markPushed(current, *current.serverId);
+        co_return;
+    }
+
+    const QJsonObject theirs = shared_copy::valuesOf(*server, fields);
+    const QJsonObject pushed = shared_copy::valuesOf(current, fields);
+    const shared_copy::Merge merged = shared_copy::merge(fields, theirs, *kept.shared, pushed);
+    for (const QString &field : merged.bothChanged)
+        logLine(QStringLiteral("[SYNC] %1 %2: %3 was changed here and on the server; the change made here stands")
+                    .arg(m_kindName)
+                    .arg(localId)
+                    .arg(field));
+    // A push that moves a count is on file before it leaves.
+    bool counts = false;
+    for (const shared_copy::Field &f : fields)
+        if (f.counted && !shared_copy::same(merged.sent.value(f.column), theirs.value(f.column))) counts = true;
+    if (counts) {
+        shared_copy::PushInDoubt push;
+        push.before = theirs;
+        push.beforeUpdatedAt = server->updatedAt.value_or(QString());
+        push.sent = merged.sent;
+        push.pushed = pushed;
+        co_await shared_copy::recordPush(table, localId, std::move(push));
+    }
+    const OrderedMap body = updateBody(shared_copy::withFields(current, merged.sent));
+    std::exception_ptr failure;
+    try {
+        co_await m_service.update(pass, *current.serverId, body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && counts) {
+        // Refused: the back-end holds none of it. Otherwise it may: looked at at once (before
+        // another counter's count is written over it, which would make it unclear), and on
+        // file until that look has been taken.
+        if (isRefusal(failure)) {
+            co_await shared_copy::pushNotTaken(table, localId);
+        } else if (co_await lookAtLostPush(current, pass)) {
+            co_return;
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_await shared_copy::pushTaken(table, fields, localId, pushed, merged.sent);
+}
+
+template <typename M>
+QCoro::Task<bool> RecordRepository<M>::lookAtLostPush(const M &row, const SessionPass &pass)
+{
+    try {
+        m_readBefore.reset();
+        const std::optional<M> server = co_await readBefore(*row.serverId, pass);
+        const shared_copy::Kept kept = co_await shared_copy::keptOf(m_dao->shape().table, *row.id);
+        if (!server || !kept.push) co_return false;
+        co_await settlePush(row, *kept.push, *server);
+    } catch (...) {
+        co_return false;
+    }
+    const auto now = co_await m_dao->getRow(*row.id);
+    co_return now && now->record.isSynced == 1;
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::pushRow(const M &row, const SessionPass &pass)
+{
+    bool gone = false;
+    try {
+        co_await pushChange(row, pass);
+    } catch (const ApiException &e) {
+        if (!isAlreadyGone(e)) throw;
+        gone = true;
+    }
+    if (gone) co_await deletedElsewhere(row, pass);
+}
+
+template <typename M>
+QCoro::Task<> RecordRepository<M>::deletedElsewhere(const M &row, const SessionPass &pass)
+{
+    using deleted_elsewhere::Outcome;
+    const Outcome outcome = co_await deleted_elsewhere::settle(m_dao->shape().table, *row.id, *row.serverId);
+    if (outcome == Outcome::Unchanged) co_return;
+    if (outcome == Outcome::Dropped) {
+        logLine(QStringLiteral("[SYNC] %1 %2 was deleted on another counter; the change made here is dropped")
+                    .arg(m_kindName)
+                    .arg(*row.id));
+        co_return;
+    }
+    logLine(QStringLiteral("[SYNC] %1 %2 was deleted on another counter; kept with what it holds and created again")
+                .arg(m_kindName)
+                .arg(*row.id));
+    const auto kept = co_await m_dao->getRow(*row.id);
+    if (!kept || kept->isDeleted) co_return;
+    KeptRecords::instance().add(keptNotice(kept->record));
+    co_await pushCreation(kept->record, pass);
 }
 
 template <typename M>
@@ -261,7 +417,9 @@ QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId, SessionPass pass)
         // A row without server id is created by the next synchronisation.
         if (!row || row->isDeleted || !row->record.serverId || row->record.isSynced == 1) co_return;
         if (!pushableUnder(pass, row->record) || heldBack(row->record)) co_return;
-        co_await pushChange(row->record, pass);
+        m_readBefore.reset();
+        co_await pushRow(row->record, pass);
+        m_readBefore.reset();
         emit m_pushes.ended(localId);
     } catch (...) {
     }
@@ -347,12 +505,13 @@ QCoro::Task<> RecordRepository<M>::pushLocalChanges(SessionPass pass)
             // Stays pending.
         }
     }
+    m_readBefore.reset();
     for (const M &row : co_await m_dao->getUnsynced(club)) {
         if (!pass.isCurrent()) co_return;
         if (heldBack(row)) continue;
         try {
             if (row.serverId) {
-                co_await pushChange(row, pass);
+                co_await pushRow(row, pass);
             } else {
                 if (!settled) {
                     const auto stored = co_await m_dao->getRow(*row.id);
@@ -364,6 +523,7 @@ QCoro::Task<> RecordRepository<M>::pushLocalChanges(SessionPass pass)
             // Stays unsynced.
         }
     }
+    m_readBefore.reset();
 }
 
 template <typename M>

@@ -31,6 +31,13 @@
 //   creation it could be stays unknown, until it has come unreadable on three pulls in a
 //   row (see unreadable_streak.h); each list with skipped items writes one console line
 //   with their count;
+// - an update carries only this counter's changes: the back-end's copy is read first (its
+//   list, once per push run) and sent with the fields changed here since the copy both last
+//   shared, a count (stock) as the back-end's figure plus the change here (see
+//   shared_copy.h);
+// - a record deleted on another counter while it changed here (its update answered "not
+//   found") is not left pending: kept as a new record when it holds what this counter added,
+//   else dropped here (see deleted_elsewhere.h);
 // - the server id stored in a row survives updates and deletions made from older copies;
 // - only the signed-in club's rows are listed and pushed;
 // - a push or a pull belongs to the session that started it (a background push: the session
@@ -42,9 +49,11 @@
 #include "database/dao/record_dao.h"
 #include "database/repositories/record_pushes.h"
 #include "database/safeguards/creation_marks.h"
+#include "database/safeguards/shared_copy.h"
 #include "services/record_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QVariantMap>
@@ -80,6 +89,10 @@ public:
     // Stores the record (update time now, isSynced 0) and starts its background push.
     // Returns the stored row.
     QCoro::Task<M> update(M record);
+    // Starts the background push of a row whose change is already stored (a difference
+    // applied where it is stored, such as stock sold); answers the row as stored. Fails when
+    // there is no such row.
+    QCoro::Task<M> pushStored(qint64 localId);
     // Marks the record's row deleted and starts the background deletion. Fails when the
     // record has no local id.
     QCoro::Task<> remove(M record);
@@ -143,6 +156,14 @@ protected:
 
     // Sends the update of a row that has a server id and marks it synced when unchanged.
     virtual QCoro::Task<> pushChange(const M &row, const SessionPass &pass);
+    // The same, and a row whose record another counter deleted is kept or dropped (see
+    // deleted_elsewhere.h).
+    QCoro::Task<> pushRow(const M &row, const SessionPass &pass);
+    // What the operator is told of a row kept after another counter deleted its record; the
+    // kinds that keep none have none.
+    virtual QString keptNotice(const M & /*row*/) const { return {}; }
+    // The fields a push carries field by field.
+    const shared_copy::Fields &sharedFields() const { return shared_copy::fieldsOf(m_dao->shape().table); }
 
 private:
     struct PendingFetch {
@@ -160,7 +181,17 @@ private:
         int unreadable = 0;
         QList<UnreadableItem> unreadableItems;
     };
-    ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading) const;
+    ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading, bool logsUnreadable = true) const;
+    // The back-end's copy of a record as its list read once in this push run shows it; none
+    // when it is not listed.
+    QCoro::Task<std::optional<M>> readBefore(qint64 serverId, const SessionPass &pass);
+    // What a stored push of a count says when the back-end's copy is read (see
+    // shared_copy.h): taken, its changes count from what it sent.
+    QCoro::Task<> settlePush(const M &row, const shared_copy::PushInDoubt &push, const M &server);
+    // A push of a count without an answer, looked at at once; answers whether the row is
+    // synced since (the back-end took it and nothing changed here meanwhile).
+    QCoro::Task<bool> lookAtLostPush(const M &row, const SessionPass &pass);
+    QCoro::Task<> deletedElsewhere(const M &row, const SessionPass &pass);
 
     // Matches the back-end's list against the creations sent with an unknown outcome; answers
     // whether none is left unknown (false also when the list could not be fetched).
@@ -185,6 +216,8 @@ private:
     LostCreations m_lost;
     RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
+    // The back-end's list as read before the pushes of one run (reset by each run).
+    std::optional<QHash<qint64, M>> m_readBefore;
 };
 
 extern template class RecordRepository<TableModel>;

@@ -8,6 +8,7 @@
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/record_repositories.h"
+#include "database/safeguards/shared_copy.h"
 #include "services/record_service.h"
 
 namespace dk {
@@ -102,6 +103,7 @@ QCoro::Task<> MemberPayments::settleOutcomes(SessionPass pass)
 QCoro::Task<bool> MemberPayments::settlePush(qint64 localId, qint64 serverId, SessionPass pass)
 {
     using Seen = member_balance::BalancePush::Seen;
+    bool gone = false;
     try {
         const QVariantMap fetched = co_await MemberService::instance().fetchMember(pass, serverId);
         const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, pass.club);
@@ -117,10 +119,15 @@ QCoro::Task<bool> MemberPayments::settlePush(qint64 localId, qint64 serverId, Se
                                        : seen == Seen::NotTaken ? QStringLiteral("not found on the server")
                                                                 : QStringLiteral("not clear yet")));
         co_return seen != Seen::Unclear;
+    } catch (const ApiException &e) {
+        // Deleted on another counter: whatever the push did is gone with it; the member's next
+        // push finds it deleted.
+        gone = e.status == 404;
     } catch (...) {
         // Still not known: the member waits.
     }
-    co_return false;
+    if (gone) co_await member_balance::pushNotTaken(localId);
+    co_return gone;
 }
 
 QCoro::Task<> MemberPayments::pushChange(MemberModel row, SessionPass pass)
@@ -130,9 +137,22 @@ QCoro::Task<> MemberPayments::pushChange(MemberModel row, SessionPass pass)
     // The back-end's balance now: this counter's changes go on top of it.
     const QVariantMap fetched = co_await service.fetchMember(pass, *row.serverId);
     const MemberModel readBack = MemberRepository::_memberFromServer(fetched, localId, pass.club);
+    const shared_copy::Fields &fields = shared_copy::fieldsOf(QStringLiteral("members"));
+    const shared_copy::Kept kept = co_await shared_copy::keptOf(QStringLiteral("members"), localId);
     const std::optional<member_balance::PushStart> start = co_await member_balance::startPush(localId, readBack);
     if (!start) co_return;
-    MemberModel sent = start->row;
+    // Its name and number as the back-end has them, but for those changed here.
+    const QJsonObject pushed = shared_copy::valuesOf(start->row, fields);
+    QJsonObject sentFields = pushed;
+    if (kept.shared) {
+        const shared_copy::Merge merged = shared_copy::merge(fields, shared_copy::valuesOf(readBack, fields), *kept.shared, pushed);
+        for (const QString &field : merged.bothChanged)
+            logLine(QStringLiteral("[SYNC] members %1: %2 was changed here and on the server; the change made here stands")
+                        .arg(localId)
+                        .arg(field));
+        sentFields = merged.sent;
+    }
+    MemberModel sent = shared_copy::withFields(start->row, sentFields);
     sent.currentBalance = start->push.sent;
     std::exception_ptr failure;
     try {
@@ -166,6 +186,7 @@ QCoro::Task<> MemberPayments::pushChange(MemberModel row, SessionPass pass)
         m_pushesInDoubt.insert(localId);
         std::rethrow_exception(failure);
     }
+    co_await shared_copy::pushTaken(QStringLiteral("members"), fields, localId, pushed, sentFields, false);
     co_await member_balance::pushTaken(localId, fresh, writtenOver(localId, start->push, *readAfter));
 }
 
@@ -330,13 +351,20 @@ QCoro::Task<MemberPayments::Ready> MemberPayments::prepare(MemberModel member, d
         try {
             MemberModel change = *pushed;
             change.serverId = serverId;
-            co_await pushChange(change, pass);
+            QCoro::Task<> push = m_pushRow(std::move(change), pass);
+            co_await std::move(push);
             const auto row = co_await m_members.getRow(*member.id);
             if (row) pushed = row->record;
         } catch (const std::exception &e) {
             ready.notPosted = refusedBy(amount, e, QStringLiteral("The member's khata change could not be sent first"));
             co_return ready;
         }
+        // Created again after another counter deleted it: the payment goes to the new record.
+        if (!pushed->serverId) {
+            ready.notPosted = outcomeOf(State::NotSent, amount);
+            co_return ready;
+        }
+        ready.payment.serverId = *pushed->serverId;
     }
     ready.posted = pushed ? *pushed : member;
     co_await readBefore(ready.payment, ready.posted, pass);

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace dk {
@@ -54,8 +55,11 @@ class MemberPayments
 {
 public:
     // `members`: the members' store; `lane`: the members' turn, held by every step that talks
-    // to the back-end about members.
-    MemberPayments(const RecordDao<MemberModel> &members, AsyncLock &lane) : m_members(members), m_lane(lane) {}
+    // to the back-end about members; `pushRow`: the repository's push of a member's change
+    // (which keeps a member another counter deleted while it holds dues here).
+    using PushRow = std::function<QCoro::Task<>(MemberModel, SessionPass)>;
+    MemberPayments(const RecordDao<MemberModel> &members, AsyncLock &lane, PushRow pushRow)
+        : m_members(members), m_lane(lane), m_pushRow(std::move(pushRow)) {}
 
     // Records a cash payment on the back-end (payments are never queued, and a payment is
     // posted at most once), taking the members' turn, so no pull or push of members runs
@@ -67,9 +71,10 @@ public:
     //    found out first by reading the member back when still in doubt (Unknown when that
     //    read fails too). Refused while a balance push of the member has no known outcome.
     // 3. A change of the member still waiting in its row (a khata debt) is pushed first, so
-    //    the back-end's copy that comes back includes it; then the member is read from the
-    //    back-end, so that a lost answer can be told apart later. When either fails, Refused
-    //    and nothing is posted.
+    //    the back-end's copy that comes back includes it (a member another counter deleted
+    //    meanwhile is created again with its dues, and the payment goes to it); then the
+    //    member is read from the back-end, so that a lost answer can be told apart later.
+    //    When either fails, Refused and nothing is posted.
     // 4. Its intent is stored (kept until decided, through restarts and new holders), then
     //    the payment is posted. Refused when the back-end refuses it. When no readable answer
     //    comes back, the payment is in doubt and the member is read back at once to find out
@@ -103,7 +108,9 @@ public:
 
     // A member's change goes out as the back-end's balance read just before plus this
     // counter's changes it has not seen (see member_balance.h), never as a figure of this
-    // computer alone; what it sends is stored first, so a lost answer is found out later.
+    // computer alone, with its name and number as read but for those changed here (see
+    // shared_copy.h); what it sends is stored first, so a lost answer is found out later.
+    // Fails with the back-end's "not found" when another counter deleted the member.
     // Under the session of the run that pushes (so are all the calls below).
     QCoro::Task<> pushChange(MemberModel row, SessionPass pass);
     // Payments and balance pushes in doubt are found out before any push or pull of members.
@@ -145,6 +152,7 @@ private:
 
     const RecordDao<MemberModel> &m_members;
     AsyncLock &m_lane;
+    PushRow m_pushRow;
     // The payments on file not decided yet, by the member's local id, and what the last look
     // at each found (Unknown or Unclear).
     QHash<qint64, PaymentInDoubt> m_inDoubt;

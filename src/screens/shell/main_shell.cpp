@@ -3,6 +3,7 @@
 #include "app/app_providers.h"
 #include "core/routes/app_routes.h"
 #include "core/routes/navigator.h"
+#include "database/safeguards/kept_records.h"
 #include "provider/game_provider.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/monitoring/monitoring_screen.h"
@@ -38,6 +39,14 @@ MainShell::MainShell(int initialIndex, const QVariant &arguments, QWidget *paren
     wm.addListener(this);
     wm.setPreventClose(true);
     maybeCheckForUpdate();
+    connect(&KeptRecords::instance(), &KeptRecords::noticed, this, &MainShell::showKeptRecords);
+}
+
+void MainShell::showKeptRecords()
+{
+    if (!isVisible()) return;
+    for (const QString &text : KeptRecords::instance().take())
+        MessageBarHost::showError(this, text, MonitoringScreen::kNoticeMs);
 }
 
 MainShell::~MainShell() { dispose(); }
@@ -70,6 +79,7 @@ void MainShell::showEvent(QShowEvent *e)
 {
     ensureBuilt();
     QWidget::showEvent(e);
+    QTimer::singleShot(0, this, &MainShell::showKeptRecords);
     if (!m_navigator) {
         m_navigator = Navigator::of(this);
         if (m_navigator)

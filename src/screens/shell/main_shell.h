@@ -78,6 +78,8 @@ protected:
     void showEvent(QShowEvent *) override;
 
 private:
+    // Tells of records kept after another counter deleted them, on whichever screen is shown.
+    void showKeptRecords();
     void ensureBuilt();
     void dispose();
     bool isLive() const;
