@@ -2,6 +2,7 @@
 #include "app/app_startup.h"
 #include "core/routes/navigator.h"
 #include "core/window/qt_window_manager.h"
+#include "shared/widgets/enter_presses_buttons.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -50,7 +51,9 @@ void showStartFailure(const dk::StartupOutcome &outcome)
     // The window never shows; a short notice tells why the program ends.
     qApp->setQuitOnLastWindowClosed(false);
     auto *box = new QMessageBox(QMessageBox::Critical, dk::AppRoot::kTitle, outcome.headline, QMessageBox::Ok);
-    box->setInformativeText(outcome.failure.value_or(QString()));
+    // What to try in the box; the failure itself under "Show Details...".
+    box->setInformativeText(outcome.advice.isEmpty() ? outcome.failure.value_or(QString()) : outcome.advice);
+    if (!outcome.advice.isEmpty()) box->setDetailedText(outcome.failure.value_or(QString()));
     QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
     box->open();
 }
@@ -73,6 +76,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("dorvel_kaspin"));
     app.setApplicationDisplayName(dk::AppRoot::kTitle);
+    dk::EnterPressesButtons::install();
 
     QWidget window;
     dk::QtWindowManager windowManager(&window);

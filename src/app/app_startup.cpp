@@ -65,6 +65,16 @@ void AppStartup::prepareWindow()
     logLine(QStringLiteral("[MAIN] Window ready and shown"));
 }
 
+QString StartupOutcome::databaseAdvice(const QString &path)
+{
+    return QStringLiteral("The database is the file %1.\n\n"
+                          "Close any other window of Dorvel Kaspin, make sure the disk has free space and that this "
+                          "folder may be written to, then start the program again.\n\n"
+                          "If it still does not open, keep a copy of that file before anything else is tried: it "
+                          "holds the changes of this computer that may not have reached the server yet.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QCoro::Task<StartupOutcome> AppStartup::run(QWidget *window)
 {
     QPointer<QWidget> target(window);
@@ -107,6 +117,7 @@ QCoro::Task<StartupOutcome> AppStartup::run(QWidget *window)
         logLine(QStringLiteral("[MAIN] DB init ERROR: ") + *dbFailure);
         logLine(currentStackTrace());
         outcome.failure = *dbFailure;
+        outcome.advice = StartupOutcome::databaseAdvice(DatabaseHelper::databasePath());
         co_return outcome;
     }
 

@@ -30,6 +30,10 @@ struct StartupOutcome
     QPointer<AppRoot> root;          // null when the start stopped
     std::optional<QString> failure;  // why, in a few words
     QString headline = kDatabaseHeadline; // what stopped it, for the notice
+    QString advice;                  // what to try, for the notice
+
+    // Where the database file is, and what to try when it cannot be opened.
+    static QString databaseAdvice(const QString &path);
 };
 
 class AppStartup

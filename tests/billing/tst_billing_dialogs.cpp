@@ -114,6 +114,52 @@ private slots:
         const QStringList texts = preview->paperTexts();
         for (const char *row : {"Sub Total | 14750.00 PKR", "Total | 14750.00 PKR", "Canteen Total | 1800.00 PKR"})
             QVERIFY2(texts.contains(QString::fromLatin1(row)), row);
+        // A long label goes on to further lines, as on paper, inside the paper's width; its
+        // amount stands whole at the right of the row's first line.
+        int wrapped = 0;
+        for (QWidget *label : paper->widget()->findChildren<QWidget *>(QStringLiteral("receiptRowLabel"))) {
+            const QRect at(label->mapTo(paper->widget(), QPoint(0, 0)), label->size());
+            QVERIFY(at.left() >= 0 && at.right() < paper->widget()->width());
+            const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+            if (label->heightForWidth(label->width()) > lineHeight + 1) ++wrapped;
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        }
+        QCOMPARE(wrapped, 2); // the game's type and the canteen item's name
+        for (const char *amount : {"12500.00 PKR", "1800.00 PKR"}) {
+            bool whole = false;
+            for (const QLabel *l : paper->widget()->findChildren<QLabel *>())
+                whole = whole || (l->text() == QLatin1String(amount) && l->width() >= l->sizeHint().width());
+            QVERIFY2(whole, amount);
+        }
+    }
+
+    // Confirm Amount: "Payment for" and the name give way (elided, whole in the tooltip);
+    // the amount field, the notice and both tiles stay whole inside the dialog.
+    void confirmAmountNameGivesWay_data() { addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void confirmAmountNameGivesWay()
+    {
+        const auto [name, window] = fetchLongNameRow();
+        auto win = dialogWindow(window.width(), window.height());
+        QVERIFY(win);
+        QPointer<ModalRoute> route = ConfirmAmountDialog::show(
+            win.get(), member(3, name, 1200), true, [](double, LocalPaymentMode) {}, 14750);
+        QWidget *dialog = route->content();
+        QTRY_VERIFY(dialog->geometry() == route->wantedGeometry());
+        QVERIFY(win->rect().contains(dialog->geometry()));
+        QCOMPARE(dialog->width(), std::min(420, window.width() - 48));
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(route);
+        ElidedLabel *payingFor = d->paymentForLabel();
+        QVERIFY(payingFor && payingFor->isElided());
+        QCOMPARE(payingFor->toolTip(), QStringLiteral("Payment for ") + name);
+        const QStringList problems = misfits(dialog, dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        for (QWidget *w : {static_cast<QWidget *>(d->field()), static_cast<QWidget *>(d->noticeLabel()),
+                           static_cast<QWidget *>(d->cashTile()), static_cast<QWidget *>(d->khataTile())}) {
+            const QRect at(w->mapTo(dialog, QPoint(0, 0)), w->size());
+            QVERIFY2(dialog->rect().contains(at), w->metaObject()->className());
+        }
+        QVERIFY(d->khataTile()->width() >= QFontMetrics(d->khataTile()->font()).horizontalAdvance(QStringLiteral("Khata")));
+        route->close();
     }
 };
 DK_REGISTER_TEST(LongNamesOnTheBillTest)
@@ -259,19 +305,38 @@ private slots:
         QCOMPARE(c.calls, 1);
     }
 
-    void neitherEscNorATapOutsideCloses()
+    // A tap outside does not close it; Esc is Cancel (nothing is charged); Enter, from the
+    // amount field or with the dialog itself focused, is "Proceed to Payment".
+    void aTapOutsideDoesNotCloseEscCancelsEnterProceeds()
     {
         auto win = dialogWindow();
         Confirmed c;
         QPointer<ModalRoute> route = open(win.get(), c, 450);
         QTest::qWait(200);
-        QTest::keyClick(route->content(), Qt::Key_Escape);
         tapAt(win.get(), QPoint(5, 5));
         QTest::qWait(50);
         QVERIFY(route && !route->isClosing());
-        QTest::mouseClick(ConfirmAmountDialog::of(route)->cancelButton(), Qt::LeftButton);
+        QTest::keyClick(route->content(), Qt::Key_Escape);
         QVERIFY(!route || route->isClosing());
         QCOMPARE(c.calls, 0);
+
+        route = open(win.get(), c, 450);
+        QTest::qWait(200);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!route || route->isClosing());
+        QCOMPARE(c.calls, 1);
+        QCOMPARE(c.amount, 450.0);
+
+        route = open(win.get(), c, 450);
+        QTest::qWait(200);
+        ConfirmAmountDialog *d = ConfirmAmountDialog::of(route);
+        d->field()->edit()->setFocus();
+        d->field()->edit()->selectAll();
+        QTest::keyClicks(d->field()->edit(), "400");
+        QTest::keyClick(d->field()->edit(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!route || route->isClosing());
+        QCOMPARE(c.calls, 2);
+        QCOMPARE(c.amount, 400.0);
     }
 
     void memberOpensOnKhataAndCashCanBeChosen()

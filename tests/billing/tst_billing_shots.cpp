@@ -98,6 +98,15 @@ class BillingShots : public QObject
             paste(window.findChild<billing::DigitsField *>()->edit(), "Rs.1,250.50");
             save(&window, "confirm-amount-paste-refused", mode);
             closeAll(&window);
+            MemberModel longName = ali;
+            longName.name = QStringLiteral("Muhammad Abdul Rehman Siddiqui Qureshi Khan Yousafzai Awan 6");
+            for (const QSize size : {QSize(1300, 860), QSize(800, 600)}) {
+                window.resize(size);
+                ConfirmAmountDialog::show(&window, longName, true, [](double, LocalPaymentMode) {}, 1249.6);
+                save(&window, QStringLiteral("confirm-amount-long-name-%1").arg(size.width()), mode);
+                closeAll(&window);
+            }
+            window.resize(1300, 860);
 
             SessionBill bill;
             bill.tableName = "Snooker 2";
@@ -115,6 +124,10 @@ class BillingShots : public QObject
 
             ThermalReceiptPreviewDialog::show(&window, bill);
             save(&window, "receipt-preview", mode);
+            closeAll(&window);
+            bill.canteenItems << item(2, longName.name + QStringLiteral(" special tea"), 150, 3);
+            ThermalReceiptPreviewDialog::show(&window, bill);
+            save(&window, "receipt-preview-long-label", mode);
             closeAll(&window);
 
             ShortcutHelpDialog::show(&window);

@@ -20,6 +20,7 @@
 #include "shared/widgets/monitoring/create_table.h"
 #include "shared/widgets/monitoring/pickers.h"
 #include "shared/widgets/monitoring/table_card.h"
+#include "shared/widgets/tabular_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -676,4 +677,67 @@ private slots:
 };
 
 DK_REGISTER_TEST(CardViewsTest)
+
+// Figures that tick keep their digits in one place: each digit stands in a cell of one width,
+// so the clock (centred) moves nothing but the digit that changed.
+class TickingFiguresTest : public QObject
+{
+    Q_OBJECT
+
+    // The widget drawn once for each text; answers the columns (from the left) that differ.
+    template <typename W>
+    static QList<int> differingColumns(W *w, const QString &a, const QString &b)
+    {
+        w->setText(a);
+        const QImage first = w->grab().toImage();
+        w->setText(b);
+        const QImage second = w->grab().toImage();
+        QList<int> out;
+        for (int x = 0; x < first.width(); ++x)
+            for (int y = 0; y < first.height(); ++y)
+                if (first.pixel(x, y) != second.pixel(x, y)) {
+                    out << x;
+                    break;
+                }
+        return out;
+    }
+
+    struct Clock : cards::TimerDisplay
+    {
+        void setText(const QString &t) { setElapsedSeconds(t.right(2).toInt() + 60 * t.left(2).toInt()); }
+    };
+
+private slots:
+    void onlyTheChangedDigitMoves_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("1 to 7") << "00:01" << "00:07";
+        QTest::newRow("11 to 18") << "00:11" << "00:18";
+        QTest::newRow("9 to 10") << "00:09" << "00:10"; // two digits change
+    }
+    void onlyTheChangedDigitMoves()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        auto win = test::makeWindow(400, 300);
+        auto *clock = new Clock;
+        clock->setFixedSize(240, 86);
+        win->layout()->addWidget(clock);
+        QVERIFY(test::showWindow(win.get()));
+        clock->setText(before);
+        QCOMPARE(clock->clockText(), before);
+        // Every changed column lies in the cells of the digits that changed.
+        const QFont font = interFont(42, 700);
+        const qreal width = tabularWidth(font, before);
+        QCOMPARE(tabularWidth(font, after), width);
+        int firstChanged = 0;
+        while (before.at(firstChanged) == after.at(firstChanged)) ++firstChanged;
+        const qreal left = (clock->width() - width) / 2 + tabularWidth(font, before.left(firstChanged));
+        const QList<int> columns = differingColumns(clock, before, after);
+        QVERIFY(!columns.isEmpty());
+        QVERIFY2(columns.first() >= qFloor(left) - 1, qPrintable(QStringLiteral("%1 < %2").arg(columns.first()).arg(left)));
+    }
+};
+DK_REGISTER_TEST(TickingFiguresTest)
 #include "tst_card_views.moc"

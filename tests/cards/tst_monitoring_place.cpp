@@ -7,6 +7,7 @@
 #include "database/repositories/game_repository.h"
 #include "services/game_service.h"
 #include "screens/monitoring/monitoring_bars.h"
+#include "shared/widgets/unreadable_records.h"
 #include "screens/monitoring/monitoring_frame.h"
 #include "screens/monitoring/monitoring_key_actions.h"
 #include "screens/monitoring/monitoring_screen.h"
@@ -81,7 +82,7 @@ private slots:
         QVERIFY(openScreen());
         MessageBarHost *bars = MessageBarHost::of(f.window.get());
         QVERIFY(QTest::qWaitFor([&] { return bars->isShowing(); }, 5000));
-        QCOMPARE(bars->currentText(), QStringLiteral("2 records from the server could not be read"));
+        QCOMPARE(bars->currentText(), unreadableRecordsText(2, RecordNoun::records));
     }
 
     void aGameFromTheTileToTheBackEnd()

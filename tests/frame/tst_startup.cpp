@@ -117,6 +117,10 @@ private slots:
         const StartupOutcome outcome = start();
         QVERIFY(!outcome.root);
         QVERIFY(outcome.failure && !outcome.failure->isEmpty());
+        // The notice says where the file is and what to try.
+        QCOMPARE(outcome.advice, StartupOutcome::databaseAdvice(DatabaseHelper::databasePath()));
+        QVERIFY(outcome.advice.contains(QDir::toNativeSeparators(DatabaseHelper::databasePath())));
+        QVERIFY(outcome.advice.contains(QLatin1String("start the program again")));
         const QStringList lines = mainLines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("[MAIN] Starting DB init..."));

@@ -141,16 +141,31 @@ private slots:
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("pushed");
         QTest::addColumn<QByteArray>("answer"); // the payment's answer (empty: the back-end's own)
-        QTest::newRow("offline") << false << true << QByteArray();
-        QTest::newRow("never pushed") << true << false << QByteArray();
+        QTest::addColumn<bool>("pendingDebt");  // a khata debt waits to be pushed first (refused)
+        QTest::addColumn<QString>("message");   // the connection is named only when it is the cause
+        const QByteArray none;
+        QTest::newRow("offline") << false << true << none << false << LedgerDialog::kPaymentFailed;
+        QTest::newRow("never pushed")
+            << true << false << none << false
+            << LedgerDialog::notTakenText("This member has not reached the server yet: sync the members, then take the payment");
         QTest::newRow("refused with status false")
-            << true << true << QByteArray("{\"status\":false,\"message\":\"Member not found\"}");
+            << true << true << QByteArray("{\"status\":false,\"message\":\"Member not found\"}") << false
+            << LedgerDialog::notTakenText("Member not found");
+        QTest::newRow("khata change refused first")
+            << true << true << none << true
+            << LedgerDialog::notTakenText("The member's khata change could not be sent first: Balance refused");
     }
     void paymentRefused()
     {
         f.start();
         QFETCH(bool, pushed);
         const MemberModel m = pushed ? f.addPushed("Omar", 800) : f.addLocal("Omar", std::nullopt, 800);
+        QFETCH(bool, pendingDebt);
+        if (pendingDebt) {
+            f.records.overrideRoute("PUT", QStringLiteral("/api/updatemem/%1").arg(*m.serverId), 200,
+                                    "{\"status\":false,\"message\":\"Balance refused\"}");
+            QVERIFY(await(f.provider->addKhataDebt(*f.provider->getById(*m.id), 0)));
+        }
         QFETCH(bool, online);
         f.setOnline(online);
         QFETCH(QByteArray, answer);
@@ -159,7 +174,8 @@ private slots:
         LedgerDialog *d = openLedger("Omar");
         QTest::keyClicks(d->amountField(), "300");
         QTest::mouseClick(d->receiveButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.messageText(), LedgerDialog::kPaymentFailed);
+        QFETCH(QString, message);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messageText(), message, 5000);
         QCOMPARE(d->amountField()->text(), QStringLiteral("300"));
         QCOMPARE(d->balanceLabel()->text(), QStringLiteral("PKR 800"));
         QCOMPARE(f.provider->getById(*m.id)->currentBalance, 800.0);

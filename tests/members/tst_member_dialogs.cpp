@@ -263,8 +263,7 @@ private slots:
         QTest::newRow("number untouched") << "+923001234567" << "keep" << "+923001234567" << "";
         QTest::newRow("cleared keeps the stored number") << "+923001234567" << "clear" << "+923001234567" << "";
         QTest::newRow("new number") << "+923001234567" << "type:3217654321" << "+923217654321" << "";
-        QTest::newRow("short stored number refused until typed")
-            << "03001234567" << "keep" << "03001234567" << "Phone number is too short (10 digits required)";
+        QTest::newRow("national form untouched: kept as stored") << "03001234567" << "keep" << "03001234567" << "";
         QTest::newRow("too short typed") << "+923001234567" << "type:321" << "+923001234567"
                                          << "Phone number is too short (10 digits required)";
     }
@@ -297,6 +296,80 @@ private slots:
         // is waited for by what it changes.)
         QTRY_COMPARE(f.model()->members().first().number, expected);
         QCOMPARE(f.model()->members().first().isSynced, qint64(0));
+    }
+
+    // A stored number is shown read into its country and national significant number, whole;
+    // left as shown it is kept exactly as stored, and retyped it is saved as the field writes
+    // it ("+", dial code, national number). One that cannot be read is shown as stored with
+    // the field's error, and kept.
+    void storedNumbersShownWhole_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("country");  // shown
+        QTest::addColumn<QString>("national"); // shown
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("retyped");  // saved after the last digit is typed again
+        QTest::newRow("international") << "+923001234567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("trunk 0, eleven digits") << "03219876543" << "PK" << "3219876543" << true << "+923219876543";
+        QTest::newRow("trunk 0") << "03001234567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("no trunk 0") << "3001234567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("dash") << "0300-1234567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("spaces") << "0300 123 4567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("international, spaces") << "+92 300 1234567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("international, trunk 0") << "+92 0300 1234567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("00 prefix") << "0092 300 1234567" << "PK" << "3001234567" << true << "+923001234567";
+        QTest::newRow("United Kingdom") << "+447400123456" << "GB" << "7400123456" << true << "+447400123456";
+        // (Retyped, +1 and ten digits are eleven: the dialogs refuse them as too short.)
+        QTest::newRow("Canada") << "+1 416 555 0123" << "CA" << "4165550123" << true << "";
+        QTest::newRow("bare dial code: no number") << "+92" << "PK" << "" << true << "";
+        QTest::newRow("too few digits") << "12345" << "PK" << "12345" << false << "";
+        QTest::newRow("too many digits, not cut") << "+9230012345678901" << "PK" << "+9230012345678901" << false << "";
+        QTest::newRow("extension") << "0300 1234567 ext 9" << "PK" << "0300 1234567 ext 9" << false << "";
+        QTest::newRow("letters") << "call the shop" << "PK" << "call the shop" << false << "";
+    }
+    void storedNumbersShownWhole()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, country);
+        QFETCH(QString, national);
+        QFETCH(bool, readable);
+        f.addLocal("Omar", stored);
+        EditMemberDialog *e = openEdit("Omar");
+        AppPhoneField *field = e->phoneField();
+        QCOMPARE(field->country().isoCode, country);
+        QCOMPARE(field->lineEdit()->text(), national);
+        QCOMPARE(e->phoneError(), readable ? QString() : EditMemberDialog::kUnreadablePhone);
+        QCOMPARE(field->showsError(), !readable);
+        QCOMPARE(e->fullPhone(), stored); // nothing reported yet
+
+        // Left as shown: saved with the name, the number as stored.
+        f.typeInto(e->nameField()->lineEdit(), "Omar F.");
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        QTRY_COMPARE(f.model()->members().first().name, QStringLiteral("Omar F."));
+        QCOMPARE(f.model()->members().first().number, std::optional<QString>(stored));
+
+        e = openEdit("Omar F.");
+        QLineEdit *edit = e->phoneField()->lineEdit();
+        QFETCH(QString, retyped);
+        if (retyped.isEmpty()) {
+            // Changing the number clears the field's error.
+            if (!readable) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                QVERIFY(e->phoneError().isEmpty());
+                QVERIFY(!e->phoneField()->showsError());
+            }
+            return;
+        }
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, national.right(1));
+        QCOMPARE(e->fullPhone(), retyped);
+        QTest::mouseClick(e->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.anyDialog());
+        QTRY_COMPARE(f.model()->members().first().number, std::optional<QString>(retyped));
     }
 
     void emptyNameIsRefused()

@@ -20,6 +20,30 @@ class MembersTabTest : public QObject
 private slots:
     void cleanup() { f.stop(); }
 
+    // The row's icon buttons say their action under the pointer; the rest of the row, the
+    // member's whole name. Desktop rows and narrow cards alike.
+    void rowButtonsSayTheirAction_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1400;
+        QTest::newRow("narrow") << 800;
+    }
+    void rowButtonsSayTheirAction()
+    {
+        QFETCH(int, width);
+        f.start(width, 900);
+        f.addLocal("Rafi Khalden");
+        QTRY_COMPARE(f.shownNames(), QStringList{"Rafi Khalden"});
+        QListView *view = f.tab->list()->view();
+        const QList<std::pair<RowAction, QString>> actions{{RowAction::Ledger, "Open khata ledger"},
+                                                           {RowAction::Edit, "Edit member"},
+                                                           {RowAction::Delete, "Delete member"}};
+        for (const auto &[action, tip] : actions)
+            QCOMPARE(test::toolTipAt(view, f.tab->list()->actionTile(0, action).center()), tip);
+        const QRect row = f.tab->list()->view()->visualRect(f.model()->index(0));
+        QCOMPARE(test::toolTipAt(view, row.topLeft() + QPoint(30, row.height() / 2)), QStringLiteral("Rafi Khalden"));
+    }
+
     // A long name is painted elided in its row, whole in the row's tooltip; the row's buttons
     // stay inside the list, desktop and narrow.
     void longNamesGiveWay_data() { test::addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
@@ -79,10 +103,11 @@ private slots:
                                 "{\"id\":4,\"name\":\"Asad\",\"current_balance\":250},"
                                 "{\"id\":5,\"name\":\"No balance\"}]}");
         QTest::mouseClick(f.tab->header()->syncButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.messageText(), QStringLiteral("2 records from the server could not be read"));
+        QTRY_COMPARE(f.messageText(), QStringLiteral("2 members from the server could not be read, so they are left out here. "
+                                                     "Please tell whoever looks after your club's server."));
         QTRY_VERIFY(!f.provider->isSyncing());
         QCOMPARE(MessageBarHost::of(f.window.get())->queuedCount(), 0);
-        QCOMPARE(f.shownNames(), QStringList{"Asad"});
+        QTRY_COMPARE(f.shownNames(), QStringList{"Asad"}); // the list redraws on the next turn
     }
 
     void displayIdFollowsThePush()

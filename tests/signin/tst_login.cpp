@@ -106,6 +106,15 @@ private slots:
         QCOMPARE(host->topRoute(), QStringLiteral("/login"));
     }
 
+    // The screen opens ready for typing the e-mail address.
+    void opensWithTheEmailFieldFocused()
+    {
+        LoginScreen *screen = openLogin();
+        QTRY_VERIFY(screen->form()->emailField()->lineEdit()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("owner@club.test"));
+        QCOMPARE(screen->emailController()->text(), QStringLiteral("owner@club.test"));
+    }
+
     // Enter in the e-mail field moves on to the password field.
     void enterMovesFromEmailToPassword()
     {

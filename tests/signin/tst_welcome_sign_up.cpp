@@ -37,20 +37,30 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("desktop");
         QTest::addColumn<int>("depth");
-        QTest::newRow("1200 wide") << 1200 << true << 1;
-        QTest::newRow("1199 wide") << 1199 << false << 2;
+        QTest::addColumn<bool>("byEnter"); // the focused button pressed with Enter
+        QTest::newRow("1200 wide") << 1200 << true << 1 << false;
+        QTest::newRow("1199 wide") << 1199 << false << 2 << false;
+        QTest::newRow("1200 wide, Enter") << 1200 << true << 1 << true;
+        QTest::newRow("1199 wide, Enter") << 1199 << false << 2 << true;
     }
     void loginButtonOpensTheLoginScreen()
     {
         QFETCH(int, width);
         QFETCH(bool, desktop);
         QFETCH(int, depth);
+        QFETCH(bool, byEnter);
         host = std::make_unique<SignInHost>(QSize(width, 800));
         auto *welcome = host->open<WelcomeScreen>(QStringLiteral("/welcome"));
         QCOMPARE(welcome->isDesktopLayout(), desktop);
         QVERIFY(welcome->loginButton());
         QVERIFY(!welcome->loginButton()->isLoading());
-        tap(welcome->loginButton());
+        if (byEnter) {
+            welcome->loginButton()->setFocus(Qt::TabFocusReason);
+            QVERIFY(welcome->loginButton()->hasFocus());
+            QTest::keyClick(welcome->loginButton(), Qt::Key_Return);
+        } else {
+            tap(welcome->loginButton());
+        }
         QCOMPARE(host->topRoute(), QStringLiteral("/login"));
         QCOMPARE(host->nav.depth(), depth);
         QCOMPARE(host->nav.contains(welcome), !desktop);

@@ -129,6 +129,23 @@ private slots:
                  QString("Showing 1 to %1 of %1 products").arg(shown.size()));
     }
 
+    // The row's icon buttons say their action under the pointer, in the table and the cards.
+    void rowButtonsSayTheirAction()
+    {
+        addItem("Cola", "Drinks & Beverages");
+        for (const int width : {1400, 800}) {
+            auto *tab = openTab(width);
+            QVERIFY(tab);
+            records::RowView *rows = tab->rows();
+            QTRY_COMPARE(rows->model()->rowCount(), 1);
+            QCOMPARE(test::toolTipAt(rows, rows->buttonRect(0, records::IBtn::Edit).center()),
+                     QStringLiteral("Edit product"));
+            QCOMPARE(test::toolTipAt(rows, rows->buttonRect(0, records::IBtn::Delete).center()),
+                     QStringLiteral("Delete product"));
+            f.window.reset();
+        }
+    }
+
     // Typing alone filters nothing; the applied query stays until the next submission.
     void typingAloneFiltersNothing()
     {

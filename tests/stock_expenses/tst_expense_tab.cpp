@@ -357,6 +357,58 @@ private slots:
         QCOMPARE(row(*e.id).value("cost").toDouble(), 1500.0);
     }
 
+    // The calendar opens on the day the date field shows, in a zone east of UTC and on both
+    // sides of midnight (local midnight is the day before in UTC): the add dialog on today,
+    // the edit dialog on the expense's own day, a stored time of day read in local time.
+    void calendarOpensOnTheFieldsDay_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: the add dialog
+        QTest::addColumn<QDateTime>("now");  // local, in the zone five hours east of UTC
+        QTest::addColumn<QDate>("day");
+        const QDateTime justAfterMidnight(QDate(2026, 12, 17), QTime(0, 30));
+        const QDateTime justBeforeMidnight(QDate(2026, 12, 16), QTime(23, 59, 59));
+        QTest::newRow("add, just after midnight") << QString() << justAfterMidnight << QDate(2026, 12, 17);
+        QTest::newRow("add, just before midnight") << QString() << justBeforeMidnight << QDate(2026, 12, 16);
+        QTest::newRow("edit, yesterday's date") << "2026-12-16" << justAfterMidnight << QDate(2026, 12, 16);
+        QTest::newRow("edit, a date at local midnight") << "2026-12-16T00:00:00" << justAfterMidnight << QDate(2026, 12, 16);
+        QTest::newRow("edit, a UTC time that is the next day here")
+            << "2026-12-16T21:00:00Z" << justBeforeMidnight << QDate(2026, 12, 17);
+    }
+    void calendarOpensOnTheFieldsDay()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, day);
+        test::LocalZone zone("PKT-5");
+        Clock::setFixed(QDateTime(now.date(), now.time()));
+        CalendarPicker calendar;
+        if (!stored.isEmpty()) addExpense("Tea", 150, stored);
+        auto *tab = openTab();
+        ExpenseForm *dialog = nullptr;
+        if (stored.isEmpty()) {
+            test::TabsFixture::click(test::TabsFixture::button(tab, "ADD EXPENSE"));
+            dialog = f.dialog<AddExpenseDialog>();
+        } else {
+            test::TabsFixture::tapRow(tab->rows(), 0, records::IBtn::Edit);
+            dialog = f.dialog<EditExpenseDialog>();
+        }
+        QVERIFY(dialog);
+        const QString shown = QLocale(QLocale::English).toString(day, QStringLiteral("dd MMM yyyy"));
+        QCOMPARE(dialog->dateField()->shownText(), shown);
+        test::TabsFixture::click(dialog->dateField());
+        ModalRoute *top = ModalHost::top(f.window.get());
+        QVERIFY(top && top->content() != dialog);
+        auto *cal = top->content()->findChild<QCalendarWidget *>();
+        QVERIFY(cal);
+        QCOMPARE(cal->selectedDate(), day);
+        QCOMPARE(cal->monthShown(), day.month());
+        // What OK answers is that day, and the field goes on showing it.
+        test::TabsFixture::click(test::TabsFixture::button(top->content(), "OK"));
+        QTRY_COMPARE(ModalHost::top(f.window.get())->content(), static_cast<QWidget *>(dialog));
+        QCOMPARE(dialog->dateField()->shownText(), shown);
+        Clock::reset();
+    }
+
     // A picked day replaces the date: 29 February 2024.
     void pickedDay()
     {

@@ -14,6 +14,7 @@
 #include "screens/dashboard/tabs/records/form_field.h"
 
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/calendar_picker.h"
 #include "shared/widgets/notifiers.h"
 
 #include <QDir>
@@ -98,6 +99,18 @@ class StockShots : public QObject
         QTRY_COMPARE(tab->model()->rowCount(), 4);
         save("expenses-desktop-" + mode);
         dialogShot("expenses-add-" + mode, [&] { f.click(f.button(tab, "ADD EXPENSE")); });
+        {
+            // The calendar of the date field, over the dialog, on the field's day.
+            CalendarPicker calendar;
+            f.click(f.button(tab, "ADD EXPENSE"));
+            QTRY_VERIFY(f.dialogOpen());
+            f.click(ModalHost::top(f.window.get())->content()->findChild<QAbstractButton *>("datePickerField"));
+            QTRY_COMPARE(ModalHost::routes(f.window.get()).size(), 2);
+            save("expenses-date-picker-" + mode);
+            ModalHost::close(ModalHost::top(f.window.get())->content());
+            ModalHost::close(ModalHost::top(f.window.get())->content());
+            QTRY_VERIFY(!f.dialogOpen());
+        }
         dialogShot("expenses-edit-" + mode, [&] { f.tapRow(tab->rows(), 0, records::IBtn::Edit); });
         dialogShot("expenses-delete-" + mode, [&] { f.tapRow(tab->rows(), 0, records::IBtn::Delete); });
         tab->header()->periodField()->open();

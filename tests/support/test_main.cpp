@@ -9,6 +9,7 @@
 
 // The groups that drive widgets need a QApplication; the others a QGuiApplication.
 #ifdef QT_WIDGETS_LIB
+#include "shared/widgets/enter_presses_buttons.h"
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -39,6 +40,10 @@ int main(int argc, char **argv)
     // Each test executable gets its own data folder, so groups run in parallel never share
     // a database, preferences or secure store.
     app.setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+#ifdef QT_WIDGETS_LIB
+    // The keys the application's buttons answer to, as in the program.
+    dk::EnterPressesButtons::install();
+#endif
 
     QStringList selected;
     QStringList qtestArgs{QString::fromLocal8Bit(argv[0])};

@@ -2,6 +2,7 @@
 #include "widget_test_support.h"
 
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/app_dialog.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/responsive_switch.h"
@@ -105,6 +106,69 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(results.size(), 1);
         QVERIFY(ModalHost::top(win.get()) == kept);
+    }
+
+    // Enter: a focused button presses itself; from a text field (or with the focus nowhere in
+    // particular) it presses the dialog's default action, when it has one that is enabled.
+    // A destructive button never takes the focus when the dialog opens.
+    void enterAndTheDefaultAction_data()
+    {
+        QTest::addColumn<QString>("focus");  // "field", "cancel", "dialog"
+        QTest::addColumn<bool>("withDefault");
+        QTest::addColumn<bool>("defaultEnabled");
+        QTest::addColumn<QString>("expected"); // pressed: "save", "cancel" or ""
+        QTest::newRow("field: the default") << "field" << true << true << "save";
+        QTest::newRow("field, no default: nothing") << "field" << false << true << "";
+        QTest::newRow("field, default loading: nothing") << "field" << true << false << "";
+        QTest::newRow("focused button: itself") << "cancel" << true << true << "cancel";
+        QTest::newRow("dialog focused: the default") << "dialog" << true << true << "save";
+    }
+    void enterAndTheDefaultAction()
+    {
+        QString pressed;
+        auto *card = twoFieldCard();
+        card->setFocusPolicy(Qt::TabFocus);
+        auto *cancel = new DialogSecondaryButton("Cancel", [&pressed] { pressed = "cancel"; }, card);
+        auto *save = new DialogPrimaryButton("Save", [&pressed] { pressed = "save"; }, false, card);
+        card->layout()->addWidget(cancel);
+        card->layout()->addWidget(save);
+        QFETCH(bool, withDefault);
+        QFETCH(bool, defaultEnabled);
+        if (withDefault) ModalRoute::markDefault(save);
+        save->setLoading(!defaultEnabled); // a loading button ignores presses
+        ModalRoute *r = ModalHost::show(under, card, [this](const QVariant &v) { results << v; });
+        QFETCH(QString, focus);
+        QWidget *target = focus == "field" ? static_cast<QWidget *>(card->findChild<QLineEdit *>("a"))
+                          : focus == "cancel" ? static_cast<QWidget *>(cancel)
+                                              : card;
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Return);
+        QFETCH(QString, expected);
+        QCOMPARE(pressed, expected);
+        QCOMPARE(r->defaultButton(), withDefault ? static_cast<QWidget *>(save) : nullptr);
+        // The keypad's Enter alike.
+        pressed.clear();
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed, expected);
+    }
+
+    void aDestructiveButtonIsNotFocusedFirst()
+    {
+        auto *card = new QWidget;
+        card->setFixedSize(300, 120);
+        auto *row = new QHBoxLayout(card);
+        int deleted = 0;
+        auto *remove = new DialogPrimaryButton("YES, DELETE", [&deleted] { ++deleted; }, false, card);
+        auto *keep = new DialogSecondaryButton("CANCEL", [card] { ModalHost::close(card, false); }, card);
+        row->addWidget(remove);
+        row->addWidget(keep);
+        ModalRoute::markDestructive(remove);
+        ModalHost::show(under, card, [this](const QVariant &v) { results << v; });
+        QCOMPARE(QApplication::focusWidget(), keep);
+        QTest::keyClick(keep, Qt::Key_Return);
+        QCOMPARE(deleted, 0);
+        QCOMPARE(results, QList<QVariant>{QVariant(false)});
     }
 
     void answerGoesToTheCallbackOnce()

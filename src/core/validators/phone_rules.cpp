@@ -134,6 +134,37 @@ QString PhoneCountries::flagEmoji(const QString &isoCode)
     return out;
 }
 
+std::optional<StoredPhone> PhoneRules::readStored(const QString &stored)
+{
+    const QString text = stored.trimmed();
+    // libphonenumber would also read letters (as on a keypad) and an extension: neither is a
+    // number the field can show whole.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        const bool allowed = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char(' ')
+                             || ch == QLatin1Char('-') || ch == QLatin1Char('.') || ch == QLatin1Char('(')
+                             || ch == QLatin1Char(')') || (ch == QLatin1Char('+') && i == 0);
+        if (!allowed)
+            return std::nullopt;
+    }
+    const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
+    PhoneNumber number;
+    if (util->Parse(text.toStdString(), PhoneCountries::kDefaultIso.toStdString(), &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return std::nullopt;
+    if (number.has_extension() || util->IsPossibleNumberWithReason(number) != PhoneNumberUtil::IS_POSSIBLE)
+        return std::nullopt;
+    std::string region;
+    util->GetRegionCodeForNumber(number, &region);
+    if (region.empty() || region == "ZZ")
+        util->GetRegionCodeForCountryCode(number.country_code(), &region);
+    const std::optional<PhoneCountry> country = PhoneCountries::find(QString::fromStdString(region));
+    if (!country)
+        return std::nullopt;
+    std::string national;
+    util->GetNationalSignificantNumber(number, &national);
+    return StoredPhone{country->isoCode, QString::fromStdString(national)};
+}
+
 std::optional<QString> PhoneRules::validatePk(const QString &national)
 {
     if (national.trimmed().isEmpty())

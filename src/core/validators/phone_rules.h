@@ -36,8 +36,24 @@ struct PhoneCountries
     static QString flagEmoji(const QString &isoCode);
 };
 
+// A stored phone number read into the field's two parts: the country and the national
+// significant number (no trunk 0, no dial code, no spaces or dashes).
+struct StoredPhone
+{
+    QString isoCode;  // "PK"
+    QString national; // "3001234567"
+    bool operator==(const StoredPhone &o) const { return isoCode == o.isoCode && national == o.national; }
+};
+
 struct PhoneRules
 {
+    // Reads a stored number, in national form (with or without its trunk 0) or international
+    // form ("+92…", "0092…"), spaces, dashes, dots and brackets allowed; a number without a
+    // dial code is taken as Pakistani. Nothing when it cannot be read as a whole: not a
+    // number, a length no number of its country has, an extension or letters, a country the
+    // field does not offer.
+    static std::optional<StoredPhone> readStored(const QString &stored);
+
     // Checks a Pakistani national number by its digits alone: required, too short, too long.
     static std::optional<QString> validatePk(const QString &national);
     // The form variant's check of the typed number, given what validatePk said at the last

@@ -45,6 +45,16 @@ QString failureOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// Not taken because `e` ended the step `step` (when given); for the connection when no answer
+// came from the back-end.
+PaymentOutcome refusedBy(double amount, const std::exception &e, const QString &step = {})
+{
+    PaymentOutcome o = outcomeOf(State::Refused, amount, step.isEmpty() ? failureOf(e) : step + QStringLiteral(": ") + failureOf(e));
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    o.connection = api && api->status == 0;
+    return o;
+}
+
 } // namespace
 
 std::optional<PaymentInDoubt> MemberPayments::paymentToReport(qint64 localId) const
@@ -241,7 +251,12 @@ QCoro::Task<PaymentOutcome> MemberPayments::settle(qint64 localId, SessionPass p
 QCoro::Task<PaymentOutcome> MemberPayments::decidePayment(MemberModel member, bool taken)
 {
     const SessionPass pass = SessionPass::current();
-    if (!member.id || !co_await ConnectivityService::instance().isConnected()) co_return outcomeOf(State::NotSent, 0);
+    if (!member.id) co_return outcomeOf(State::NotSent, 0);
+    if (!co_await ConnectivityService::instance().isConnected()) {
+        PaymentOutcome offline = outcomeOf(State::NotSent, 0);
+        offline.connection = true;
+        co_return offline;
+    }
     const auto turn = co_await m_lane.acquire();
     const qint64 localId = *member.id;
     try {
@@ -273,13 +288,17 @@ QCoro::Task<PaymentOutcome> MemberPayments::decidePayment(MemberModel member, bo
 QCoro::Task<PaymentOutcome> MemberPayments::takePayment(MemberModel member, double amount)
 {
     const SessionPass pass = SessionPass::current();
-    if (!co_await ConnectivityService::instance().isConnected()) co_return outcomeOf(State::NotSent, amount);
+    if (!co_await ConnectivityService::instance().isConnected()) {
+        PaymentOutcome offline = outcomeOf(State::NotSent, amount);
+        offline.connection = true;
+        co_return offline;
+    }
     const auto turn = co_await m_lane.acquire();
     try {
         // What is on file of earlier payments and pushes is found out first.
         co_await settleOutcomes(pass);
     } catch (const std::exception &e) {
-        co_return outcomeOf(State::Refused, amount, failureOf(e));
+        co_return refusedBy(amount, e, QStringLiteral("Earlier payments could not be checked with the server"));
     }
     // An earlier payment of this member whose outcome is not reported yet goes first, and
     // this call posts nothing.
@@ -307,19 +326,21 @@ QCoro::Task<MemberPayments::Ready> MemberPayments::prepare(MemberModel member, d
     if (member.id) {
         const auto row = co_await m_members.getRow(*member.id);
         if (row && row->isDeleted) {
-            ready.notPosted = outcomeOf(State::NotSent, amount);
+            ready.notPosted = outcomeOf(State::NotSent, amount, QStringLiteral("This member has been deleted"));
             co_return ready;
         }
         if (row) pushed = row->record;
     }
     const std::optional<qint64> serverId = pushed && pushed->serverId ? pushed->serverId : member.serverId;
     if (!serverId) {
-        ready.notPosted = outcomeOf(State::NotSent, amount);
+        ready.notPosted = outcomeOf(State::NotSent, amount,
+                                    QStringLiteral("This member has not reached the server yet: sync the members, "
+                                                   "then take the payment"));
         co_return ready;
     }
     // A balance sent before whose outcome is still not known would be counted twice.
     if (pushed && heldBack(*pushed)) {
-        ready.notPosted = outcomeOf(State::Refused, amount, QStringLiteral("The member's balance is not confirmed by the server yet"));
+        ready.notPosted = outcomeOf(State::Refused, amount, QStringLiteral("The member's balance is not confirmed by the server yet: try again in a moment"));
         co_return ready;
     }
 
@@ -335,7 +356,7 @@ QCoro::Task<MemberPayments::Ready> MemberPayments::prepare(MemberModel member, d
             const auto row = co_await m_members.getRow(*member.id);
             if (row) pushed = row->record;
         } catch (const std::exception &e) {
-            ready.notPosted = outcomeOf(State::Refused, amount, failureOf(e));
+            ready.notPosted = refusedBy(amount, e, QStringLiteral("The member's khata change could not be sent first"));
             co_return ready;
         }
         // Created again after another counter deleted it: the payment goes to the new record.
@@ -378,7 +399,7 @@ QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready
         try {
             payment.intentId = co_await member_balance::recordIntent(payment, pass.club);
         } catch (const std::exception &e) {
-            co_return outcomeOf(State::Refused, amount, failureOf(e));
+            co_return refusedBy(amount, e, QStringLiteral("The payment could not be put on file on this computer"));
         }
         m_inDoubt.insert(payment.localId, payment);
     }
@@ -400,7 +421,7 @@ QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready
                 // Still on file: the next look finds it was not taken.
             }
         }
-        co_return outcomeOf(State::Refused, amount, failure->message);
+        co_return refusedBy(amount, *failure);
     }
     if (!member.id) co_return outcomeOf(State::Unknown, amount, failure->message);
     // Posted, and no answer: maybe taken. Found out before anything else of the member.
@@ -410,6 +431,8 @@ QCoro::Task<PaymentOutcome> MemberPayments::post(MemberModel member, Ready ready
                 .arg(failure->message));
     PaymentOutcome outcome = co_await settle(*member.id, pass);
     outcome.earlier = false;
+    // Not taken after all: the answer that never came was the cause.
+    if (outcome.state == State::Refused) outcome.connection = true;
     m_found.remove(*member.id); // reported now
     co_return outcome;
 }

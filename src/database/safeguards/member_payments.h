@@ -44,7 +44,9 @@ struct PaymentOutcome
     bool earlier = false;              // about a payment of an earlier call; this call posted nothing
     std::optional<MemberModel> member; // the member as stored once the back-end's copy was read
                                        // (Unclear: the back-end's copy, not stored)
-    QString failure;                   // Refused: why
+    QString failure;                   // Refused, NotSent: why (empty offline)
+    bool connection = false;           // NotSent or Refused for the connection: offline, or
+                                       // the back-end's answer never came
 
     bool taken() const { return state == State::Taken; }
 };

@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace dk {
@@ -150,6 +151,16 @@ QWidget *LoginScreen::buildLayout(bool desktop)
     auto *form = new LoginForm(args, !desktop);
     m_form = form;
     return desktop ? makeLoginDesktop(form) : makeLoginMobile(form);
+}
+
+void LoginScreen::showEvent(QShowEvent *e)
+{
+    ResponsiveScreen::showEvent(e);
+    // The screen opens ready for typing: the e-mail field has the focus.
+    if (!m_shownOnce && m_form) {
+        m_shownOnce = true;
+        m_form->emailField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void LoginScreen::refresh()

@@ -90,6 +90,9 @@ public:
     // The form of the layout in use.
     LoginForm *form() const { return m_form; }
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     QWidget *buildLayout(bool desktop) override;
     void refresh();
@@ -101,6 +104,7 @@ private:
     BoolNotifier *m_rememberMe;
     FormKey m_formKey;
     QPointer<LoginForm> m_form;
+    bool m_shownOnce = false;
 };
 
 } // namespace dk

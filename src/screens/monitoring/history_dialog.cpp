@@ -208,7 +208,7 @@ QCoro::Task<> HistoryDialog::load()
     GameProvider *games = m_games;
     const int unreadable = co_await games->loadTableHistory(m_tableId);
     if (!self) co_return;
-    showUnreadableRecords(this, unreadable);
+    showUnreadableRecords(this, unreadable, RecordNoun::games);
     // Read at once, before another table's load can replace the holder's list.
     m_loaded = games->tableHistory();
     rebuild();

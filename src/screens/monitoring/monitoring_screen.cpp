@@ -120,7 +120,7 @@ void MonitoringScreen::runStartupLoads()
     if (!providers) return;
     ++m_loadsRun;
     // As every screen that pulls, it says when records from the server could not be read.
-    reportUnreadableRecords(this, startupLoads(*providers));
+    reportUnreadableRecords(this, startupLoads(*providers), RecordNoun::records);
 }
 
 TableTiles *MonitoringScreen::tiles() const

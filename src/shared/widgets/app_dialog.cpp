@@ -5,6 +5,7 @@
 #include "core/theme/tones.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/modal_host.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -139,6 +140,9 @@ AppDialog::AppDialog(const QString &title, const QString &subtitle, QWidget *chi
         for (QWidget *a : actions) {
             row->addSpacing(8);
             row->addWidget(a);
+            // The confirming action is what Enter presses.
+            if (qobject_cast<DialogPrimaryButton *>(a))
+                ModalRoute::markDefault(a);
         }
         col->addWidget(m_actionRow);
     }

@@ -275,7 +275,10 @@ PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, QWidge
     edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     edit->setMaxLength(m_button->country().maxLength);
     edit->setText(initialValue);
-    connect(edit, &QLineEdit::textChanged, this, [this] { numberChanged(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (!m_quiet)
+            numberChanged();
+    });
     connect(m_button, &CountryButton::tapped, this, &PhoneInputBase::openPicker);
 }
 
@@ -315,6 +318,21 @@ void PhoneInputBase::setCountry(const QString &isoCode)
     // The callers' full number must carry the new code at once, not only after the next key.
     if (lineEdit()->text() == before)
         numberChanged();
+}
+
+bool PhoneInputBase::showStored(const QString &stored)
+{
+    const std::optional<StoredPhone> read = PhoneRules::readStored(stored);
+    QString text = stored.trimmed();
+    if (read) {
+        m_button->setCountry(*PhoneCountries::find(read->isoCode));
+        text = read->national;
+    }
+    m_quiet = true;
+    lineEdit()->setMaxLength(qMax(country().maxLength, int(text.size())));
+    lineEdit()->setText(text);
+    m_quiet = false;
+    return read.has_value();
 }
 
 void PhoneInputBase::openPicker()

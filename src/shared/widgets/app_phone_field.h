@@ -85,6 +85,10 @@ public:
     const PhoneCountry &country() const;
     int maxLength() const;
     void setCountry(const QString &isoCode); // as if chosen in the picker
+    // Shows a stored number, read into its country and national significant number, without
+    // reporting a change. One that cannot be read is shown as stored; false then. Nothing is
+    // cut: the length limit is at least the shown text's.
+    bool showStored(const QString &stored);
     void openPicker();
 
     QLineEdit *lineEdit() const;
@@ -100,6 +104,7 @@ protected:
 private:
     InputFrame *m_frame;
     CountryButton *m_button;
+    bool m_quiet = false;
 };
 
 class AppPhoneField : public PhoneInputBase

@@ -1,5 +1,6 @@
 #include "shared/widgets/modal_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,13 @@ namespace dk {
 namespace {
 const char *const kRouteName = "dkModalRoute";
 const char *const kMessageBarName = "dkMessageBar";
+const char *const kDefaultProperty = "dkDefaultAction";
+const char *const kDestructiveProperty = "dkDestructive";
+
+bool isDestructive(const QWidget *w)
+{
+    return w->property(kDestructiveProperty).toBool();
+}
 
 QWidget *hostWindow(const QWidget *context)
 {
@@ -131,11 +139,35 @@ QList<QWidget *> ModalRoute::focusables() const
 
 void ModalRoute::focusFirst()
 {
-    const QList<QWidget *> list = focusables();
-    if (list.isEmpty())
-        setFocus(Qt::PopupFocusReason);
-    else
-        list.first()->setFocus(Qt::TabFocusReason);
+    // The first control that destroys nothing: Enter or Space at once must not delete.
+    for (QWidget *w : focusables()) {
+        if (!isDestructive(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::PopupFocusReason);
+}
+
+void ModalRoute::markDefault(QWidget *button)
+{
+    Q_ASSERT(!isDestructive(button));
+    button->setProperty(kDefaultProperty, true);
+}
+
+void ModalRoute::markDestructive(QWidget *button)
+{
+    Q_ASSERT(!button->property(kDefaultProperty).toBool());
+    button->setProperty(kDestructiveProperty, true);
+}
+
+QWidget *ModalRoute::defaultButton() const
+{
+    for (QAbstractButton *b : m_content->findChildren<QAbstractButton *>()) {
+        if (b->property(kDefaultProperty).toBool() && !isDestructive(b) && b->isVisibleTo(m_content))
+            return b;
+    }
+    return nullptr;
 }
 
 bool ModalRoute::focusNextPrevChild(bool next)
@@ -205,6 +237,13 @@ void ModalRoute::keyPressEvent(QKeyEvent *e)
             close();
         e->accept();
         return;
+    }
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !e->isAutoRepeat() && !m_closing) {
+        // Reached here, the key was not the focused control's own (a focused button presses
+        // itself, EnterPressesButtons): it is the dialog's default action.
+        if (auto *b = qobject_cast<QAbstractButton *>(defaultButton()); b && b->isEnabled())
+            b->click();
     }
     e->accept(); // keys never reach the screen under the barrier
 }

@@ -3,6 +3,11 @@
 // told otherwise) with the dialog's content on it. The host decides whether a tap on the
 // barrier or Esc closes the dialog (without an answer), keeps the keyboard focus inside the
 // top dialog, and hands the answer to a callback when the dialog closes. No nested event loop.
+//
+// Keys, the same in every dialog: Esc closes one its options let the operator dismiss; Enter
+// presses the focused button (EnterPressesButtons), else (the focus in a text field, or
+// nowhere) the dialog's default action, the button marked with markDefault. A button marked destructive is never the default
+// and never takes the focus when the dialog opens.
 #include <QColor>
 #include <QMargins>
 #include <QPointer>
@@ -46,6 +51,13 @@ class ModalRoute : public QWidget
     Q_OBJECT
 public:
     static constexpr int kFadeMs = 150;
+
+    // Marks `button` as its dialog's default action (what Enter presses).
+    static void markDefault(QWidget *button);
+    // Marks `button` as destructive (deletes or removes something).
+    static void markDestructive(QWidget *button);
+    // The default action of this dialog: the marked button that is shown, or null.
+    QWidget *defaultButton() const;
 
     ~ModalRoute() override;
 

@@ -10,14 +10,14 @@
 
 namespace dk {
 
-ListTab::ListTab(QWidget *parent) : QWidget(parent)
+ListTab::ListTab(const RecordNoun &noun, QWidget *parent) : QWidget(parent), m_noun(noun)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, tab_parts::rgb(tab_parts::kPageBg));
     setPalette(pal);
     auto *col = bareColumn(this, 0);
-    m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh()); });
+    m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh(), m_noun); });
     col->addWidget(m_pull, 1);
     m_refreshTimer.setInterval(kRefreshMs);
     // A tick of a tab that has gone does nothing: the timer goes with it.
@@ -28,7 +28,7 @@ void ListTab::start()
 {
     m_refreshTimer.start();
     // The first load once the first frame is up.
-    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, silentRefresh()); });
+    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, silentRefresh(), m_noun); });
     rebuild();
 }
 

@@ -4,6 +4,8 @@
 // notifies (several notifications in one turn of the event loop give one rebuild), and a
 // timer reloads the list every 30 seconds. The header is kept while the layout stays, so
 // what is typed in its search field survives reloads.
+#include "shared/widgets/unreadable_records.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
@@ -30,7 +32,8 @@ public:
     virtual QCoro::Task<int> silentRefresh() = 0;
 
 protected:
-    explicit ListTab(QWidget *parent = nullptr);
+    // `noun`: what the tab lists, for the bar that counts records that could not be read.
+    explicit ListTab(const RecordNoun &noun, QWidget *parent = nullptr);
     // Builds header and body at once; the subclass calls it at the end of its constructor.
     void start();
     void scheduleRebuild();
@@ -44,6 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    RecordNoun m_noun;
     PullToRefresh *m_pull;
     QPointer<QWidget> m_header;
     QTimer m_refreshTimer;

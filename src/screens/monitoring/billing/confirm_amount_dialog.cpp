@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/amount_paste.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
@@ -49,7 +50,11 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     col->addSpacing(6);
     col->addWidget(label(QStringLiteral("PKR ") + money::whole(systemBill), inter(24, 800, kDark)));
     col->addSpacing(12);
-    if (member) col->addWidget(label(QStringLiteral("Payment for ") + member->name, inter(14, 700, kDark)));
+    if (member) {
+        // The name gives way (elided, whole in its tooltip): nothing else of the dialog moves.
+        state->m_paymentFor = makeElidedLabel(QStringLiteral("Payment for ") + member->name, inter(14, 700, kDark), body);
+        col->addWidget(state->m_paymentFor);
+    }
     col->addSpacing(20);
     col->addWidget(label(QStringLiteral("Enter Final Amount to Charge:"), inter(13, 600, kDark)), 0, Qt::AlignLeft);
     col->addSpacing(8);
@@ -104,9 +109,9 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     // The dialog itself takes the focus first, so the field is not focused when it opens.
     state->m_frame->setFocusPolicy(Qt::TabFocus);
 
+    // Esc is Cancel; a tap outside does nothing.
     ModalOptions options;
     options.barrierDismissible = false;
-    options.escapeDismissible = false;
     return ModalHost::show(context, state->m_frame, {}, options);
 }
 

@@ -17,6 +17,7 @@ class QLabel;
 namespace dk {
 
 class AppDialog;
+class ElidedLabel;
 class DialogPrimaryButton;
 class DialogSecondaryButton;
 class ModalRoute;
@@ -49,6 +50,7 @@ public:
     DialogPrimaryButton *proceedButton() const { return m_proceed; }
     DialogSecondaryButton *cancelButton() const { return m_cancel; }
     QLabel *noticeLabel() const { return m_notice; } // null without a member
+    ElidedLabel *paymentForLabel() const { return m_paymentFor; } // null without a member
     QLabel *pasteNote() const { return m_pasteNote; }  // why a paste was not entered; hidden otherwise
 
     // The amount "Proceed to Payment" would charge now: the field's number, or the system
@@ -74,6 +76,7 @@ private:
     DialogPrimaryButton *m_proceed = nullptr;
     DialogSecondaryButton *m_cancel = nullptr;
     QLabel *m_notice = nullptr;
+    ElidedLabel *m_paymentFor = nullptr;
     QLabel *m_pasteNote = nullptr;
 };
 

@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,8 +92,71 @@ QLabel *divider(QChar c)
     return l;
 }
 
-// A receipt row: label at the left taking the free width (a name in it gives way, its `kept`
-// end does not), value at the right, always whole.
+// The label of a receipt row: it takes the free width and goes on to further lines as the
+// paper does, at a blank where it can and anywhere inside a word longer than the line.
+class RowLabel : public QWidget
+{
+public:
+    RowLabel(const QString &text, int weight) : m_text(text)
+    {
+        setObjectName(QStringLiteral("receiptRowLabel"));
+        setFont(paperFont(11.5, weight));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QString text() const { return m_text; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return qCeil(qMax<qsizetype>(1, lines(w).size()) * QFontMetricsF(font()).lineSpacing()); }
+    QSize sizeHint() const override
+    {
+        const int whole = qCeil(QFontMetricsF(font()).horizontalAdvance(m_text));
+        return {whole, heightForWidth(whole)};
+    }
+    // As narrow as two letters, one line high (the height for a width is heightForWidth's).
+    QSize minimumSizeHint() const override
+    {
+        return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("MM")), qCeil(QFontMetricsF(font()).lineSpacing())};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(kInk);
+        const qreal step = QFontMetricsF(font()).lineSpacing();
+        const QFontMetricsF fm(font());
+        qreal y = fm.ascent();
+        for (const QString &line : lines(width())) {
+            p.drawText(QPointF(0, y), line);
+            y += step;
+        }
+    }
+
+private:
+    QStringList lines(int width) const
+    {
+        QStringList out;
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            out << m_text.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        return out;
+    }
+
+    QString m_text;
+};
+
+// A receipt row: label at the left taking the free width (wrapped onto further lines when
+// long), value at the right, always whole.
 QWidget *row(const QString &labelText, const QString &value, bool bold = false, const QString &kept = QString())
 {
     auto *w = new QWidget;
@@ -99,7 +164,7 @@ QWidget *row(const QString &labelText, const QString &value, bool bold = false, 
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 1, 0, 1);
     l->setSpacing(8);
-    l->addWidget(paperName(labelText, kept, bold ? 700 : 400), 1);
+    l->addWidget(new RowLabel(labelText + kept, bold ? 700 : 400), 1);
     if (!value.isEmpty()) {
         QLabel *v = paperLabel(value, 11.5, kInk, bold ? 700 : 400);
         v->setWordWrap(false);

@@ -4,6 +4,7 @@
 #include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/tabular_text.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -101,12 +102,15 @@ IconText fitIconText(qreal room, bool hasIcon, const QString &text, const QFont 
 
 // Paints an icon and a text in one line, centred in `r` (icon first); cut only where they do
 // not fit.
+// `tabular`: digits in cells of one width (a figure that ticks), while the text is whole.
 void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QString &text, const QFont &font,
-                   const QColor &color, int iconSize, Qt::Alignment align = Qt::AlignCenter)
+                   const QColor &color, int iconSize, Qt::Alignment align = Qt::AlignCenter, bool tabular = false)
 {
     const IconText shown = fitIconText(r.width(), !icon.isEmpty(), text, font, iconSize);
     const QFontMetricsF fm(font);
-    const qreal textW = fm.horizontalAdvance(shown.text);
+    const qreal iconRoom = shown.icon ? iconSize + (shown.text.isEmpty() ? 0 : kIconGap) : 0;
+    tabular = tabular && shown.text == text && iconRoom + tabularWidth(font, text) <= r.width();
+    const qreal textW = tabular ? tabularWidth(font, shown.text) : fm.horizontalAdvance(shown.text);
     const int gap = shown.text.isEmpty() ? 0 : kIconGap;
     const qreal total = (shown.icon ? iconSize + gap : 0) + textW;
     qreal x = align & Qt::AlignLeft ? r.left() : r.left() + (r.width() - total) / 2;
@@ -116,7 +120,8 @@ void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QStri
     }
     p.setFont(font);
     p.setPen(color);
-    p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown.text);
+    if (tabular) drawTabularText(p, QRectF(x, r.top(), textW, r.height()), Qt::AlignLeft, shown.text);
+    else p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown.text);
 }
 
 // The whole text in the tooltip while the drawn one is cut; none otherwise.
@@ -292,8 +297,9 @@ void InfoChip::paintEvent(QPaintEvent *)
     p.setPen(QPen(alpha(Qt::white, 0.10), 1));
     p.setBrush(alpha(Qt::black, 0.40));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    // Its figures tick (the running cost): tabular digits.
     paintIconText(p, rect().adjusted(8, 0, -8, 0), m_icon, m_text, interFont(12, 500), alpha(Qt::white, 0.92), 14,
-                  Qt::AlignLeft);
+                  Qt::AlignLeft, true);
 }
 
 // --- Pill ---
@@ -385,19 +391,8 @@ void TimerDisplay::setElapsedSeconds(qint64 seconds)
 {
     const QString text = format(seconds);
     if (text == m_clock) return;
-    // Only the digits change: repaint the band they can take (no wider than the widest digit
-    // in every place), not the type pill below.
-    static const auto place = [] {
-        const QFontMetrics fm(clockFont());
-        int digit = 0;
-        for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
-        return std::pair{digit, fm.horizontalAdvance(QLatin1Char(':'))};
-    }();
-    const auto widthOf = [](const QString &t) {
-        const auto colons = int(t.count(QLatin1Char(':')));
-        return (int(t.size()) - colons) * place.first + colons * place.second;
-    };
-    const int w = std::max(widthOf(m_clock), widthOf(text)) + 8;
+    // Only the digits change: repaint the band they take, not the type pill below.
+    const int w = qCeil(std::max(tabularWidth(clockFont(), m_clock), tabularWidth(clockFont(), text))) + 8;
     m_clock = text;
     update(QRect((width() - w) / 2, 0, w, kClockHeight));
 }
@@ -444,7 +439,7 @@ void TimerDisplay::paintEvent(QPaintEvent *e)
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(clockFont());
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, width(), kClockHeight), Qt::AlignCenter, m_clock);
+    drawTabularText(p, QRectF(0, 0, width(), kClockHeight), Qt::AlignHCenter, m_clock);
     if (e->rect().bottom() < 60) return; // the pill below was not asked for
     const QRectF pill = typePill();
     p.setPen(Qt::NoPen);

@@ -195,8 +195,6 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
     l->addWidget(m_error);
     m_name->setStyleSheet(fieldStyle(false));
     m_minutes->setStyleSheet(fieldStyle(false));
-    connect(m_name, &QLineEdit::returnPressed, this, &CreateTableForm::submit);
-    connect(m_minutes, &QLineEdit::returnPressed, this, &CreateTableForm::submit);
 
     m_close = new DialogSecondaryButton(QStringLiteral("Close"), [this] {
         if (!m_saving) ModalHost::close(this);

@@ -73,6 +73,7 @@ public:
         l->addWidget(m_modeBar);
         l->addSpacing(6);
         m_add = new CardButton(QStringLiteral("ADD GAME"), QStringLiteral("add"));
+        ModalRoute::markDefault(m_add);
         connect(m_add, &QAbstractButton::clicked, this, [this] {
             if (m_rule < 0 || m_rule >= m_rules.size()) return; // nothing chosen: nothing happens
             ModalHost::close(this, QVariant::fromValue(AddGameChoice{m_rules[m_rule], m_mode}));

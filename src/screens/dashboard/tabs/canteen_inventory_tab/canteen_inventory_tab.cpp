@@ -49,7 +49,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider &holder, QWidget *paren
     l->addWidget(m_switch);
     refresh();
     // The first load runs once the first frame is up.
-    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, m_holder.loadProducts()); });
+    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, m_holder.loadProducts(), RecordNoun::products); });
 }
 
 CanteenInventoryTab::~CanteenInventoryTab() = default;
@@ -139,7 +139,7 @@ QWidget *CanteenInventoryTab::buildPage(bool desktop)
         m_body->addWidget(m_list);
     }
     ProductProvider *holder = &m_holder;
-    auto reload = [holder, self] { return reportUnreadableRecords(self.data(), holder->loadProducts()); };
+    auto reload = [holder, self] { return reportUnreadableRecords(self.data(), holder->loadProducts(), RecordNoun::products); };
     auto *pull = new PullToRefresh(reload, m_body);
     pull->setSpinnerColor(QColor::fromRgba(PullToRefresh::kDarkGreen));
     v->addWidget(pull, 1);
@@ -207,7 +207,7 @@ void CanteenInventoryTab::showDeleteDialog(const ProductModel &product)
 QCoro::Task<> CanteenInventoryTab::onSyncTap()
 {
     if (m_holder.isSyncing()) co_return;
-    co_await reportUnreadableRecords(this, m_holder.syncNow());
+    co_await reportUnreadableRecords(this, m_holder.syncNow(), RecordNoun::products);
 }
 
 QCoro::Task<> CanteenInventoryTab::add(ProductAnswer answer)

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/category_badge.h"
+#include "screens/dashboard/tabs/canteen_inventory_tab/mobile_product_list.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "screens/dashboard/tabs/records/record_table.h"
 #include "screens/dashboard/tabs/records/row_buttons.h"
@@ -119,6 +120,7 @@ DesktopProductTable::DesktopProductTable(ProductListModel *model, ProductAction 
       m_model(model)
 {
     setObjectName(QStringLiteral("desktopProductTable"));
+    view()->setButtonTips(MobileProductList::kEditTip, MobileProductList::kDeleteTip);
     refresh();
 }
 

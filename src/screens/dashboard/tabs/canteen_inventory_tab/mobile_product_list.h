@@ -12,6 +12,9 @@ class MobileProductList : public QWidget
 {
     Q_OBJECT
 public:
+    // What a row's buttons say under the pointer (the table's rows too).
+    static inline const QString kEditTip = QStringLiteral("Edit product");
+    static inline const QString kDeleteTip = QStringLiteral("Delete product");
     static constexpr int kCardHeight = 96;
     static constexpr int kCardGap = 10;
 

@@ -113,6 +113,7 @@ ModalRoute *UpdatePinDialog::showErrorDialog(const QString &title, const QString
     body->setWordWrap(true);
     body->setObjectName(QStringLiteral("alertText"));
     auto *ok = new DialogPrimaryButton(QStringLiteral("OK"), {});
+    ModalRoute::markDefault(ok);
     auto *alert = new AppDialog(title, QString(), body, {ok}, {}, 360);
     alert->setObjectName(QStringLiteral("pinAlert"));
     ok->setOnPressed([alert] { ModalHost::close(alert); });

@@ -44,7 +44,7 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider &holder, QWidget *parent)
     l->addWidget(m_switch);
     refresh();
     QTimer::singleShot(0, this, [this] {
-        if (m_holder) reportUnreadableRecords(this, m_holder->loadExpenses());
+        if (m_holder) reportUnreadableRecords(this, m_holder->loadExpenses(), RecordNoun::expenses);
     });
     // The timer belongs to the tab: it stops when the tab goes.
     m_reload.setInterval(kReloadMs);
@@ -116,7 +116,7 @@ QWidget *ExpenseTrackerTab::buildPage(bool desktop)
         m_body->addWidget(m_list);
     }
     ExpenseProvider *holder = m_holder.data(); // the holders outlive the tabs
-    auto reload = [holder, self] { return reportUnreadableRecords(self.data(), holder->loadExpenses()); };
+    auto reload = [holder, self] { return reportUnreadableRecords(self.data(), holder->loadExpenses(), RecordNoun::expenses); };
     v->addWidget(new PullToRefresh(reload, m_body), 1);
     QTimer::singleShot(0, this, [self] {
         if (self) self->refresh();
@@ -191,7 +191,7 @@ QCoro::Task<> ExpenseTrackerTab::onSyncTap()
 {
     QPointer<ExpenseProvider> holder = m_holder;
     if (!holder || holder->isSyncing()) co_return;
-    co_await reportUnreadableRecords(this, holder->syncNow());
+    co_await reportUnreadableRecords(this, holder->syncNow(), RecordNoun::expenses);
 }
 
 QCoro::Task<> ExpenseTrackerTab::silentRefresh()

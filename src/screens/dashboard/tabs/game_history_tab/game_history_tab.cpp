@@ -189,6 +189,7 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameModel row)
         QPushButton *ok = flatButton(QStringLiteral("Got it"),
                                      QStringLiteral("QPushButton{background:#10B981;color:#FFFFFF;border:none;border-radius:10px;}"));
         ok->setObjectName(QStringLiteral("gotIt"));
+        ModalRoute::markDefault(ok);
         QWidget *notice = noticeCard(
             QStringLiteral("GameStillRunning"), QStringLiteral("timer"), QStringLiteral("Game Still Running"),
             QStringLiteral("This game is currently active on the table. Stop the game first, then you can delete it from history."),
@@ -202,6 +203,7 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameModel row)
     QPushButton *yes = flatButton(QStringLiteral("YES, DELETE"),
                                   QStringLiteral("QPushButton{background:#EF4444;color:#FFFFFF;border:none;border-radius:10px;}"));
     yes->setObjectName(QStringLiteral("confirmDelete"));
+    ModalRoute::markDestructive(yes);
     QPushButton *no = flatButton(QStringLiteral("CANCEL"),
                                  QStringLiteral("QPushButton{background:#FFFFFF;color:#64748B;border:1px solid #CBD5E1;"
                                                 "border-radius:10px;}"));

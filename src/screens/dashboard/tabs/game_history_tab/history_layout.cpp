@@ -70,7 +70,7 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
     m_body->addWidget(m_ring);
     m_body->addWidget(desktop ? buildDesktopTable() : buildMobileList());
     // Pulling the rows down past their top reloads the games, server pull included.
-    m_pull = new PullToRefresh([this] { return reportUnreadableRecords(window(), GameHistoryTab::reloadGames()); },
+    m_pull = new PullToRefresh([this] { return reportUnreadableRecords(window(), GameHistoryTab::reloadGames(), RecordNoun::games); },
                                m_body);
     l->addWidget(m_pull, 1);
 }

@@ -48,6 +48,7 @@ ConfirmDeleteMemberDialog::ConfirmDeleteMemberDialog(const QString &name)
     m_delete = new DialogButton(DialogButton::Filled, QStringLiteral("Delete"),
                                 [this] { ModalHost::close(this, QVariant(true)); }, this);
     m_delete->setFill(kRed);
+    ModalRoute::markDestructive(m_delete);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_delete, 1);
     col->addLayout(buttons);

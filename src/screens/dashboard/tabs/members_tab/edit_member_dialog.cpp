@@ -26,15 +26,6 @@ QString EditMemberDialog::openingBalanceText(double balance)
     return balance == 0 ? QString() : money::twoDecimals(balance);
 }
 
-QString EditMemberDialog::nationalOf(const std::optional<QString> &number)
-{
-    if (!number) return QString();
-    QString n = *number;
-    const qsizetype at = n.indexOf(QLatin1String("+92"));
-    if (at >= 0) n.remove(at, 3);
-    return n;
-}
-
 EditMemberDialog *EditMemberDialog::show(QWidget *context, MemberProvider &provider, const MemberModel &member,
                                          std::function<void()> onClosed)
 {
@@ -60,7 +51,7 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
     col->addSpacing(18);
 
     addNameField(member.name);
-    addPhoneField(QStringLiteral("PHONE NUMBER"), nationalOf(member.number));
+    addPhoneField(QStringLiteral("PHONE NUMBER"), member.number.value_or(QString()));
     col->addSpacing(14);
 
     col->addWidget(new FieldLabel(QStringLiteral("MANUAL BALANCE ADJUSTMENT"), FieldLabel::Look::Muted, this));
@@ -90,8 +81,9 @@ QCoro::Task<> EditMemberDialog::submit()
     if (isSaving()) co_return;
     const QString name = checkedName();
     const QString phone = fullPhone();
-    const bool bareDialCode = phone == QLatin1String("+92");
-    if (!phone.isEmpty() && !bareDialCode && phoneDigitCount(phone) < 12) {
+    // Untouched, the field still holds the stored number as stored (the field never reported).
+    const bool keepStored = phone.isEmpty() || phone == QLatin1String("+92") || phone == m_member.number;
+    if (!keepStored && phoneDigitCount(phone) < 12) {
         setPhoneError(QStringLiteral("Phone number is too short (10 digits required)"));
         co_return;
     }
@@ -107,7 +99,7 @@ QCoro::Task<> EditMemberDialog::submit()
     }
     MemberModel::Changes changes;
     changes.name = name;
-    if (!phone.isEmpty() && !bareDialCode) changes.number = phone;
+    if (!keepStored) changes.number = phone;
     const QString balanceText = m_balance->text().trimmed();
     if (balanceText != m_openingBalance.trimmed() && !balanceText.isEmpty()) {
         bool ok = false;

@@ -3,7 +3,8 @@
 // khata balance. What is written is the member as the holder has it when the owner saves,
 // with the name and number from the dialog, and the balance only when its text was changed
 // from the one shown at opening (a payment, pull or khata debt that landed meanwhile stays).
-// Clearing the phone field keeps the stored number. The dialog closes once the member is
+// The phone field shows the stored number read into its country and national number; left as
+// shown (or cleared) it keeps the stored number exactly as stored. The dialog closes once the member is
 // stored; when nothing was stored it stays open with a red message bar.
 #include "core/models/member_model.h"
 #include "screens/dashboard/tabs/members_tab/member_form_dialog.h"
@@ -30,8 +31,6 @@ public:
 
     // The balance field's text at opening: two decimals, or empty for a balance of 0.
     static QString openingBalanceText(double balance);
-    // The stored number shown in the phone field: without its first "+92".
-    static QString nationalOf(const std::optional<QString> &number);
 
     MemberField *balanceField() const { return m_balance; }
 

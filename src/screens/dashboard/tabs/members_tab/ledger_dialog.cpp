@@ -372,6 +372,13 @@ void LedgerDialog::showUnconfirmed()
     updateGeometry();
 }
 
+QString LedgerDialog::notTakenText(const QString &why)
+{
+    QString text = QStringLiteral("Payment not taken. ") + why.trimmed();
+    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    return text;
+}
+
 void LedgerDialog::tell(const PaymentOutcome &outcome)
 {
     using State = PaymentOutcome::State;
@@ -399,7 +406,8 @@ void LedgerDialog::tell(const PaymentOutcome &outcome)
         }
         [[fallthrough]];
     case State::NotSent:
-        MessageBarHost::showError(this, kPaymentFailed, 4000);
+        if (outcome.connection || outcome.failure.isEmpty()) MessageBarHost::showError(this, kPaymentFailed, 4000);
+        else MessageBarHost::showError(this, notTakenText(outcome.failure), 6000);
         break;
     }
     showUnconfirmed();

@@ -43,7 +43,10 @@ class LedgerDialog : public MemberDialogCard
 {
     Q_OBJECT
 public:
+    // A payment not taken for the connection (offline, or its answer never came).
     static inline const QString kPaymentFailed = QStringLiteral("Payment requires internet connection");
+    // A payment not taken for another reason (`why`).
+    static QString notTakenText(const QString &why);
     // A payment posted without an answer: the dialog says so, and RECEIVE CASH first finds out.
     static QString unconfirmedText(double amount);
     // The back-end's ledger cannot tell: the operator looks at it and says.

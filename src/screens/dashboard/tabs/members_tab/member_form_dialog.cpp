@@ -33,18 +33,21 @@ void MemberFormDialog::addNameField(const QString &name)
     col->addSpacing(14);
 }
 
-void MemberFormDialog::addPhoneField(const QString &caption, const QString &national)
+void MemberFormDialog::addPhoneField(const QString &caption, const QString &stored)
 {
     QVBoxLayout *col = column();
     col->addWidget(new FieldLabel(caption, FieldLabel::Look::Muted, this));
     col->addSpacing(6);
     m_phone = new AppPhoneField(
-        national, QString(),
+        QString(), QString(),
         [this](const QString &) {
             if (!m_phoneError.isEmpty()) setPhoneError(QString());
         },
         [this](const QString &full) { m_fullPhone = full; }, this);
     col->addWidget(m_phone);
+    // A bare dial code is no number (what clearing the field leaves).
+    if (!stored.trimmed().isEmpty() && stored != QLatin1String("+92") && !m_phone->showStored(stored))
+        setPhoneError(kUnreadablePhone);
 }
 
 void MemberFormDialog::addButtons(const QString &saveLabel, std::function<void()> save)
@@ -53,6 +56,7 @@ void MemberFormDialog::addButtons(const QString &saveLabel, std::function<void()
     buttons->setSpacing(12);
     m_cancel = new DialogButton(DialogButton::Outlined, QStringLiteral("Cancel"), [this] { closeDialog(); }, this);
     m_submit = new DialogButton(DialogButton::Filled, saveLabel, std::move(save), this);
+    ModalRoute::markDefault(m_submit);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);
     column()->addLayout(buttons);

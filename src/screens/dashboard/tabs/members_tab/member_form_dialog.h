@@ -16,6 +16,9 @@ class MemberFormDialog : public MemberDialogCard
 {
     Q_OBJECT
 public:
+    static inline const QString kUnreadablePhone =
+        QStringLiteral("This number could not be read. It stays as stored unless you type a new one.");
+
     MemberField *nameField() const { return m_name; }
     AppPhoneField *phoneField() const { return m_phone; }
     DialogButton *submitButton() const { return m_submit; }
@@ -29,8 +32,9 @@ protected:
     MemberFormDialog(int maxWidth, const QString &fullPhone);
     // The caption and the name field (starting with `name`).
     void addNameField(const QString &name);
-    // The caption and the phone field (starting with the national number `national`).
-    void addPhoneField(const QString &caption, const QString &national);
+    // The caption and the phone field, showing the `stored` number read into its country and
+    // national number; one that cannot be read is shown as stored, with the field's error.
+    void addPhoneField(const QString &caption, const QString &stored);
     // Cancel and the save button, which runs `save`.
     void addButtons(const QString &saveLabel, std::function<void()> save);
 

@@ -11,9 +11,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace dk::members {
@@ -57,6 +59,31 @@ bool MemberRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const Q
         return true;
     }
     return false;
+}
+
+QString MemberRowDelegate::actionTip(RowAction action)
+{
+    switch (action) {
+    case RowAction::Ledger: return QStringLiteral("Open khata ledger");
+    case RowAction::Edit: return QStringLiteral("Edit member");
+    case RowAction::Delete: return QStringLiteral("Delete member");
+    }
+    return {};
+}
+
+bool MemberRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        for (const RowAction action : {RowAction::Ledger, RowAction::Edit, RowAction::Delete}) {
+            const QRect tile = actionTile(option.rect, action);
+            if (tile.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), actionTip(action), view->viewport(), tile);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 namespace {

@@ -38,6 +38,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // Over an action's tile, the tooltip says the action; elsewhere the member's whole name.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    static QString actionTip(RowAction action);
 
 protected:
     static const MemberModel *memberOf(const QModelIndex &index);

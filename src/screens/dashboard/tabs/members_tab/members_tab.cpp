@@ -80,7 +80,7 @@ MembersTab::MembersTab(MemberProvider &provider, QWidget *parent)
     connect(&m_provider, &MemberProvider::changed, this, &MembersTab::scheduleRefresh);
     refresh();
     // The first load, once, after the tab's first frame.
-    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, m_provider.loadMembers()); });
+    QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, m_provider.loadMembers(), RecordNoun::members); });
 }
 
 MembersHeader *MembersTab::header() const
@@ -186,7 +186,7 @@ void MembersTab::add()
 
 QCoro::Task<> MembersTab::sync()
 {
-    co_await reportUnreadableRecords(this, m_provider.syncNow());
+    co_await reportUnreadableRecords(this, m_provider.syncNow(), RecordNoun::members);
 }
 
 void MembersTab::openLedger(const MemberModel &member)
@@ -223,7 +223,7 @@ QCoro::Task<> MembersTab::removeConfirmed(MemberModel member)
 
 QCoro::Task<> MembersTab::pullToRefresh()
 {
-    co_await reportUnreadableRecords(this, m_provider.loadMembers());
+    co_await reportUnreadableRecords(this, m_provider.loadMembers(), RecordNoun::members);
 }
 
 } // namespace dk

@@ -97,6 +97,7 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     buttons->setSpacing(12);
     m_cancel = new DialogButton(DialogButton::Outlined, QStringLiteral("Cancel"), [this] { answer(this, false); }, this);
     m_clear = new DialogButton(DialogButton::Filled, QStringLiteral("Clear Khata"), [this] { answer(this, true); }, this);
+    ModalRoute::markDefault(m_clear);
     m_clear->setIconName(QStringLiteral("receipt_long"));
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_clear, 1);

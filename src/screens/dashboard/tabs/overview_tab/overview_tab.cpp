@@ -56,7 +56,7 @@ QString syncLabel(int n) { return QStringLiteral("Sync (%1)").arg(n); }
 // rebuilt while the synchronisation runs.
 void startSyncAll(QWidget *window)
 {
-    if (AppProviders *p = AppProviders::current()) reportUnreadableRecords(window, p->dashboard().syncAllData());
+    if (AppProviders *p = AppProviders::current()) reportUnreadableRecords(window, p->dashboard().syncAllData(), RecordNoun::records);
 }
 
 } // namespace

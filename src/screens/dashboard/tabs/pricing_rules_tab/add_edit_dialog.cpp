@@ -140,6 +140,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     buttons->addWidget(cancel, 1);
     m_save = new PrimaryButton(isEdit() ? QStringLiteral("Update") : QStringLiteral("Save"), [this] { submit(); },
                                false, QString(), 46);
+    ModalRoute::markDefault(m_save);
     buttons->addWidget(m_save, 1);
     col->addLayout(buttons);
     refresh();

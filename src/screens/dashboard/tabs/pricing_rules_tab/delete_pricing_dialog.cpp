@@ -51,6 +51,7 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     auto *yes = new FilledButton(QString(), QStringLiteral("YES, DELETE"), kRed,
                                  [this] { ModalHost::close(this, true); }, 46);
     yes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ModalRoute::markDestructive(yes);
     m_yes = yes;
     buttons->addWidget(yes, 1);
     auto *cancel = new OutlinedButton(QStringLiteral("CANCEL"), [this] { ModalHost::close(this, false); });

@@ -25,6 +25,12 @@ EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
     col->addWidget(label);
 }
 
+void sayActions(QWidget *edit, QWidget *remove)
+{
+    edit->setToolTip(QStringLiteral("Edit pricing rule"));
+    remove->setToolTip(QStringLiteral("Delete pricing rule"));
+}
+
 QWidget *ruleIconTile() { return accentIconTile(QStringLiteral("sports_bar")); }
 
 QString priceNumber(double cost)

@@ -21,6 +21,9 @@ public:
     }
 };
 
+// The edit and delete tiles of a rule say their actions under the pointer.
+void sayActions(QWidget *edit, QWidget *remove);
+
 // The green-tinted glass tile of the rule rows and cards.
 QWidget *ruleIconTile();
 // "250.00" in bold (green on the cards) and " Rs." smaller and grey.

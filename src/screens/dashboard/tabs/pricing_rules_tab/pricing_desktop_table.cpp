@@ -29,6 +29,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
 
     m_edit = new Btn(QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit));
     m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
+    sayActions(m_edit, m_delete);
 
     addCells(row, {{type, 4}, {priceText(rule.cost, false), 3}, {syncDot(rule.isSynced), 2}},
              actionsCell({m_edit, m_delete}), 120);

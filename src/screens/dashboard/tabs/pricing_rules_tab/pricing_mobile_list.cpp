@@ -25,6 +25,7 @@ PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<v
     row->addLayout(mid, 1);
     m_edit = new Btn(QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit));
     m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
+    sayActions(m_edit, m_delete);
     addCardButtons(row, m_edit, m_delete);
 }
 

@@ -47,7 +47,7 @@ QWidget *ShimmerBody(bool narrow)
 } // namespace
 } // namespace pricing_rules
 
-PricingRulesTab::PricingRulesTab(QWidget *parent) : ListTab(parent)
+PricingRulesTab::PricingRulesTab(QWidget *parent) : ListTab(RecordNoun::pricingRules, parent)
 {
     setObjectName(QStringLiteral("pricingRulesTab"));
     logLine(QStringLiteral("PricingRulesTab.initState called"));
@@ -129,7 +129,7 @@ QCoro::Task<> PricingRulesTab::onSyncTap()
     int unreadable = co_await rules().syncNow();
     if (self)
         unreadable += co_await self->silentRefresh();
-    showUnreadableRecords(self, unreadable);
+    showUnreadableRecords(self, unreadable, RecordNoun::pricingRules);
 }
 
 QCoro::Task<int> PricingRulesTab::silentRefresh()

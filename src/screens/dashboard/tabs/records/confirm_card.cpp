@@ -80,6 +80,7 @@ ConfirmCard::ConfirmCard(const Look &look, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *confirm = new SolidButton(look.confirmLabel, QString(), kRed, 46, [this] { ModalHost::close(this, true); });
+    ModalRoute::markDestructive(confirm);
     auto *cancel = new OutlineButton(look.cancelLabel, 46, [this] { ModalHost::close(this, false); });
     if (look.confirmFirst) {
         row->addWidget(confirm, 1);

@@ -92,7 +92,9 @@ void addFormActions(QVBoxLayout *body, QWidget *card, const QString &saveLabel, 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addWidget(new OutlineButton(QStringLiteral("Cancel"), 46, [card] { ModalHost::close(card); }), 1);
-    buttons->addWidget(new SolidButton(saveLabel, QString(), kGreen, 46, std::move(onSave)), 1);
+    auto *save = new SolidButton(saveLabel, QString(), kGreen, 46, std::move(onSave));
+    ModalRoute::markDefault(save);
+    buttons->addWidget(save, 1);
     body->addSpacing(4);
     body->addLayout(buttons);
 }

@@ -1,9 +1,11 @@
 #include "screens/dashboard/tabs/records/row_view.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace dk::records {
 
@@ -42,6 +44,22 @@ public:
         return false;
     }
 
+    // Over a button, the tooltip says its action; elsewhere the row's own (its name).
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            for (const IBtn::Kind kind : {IBtn::Edit, IBtn::Delete}) {
+                const QRect place = m_view->placeOf(option.rect, kind);
+                if (place.contains(event->pos())) {
+                    QToolTip::showText(event->globalPos(), m_view->buttonTip(kind), view->viewport(), place);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 private:
     RowView *m_view;
 };
@@ -65,6 +83,12 @@ RowView::RowView(int rowHeight, Painter painter, ButtonPlace buttons, OnTap onTa
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     verticalScrollBar()->setSingleStep(24);
+}
+
+void RowView::setButtonTips(const QString &edit, const QString &remove)
+{
+    m_editTip = edit;
+    m_deleteTip = remove;
 }
 
 void RowView::setModel(QAbstractItemModel *model)

@@ -171,6 +171,7 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     buttons->addWidget(cancel, 1);
     m_save = new PrimaryButton(edit ? QStringLiteral("Update Table") : QStringLiteral("Create Table"),
                                [this] { submit(); }, false, QString(), 46);
+    ModalRoute::markDefault(m_save);
     buttons->addWidget(m_save, 1);
     col->addLayout(buttons);
 }

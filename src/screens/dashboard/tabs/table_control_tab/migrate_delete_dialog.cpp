@@ -98,8 +98,7 @@ QCoro::Task<std::optional<TableModel>> MigrateDeleteDialog::show(QWidget *contex
 {
     auto *dialog = new MigrateDeleteDialog(std::move(candidates), std::move(table));
     ModalOptions options = ModalOptions::withBarrierOpacity(0.54);
-    options.barrierDismissible = false;
-    options.escapeDismissible = false;
+    options.barrierDismissible = false; // Esc is Cancel
     const QVariant answer = co_await showModal(context, dialog, options);
     if (!answer.canConvert<TableModel>())
         co_return std::nullopt;
@@ -170,6 +169,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
             ModalHost::close(this, QVariant::fromValue(*m_selected));
     }, 44);
     m_confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ModalRoute::markDestructive(m_confirm);
     buttons->addWidget(m_confirm, 1);
     col->addLayout(buttons);
     refreshChips();
@@ -219,6 +219,7 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
     col->addWidget(body);
     col->addSpacing(22);
     auto *gotIt = new FilledButton(QString(), QStringLiteral("Got it"), kAccent, [this] { ModalHost::close(this); }, 44);
+    ModalRoute::markDefault(gotIt);
     gotIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_gotIt = gotIt;
     col->addWidget(gotIt);

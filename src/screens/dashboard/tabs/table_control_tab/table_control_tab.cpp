@@ -144,6 +144,8 @@ void TableDesktopRow::buildButtons()
                 m_onDelete(m_table);
         });
     }
+    edit->setToolTip(QStringLiteral("Edit table"));
+    del->setToolTip(QStringLiteral("Delete table"));
     m_editSlot->layout()->addWidget(edit);
     m_deleteSlot->layout()->addWidget(del);
 }
@@ -152,7 +154,7 @@ void TableDesktopRow::buildButtons()
 
 using namespace table_control;
 
-TableControlTab::TableControlTab(QWidget *parent) : ListTab(parent)
+TableControlTab::TableControlTab(QWidget *parent) : ListTab(RecordNoun::tables, parent)
 {
     setObjectName(QStringLiteral("tableControlTab"));
     logLine(QStringLiteral("TableControlTab.initState called"));
@@ -343,7 +345,7 @@ QCoro::Task<> TableControlTab::onSyncTap()
     int unreadable = co_await tables().syncNow();
     if (self)
         unreadable += co_await self->silentRefresh();
-    showUnreadableRecords(self, unreadable);
+    showUnreadableRecords(self, unreadable, RecordNoun::tables);
 }
 
 QCoro::Task<int> TableControlTab::silentRefresh()
