@@ -6,11 +6,14 @@
 
 #include "core/platform/fake_date_picker.h"
 #include "core/utils/clock.h"
+#include "core/responsive/responsive.h"
+#include "screens/dashboard/tabs/records/record_table.h"
 #include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
@@ -123,5 +126,66 @@ public:
     RecordsFixture records;
     std::unique_ptr<QWidget> window;
 };
+
+// The sizes of the list-alignment cases, with few rows (no scroll bar) and with rows enough
+// to scroll the 400-px body.
+inline void addAlignmentRows()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("rows");
+    for (const QSize size : {QSize(1440, 900), QSize(1366, 768), QSize(800, 600)})
+        for (const int rows : {3, 14})
+            QTest::addRow("%dx%d, %d rows", size.width(), size.height(), rows) << size << rows;
+}
+
+// Each column heading of a desktop record table stands over its values: the same left edge and
+// width as the column the rows paint in, and the edit and delete pair centred under the last
+// heading, whether or not the rows' scroll bar shows.
+inline void checkHeadingsOverValues(records::RecordTable *table, bool scrolls)
+{
+    QVERIFY(table);
+    auto *band = table->findChild<ColumnHeadings *>(QStringLiteral("columnLabels"));
+    QVERIFY(band);
+    records::RowView *view = table->view();
+    QCOMPARE(view->verticalScrollBar()->isVisible(), scrolls);
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    QVERIFY(row.isValid());
+    QCOMPARE(row.width(), view->viewport()->width());
+    const QList<QRect> values = band->scheme().place(row);
+    const QList<QLabel *> headings = band->headings();
+    QCOMPARE(headings.size(), values.size());
+    auto inViewport = [view](const QWidget *w) {
+        const QWidget *top = view->window();
+        return QRect(w->mapTo(top, QPoint(0, 0)) - view->viewport()->mapTo(top, QPoint(0, 0)), w->size());
+    };
+    for (qsizetype i = 0; i < headings.size(); ++i) {
+        const QRect heading = inViewport(headings[i]);
+        QVERIFY2(heading.left() == values[i].left() && heading.width() == values[i].width(),
+                 qPrintable(QStringLiteral("%1: heading x %2 w %3, values x %4 w %5")
+                                .arg(headings[i]->text())
+                                .arg(heading.left())
+                                .arg(heading.width())
+                                .arg(values[i].left())
+                                .arg(values[i].width())));
+    }
+    const QRect edit = view->buttonRect(0, records::IBtn::Edit), del = view->buttonRect(0, records::IBtn::Delete);
+    const QRect last = inViewport(headings.last());
+    QVERIFY(qAbs((edit.left() + del.right()) - (last.left() + last.right())) <= 1);
+    QVERIFY(view->viewport()->rect().contains(del));
+}
+
+// The same for a record tab shown at `window` with `rows` records of `rowHeight`: the table's
+// headings over its values, or the narrow layout without a table.
+template <typename Tab>
+void checkTabHeadings(Tab *tab, QSize window, int rows, int rowHeight)
+{
+    QVERIFY(tab);
+    QTRY_COMPARE(tab->model()->rowCount(), rows);
+    if (!Responsive::isDesktop(window.width())) {
+        QVERIFY(!tab->table());
+        return;
+    }
+    checkHeadingsOverValues(tab->table(), rows * rowHeight > records::RecordTable::kBodyHeight);
+}
 
 } // namespace dk::test
