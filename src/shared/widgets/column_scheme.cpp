@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace dk {
@@ -62,6 +63,21 @@ void ColumnScheme::paintRow(QPainter &p, const QRect &row, int index, const QWid
     const QList<QRect> cells = place(row);
     for (qsizetype i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].paint) m_columns[i].paint(p, cells[i], index, view);
+}
+
+void ColumnScheme::layOut(QHBoxLayout *row, const QList<QWidget *> &cells) const
+{
+    for (qsizetype i = 0; i < m_columns.size() && i < cells.size(); ++i) {
+        QWidget *cell = cells[i];
+        if (m_columns[i].share > 0) {
+            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+            cell->setMinimumWidth(0);
+            row->addWidget(cell, m_columns[i].share);
+        } else {
+            cell->setFixedWidth(m_columns[i].width);
+            row->addWidget(cell);
+        }
+    }
 }
 
 ColumnHeadings::ColumnHeadings(ColumnScheme scheme, const MakeHeading &makeHeading, QWidget *parent)

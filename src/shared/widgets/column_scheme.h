@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractScrollArea;
+class QHBoxLayout;
 class QLabel;
 class QPainter;
 
@@ -62,6 +63,9 @@ public:
     QString text(int column, int row) const;
     // Draws every column's value of row `row` into its cell.
     void paintRow(QPainter &p, const QRect &row, int index, const QWidget *view) const;
+    // Lays a row of widgets, one a column, into `row`: a shared column's widget takes its share
+    // whatever it would like, a fixed one its width. Headings laid out so stand over the cells.
+    void layOut(QHBoxLayout *row, const QList<QWidget *> &cells) const;
 
 private:
     QList<ListColumn> m_columns;
