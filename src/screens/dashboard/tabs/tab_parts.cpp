@@ -677,32 +677,12 @@ private:
     QColor m_fill, m_iconColour, m_ring;
     qreal m_ringWidth;
 };
-
-class LightDialogCard : public Card
-{
-public:
-    LightDialogCard(int maxWidth) : Card(nullptr, 20), m_maxWidth(maxWidth) { setMaximumWidth(maxWidth); }
-    QSize sizeHint() const override { return {m_maxWidth, Card::sizeHint().height()}; }
-
-private:
-    int m_maxWidth;
-};
 } // namespace
 
 QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring,
                    qreal ringWidth)
 {
     return new RoundIcon(icon, diameter, iconPx, fill, iconColour, ring, ringWidth);
-}
-
-QWidget *dialogCard(int maxWidth, int padding)
-{
-    auto *card = new LightDialogCard(maxWidth);
-    setThemeScope(card, Brightness::Light);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(padding, padding, padding, padding);
-    col->setSpacing(0);
-    return card;
 }
 
 } // namespace dk::tab_parts

@@ -250,8 +250,4 @@ QAbstractButton *closeTile(std::function<void()> onTap);
 QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring = 0,
                    qreal ringWidth = 0);
 
-// The white card of a dashboard dialog: `maxWidth` wide at most, `padding` inside, kept in
-// the light look in both modes. Its layout is a QVBoxLayout.
-QWidget *dialogCard(int maxWidth, int padding = 24);
-
 } // namespace dk::tab_parts
