@@ -144,32 +144,12 @@ inline void addAlignmentRows()
 inline void checkHeadingsOverValues(records::RecordTable *table, bool scrolls)
 {
     QVERIFY(table);
-    auto *band = table->findChild<ColumnHeadings *>(QStringLiteral("columnLabels"));
-    QVERIFY(band);
-    records::RowView *view = table->view();
-    QCOMPARE(view->verticalScrollBar()->isVisible(), scrolls);
-    const QRect row = view->visualRect(view->model()->index(0, 0));
-    QVERIFY(row.isValid());
-    QCOMPARE(row.width(), view->viewport()->width());
-    const QList<QRect> values = band->scheme().place(row);
-    const QList<QLabel *> headings = band->headings();
-    QCOMPARE(headings.size(), values.size());
-    auto inViewport = [view](const QWidget *w) {
-        const QWidget *top = view->window();
-        return QRect(w->mapTo(top, QPoint(0, 0)) - view->viewport()->mapTo(top, QPoint(0, 0)), w->size());
-    };
-    for (qsizetype i = 0; i < headings.size(); ++i) {
-        const QRect heading = inViewport(headings[i]);
-        QVERIFY2(heading.left() == values[i].left() && heading.width() == values[i].width(),
-                 qPrintable(QStringLiteral("%1: heading x %2 w %3, values x %4 w %5")
-                                .arg(headings[i]->text())
-                                .arg(heading.left())
-                                .arg(heading.width())
-                                .arg(values[i].left())
-                                .arg(values[i].width())));
-    }
+    const records::RowView *view = table->view();
+    const auto *band = table->findChild<ColumnHeadings *>(QStringLiteral("columnLabels"));
+    checkHeadingsOverRows(band, view, scrolls);
+    if (QTest::currentTestFailed()) return;
     const QRect edit = view->buttonRect(0, records::IBtn::Edit), del = view->buttonRect(0, records::IBtn::Delete);
-    const QRect last = inViewport(headings.last());
+    const QRect last = inViewport(band->headings().last(), view);
     QVERIFY(qAbs((edit.left() + del.right()) - (last.left() + last.right())) <= 1);
     QVERIFY(view->viewport()->rect().contains(del));
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace dk {
@@ -31,9 +32,21 @@ QList<QRect> ColumnScheme::place(const QRect &row) const
     }
     const int free = qMax(0, width - fixedWidth);
     const int unit = shares ? free / shares : 0;
+    int used = 0; // shares of the columns placed so far
     auto widthOf = [&](const ListColumn &c) {
         if (c.share <= 0) return c.width;
-        return m_split == Split::WholeUnits ? unit * c.share : (shares ? free * c.share / shares : 0);
+        switch (m_split) {
+        case Split::WholeUnits:
+            return unit * c.share;
+        case Split::RunningTotal: {
+            const int before = free * used / shares;
+            used += c.share;
+            return free * used / shares - before;
+        }
+        case Split::Exact:
+            break;
+        }
+        return free * c.share / shares;
     };
     QList<QRect> out;
     int x = left;
@@ -62,6 +75,21 @@ void ColumnScheme::paintRow(QPainter &p, const QRect &row, int index, const QWid
     const QList<QRect> cells = place(row);
     for (qsizetype i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].paint) m_columns[i].paint(p, cells[i], index, view);
+}
+
+void ColumnScheme::layOut(QHBoxLayout *row, const QList<QWidget *> &cells) const
+{
+    for (qsizetype i = 0; i < m_columns.size() && i < cells.size(); ++i) {
+        QWidget *cell = cells[i];
+        if (m_columns[i].share > 0) {
+            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+            cell->setMinimumWidth(0);
+            row->addWidget(cell, m_columns[i].share);
+        } else {
+            cell->setFixedWidth(m_columns[i].width);
+            row->addWidget(cell);
+        }
+    }
 }
 
 ColumnHeadings::ColumnHeadings(ColumnScheme scheme, const MakeHeading &makeHeading, QWidget *parent)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractScrollArea;
+class QHBoxLayout;
 class QLabel;
 class QPainter;
 
@@ -42,9 +43,10 @@ struct ListColumn
 class ColumnScheme
 {
 public:
-    // How the shared width is cut: each column its exact part (rounded down), or whole units
-    // of the width (the rest of the width left free before the fixed columns either way).
-    enum class Split { Exact, WholeUnits };
+    // How the shared width is cut: each column its exact part rounded down, or whole units of
+    // the width (the rest of the width left free before the fixed columns in both), or each
+    // column up to its running total's part (the shared columns fill the width).
+    enum class Split { Exact, WholeUnits, RunningTotal };
 
     ColumnScheme() = default;
     explicit ColumnScheme(QList<ListColumn> columns, int padding = 20, Split split = Split::Exact);
@@ -62,6 +64,9 @@ public:
     QString text(int column, int row) const;
     // Draws every column's value of row `row` into its cell.
     void paintRow(QPainter &p, const QRect &row, int index, const QWidget *view) const;
+    // Lays a row of widgets, one a column, into `row`: a shared column's widget takes its share
+    // whatever it would like, a fixed one its width. Headings laid out so stand over the cells.
+    void layOut(QHBoxLayout *row, const QList<QWidget *> &cells) const;
 
 private:
     QList<ListColumn> m_columns;
