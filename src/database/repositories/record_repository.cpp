@@ -235,7 +235,7 @@ QCoro::Task<std::optional<M>> RecordRepository<M>::readBefore(qint64 serverId, c
         m_readBefore = std::move(copies);
     }
     const auto it = m_readBefore->byId.constFind(serverId);
-    if (it != m_readBefore->byId.cend()) co_return *it;
+    if (it != m_readBefore->byId.cend()) co_return std::optional<M>(*it);
     // Listed, but not readable: what the back-end holds is not known, so nothing can be sent
     // on top of it (a stock as it stands here would write over the other counters' sales).
     if (m_readBefore->listed.contains(serverId)) {
