@@ -8,6 +8,7 @@
 #include "shared/widgets/app_shimmer.h"
 #include "shared/widgets/app_text_field.h"
 #include "shared/widgets/checkbox_custom.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -482,15 +483,15 @@ private slots:
 
     void optionalParts()
     {
-        AppDialog bare("Confirm Amount", QString(), new QLabel("body"), {}, {}, 420);
+        DialogFrame bare("Confirm Amount", QString(), new QLabel("body"), {}, {}, 420);
         QCOMPARE(bare.subtitleLabel(), nullptr);
         QCOMPARE(bare.closeButton(), nullptr);
         QCOMPARE(bare.actionRow(), nullptr);
         QCOMPARE(bare.titleLabel()->textFormat(), Qt::PlainText);
         int closes = 0;
-        AppDialog full("Assign Member", "Select a member for this session", new QLabel("body"),
-                       {new DialogSecondaryButton("Cancel", [] {}), new DialogPrimaryButton("Assign", [] {})},
-                       [&] { ++closes; }, 440);
+        DialogFrame full("Assign Member", "Select a member for this session", new QLabel("body"),
+                         {new DialogSecondaryButton("Cancel", [] {}), new DialogPrimaryButton("Assign", [] {})},
+                         [&] { ++closes; }, 440);
         QVERIFY(full.subtitleLabel() && full.closeButton() && full.actionRow());
         QCOMPARE(full.closeButton()->size(), QSize(32, 32));
         full.closeButton()->click();
@@ -503,8 +504,8 @@ private slots:
         auto *l = new QVBoxLayout(body);
         for (int i = 0; i < 40; ++i)
             l->addWidget(new QLabel(QString("Line %1").arg(i)));
-        auto *dialog = new AppDialog("Canteen Inventory", "Add items consumed during this session", body,
-                                     {new DialogPrimaryButton("Add to Bill", [] {})}, [] {}, 460);
+        auto *dialog = new DialogFrame("Canteen Inventory", "Add items consumed during this session", body,
+                                       {new DialogPrimaryButton("Add to Bill", [] {})}, [] {}, 460);
         ModalHost::show(win.get(), dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->width(), 460);

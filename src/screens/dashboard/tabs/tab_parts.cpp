@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -170,24 +171,7 @@ QWidget *searchField(const QString &hint, int width, int height)
 {
     auto *frame = new InputFrame;
     frame->setObjectName(QStringLiteral("tabSearchField"));
-    frame->setStyleProvider([height](const QWidget *) {
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = Qt::white;
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = s.rest;
-        s.focusedError = s.focused;
-        s.disabled = s.rest;
-        s.radius = 8;
-        s.paddingH = 10;
-        s.height = height;
-        s.iconFocused = rgb(kMutedLight);
-        s.iconIdle = rgb(kMutedLight);
-        s.text = {interFont(13), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
-        return s;
-    });
+    frame->setStyleProvider([height](const QWidget *) { return InputFrameStyle::tabSearch(height); });
     frame->setLeadingIcon(QStringLiteral("search"), 18);
     frame->lineEdit()->setPlaceholderText(hint);
     frame->setFixedHeight(height);
@@ -352,14 +336,13 @@ QWidget *syncDot(qint64 isSynced)
     return w;
 }
 
-QWidget *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
+Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
 {
-    auto *card = new Card(nullptr, 6, background, background, 0);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 3, 8, 3);
-    row->addWidget(text(s, px, weight, textColour));
-    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return card;
+    ChipLook look;
+    look.fill = rgb(background);
+    look.text = rgb(textColour);
+    look.font = interFont(px, weight);
+    return new Chip(s, look);
 }
 
 QLabel *headerCell(const QString &label, bool rightAligned)
@@ -372,25 +355,7 @@ QLabel *headerCell(const QString &label, bool rightAligned)
     return l;
 }
 
-namespace {
-// A cell taking its share of the width regardless of what it would like.
-void addShare(QHBoxLayout *row, QWidget *cell, int share)
-{
-    cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
-    cell->setMinimumWidth(0);
-    row->addWidget(cell, share);
-}
-} // namespace
-
-void addCells(QHBoxLayout *row, std::initializer_list<Cell> cells, QWidget *fixedLast, int fixedWidth)
-{
-    for (const Cell &c : cells) addShare(row, c.widget, c.share);
-    fixedLast->setFixedWidth(fixedWidth);
-    row->addWidget(fixedLast);
-}
-
-void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCell> heads, const QString &last,
-                  int lastWidth)
+void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
 {
     auto *band = new QWidget;
     auto *titleRow = new QHBoxLayout(band);
@@ -402,10 +367,9 @@ void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCe
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(20, 10, 20, 10);
     headRow->setSpacing(12);
-    for (const HeadCell &h : heads) addShare(headRow, headerCell(h.label, false), h.share);
-    QLabel *end = headerCell(last, true);
-    end->setFixedWidth(lastWidth);
-    headRow->addWidget(end);
+    QList<QWidget *> cells;
+    for (const ListColumn &c : columns.columns()) cells << headerCell(c.title, c.align & Qt::AlignRight);
+    columns.layOut(headRow, cells);
     col->addWidget(head);
     col->addWidget(hLine());
 }
@@ -695,32 +659,12 @@ private:
     QColor m_fill, m_iconColour, m_ring;
     qreal m_ringWidth;
 };
-
-class LightDialogCard : public Card
-{
-public:
-    LightDialogCard(int maxWidth) : Card(nullptr, 20), m_maxWidth(maxWidth) { setMaximumWidth(maxWidth); }
-    QSize sizeHint() const override { return {m_maxWidth, Card::sizeHint().height()}; }
-
-private:
-    int m_maxWidth;
-};
 } // namespace
 
 QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring,
                    qreal ringWidth)
 {
     return new RoundIcon(icon, diameter, iconPx, fill, iconColour, ring, ringWidth);
-}
-
-QWidget *dialogCard(int maxWidth, int padding)
-{
-    auto *card = new LightDialogCard(maxWidth);
-    setThemeScope(card, Brightness::Light);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(padding, padding, padding, padding);
-    col->setSpacing(0);
-    return card;
 }
 
 } // namespace dk::tab_parts

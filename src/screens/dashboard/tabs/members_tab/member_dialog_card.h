@@ -1,6 +1,8 @@
 #pragma once
-// The pieces the member dialogs are made of: the rounded card, the filled and outlined
-// buttons of their action rows, a round icon badge and a close cross.
+// The pieces the member dialogs are made of (in a DialogFrame of the member look): the filled
+// and outlined buttons of their action rows, a round icon badge and a close cross.
+#include "shared/widgets/dialog_frame.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QWidget>
@@ -15,23 +17,6 @@ struct TextStyle;
 }
 
 namespace dk::members {
-
-class MemberDialogCard : public QWidget
-{
-    Q_OBJECT
-public:
-    MemberDialogCard(int maxWidth, QWidget *parent = nullptr);
-    QVBoxLayout *column() const { return m_column; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QVBoxLayout *m_column;
-};
 
 // A 46-pixel button of a dialog: filled in `fill` with white text (and an optional icon), or
 // outlined in the theme's border with the main text colour. While loading it shows a small

@@ -8,6 +8,7 @@
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -41,9 +42,9 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     setObjectName(QStringLiteral("pricingFormDialog"));
     setMaximumWidth(400);
     auto *outer = bareColumn(this);
-    QWidget *card = dialogCard(400);
+    auto *card = new DialogFrame(DialogFrameLook::light(400, 24));
     outer->addWidget(card);
-    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    QVBoxLayout *col = card->body();
 
     QString priceText = QStringLiteral("0.00");
     if (m_rule) {
@@ -83,24 +84,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addWidget(new FieldLabel(QStringLiteral("GAME PRICE (PKR)")));
     col->addSpacing(6);
     m_price = new InputFrame;
-    m_price->setStyleProvider([](const QWidget *) {
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = Qt::white;
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = s.rest;
-        s.focusedError = s.focused;
-        s.disabled = s.rest;
-        s.radius = 10;
-        s.paddingH = 12;
-        s.height = 44;
-        s.iconFocused = rgb(kAccent);
-        s.iconIdle = rgb(kMutedLight);
-        s.text = {interFont(14, 500), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
-        return s;
-    });
+    m_price->setStyleProvider([](const QWidget *) { return InputFrameStyle::light(44, 14, 500); });
     m_price->setLeadingIcon(QStringLiteral("currency_rupee"), 18);
     m_price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_price->lineEdit()->setText(priceText);

@@ -4,6 +4,7 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
@@ -33,22 +34,9 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
 
     m_frame = new InputFrame;
     m_frame->setStyleProvider([](const QWidget *w) {
-        const bool error = static_cast<const InputFrame *>(w)->hasError();
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = rgb(tone::redPale);
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = {rgb(kRed), 1};
-        s.focusedError = {rgb(kRed), 1.5};
-        s.disabled = s.rest;
-        s.radius = 10;
-        s.paddingH = 12;
-        s.height = 46;
-        s.iconFocused = error ? rgb(kRed) : rgb(kMutedLight);
-        s.iconIdle = s.iconFocused;
-        s.text = {interFont(14, 500), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
+        InputFrameStyle s = InputFrameStyle::lightChecked(46, 14, 500);
+        // The icon turns red with the error and stays faint otherwise, focused or not.
+        s.iconFocused = s.iconIdle = static_cast<const InputFrame *>(w)->hasError() ? rgb(kRed) : rgb(kMutedLight);
         return s;
     });
     m_frame->setLeadingIcon(icon, 20);
@@ -103,10 +91,10 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
 {
     setObjectName(QStringLiteral("addTableDialog"));
     auto *outer = bareColumn(this);
-    QWidget *card = dialogCard(400);
+    auto *card = new DialogFrame(DialogFrameLook::light(400, 24));
     setMaximumWidth(400);
     outer->addWidget(card);
-    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    QVBoxLayout *col = card->body();
 
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
