@@ -153,7 +153,7 @@ private slots:
 
         auto *billDialog = top<AppDialog>();
         QVERIFY(billDialog);
-        QTest::mouseClick(billDialog->actionRow()->findChild<DialogPrimaryButton *>(), Qt::LeftButton);
+        QTest::mouseClick(billDialog->actionRow()->findChild<FilledButton *>(), Qt::LeftButton);
         auto *preview = top<ThermalReceiptPreviewDialog>();
         QVERIFY(preview);
         LogCapture log;
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(paid.first().first().toBool(), true);
         auto *billDialog = top<AppDialog>();
         QVERIFY(billDialog);
-        tap(billDialog->actionRow()->findChild<DialogPrimaryButton *>());
+        tap(billDialog->actionRow()->findChild<FilledButton *>());
         auto *preview = top<ThermalReceiptPreviewDialog>();
         QVERIFY(preview);
         LogCapture log;

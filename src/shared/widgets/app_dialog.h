@@ -3,9 +3,10 @@
 // shadow) with a header (title, optional subtitle, optional close button), a scrolling body
 // and a right-aligned row of actions. The frame keeps no state and never closes itself: the
 // owning dialog's callbacks do. Show it with ModalHost (modal_host.h).
+#include "shared/widgets/buttons/filled_button.h"
+
 #include <QAbstractButton>
 #include <QList>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 
@@ -47,35 +48,6 @@ private:
     QWidget *m_child;
     QWidget *m_actionRow = nullptr;
     int m_maxWidth;
-};
-
-// The green confirming button of a dialog's action row; while loading it shows a white
-// spinner instead of its label and ignores presses.
-class DialogPrimaryButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    DialogPrimaryButton(const QString &label, std::function<void()> onPressed, bool isLoading = false,
-                        QWidget *parent = nullptr);
-
-    bool isLoading() const { return m_loading; }
-    void setLoading(bool loading);
-    void setLabel(const QString &label);
-    void setOnPressed(std::function<void()> onPressed);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void showEvent(QShowEvent *) override;
-    void hideEvent(QHideEvent *) override;
-
-private:
-    void updateState();
-
-    std::function<void()> m_onPressed;
-    bool m_loading;
-    QVariantAnimation m_spin;
 };
 
 // The grey secondary button of a dialog's action row ("Cancel", "Close").

@@ -7,6 +7,7 @@
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 
@@ -191,10 +192,11 @@ ModalRoute *SessionReceiptDialog::show(QWidget *context, SessionBill bill)
         if (*frameHolder) ModalHost::close(*frameHolder);
     };
     auto *closeButton = new DialogSecondaryButton(QStringLiteral("Close"), close);
-    auto *print = new DialogPrimaryButton(QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
-        if (*frameHolder) ModalHost::close(*frameHolder);
-        if (window) ThermalReceiptPreviewDialog::show(window, bill);
-    });
+    auto *print =
+        new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
+            if (*frameHolder) ModalHost::close(*frameHolder);
+            if (window) ThermalReceiptPreviewDialog::show(window, bill);
+        });
     auto *frame = new AppDialog(kTitle, QString(), buildBody(bill), {closeButton, print}, close, 440);
     frame->setObjectName(QStringLiteral("sessionReceiptDialog"));
     *frameHolder = frame;

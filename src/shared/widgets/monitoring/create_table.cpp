@@ -8,6 +8,7 @@
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -199,7 +200,7 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
     m_close = new DialogSecondaryButton(QStringLiteral("Close"), [this] {
         if (!m_saving) ModalHost::close(this);
     });
-    m_add = new DialogPrimaryButton(QStringLiteral("Add Table"), [this] { submit(); });
+    m_add = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Add Table"), [this] { submit(); });
 }
 
 void CreateTableForm::showFieldError(QLineEdit *field, QLabel *label, const std::optional<QString> &t)

@@ -8,6 +8,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
@@ -165,7 +166,7 @@ DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onC
     cancel->setMinimumHeight(46);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_cancel = cancel;
-    m_save = new DialogPrimaryButton(saveLabel, std::move(onSave));
+    m_save = new FilledButton(ButtonLook::dialogPrimary(), saveLabel, std::move(onSave));
     ModalRoute::markDefault(m_save);
     m_save->setMinimumHeight(46);
     m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

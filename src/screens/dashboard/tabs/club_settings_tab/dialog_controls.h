@@ -11,7 +11,7 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace dk {
-class DialogPrimaryButton;
+class FilledButton;
 class IconButton;
 }
 
@@ -70,11 +70,11 @@ public:
     void setLoading(bool loading);
     bool isLoading() const;
     QAbstractButton *cancelButton() const { return m_cancel; }
-    DialogPrimaryButton *saveButton() const { return m_save; }
+    FilledButton *saveButton() const { return m_save; }
 
 private:
     QAbstractButton *m_cancel;
-    DialogPrimaryButton *m_save;
+    FilledButton *m_save;
 };
 
 // The card of both dialogs: at most 400 px wide, radius 20, a soft shadow; the title and the
