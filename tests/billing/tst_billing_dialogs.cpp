@@ -11,6 +11,7 @@
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 
 #include <QLabel>
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(player);
 
         // The receipt preview, from the bill's "Print Receipt".
-        auto *print = qobject_cast<AppDialog *>(dialog)->actionRow()->findChild<FilledButton *>();
+        auto *print = qobject_cast<DialogFrame *>(dialog)->actionRow()->findChild<FilledButton *>();
         QTest::mouseClick(print, Qt::LeftButton);
         ModalRoute *top = ModalHost::top(win.get());
         auto *preview = top ? qobject_cast<ThermalReceiptPreviewDialog *>(top->content()) : nullptr;
@@ -426,7 +427,7 @@ private slots:
     {
         auto win = dialogWindow();
         QPointer<ModalRoute> route = SessionReceiptDialog::show(win.get(), bill());
-        auto *frame = qobject_cast<AppDialog *>(route->content());
+        auto *frame = qobject_cast<DialogFrame *>(route->content());
         QVERIFY(frame);
         QCOMPARE(frame->titleLabel()->text(), QString("Session Completed"));
         QVERIFY(frame->closeButton());

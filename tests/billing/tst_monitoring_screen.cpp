@@ -18,6 +18,7 @@
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/table_tiles.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(paid.wait(10000));
         QCOMPARE(paid.first().first().toBool(), true);
 
-        auto *billDialog = top<AppDialog>();
+        auto *billDialog = top<DialogFrame>();
         QVERIFY(billDialog);
         QTest::mouseClick(billDialog->actionRow()->findChild<FilledButton *>(), Qt::LeftButton);
         auto *preview = top<ThermalReceiptPreviewDialog>();
@@ -278,7 +279,7 @@ private slots:
         tap(amount->proceedButton());
         QVERIFY(paid.wait(10000));
         QCOMPARE(paid.first().first().toBool(), true);
-        auto *billDialog = top<AppDialog>();
+        auto *billDialog = top<DialogFrame>();
         QVERIFY(billDialog);
         tap(billDialog->actionRow()->findChild<FilledButton *>());
         auto *preview = top<ThermalReceiptPreviewDialog>();

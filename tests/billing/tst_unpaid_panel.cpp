@@ -16,6 +16,7 @@
 #include "services/thermal_printer_service.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 
 #include <QLabel>
@@ -258,7 +259,7 @@ private slots:
 
         payThroughChip(a);
         top = ModalHost::top(window.get());
-        auto *bill = top ? qobject_cast<AppDialog *>(top->content()) : nullptr;
+        auto *bill = top ? qobject_cast<DialogFrame *>(top->content()) : nullptr;
         QVERIFY(bill);
         texts = labelTexts(bill);
         QVERIFY(texts.contains("Table #7"));
@@ -327,8 +328,8 @@ private slots:
         QCOMPARE(row.value("payment_mode").toString(), QString("cash"));
         QVERIFY(!row.value("ticket_id").isNull());
         ModalRoute *top = ModalHost::top(window.get());
-        QVERIFY(top && qobject_cast<AppDialog *>(top->content()));
-        QCOMPARE(qobject_cast<AppDialog *>(top->content())->titleLabel()->text(), QString("Session Completed"));
+        QVERIFY(top && qobject_cast<DialogFrame *>(top->content()));
+        QCOMPARE(qobject_cast<DialogFrame *>(top->content())->titleLabel()->text(), QString("Session Completed"));
         QVERIFY(labelTexts(top->content()).contains("Table A"));
         settle();
         QVERIFY(panel->bills().isEmpty());

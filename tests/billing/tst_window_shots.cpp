@@ -30,6 +30,7 @@
 #include "screens/monitoring/table_tiles.h"
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/table_card.h"
@@ -216,7 +217,7 @@ private slots:
             QSignalSpy paid(panel, &UnpaidGamesPanel::paymentFinished);
             tap(amount->proceedButton());
             QVERIFY(paid.wait(10000));
-            auto *bill = topContent<AppDialog>(window.get());
+            auto *bill = topContent<DialogFrame>(window.get());
             QVERIFY(bill);
             shoot("bill", window.get());
             tap(bill->actionRow()->findChild<FilledButton *>());
@@ -244,7 +245,7 @@ private slots:
             longBill.member = *longNamed;
             longBill.paymentMode = ReceiptPaymentMode::khata;
             SessionReceiptDialog::show(window.get(), longBill);
-            QTRY_VERIFY(topContent<AppDialog>(window.get()));
+            QTRY_VERIFY(topContent<DialogFrame>(window.get()));
             shoot("bill-800x600", window.get(), false);
             while (ModalRoute *r = ModalHost::top(window.get())) r->close();
             QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));

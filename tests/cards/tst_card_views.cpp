@@ -11,6 +11,7 @@
 #include "screens/monitoring/table_tiles.h"
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -160,7 +161,7 @@ private slots:
         QVERIFY(form->isSaving());
         QVERIFY(form->addButton()->isLoading());
         QVERIFY(!form->closeButton()->isEnabled());
-        auto *frame = topContent<AppDialog>(win);
+        auto *frame = topContent<DialogFrame>(win);
         QVERIFY(!frame->closeButton()->isVisible()); // no close control while saving
         QTest::keyClick(ModalHost::top(win), Qt::Key_Escape); // and Esc does nothing
         QVERIFY(ModalHost::hasOpenModal(win));
@@ -346,7 +347,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(settled, 3000));
         const QRect placed = dialog->geometry();
         // The dialog's buttons ("Cancel", "Add to Bill", "Assign"): the next control clicked.
-        auto *frame = qobject_cast<AppDialog *>(dialog);
+        auto *frame = qobject_cast<DialogFrame *>(dialog);
         QVERIFY(frame && frame->actionRow());
         const QList<QAbstractButton *> buttons = frame->actionRow()->findChildren<QAbstractButton *>();
         QCOMPARE(buttons.size(), 2);

@@ -4,6 +4,7 @@
 #include "support/fit_checks.h"
 #include "support/test_registry.h"
 
+#include "screens/dashboard/tabs/members_tab/members_desktop_table.h"
 #include "shared/widgets/pull_to_refresh.h"
 
 #include <QScrollBar>
@@ -62,6 +63,37 @@ private slots:
         for (const RowAction action : {RowAction::Ledger, RowAction::Edit, RowAction::Delete}) {
             const QRect tile = f.tab->list()->actionTile(row, action);
             QVERIFY(tile.isValid() && view->viewport()->rect().contains(tile));
+        }
+    }
+
+    // The column headings stand over their values with and without the list's scroll bar
+    // (the narrow list has cards and no headings).
+    void headingsOverValues_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("members");
+        for (const QSize size : {QSize(1440, 900), QSize(1366, 768), QSize(800, 600)})
+            for (const int members : {3, 20})
+                QTest::addRow("%dx%d, %d members", size.width(), size.height(), members) << size << members;
+    }
+    void headingsOverValues()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, members);
+        f.start(window.width(), window.height());
+        for (int i = 0; i < members; ++i) f.addLocal(QStringLiteral("Member %1").arg(i + 1), QStringLiteral("+92300100%1").arg(1000 + i));
+        QTRY_COMPARE(f.shownNames().size(), members);
+        auto *band = f.tab->list()->findChild<ColumnHeadings *>(QStringLiteral("tableHeader"));
+        if (window.width() < 1200) {
+            QVERIFY(!band);
+            return;
+        }
+        QListView *view = f.tab->list()->view();
+        test::checkHeadingsOverRows(band, view, members * DesktopRow::kHeight > view->height());
+        const QRect actions = test::inViewport(band->headings().last(), view);
+        for (const RowAction action : {RowAction::Ledger, RowAction::Edit, RowAction::Delete}) {
+            const QRect tile = f.tab->list()->actionTile(0, action);
+            QVERIFY(tile.left() >= actions.left() && tile.right() <= actions.right());
         }
     }
 

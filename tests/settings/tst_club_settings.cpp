@@ -8,6 +8,7 @@
 #include "core/session/preferences.h"
 #include "services/club_logo.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/buttons/filled_button.h"
@@ -532,7 +533,7 @@ class ClubSettingsSecurityTest : public QObject
     QString alertText() const
     {
         ModalRoute *top = ModalHost::top(fx->window.get());
-        auto *alert = top ? qobject_cast<AppDialog *>(top->content()) : nullptr;
+        auto *alert = top ? qobject_cast<DialogFrame *>(top->content()) : nullptr;
         if (!alert) return QString();
         auto *text = alert->findChild<QLabel *>(QStringLiteral("alertText"));
         return alert->titleLabel()->text() + QStringLiteral(" | ") + (text ? text->text() : QString());
@@ -553,7 +554,7 @@ private slots:
         auto *pw = openDialog<UpdatePasswordDialog>(form, form->passwordItem());
         QVERIFY(pw);
         // A card of its own size, centred, at most 400 wide.
-        QCOMPARE(pw->width(), SettingsDialogCard::kMaxWidth);
+        QCOMPARE(pw->width(), kSettingsDialogWidth);
         QVERIFY(pw->height() >= pw->heightForWidth(pw->width()) - 1 && pw->height() > 300);
         type(pw->currentField(), AuthFixture::kPassword);
         type(pw->newField(), QStringLiteral("new-secret-1"));
@@ -717,7 +718,7 @@ private slots:
         slow.routeReply = true;
         slow.delayMs = 1500;
         fx->auth.standIn.server->setOverride(QStringLiteral("POST"), path, slow);
-        SettingsDialogCard *card = nullptr;
+        DialogFrame *card = nullptr;
         DialogButtons *buttons = nullptr;
         std::function<void()> save;
         if (pinDialog) {
@@ -788,7 +789,7 @@ private slots:
         QVERIFY(await(fx->settings->verifyPin(QStringLiteral("4826"))));
         QVERIFY(!await(fx->settings->verifyPin(QStringLiteral("1357"))));
         // "OK" closes the alert only.
-        auto *alert = qobject_cast<AppDialog *>(ModalHost::top(form)->content());
+        auto *alert = qobject_cast<DialogFrame *>(ModalHost::top(form)->content());
         QVERIFY(alert);
         QAbstractButton *ok = nullptr;
         for (QAbstractButton *b : alert->findChildren<QAbstractButton *>())

@@ -6,11 +6,14 @@
 
 #include "core/platform/fake_date_picker.h"
 #include "core/utils/clock.h"
+#include "core/responsive/responsive.h"
+#include "screens/dashboard/tabs/records/record_table.h"
 #include "screens/dashboard/tabs/records/row_view.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
@@ -123,5 +126,46 @@ public:
     RecordsFixture records;
     std::unique_ptr<QWidget> window;
 };
+
+// The sizes of the list-alignment cases, with few rows (no scroll bar) and with rows enough
+// to scroll the 400-px body.
+inline void addAlignmentRows()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("rows");
+    for (const QSize size : {QSize(1440, 900), QSize(1366, 768), QSize(800, 600)})
+        for (const int rows : {3, 14})
+            QTest::addRow("%dx%d, %d rows", size.width(), size.height(), rows) << size << rows;
+}
+
+// Each column heading of a desktop record table stands over its values: the same left edge and
+// width as the column the rows paint in, and the edit and delete pair centred under the last
+// heading, whether or not the rows' scroll bar shows.
+inline void checkHeadingsOverValues(records::RecordTable *table, bool scrolls)
+{
+    QVERIFY(table);
+    const records::RowView *view = table->view();
+    const auto *band = table->findChild<ColumnHeadings *>(QStringLiteral("columnLabels"));
+    checkHeadingsOverRows(band, view, scrolls);
+    if (QTest::currentTestFailed()) return;
+    const QRect edit = view->buttonRect(0, records::IBtn::Edit), del = view->buttonRect(0, records::IBtn::Delete);
+    const QRect last = inViewport(band->headings().last(), view);
+    QVERIFY(qAbs((edit.left() + del.right()) - (last.left() + last.right())) <= 1);
+    QVERIFY(view->viewport()->rect().contains(del));
+}
+
+// The same for a record tab shown at `window` with `rows` records of `rowHeight`: the table's
+// headings over its values, or the narrow layout without a table.
+template <typename Tab>
+void checkTabHeadings(Tab *tab, QSize window, int rows, int rowHeight)
+{
+    QVERIFY(tab);
+    QTRY_COMPARE(tab->model()->rowCount(), rows);
+    if (!Responsive::isDesktop(window.width())) {
+        QVERIFY(!tab->table());
+        return;
+    }
+    checkHeadingsOverValues(tab->table(), rows * rowHeight > records::RecordTable::kBodyHeight);
+}
 
 } // namespace dk::test

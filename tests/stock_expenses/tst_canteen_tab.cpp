@@ -101,6 +101,19 @@ private slots:
         }
     }
 
+    // The column headings stand over their values at each window size, with and without the
+    // scroll bar of the 400-px body (the narrow layout has cards and no headings).
+    void headingsOverValues_data() { test::addAlignmentRows(); }
+    void headingsOverValues()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, rows);
+        for (int i = 0; i < rows; ++i) addItem(QStringLiteral("Item %1").arg(i + 1), QStringLiteral("Food / Snacks"), i);
+        auto *tab = f.show(new CanteenInventoryTab(*holder), window.width(), window.height());
+        QVERIFY(tab && QTest::qWaitFor([&] { return !holder->isLoading(); }));
+        test::checkTabHeadings(tab, window, rows, DesktopProductTable::kRowHeight);
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("query");

@@ -207,6 +207,19 @@ private slots:
     }
 
     // The name is searched when submitted; typing alone changes nothing; the total follows.
+    // The column headings stand over their values at each window size, with and without the
+    // scroll bar of the 400-px body (the narrow layout has cards and no headings).
+    void headingsOverValues_data() { test::addAlignmentRows(); }
+    void headingsOverValues()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, rows);
+        for (int i = 0; i < rows; ++i) addExpense(QStringLiteral("Expense %1").arg(i + 1), 100 + i, QStringLiteral("2025-03-07"));
+        auto *tab = f.show(new ExpenseTrackerTab(*holder), window.width(), window.height());
+        QVERIFY(tab && QTest::qWaitFor([&] { return !holder->isLoading(); }));
+        test::checkTabHeadings(tab, window, rows, DesktopExpenseTable::kRowHeight);
+    }
+
     void searchAndTotal()
     {
         addExpense("Shop Rent", 1500.5, "2025-03-01");

@@ -8,6 +8,7 @@
 #include "shared/widgets/app_shimmer.h"
 #include "shared/widgets/app_text_field.h"
 #include "shared/widgets/checkbox_custom.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -270,8 +271,7 @@ private slots:
     void loadingIgnoresTaps()
     {
         int presses = 0;
-        auto *b = new FilledButton(
-            ButtonLook::primary(), "Sign In", [&] { ++presses; }, true);
+        auto *b = new FilledButton(ButtonLook::primary(), "Sign In", [&] { ++presses; }, true);
         win->layout()->addWidget(b);
         QVERIFY(!b->isEnabled());
         QCOMPARE(b->contentKey(), QString("__loading__"));
@@ -315,15 +315,14 @@ private slots:
         const qreal e = 0.005;
         QVERIFY(FilledButton::dotLift(0, 0.3 + e) < FilledButton::dotLift(0, 0.3)); // falling
         QVERIFY(FilledButton::dotLift(1, 0.3 + e) > FilledButton::dotLift(1, 0.3)); // rising
-        QCOMPARE(FilledButton::dotLift(2, 0.3), 0.0);                               // at rest
+        QCOMPARE(FilledButton::dotLift(2, 0.3), 0.0);                                 // at rest
         QCOMPARE(FilledButton::dotLift(0, 0.225), 7.0);
         QCOMPARE(FilledButton::dotLift(0, 0.95), 0.0);
     }
 
     void hiddenLoadingButtonStopsItsAnimation()
     {
-        auto *b = new FilledButton(
-            ButtonLook::primary(), "Go", [] {}, true);
+        auto *b = new FilledButton(ButtonLook::primary(), "Go", [] {}, true);
         win->layout()->addWidget(b);
         QTRY_VERIFY(b->isDotsAnimating());
         b->hide();
@@ -484,17 +483,15 @@ private slots:
 
     void optionalParts()
     {
-        AppDialog bare("Confirm Amount", QString(), new QLabel("body"), {}, {}, 420);
+        DialogFrame bare("Confirm Amount", QString(), new QLabel("body"), {}, {}, 420);
         QCOMPARE(bare.subtitleLabel(), nullptr);
         QCOMPARE(bare.closeButton(), nullptr);
         QCOMPARE(bare.actionRow(), nullptr);
         QCOMPARE(bare.titleLabel()->textFormat(), Qt::PlainText);
         int closes = 0;
-        AppDialog full(
-            "Assign Member", "Select a member for this session", new QLabel("body"),
-            {new DialogSecondaryButton("Cancel", [] {}),
-             new FilledButton(ButtonLook::dialogPrimary(), "Assign", [] {})},
-            [&] { ++closes; }, 440);
+        DialogFrame full("Assign Member", "Select a member for this session", new QLabel("body"),
+                         {new DialogSecondaryButton("Cancel", [] {}), new FilledButton(ButtonLook::dialogPrimary(), "Assign", [] {})},
+                         [&] { ++closes; }, 440);
         QVERIFY(full.subtitleLabel() && full.closeButton() && full.actionRow());
         QCOMPARE(full.closeButton()->size(), QSize(32, 32));
         full.closeButton()->click();
@@ -507,9 +504,8 @@ private slots:
         auto *l = new QVBoxLayout(body);
         for (int i = 0; i < 40; ++i)
             l->addWidget(new QLabel(QString("Line %1").arg(i)));
-        auto *dialog = new AppDialog(
-            "Canteen Inventory", "Add items consumed during this session", body,
-            {new FilledButton(ButtonLook::dialogPrimary(), "Add to Bill", [] {})}, [] {}, 460);
+        auto *dialog = new DialogFrame("Canteen Inventory", "Add items consumed during this session", body,
+                                       {new FilledButton(ButtonLook::dialogPrimary(), "Add to Bill", [] {})}, [] {}, 460);
         ModalHost::show(win.get(), dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->width(), 460);
@@ -522,8 +518,7 @@ private slots:
     void loadingPrimaryIgnoresPresses()
     {
         int presses = 0;
-        auto *b = new FilledButton(
-            ButtonLook::dialogPrimary(), "Add Table", [&] { ++presses; }, true);
+        auto *b = new FilledButton(ButtonLook::dialogPrimary(), "Add Table", [&] { ++presses; }, true);
         win->layout()->addWidget(b);
         QVERIFY(!b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "shared/widgets/app_shimmer.h"
 #include "shared/widgets/app_text_field.h"
 #include "shared/widgets/checkbox_custom.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -59,8 +60,7 @@ class LookShots : public QObject
         auto *bl = new QHBoxLayout(buttons);
         bl->setContentsMargins(0, 0, 0, 0);
         bl->addWidget(new FilledButton(ButtonLook::primary(50, "login"), "Sign In", [] {}));
-        bl->addWidget(new FilledButton(
-            ButtonLook::primary(), "Loading", [] {}, true));
+        bl->addWidget(new FilledButton(ButtonLook::primary(), "Loading", [] {}, true));
         bl->addWidget(new FilledButton(ButtonLook::primary(46), "Save", {}));
         l->addWidget(buttons);
 
@@ -121,13 +121,10 @@ class LookShots : public QObject
         bodyL->setContentsMargins(0, 0, 0, 0);
         bodyL->addWidget(new FieldLabel("TABLE NAME"));
         bodyL->addWidget(new QLineEdit("Table 4"));
-        auto *dialog = new AppDialog(
-            "Create New Table", QString(), body,
-            {new DialogSecondaryButton("Close", [] {}),
-             new FilledButton(ButtonLook::dialogPrimary(), "Add Table", [] {}),
-             new FilledButton(
-                 ButtonLook::dialogPrimary(), "Saving", [] {}, true)},
-            [] {}, 480);
+        auto *dialog = new DialogFrame("Create New Table", QString(), body,
+                                       {new DialogSecondaryButton("Close", [] {}), new FilledButton(ButtonLook::dialogPrimary(), "Add Table", [] {}),
+                                        new FilledButton(ButtonLook::dialogPrimary(), "Saving", [] {}, true)},
+                                       [] {}, 480);
         ModalHost::show(win.get(), dialog);
         MessageBarHost::show(win.get(), "Table saved");
         QTest::qWait(300);

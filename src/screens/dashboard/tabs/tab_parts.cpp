@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -317,25 +318,7 @@ QLabel *headerCell(const QString &label, bool rightAligned)
     return l;
 }
 
-namespace {
-// A cell taking its share of the width regardless of what it would like.
-void addShare(QHBoxLayout *row, QWidget *cell, int share)
-{
-    cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
-    cell->setMinimumWidth(0);
-    row->addWidget(cell, share);
-}
-} // namespace
-
-void addCells(QHBoxLayout *row, std::initializer_list<Cell> cells, QWidget *fixedLast, int fixedWidth)
-{
-    for (const Cell &c : cells) addShare(row, c.widget, c.share);
-    fixedLast->setFixedWidth(fixedWidth);
-    row->addWidget(fixedLast);
-}
-
-void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCell> heads, const QString &last,
-                  int lastWidth)
+void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
 {
     auto *band = new QWidget;
     auto *titleRow = new QHBoxLayout(band);
@@ -347,10 +330,9 @@ void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCe
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(20, 10, 20, 10);
     headRow->setSpacing(12);
-    for (const HeadCell &h : heads) addShare(headRow, headerCell(h.label, false), h.share);
-    QLabel *end = headerCell(last, true);
-    end->setFixedWidth(lastWidth);
-    headRow->addWidget(end);
+    QList<QWidget *> cells;
+    for (const ListColumn &c : columns.columns()) cells << headerCell(c.title, c.align & Qt::AlignRight);
+    columns.layOut(headRow, cells);
     col->addWidget(head);
     col->addWidget(hLine());
 }
@@ -640,32 +622,12 @@ private:
     QColor m_fill, m_iconColour, m_ring;
     qreal m_ringWidth;
 };
-
-class LightDialogCard : public Card
-{
-public:
-    LightDialogCard(int maxWidth) : Card(nullptr, 20), m_maxWidth(maxWidth) { setMaximumWidth(maxWidth); }
-    QSize sizeHint() const override { return {m_maxWidth, Card::sizeHint().height()}; }
-
-private:
-    int m_maxWidth;
-};
 } // namespace
 
 QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring,
                    qreal ringWidth)
 {
     return new RoundIcon(icon, diameter, iconPx, fill, iconColour, ring, ringWidth);
-}
-
-QWidget *dialogCard(int maxWidth, int padding)
-{
-    auto *card = new LightDialogCard(maxWidth);
-    setThemeScope(card, Brightness::Light);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(padding, padding, padding, padding);
-    col->setSpacing(0);
-    return card;
 }
 
 } // namespace dk::tab_parts

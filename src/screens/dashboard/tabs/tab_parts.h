@@ -20,6 +20,10 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
+namespace dk {
+class ColumnScheme;
+}
+
 namespace dk::tab_parts {
 
 inline constexpr QRgb kPageBg = tone::page;
@@ -128,24 +132,9 @@ QWidget *chip(const QString &text, QRgb background, QRgb textColour, qreal px = 
 // A header cell of a desktop table: small bold grey capitals, left or right aligned.
 QLabel *headerCell(const QString &label, bool rightAligned);
 
-// A row of cells in shares of the width, the last one in a fixed column:
-// addCells(row, {{w1, 3}, {w2, 3}, {w3, 2}}, last, 100).
-struct Cell
-{
-    QWidget *widget;
-    int share;
-};
-void addCells(QHBoxLayout *row, std::initializer_list<Cell> cells, QWidget *fixedLast, int fixedWidth);
-
 // The top of a desktop table card in `col`: `title` in its band, a rule, the column head
-// (header cells in shares of the width, the last one right-aligned in a fixed column), a rule.
-struct HeadCell
-{
-    QString label;
-    int share;
-};
-void addTableHead(QVBoxLayout *col, QWidget *title, std::initializer_list<HeadCell> heads, const QString &last,
-                  int lastWidth);
+// (header cells laid out by `columns`, a right-aligned column's heading right-aligned), a rule.
+void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns);
 
 // "Showing 1 to n of n <what>".
 QString showingText(qsizetype count, const QString &what);
@@ -153,7 +142,8 @@ QString showingText(qsizetype count, const QString &what);
 // The rows and cards of the Table Control and Pricing Rules lists:
 // - the green-tinted tile (40 px, corner 10) with a 20-px accent icon that opens each of them;
 // - a list's title line: the accent icon, the bold title, room to the end and `end` there;
-// - a desktop row of `row`: the layout its cells go in (20 px in, 12 apart) over a grey line;
+// - a desktop row of `row`: the layout its cells go in (20 px in, 12 apart, as the column
+//   head's) over a grey line;
 // - a desktop row's last cell: `buttons` at its right end, 8 px apart;
 // - a desktop table's footer in `col` ("Showing ..."), named `objectName`;
 // - a narrow card of `card`: a white card whose row (14 px in, 12 apart) opens with `tile`;
@@ -241,9 +231,5 @@ QAbstractButton *closeTile(std::function<void()> onTap);
 // A round tile holding one icon (the dialogs' title icons).
 QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring = 0,
                    qreal ringWidth = 0);
-
-// The white card of a dashboard dialog: `maxWidth` wide at most, `padding` inside, kept in
-// the light look in both modes. Its layout is a QVBoxLayout.
-QWidget *dialogCard(int maxWidth, int padding = 24);
 
 } // namespace dk::tab_parts

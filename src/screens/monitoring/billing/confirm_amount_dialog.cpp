@@ -9,6 +9,7 @@
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -105,7 +106,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     state->m_proceed = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Proceed to Payment"), [guard] {
         if (guard) guard->proceed();
     });
-    state->m_frame = new AppDialog(kTitle, QString(), body, {state->m_cancel, state->m_proceed}, {}, 420);
+    state->m_frame = new DialogFrame(kTitle, QString(), body, {state->m_cancel, state->m_proceed}, {}, 420);
     state->setParent(state->m_frame);
     // The dialog itself takes the focus first, so the field is not focused when it opens.
     state->m_frame->setFocusPolicy(Qt::TabFocus);

@@ -16,7 +16,7 @@ class QLabel;
 
 namespace dk {
 
-class AppDialog;
+class DialogFrame;
 class ElidedLabel;
 class FilledButton;
 class DialogSecondaryButton;
@@ -43,7 +43,7 @@ public:
     static ConfirmAmountDialog *of(ModalRoute *route);
 
     LocalPaymentMode mode() const { return m_mode; }
-    AppDialog *frame() const { return m_frame; }
+    DialogFrame *frame() const { return m_frame; }
     billing::DigitsField *field() const { return m_field; }
     billing::ChoiceTile *cashTile() const { return m_cash; }
     billing::ChoiceTile *khataTile() const { return m_khata; }
@@ -69,7 +69,7 @@ private:
     double m_systemBill;
     LocalPaymentMode m_mode = LocalPaymentMode::cash;
     bool m_confirmed = false;
-    AppDialog *m_frame = nullptr;
+    DialogFrame *m_frame = nullptr;
     billing::DigitsField *m_field = nullptr;
     billing::ChoiceTile *m_cash = nullptr;
     billing::ChoiceTile *m_khata = nullptr;

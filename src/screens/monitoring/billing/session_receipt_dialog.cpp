@@ -7,7 +7,7 @@
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
-#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 
@@ -187,17 +187,16 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
 ModalRoute *SessionReceiptDialog::show(QWidget *context, SessionBill bill)
 {
     QPointer<QWidget> window = context ? context->window() : nullptr;
-    auto frameHolder = std::make_shared<QPointer<AppDialog>>();
+    auto frameHolder = std::make_shared<QPointer<DialogFrame>>();
     auto close = [frameHolder] {
         if (*frameHolder) ModalHost::close(*frameHolder);
     };
     auto *closeButton = new DialogSecondaryButton(QStringLiteral("Close"), close);
-    auto *print =
-        new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
-            if (*frameHolder) ModalHost::close(*frameHolder);
-            if (window) ThermalReceiptPreviewDialog::show(window, bill);
-        });
-    auto *frame = new AppDialog(kTitle, QString(), buildBody(bill), {closeButton, print}, close, 440);
+    auto *print = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
+        if (*frameHolder) ModalHost::close(*frameHolder);
+        if (window) ThermalReceiptPreviewDialog::show(window, bill);
+    });
+    auto *frame = new DialogFrame(kTitle, QString(), buildBody(bill), {closeButton, print}, close, 440);
     frame->setObjectName(QStringLiteral("sessionReceiptDialog"));
     *frameHolder = frame;
     return ModalHost::show(context, frame);

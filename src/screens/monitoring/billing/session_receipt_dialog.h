@@ -8,7 +8,7 @@
 
 namespace dk {
 
-class AppDialog;
+class DialogFrame;
 class ModalRoute;
 
 class SessionReceiptDialog

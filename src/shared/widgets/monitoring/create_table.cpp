@@ -8,7 +8,7 @@
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
-#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -270,11 +270,11 @@ QCoro::Task<> CreateTableForm::save(QString name, qint64 minutes)
 ModalRoute *CreateTableDialog::show(QWidget *context)
 {
     auto *form = new CreateTableForm;
-    auto *frame = new AppDialog(QStringLiteral("Create New Table"), QString(), form, {form->closeButton(), form->addButton()},
-                                [form] {
-                                    if (!form->isSaving()) ModalHost::close(form);
-                                },
-                                480);
+    auto *frame = new DialogFrame(QStringLiteral("Create New Table"), QString(), form, {form->closeButton(), form->addButton()},
+                                  [form] {
+                                      if (!form->isSaving()) ModalHost::close(form);
+                                  },
+                                  480);
     form->m_frame = frame;
     ModalOptions o;
     o.barrierDismissible = false;

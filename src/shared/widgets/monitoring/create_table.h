@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace dk {
 
-class AppDialog;
+class DialogFrame;
 class FilledButton;
 class DialogSecondaryButton;
 
@@ -65,7 +65,7 @@ private:
     void setError(const std::optional<QString> &text);
     void showFieldError(QLineEdit *field, QLabel *label, const std::optional<QString> &text);
 
-    AppDialog *m_frame = nullptr;
+    DialogFrame *m_frame = nullptr;
     QLineEdit *m_name;
     QLineEdit *m_minutes;
     QLabel *m_nameError;

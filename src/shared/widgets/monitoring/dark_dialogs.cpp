@@ -2,6 +2,7 @@
 #include "core/utils/money.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -18,37 +19,13 @@ using namespace cards;
 
 namespace {
 
-// A dark rounded panel of a fixed width.
-class DarkPanel : public QWidget
+class AddGameDialog : public DialogFrame
 {
 public:
-    DarkPanel(int width, QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setFixedWidth(width);
-        setMaximumWidth(width);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override { return layout() ? layout()->sizeHint().height() : 100; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 25), 1));
-        p.setBrush(rgba(kDarkPanel));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    }
-};
-
-class AddGameDialog : public DarkPanel
-{
-public:
-    AddGameDialog(const QList<PriceListModel> &rules) : DarkPanel(360), m_rules(rules)
+    AddGameDialog(const QList<PriceListModel> &rules) : DialogFrame(DialogFrameLook::night(360)), m_rules(rules)
     {
         setObjectName(QStringLiteral("addGameDialog"));
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(22, 22, 22, 22);
+        QVBoxLayout *l = body();
         l->setSpacing(10);
         l->addWidget(whiteLabel(QStringLiteral("Add Game"), 18, 700));
         l->addWidget(sectionLabel(QStringLiteral("GAME TYPE")));
@@ -99,14 +76,14 @@ public:
     PlayerMode m_mode = PlayerMode::Single;
 };
 
-class SessionGamesDialog : public DarkPanel
+class SessionGamesDialog : public DialogFrame
 {
 public:
-    SessionGamesDialog(const QList<QVariantMap> &breakdown, double total, const QString &warning) : DarkPanel(400)
+    SessionGamesDialog(const QList<QVariantMap> &breakdown, double total, const QString &warning)
+        : DialogFrame(DialogFrameLook::night(400))
     {
         setObjectName(QStringLiteral("sessionHistoryDialog"));
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(22, 22, 22, 22);
+        QVBoxLayout *l = body();
         l->setSpacing(12);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);

@@ -10,7 +10,7 @@
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
-#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
@@ -316,9 +316,9 @@ void InventoryPicker::setDismissible(bool on)
 ModalRoute *InventoryDialog::show(QWidget *context, std::function<void(std::optional<QList<SelectedCanteenItem>>)> onResult)
 {
     auto *picker = new InventoryPicker;
-    auto *frame = new AppDialog(QStringLiteral("Canteen Inventory"), QStringLiteral("Add items consumed during this session"),
-                                picker, {picker->cancelButton(), picker->confirmButton()}, [picker] { picker->dismiss(); },
-                                460);
+    auto *frame = new DialogFrame(QStringLiteral("Canteen Inventory"), QStringLiteral("Add items consumed during this session"),
+                                  picker, {picker->cancelButton(), picker->confirmButton()}, [picker] { picker->dismiss(); },
+                                  460);
     picker->m_frame = frame;
     return ModalHost::show(
         context, frame,
@@ -478,9 +478,9 @@ void MemberPicker::rebuild()
 ModalRoute *MembersDialog::show(QWidget *context, std::function<void(std::optional<MemberModel>)> onResult)
 {
     auto *picker = new MemberPicker;
-    auto *frame = new AppDialog(QStringLiteral("Assign Member"), QStringLiteral("Select a member for this session"), picker,
-                                {picker->cancelButton(), picker->assignButton()}, [picker] { ModalHost::close(picker); },
-                                440);
+    auto *frame = new DialogFrame(QStringLiteral("Assign Member"), QStringLiteral("Select a member for this session"), picker,
+                                  {picker->cancelButton(), picker->assignButton()}, [picker] { ModalHost::close(picker); },
+                                  440);
     return ModalHost::show(
         context, frame,
         [onResult = std::move(onResult)](const QVariant &v) {

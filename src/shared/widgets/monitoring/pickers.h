@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace dk {
 
-class AppDialog;
+class DialogFrame;
 class ElidedLabel;
 class FilledButton;
 class DialogSecondaryButton;
@@ -94,7 +94,7 @@ private:
     QCoro::Task<> lowerAndClose(QList<SelectedCanteenItem> items);
 
     ProductProvider *m_products;
-    AppDialog *m_frame = nullptr;
+    DialogFrame *m_frame = nullptr;
     QHash<qint64, qint64> m_chosen; // product id → quantity (never 0)
     QVBoxLayout *m_rows;
     QList<InventoryRow *> m_rowWidgets;

@@ -20,72 +20,81 @@ using namespace records::colours;
 
 namespace {
 
-const QList<int> kFlex{4, 2, 2, 2, 2};
+// The rows' values sit 14 px below the row's top and above its bottom.
+QRect valuesOf(const QRect &row) { return row.adjusted(0, 14, 0, -14); }
 
-void paintProductRow(QPainter &p, const QRect &r, int row, const ProductListModel *model, const QWidget *view)
+} // namespace
+
+QString skuText(int row) { return QStringLiteral("SKU: #PRD-") + QString::number(row + 1); }
+
+ColumnScheme productColumns(const ProductListModel *model)
 {
-    const ProductModel &item = model->at(row);
-    const AppColorScheme &c = paletteAt(view);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintRowDivider(p, r, row, view);
-    const QList<QRect> cols = tableColumns(r.adjusted(0, 14, 0, -14), kFlex);
-
-    // PRODUCT INFO
-    const QRect info = cols[0];
-    const QRectF square(info.left(), info.center().y() - 19 + 1, 38, 38);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tintAt(view, kGreen));
-    p.drawRoundedRect(square, 10, 10);
-    AppIcon::paint(p, square, QStringLiteral("shopping_cart"), kGreen, 18);
-    const int textX = info.left() + 38 + 12;
-    const int textW = info.width() - 38 - 12 - 8;
-    const QFont nameFont = interFont(14, 600);
-    p.setFont(nameFont);
-    p.setPen(c.textPrimary);
-    const QFontMetrics nfm(nameFont);
-    p.drawText(QRect(textX, info.top() + 2, textW, nfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               nfm.elidedText(item.name, Qt::ElideRight, textW));
-    p.setFont(interFont(12));
-    p.setPen(c.textSecondary);
-    p.drawText(QRect(textX, info.top() + 2 + nfm.height() + 2, textW, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("SKU: #PRD-") + QString::number(row + 1));
-
-    // CATEGORY
-    const QSize badge = CategoryBadge::sizeFor(item.category);
-    p.save();
-    p.setClipRect(cols[1].adjusted(0, -14, -8, 14));
-    CategoryBadge::paint(p, QPoint(cols[1].left(), cols[1].center().y() - badge.height() / 2 + 1), item.category);
-    p.restore();
-
-    // UNIT PRICE
-    p.setFont(interFont(13, 600));
-    p.setPen(c.textPrimary);
-    p.drawText(cols[2].adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("PKR ") + money::twoDecimals(item.cost));
-
-    // STOCK QTY
-    const QString qty = QString::number(item.quantity) + QStringLiteral(" Items");
-    if (isLowStock(item.quantity)) {
-        p.setFont(interFont(13, 500));
-        p.setPen(c.textPrimary);
-        p.drawText(QRect(cols[3].left(), cols[3].top() + 2, cols[3].width(), 20), Qt::AlignVCenter | Qt::AlignLeft, qty);
-        p.setFont(interFont(10, 700, 0.3));
-        p.setPen(kRed);
-        p.drawText(QRect(cols[3].left(), cols[3].top() + 22, cols[3].width(), 14), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("LOW STOCK"));
-    } else {
-        p.setFont(interFont(13, 500));
-        p.setPen(c.textPrimary);
-        p.drawText(cols[3], Qt::AlignVCenter | Qt::AlignLeft, qty);
-    }
-
-    // SYNC
-    paintSyncState(p, cols[4], item.isSynced);
-
-    // MANAGEMENT
-    IBtn::paint(p, rowButton(r, kFlex, IBtn::Edit), IBtn::Edit);
-    IBtn::paint(p, rowButton(r, kFlex, IBtn::Delete), IBtn::Delete);
+    auto item = [model](int row) -> const ProductModel & { return model->at(row); };
+    auto price = [item](int row) { return QStringLiteral("PKR ") + money::twoDecimals(item(row).cost); };
+    return recordColumns(
+        {ListColumn::shared(QStringLiteral("PRODUCT INFO"), 4,
+                            [item](QPainter &p, const QRect &info, int row, const QWidget *view) {
+                                const AppColorScheme &c = paletteAt(view);
+                                const QRectF square(info.left(), info.center().y() - 19 + 1, 38, 38);
+                                p.setPen(Qt::NoPen);
+                                p.setBrush(tintAt(view, kGreen));
+                                p.drawRoundedRect(square, 10, 10);
+                                AppIcon::paint(p, square, QStringLiteral("shopping_cart"), kGreen, 18);
+                                const int textX = info.left() + 38 + 12;
+                                const int textW = info.width() - 38 - 12 - 8;
+                                const QFont nameFont = interFont(14, 600);
+                                p.setFont(nameFont);
+                                p.setPen(c.textPrimary);
+                                const QFontMetrics nfm(nameFont);
+                                p.drawText(QRect(textX, info.top() + 2, textW, nfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                                           nfm.elidedText(item(row).name, Qt::ElideRight, textW));
+                                p.setFont(interFont(12));
+                                p.setPen(c.textSecondary);
+                                p.drawText(QRect(textX, info.top() + 2 + nfm.height() + 2, textW, 16),
+                                           Qt::AlignLeft | Qt::AlignVCenter, skuText(row));
+                            },
+                            [item](int row) { return item(row).name; }),
+         ListColumn::shared(QStringLiteral("CATEGORY"), 2,
+                            [item](QPainter &p, const QRect &cell, int row, const QWidget *) {
+                                const QString &category = item(row).category;
+                                const QSize badge = CategoryBadge::sizeFor(category);
+                                p.save();
+                                p.setClipRect(cell.adjusted(0, -14, -8, 14));
+                                CategoryBadge::paint(p, QPoint(cell.left(), cell.center().y() - badge.height() / 2 + 1),
+                                                     category);
+                                p.restore();
+                            }),
+         ListColumn::shared(QStringLiteral("UNIT PRICE"), 2,
+                            [price](QPainter &p, const QRect &cell, int row, const QWidget *view) {
+                                p.setFont(interFont(13, 600));
+                                p.setPen(paletteAt(view).textPrimary);
+                                p.drawText(cell.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, price(row));
+                            },
+                            price),
+         ListColumn::shared(QStringLiteral("STOCK QTY"), 2,
+                            [item](QPainter &p, const QRect &cell, int row, const QWidget *view) {
+                                const ProductModel &product = item(row);
+                                const QString qty = QString::number(product.quantity) + QStringLiteral(" Items");
+                                p.setFont(interFont(13, 500));
+                                p.setPen(paletteAt(view).textPrimary);
+                                if (!isLowStock(product.quantity)) {
+                                    p.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft, qty);
+                                    return;
+                                }
+                                p.drawText(QRect(cell.left(), cell.top() + 2, cell.width(), 20), Qt::AlignVCenter | Qt::AlignLeft, qty);
+                                p.setFont(interFont(10, 700, 0.3));
+                                p.setPen(kRed);
+                                p.drawText(QRect(cell.left(), cell.top() + 22, cell.width(), 14), Qt::AlignVCenter | Qt::AlignLeft,
+                                           QStringLiteral("LOW STOCK"));
+                            }),
+         ListColumn::shared(QStringLiteral("SYNC"), 2,
+                            [item](QPainter &p, const QRect &cell, int row, const QWidget *) {
+                                paintSyncState(p, cell, item(row).isSynced);
+                            })},
+        QStringLiteral("MANAGEMENT"));
 }
+
+namespace {
 
 RecordTable::Parts productTableParts(ProductListModel *model, ProductAction onEdit, ProductAction onDelete,
                                      QLabel *chip)
@@ -95,17 +104,16 @@ RecordTable::Parts productTableParts(ProductListModel *model, ProductAction onEd
     parts.iconColour = kGreen;
     parts.title = QStringLiteral("Product Catalog");
     parts.chip = chip;
-    parts.headings = {QStringLiteral("PRODUCT INFO"), QStringLiteral("CATEGORY"), QStringLiteral("UNIT PRICE"),
-                      QStringLiteral("STOCK QTY"), QStringLiteral("SYNC")};
-    parts.flex = kFlex;
-    parts.buttonsHeading = QStringLiteral("MANAGEMENT");
+    parts.columns = productColumns(model);
     parts.placeholder = new EmptyState;
     parts.rowsName = QStringLiteral("productRows");
     parts.rowHeight = DesktopProductTable::kRowHeight;
-    parts.painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) {
-        paintProductRow(p, r, row, model, view);
+    parts.painter = [columns = parts.columns](QPainter &p, const QRect &r, int row, const QWidget *view) {
+        p.setRenderHint(QPainter::Antialiasing);
+        paintRowDivider(p, r, row, view);
+        columns.paintRow(p, valuesOf(r), row, view);
     };
-    parts.buttons = [](const QRect &r, IBtn::Kind kind) { return rowButton(r, kFlex, kind); };
+    parts.buttons = [columns = parts.columns](const QRect &r, IBtn::Kind kind) { return rowButton(columns, r, kind); };
     parts.onTap = rowTaps<ProductModel>(model, std::move(onEdit), std::move(onDelete));
     return parts;
 }

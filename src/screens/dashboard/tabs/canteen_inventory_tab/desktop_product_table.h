@@ -28,6 +28,13 @@ public:
 // A quantity of 5 or less is low.
 inline bool isLowStock(qint64 quantity) { return quantity <= 5; }
 
+// The columns of the item list: the table's headings and rows; the narrow cards read the
+// name (`Info`), the code and the price from them.
+enum ProductColumn { Info, Category, Price, Stock, Sync, Management };
+ColumnScheme productColumns(const ProductListModel *model);
+// The item's code: its 1-based place in the list as shown ("SKU: #PRD-3").
+QString skuText(int row);
+
 class DesktopProductTable : public records::RecordTable
 {
     Q_OBJECT

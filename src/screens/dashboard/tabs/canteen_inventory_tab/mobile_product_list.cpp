@@ -2,7 +2,6 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/money.h"
 #include "screens/dashboard/tabs/canteen_inventory_tab/category_badge.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "screens/dashboard/tabs/records/record_table.h"
@@ -32,7 +31,8 @@ QRect buttonOf(const QRect &row, IBtn::Kind kind)
     return QRect(x, card.top() + 14 + (36 - IBtn::kSide) / 2, IBtn::kSide, IBtn::kSide);
 }
 
-void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel *model, const QWidget *view)
+void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel *model, const ColumnScheme &columns,
+               const QWidget *view)
 {
     const ProductModel &item = model->at(index);
     const AppColorScheme &c = paletteAt(view);
@@ -68,11 +68,11 @@ void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel 
     const QFontMetrics nfm(nameFont);
     p.setFont(nameFont);
     p.setPen(c.textPrimary);
-    p.drawText(QRect(textX, y0, textW, 19), Qt::AlignLeft | Qt::AlignVCenter, nfm.elidedText(item.name, Qt::ElideRight, textW));
+    p.drawText(QRect(textX, y0, textW, 19), Qt::AlignLeft | Qt::AlignVCenter,
+               nfm.elidedText(columns.text(Info, index), Qt::ElideRight, textW));
     p.setFont(interFont(11));
     p.setPen(c.textSecondary);
-    p.drawText(QRect(textX, y0 + 20, textW, 15), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("SKU: #PRD-") + QString::number(index + 1));
+    p.drawText(QRect(textX, y0 + 20, textW, 15), Qt::AlignLeft | Qt::AlignVCenter, skuText(index));
     IBtn::paint(p, buttonOf(row, IBtn::Edit), IBtn::Edit);
     IBtn::paint(p, buttonOf(row, IBtn::Delete), IBtn::Delete);
 
@@ -82,7 +82,7 @@ void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel 
     const QFont valueFont = interFont(12, 600);
     const QFontMetrics vfm(valueFont);
     const QString qty = QString::number(item.quantity) + QStringLiteral(" pcs");
-    const QString price = QStringLiteral("PKR ") + money::twoDecimals(item.cost);
+    const QString price = columns.text(Price, index);
     const int qtyW = 16 + 4 + vfm.horizontalAdvance(qty);
     const int priceW = 16 + 4 + vfm.horizontalAdvance(price);
     const int end = card.right() - 14 + 1;
@@ -112,7 +112,9 @@ MobileProductList::MobileProductList(ProductListModel *model, ProductAction onEd
     setObjectName(QStringLiteral("mobileProductList"));
     auto *l = bareColumn(this);
     m_stack = new QStackedWidget;
-    auto painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) { paintCard(p, r, row, model, view); };
+    auto painter = [model, columns = productColumns(model)](QPainter &p, const QRect &r, int row, const QWidget *view) {
+        paintCard(p, r, row, model, columns, view);
+    };
     m_view = new RowView(kCardHeight + kCardGap, painter, &buttonOf,
                          rowTaps<ProductModel>(model, std::move(onEdit), std::move(onDelete)));
     m_view->setObjectName(QStringLiteral("productCards"));

@@ -41,7 +41,8 @@ std::optional<ProductAnswer> ProductAnswer::fromResult(const QVariant &result)
 }
 
 ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent)
-    : DialogCard(460, 24, parent), m_texts(texts), m_openedQty(start.quantity), m_name(new TextController(start.name, this)),
+    : DialogFrame(DialogFrameLook::record(460, 24), parent), m_texts(texts), m_openedQty(start.quantity),
+      m_name(new TextController(start.name, this)),
       m_cost(new TextController(start.cost, this)), m_qty(new TextController(start.quantity, this)),
       m_category(start.category)
 {

@@ -35,7 +35,7 @@ struct ProductAnswer
     static std::optional<ProductAnswer> fromResult(const QVariant &result);
 };
 
-class ProductForm : public records::DialogCard
+class ProductForm : public DialogFrame
 {
     Q_OBJECT
 public:

@@ -8,19 +8,17 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_dialog.h"
-#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace dk::club_settings {
@@ -28,8 +26,6 @@ namespace dk::club_settings {
 namespace {
 const QColor kGrey = QColor::fromRgba(tone::muted);
 const QColor kFaint = QColor::fromRgba(tone::faint);
-const QColor kSoft = QColor::fromRgba(tone::softFill);
-constexpr int kPad = 24;
 
 QString digitsOf(const QString &text)
 {
@@ -78,22 +74,6 @@ private:
 };
 
 } // namespace
-
-IconButton *makeCloseBtn(std::function<void()> onTap)
-{
-    auto *b = new IconButton(QStringLiteral("close"), 16, kGrey);
-    // Light grey square; in the dark theme the input fill, so it does not glare.
-    watchTheme(b, [b] {
-        const ThemeData &t = themeOf(b);
-        b->setSquare(32, 8, t.brightness == Brightness::Dark ? t.colors.inputFill : kSoft);
-        b->setIconColor(t.brightness == Brightness::Dark ? t.colors.textSecondary : kGrey);
-    });
-    b->setAccessibleName(QStringLiteral("Close"));
-    QObject::connect(b, &QAbstractButton::clicked, b, [onTap] {
-        if (onTap) onTap();
-    });
-    return b;
-}
 
 SecretField::SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent)
     : QWidget(parent)
@@ -182,61 +162,12 @@ void DialogButtons::setLoading(bool loading)
 
 bool DialogButtons::isLoading() const { return m_save->isLoading(); }
 
-SettingsDialogCard::SettingsDialogCard(const QString &title, QWidget *parent) : QWidget(parent)
+void setSettingsBody(DialogFrame *card, QList<QWidget *> fields, DialogButtons *buttons)
 {
-    setMaximumWidth(kMaxWidth);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 51));
-    shadow->setOffset(0, 12);
-    shadow->setBlurRadius(36);
-    setGraphicsEffect(shadow);
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(kPad, kPad, kPad, kPad);
-    col->setSpacing(20);
-    auto *head = new QHBoxLayout;
-    head->addWidget(themedLabel(title, interFont(16, 700), &AppColorScheme::textPrimary), 1);
-    m_close = makeCloseBtn([this] { ModalHost::close(this); });
-    head->addWidget(m_close, 0, Qt::AlignVCenter);
-    col->addLayout(head);
-
-    m_inner = new QWidget;
-    bareColumn(m_inner, 12);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(m_inner);
-    m_inner->setAutoFillBackground(false); // setWidget turns it on: the card shows through
-    col->addWidget(scroll, 1);
-    watchTheme(this, [this] { update(); });
-}
-
-void SettingsDialogCard::setBody(QList<QWidget *> fields, DialogButtons *buttons)
-{
-    auto *body = static_cast<QVBoxLayout *>(m_inner->layout());
+    QVBoxLayout *body = card->body();
     for (QWidget *f : fields) body->addWidget(f);
     body->addSpacing(12);
     body->addWidget(buttons);
-}
-
-int SettingsDialogCard::heightForWidth(int w) const
-{
-    const int inner = m_inner->layout()->totalHeightForWidth(w - 2 * kPad);
-    const int head = std::max(32, m_close->sizeHint().height());
-    return kPad + head + 20 + (inner > 0 ? inner : m_inner->sizeHint().height()) + kPad;
-}
-
-QSize SettingsDialogCard::sizeHint() const { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
-
-void SettingsDialogCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(themeOf(this).colors.card);
-    p.drawRoundedRect(QRectF(rect()), 20, 20);
 }
 
 } // namespace dk::club_settings

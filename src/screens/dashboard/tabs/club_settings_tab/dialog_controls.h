@@ -1,7 +1,6 @@
 #pragma once
-// The controls the password and PIN dialogs share: the dialog card (title, close button,
-// fields, buttons), the password field, the PIN field, the "Cancel" / save row and the close
-// button.
+// The controls the password and PIN dialogs share: the password field, the PIN field, the
+// "Cancel" / save row and the body they make in the dialog's frame.
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
@@ -11,14 +10,12 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace dk {
+class DialogFrame;
 class FilledButton;
 class IconButton;
 }
 
 namespace dk::club_settings {
-
-// A small light grey square (radius 8) with a grey close cross; a tap calls onTap.
-IconButton *makeCloseBtn(std::function<void()> onTap);
 
 // A text field in a white box with a leading icon and a trailing eye that shows or hides the
 // text ("•" while hidden). The outline turns green and thicker while focused.
@@ -77,27 +74,9 @@ private:
     FilledButton *m_save;
 };
 
-// The card of both dialogs: at most 400 px wide, radius 20, a soft shadow; the title and the
-// close button (closes the dialog), 20 px, the fields 12 px apart, 24 px, the buttons; scrolls
-// when the window is too low.
-class SettingsDialogCard : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr int kMaxWidth = 400;
-    IconButton *closeButton() const { return m_close; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-
-protected:
-    explicit SettingsDialogCard(const QString &title, QWidget *parent = nullptr);
-    void setBody(QList<QWidget *> fields, DialogButtons *buttons);
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    IconButton *m_close;
-    QWidget *m_inner;
-};
+// The width of both dialogs (a DialogFrame of the settings look) and their body: the fields
+// 12 px apart, 24 px, the buttons.
+inline constexpr int kSettingsDialogWidth = 400;
+void setSettingsBody(DialogFrame *card, QList<QWidget *> fields, DialogButtons *buttons);
 
 } // namespace dk::club_settings

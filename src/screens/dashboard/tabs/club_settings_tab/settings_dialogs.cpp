@@ -10,6 +10,7 @@
 #include "core/theme/app_fonts.h"
 #include "provider/settings_provider.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 
@@ -45,14 +46,15 @@ const QString kSomethingWrong = QStringLiteral("Something went wrong");
 ModalRoute *UpdatePasswordDialog::show(QWidget *context) { return showCard(context, new UpdatePasswordDialog); }
 
 UpdatePasswordDialog::UpdatePasswordDialog(QWidget *parent)
-    : SettingsDialogCard(QStringLiteral("Update Password"), parent)
+    : DialogFrame(DialogFrameLook::settings(kSettingsDialogWidth), QStringLiteral("Update Password"), QString(),
+                  [this] { ModalHost::close(this); }, parent)
 {
     setObjectName(QStringLiteral("updatePasswordDialog"));
     m_current = new PwField(QStringLiteral("CURRENT PASSWORD"), [this] { m_current->setObscured(!m_current->isObscured()); });
     m_new = new PwField(QStringLiteral("NEW PASSWORD"), [this] { m_new->setObscured(!m_new->isObscured()); });
     m_confirm = new PwField(QStringLiteral("CONFIRM PASSWORD"), [this] { m_confirm->setObscured(!m_confirm->isObscured()); });
     m_buttons = new DialogButtons(QStringLiteral("Save Password"), [this] { ModalHost::close(this); }, [this] { save(); });
-    setBody({m_current, m_new, m_confirm}, m_buttons);
+    setSettingsBody(this, {m_current, m_new, m_confirm}, m_buttons);
 }
 
 void UpdatePasswordDialog::setLoading(bool loading)
@@ -92,14 +94,15 @@ QCoro::Task<> UpdatePasswordDialog::save()
 ModalRoute *UpdatePinDialog::show(QWidget *context) { return showCard(context, new UpdatePinDialog); }
 
 UpdatePinDialog::UpdatePinDialog(QWidget *parent)
-    : SettingsDialogCard(QStringLiteral("Update Security PIN"), parent)
+    : DialogFrame(DialogFrameLook::settings(kSettingsDialogWidth), QStringLiteral("Update Security PIN"), QString(),
+                  [this] { ModalHost::close(this); }, parent)
 {
     setObjectName(QStringLiteral("updatePinDialog"));
     m_current = new PinField(QStringLiteral("CURRENT PIN"), QStringLiteral("Enter current 4-digit PIN"), QStringLiteral("shield"));
     m_new = new PinField(QStringLiteral("NEW 4-DIGIT PIN"), QStringLiteral("Enter new PIN"), QStringLiteral("vpn_key"));
     m_confirm = new PinField(QStringLiteral("CONFIRM PIN"), QStringLiteral("Confirm new PIN"), QStringLiteral("lock_outline"));
     m_buttons = new DialogButtons(QStringLiteral("Save PIN"), [this] { ModalHost::close(this); }, [this] { save(); });
-    setBody({m_current, m_new, m_confirm}, m_buttons);
+    setSettingsBody(this, {m_current, m_new, m_confirm}, m_buttons);
 }
 
 void UpdatePinDialog::setLoading(bool loading)
@@ -115,7 +118,7 @@ ModalRoute *UpdatePinDialog::showErrorDialog(const QString &title, const QString
     body->setObjectName(QStringLiteral("alertText"));
     auto *ok = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("OK"), {});
     ModalRoute::markDefault(ok);
-    auto *alert = new AppDialog(title, QString(), body, {ok}, {}, 360);
+    auto *alert = new DialogFrame(title, QString(), body, {ok}, {}, 360);
     alert->setObjectName(QStringLiteral("pinAlert"));
     ok->setOnPressed([alert] { ModalHost::close(alert); });
     return ModalHost::show(this, alert);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
+#include "shared/widgets/dialog_frame.h"
 
 namespace dk {
 class ModalRoute;
@@ -14,7 +15,7 @@ class ModalRoute;
 namespace dk::club_settings {
 
 
-class UpdatePasswordDialog : public SettingsDialogCard
+class UpdatePasswordDialog : public DialogFrame
 {
     Q_OBJECT
 public:

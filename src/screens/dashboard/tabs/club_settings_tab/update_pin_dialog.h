@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
+#include "shared/widgets/dialog_frame.h"
 
 namespace dk {
 class ModalRoute;
@@ -15,7 +16,7 @@ class ModalRoute;
 namespace dk::club_settings {
 
 
-class UpdatePinDialog : public SettingsDialogCard
+class UpdatePinDialog : public DialogFrame
 {
     Q_OBJECT
 public:

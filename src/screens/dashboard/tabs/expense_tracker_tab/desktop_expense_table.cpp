@@ -28,8 +28,6 @@ QString totalText(double total) { return QStringLiteral("TOTAL: PKR ") + money::
 
 namespace {
 
-const QList<int> kFlex{4, 2, 2, 2};
-
 void paintTile(QPainter &p, const QRectF &r, const QWidget *view)
 {
     p.setPen(Qt::NoPen);
@@ -38,35 +36,50 @@ void paintTile(QPainter &p, const QRectF &r, const QWidget *view)
     AppIcon::paint(p, r, QStringLiteral("receipt_long"), kRed, 16);
 }
 
-QRect desktopButton(const QRect &row, IBtn::Kind kind) { return rowButton(row, kFlex, kind); }
+// The columns of the expense list: the table's headings and rows; the narrow cards read the
+// name, the amount and the date from them.
+enum ExpenseColumn { Detail, Amount, BillingDate, Sync, Actions };
 
-void paintDesktopRow(QPainter &p, const QRect &r, int row, const ExpenseListModel *model, const QWidget *view)
+ColumnScheme expenseColumns(const ExpenseListModel *model)
 {
-    const ExpenseModel &e = model->at(row);
-    const AppColorScheme &c = paletteAt(view);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintRowDivider(p, r, row, view);
-    const QList<QRect> cols = tableColumns(r, kFlex);
-    const QRect d = cols[0];
-    paintTile(p, QRectF(d.left(), d.center().y() - 16 + 1, 32, 32), view);
-    const QFont nameFont = interFont(14, 600);
-    const QFontMetrics nfm(nameFont);
-    const int textW = d.width() - 44 - 8;
-    p.setFont(nameFont);
-    p.setPen(c.textPrimary);
-    p.drawText(QRect(d.left() + 44, d.top(), textW, d.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               nfm.elidedText(e.name, Qt::ElideRight, textW));
-    p.setFont(interFont(13, 700));
-    p.setPen(kRed);
-    p.drawText(cols[1].adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PKR ") + money::twoDecimals(e.cost));
-    AppIcon::paint(p, QRectF(cols[2].left(), cols[2].center().y() - 7 + 1, 14, 14), QStringLiteral("calendar_today"), kFaint, 14);
-    p.setFont(interFont(13));
-    p.setPen(c.textSecondary);
-    p.drawText(cols[2].adjusted(20, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(p.font()).elidedText(fmtDate(e.date), Qt::ElideRight, cols[2].width() - 28));
-    paintSyncState(p, cols[3], e.isSynced);
-    IBtn::paint(p, desktopButton(r, IBtn::Edit), IBtn::Edit);
-    IBtn::paint(p, desktopButton(r, IBtn::Delete), IBtn::Delete);
+    auto name = [model](int row) { return model->at(row).name; };
+    auto amount = [model](int row) { return QStringLiteral("PKR ") + money::twoDecimals(model->at(row).cost); };
+    auto date = [model](int row) { return fmtDate(model->at(row).date); };
+    return recordColumns(
+        {ListColumn::shared(QStringLiteral("EXPENSE DETAIL"), 4,
+                            [name](QPainter &p, const QRect &d, int row, const QWidget *view) {
+                                paintTile(p, QRectF(d.left(), d.center().y() - 16 + 1, 32, 32), view);
+                                const QFont nameFont = interFont(14, 600);
+                                const QFontMetrics nfm(nameFont);
+                                const int textW = d.width() - 44 - 8;
+                                p.setFont(nameFont);
+                                p.setPen(paletteAt(view).textPrimary);
+                                p.drawText(QRect(d.left() + 44, d.top(), textW, d.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                                           nfm.elidedText(name(row), Qt::ElideRight, textW));
+                            },
+                            name),
+         ListColumn::shared(QStringLiteral("AMOUNT"), 2,
+                            [amount](QPainter &p, const QRect &cell, int row, const QWidget *) {
+                                p.setFont(interFont(13, 700));
+                                p.setPen(kRed);
+                                p.drawText(cell.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, amount(row));
+                            },
+                            amount),
+         ListColumn::shared(QStringLiteral("BILLING DATE"), 2,
+                            [date](QPainter &p, const QRect &cell, int row, const QWidget *view) {
+                                AppIcon::paint(p, QRectF(cell.left(), cell.center().y() - 7 + 1, 14, 14),
+                                               QStringLiteral("calendar_today"), kFaint, 14);
+                                p.setFont(interFont(13));
+                                p.setPen(paletteAt(view).textSecondary);
+                                p.drawText(cell.adjusted(20, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                                           QFontMetrics(p.font()).elidedText(date(row), Qt::ElideRight, cell.width() - 28));
+                            },
+                            date),
+         ListColumn::shared(QStringLiteral("SYNC"), 2,
+                            [model](QPainter &p, const QRect &cell, int row, const QWidget *) {
+                                paintSyncState(p, cell, model->at(row).isSynced);
+                            })},
+        QStringLiteral("ACTIONS"));
 }
 
 // Narrow cards.
@@ -80,9 +93,8 @@ QRect mobileButton(const QRect &row, IBtn::Kind kind)
     return QRect(x, kind == IBtn::Edit ? top : top + IBtn::kSide + IBtn::kGap, IBtn::kSide, IBtn::kSide);
 }
 
-void paintCard(QPainter &p, const QRect &r, int row, const ExpenseListModel *model, const QWidget *view)
+void paintCard(QPainter &p, const QRect &r, int row, const ColumnScheme &columns, const QWidget *view)
 {
-    const ExpenseModel &e = model->at(row);
     const AppColorScheme &c = paletteAt(view);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect card = cardOf(r);
@@ -96,8 +108,8 @@ void paintCard(QPainter &p, const QRect &r, int row, const ExpenseListModel *mod
     p.setFont(nameFont);
     p.setPen(c.textPrimary);
     p.drawText(QRect(textX, card.top() + 20, textW, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               nfm.elidedText(e.name, Qt::ElideRight, textW));
-    const QString cost = QStringLiteral("PKR ") + money::twoDecimals(e.cost);
+               nfm.elidedText(columns.text(Detail, row), Qt::ElideRight, textW));
+    const QString cost = columns.text(Amount, row);
     const QFont costFont = interFont(13, 700);
     p.setFont(costFont);
     p.setPen(kRed);
@@ -109,7 +121,7 @@ void paintCard(QPainter &p, const QRect &r, int row, const ExpenseListModel *mod
     p.setFont(interFont(12));
     p.setPen(c.textSecondary);
     p.drawText(QRect(dateX + 18, line.top(), qMax(0, textX + textW - dateX - 18), 20), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(p.font()).elidedText(fmtDate(e.date), Qt::ElideRight, qMax(0, textX + textW - dateX - 18)));
+               QFontMetrics(p.font()).elidedText(columns.text(BillingDate, row), Qt::ElideRight, qMax(0, textX + textW - dateX - 18)));
     IBtn::paint(p, mobileButton(r, IBtn::Edit), IBtn::Edit);
     IBtn::paint(p, mobileButton(r, IBtn::Delete), IBtn::Delete);
 }
@@ -121,17 +133,16 @@ RecordTable::Parts expenseTableParts(ExpenseListModel *model, ExpenseAction onEd
     parts.iconColour = kRed;
     parts.title = QStringLiteral("Expense Logs");
     parts.chip = tintedChip(QStringLiteral("totalBadge"), 12, kRed, 5, 0.08);
-    parts.headings = {QStringLiteral("EXPENSE DETAIL"), QStringLiteral("AMOUNT"), QStringLiteral("BILLING DATE"),
-                      QStringLiteral("SYNC")};
-    parts.flex = kFlex;
-    parts.buttonsHeading = QStringLiteral("ACTIONS");
+    parts.columns = expenseColumns(model);
     parts.placeholder = new NoExpenses;
     parts.rowsName = QStringLiteral("expenseRows");
     parts.rowHeight = DesktopExpenseTable::kRowHeight;
-    parts.painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) {
-        paintDesktopRow(p, r, row, model, view);
+    parts.painter = [columns = parts.columns](QPainter &p, const QRect &r, int row, const QWidget *view) {
+        p.setRenderHint(QPainter::Antialiasing);
+        paintRowDivider(p, r, row, view);
+        columns.paintRow(p, r, row, view);
     };
-    parts.buttons = &desktopButton;
+    parts.buttons = [columns = parts.columns](const QRect &r, IBtn::Kind kind) { return rowButton(columns, r, kind); };
     parts.onTap = rowTaps<ExpenseModel>(model, std::move(onEdit), std::move(onDelete));
     return parts;
 }
@@ -176,7 +187,9 @@ MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEd
     bl->addWidget(m_total);
     v->addWidget(bar);
     m_stack = new QStackedWidget;
-    auto painter = [model](QPainter &p, const QRect &r, int row, const QWidget *view) { paintCard(p, r, row, model, view); };
+    auto painter = [columns = expenseColumns(model)](QPainter &p, const QRect &r, int row, const QWidget *view) {
+        paintCard(p, r, row, columns, view);
+    };
     m_view = new RowView(kCardHeight + kCardGap, painter, &mobileButton, rowTaps<ExpenseModel>(model, std::move(onEdit), std::move(onDelete)));
     m_view->setObjectName(QStringLiteral("expenseCards"));
     m_view->setButtonTips(kEditTip, kDeleteTip);

@@ -43,7 +43,7 @@ void showForm(QWidget *context, ExpenseForm *form, std::function<void(std::optio
 
 ExpenseForm::ExpenseForm(const Texts &texts, const QString &name, const QString &cost, const QString &date,
                          const QDate &initial, QWidget *parent)
-    : DialogCard(440, 24, parent), m_texts(texts), m_name(new TextController(name, this)),
+    : DialogFrame(DialogFrameLook::record(440, 24), parent), m_texts(texts), m_name(new TextController(name, this)),
       m_cost(new TextController(cost, this)), m_date(date)
 {
     QVBoxLayout *v = body();

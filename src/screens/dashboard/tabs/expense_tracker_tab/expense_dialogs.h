@@ -29,7 +29,7 @@ struct ExpenseAnswer
     static std::optional<ExpenseAnswer> fromResult(const QVariant &result);
 };
 
-class ExpenseForm : public records::DialogCard
+class ExpenseForm : public DialogFrame
 {
     Q_OBJECT
 public:

@@ -22,10 +22,10 @@ ConfirmDeleteMemberDialog *ConfirmDeleteMemberDialog::show(QWidget *context, con
 }
 
 ConfirmDeleteMemberDialog::ConfirmDeleteMemberDialog(const QString &name)
-    : MemberDialogCard(360)
+    : DialogFrame(DialogFrameLook::member(360))
 {
     setObjectName(QStringLiteral("confirmDeleteMemberDialog"));
-    QVBoxLayout *col = column();
+    QVBoxLayout *col = body();
     col->setContentsMargins(24, 28, 24, 24);
     col->addWidget(new CircleIcon(QStringLiteral("delete_outline"), kRed, withOpacity(kRed, 0.12), 60, this), 0,
                    Qt::AlignHCenter);

@@ -10,7 +10,7 @@ class QLabel;
 
 namespace dk::members {
 
-class ConfirmDeleteMemberDialog : public MemberDialogCard
+class ConfirmDeleteMemberDialog : public DialogFrame
 {
     Q_OBJECT
 public:

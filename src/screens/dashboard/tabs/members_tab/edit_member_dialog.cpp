@@ -42,7 +42,7 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
       m_openingBalance(openingBalanceText(member.currentBalance))
 {
     setObjectName(QStringLiteral("editMemberDialog"));
-    QVBoxLayout *col = column();
+    QVBoxLayout *col = body();
 
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(dialogLabel(QStringLiteral("Edit Member Profile"), interFont(16, 700), mainText, this), 1);

@@ -220,10 +220,10 @@ LedgerDialog *LedgerDialog::show(QWidget *context, MemberProvider &provider, con
 }
 
 LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
-    : MemberDialogCard(560), m_provider(provider), m_member(member)
+    : DialogFrame(DialogFrameLook::member(560)), m_provider(provider), m_member(member)
 {
     setObjectName(QStringLiteral("ledgerDialog"));
-    QVBoxLayout *col = column();
+    QVBoxLayout *col = body();
 
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;

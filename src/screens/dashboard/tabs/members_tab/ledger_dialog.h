@@ -39,7 +39,7 @@ private:
     QList<HistoryEntry> m_entries;
 };
 
-class LedgerDialog : public MemberDialogCard
+class LedgerDialog : public DialogFrame
 {
     Q_OBJECT
 public:

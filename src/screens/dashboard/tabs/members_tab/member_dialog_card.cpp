@@ -14,32 +14,6 @@
 
 namespace dk::members {
 
-MemberDialogCard::MemberDialogCard(int maxWidth, QWidget *parent)
-    : QWidget(parent)
-{
-    setMaximumWidth(maxWidth);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(24, 20, 24, 24);
-    m_column->setSpacing(0);
-}
-
-int MemberDialogCard::heightForWidth(int w) const
-{
-    return m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(w) : m_column->totalSizeHint().height();
-}
-
-QSize MemberDialogCard::sizeHint() const
-{
-    const int w = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : m_column->totalSizeHint().width();
-    return {w, heightForWidth(w)};
-}
-
-void MemberDialogCard::paintEvent(QPaintEvent *)
-{
-    const AppColorScheme &c = AppColorSchemeX::colors(this);
-    paintBox(this, c.card, c.border, 20);
-}
-
 CircleIcon::CircleIcon(const QString &icon, const QColor &color, const QColor &fill, int diameter, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_fill(fill)
 {

@@ -1,8 +1,9 @@
 #pragma once
-// The pieces the member dialogs are made of: the rounded card, a round icon badge and a
-// close cross; their action rows hold the shared filled and outlined buttons.
+// The pieces the member dialogs are made of (in a DialogFrame of the member look): a round
+// icon badge and a close cross; their action rows hold the shared filled and outlined buttons.
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
+#include "shared/widgets/dialog_frame.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -17,23 +18,6 @@ struct TextStyle;
 }
 
 namespace dk::members {
-
-class MemberDialogCard : public QWidget
-{
-    Q_OBJECT
-public:
-    MemberDialogCard(int maxWidth, QWidget *parent = nullptr);
-    QVBoxLayout *column() const { return m_column; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QVBoxLayout *m_column;
-};
 
 // An icon centred on a filled circle.
 class CircleIcon : public QWidget

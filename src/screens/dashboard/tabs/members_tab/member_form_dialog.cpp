@@ -13,13 +13,13 @@
 namespace dk::members {
 
 MemberFormDialog::MemberFormDialog(int maxWidth, const QString &fullPhone)
-    : MemberDialogCard(maxWidth), m_fullPhone(fullPhone)
+    : DialogFrame(DialogFrameLook::member(maxWidth)), m_fullPhone(fullPhone)
 {
 }
 
 void MemberFormDialog::addNameField(const QString &name)
 {
-    QVBoxLayout *col = column();
+    QVBoxLayout *col = body();
     col->addWidget(new FieldLabel(QStringLiteral("FULL NAME"), FieldLabel::Look::Muted, this));
     col->addSpacing(6);
     MemberField::Options options;
@@ -35,7 +35,7 @@ void MemberFormDialog::addNameField(const QString &name)
 
 void MemberFormDialog::addPhoneField(const QString &caption, const QString &stored)
 {
-    QVBoxLayout *col = column();
+    QVBoxLayout *col = body();
     col->addWidget(new FieldLabel(caption, FieldLabel::Look::Muted, this));
     col->addSpacing(6);
     m_phone = new AppPhoneField(
@@ -60,7 +60,7 @@ void MemberFormDialog::addButtons(const QString &saveLabel, std::function<void()
     ModalRoute::markDefault(m_submit);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);
-    column()->addLayout(buttons);
+    body()->addLayout(buttons);
 }
 
 void MemberFormDialog::setNameError(const QString &e)

@@ -12,7 +12,7 @@ namespace dk::members {
 
 class MemberField;
 
-class MemberFormDialog : public MemberDialogCard
+class MemberFormDialog : public DialogFrame
 {
     Q_OBJECT
 public:

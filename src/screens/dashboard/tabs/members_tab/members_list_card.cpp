@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/members_tab/members_list_model.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -145,6 +146,7 @@ MembersListCard::MembersListCard(MembersListModel *model, MemberRowDelegate *del
     el->addStretch(1);
     m_body->addWidget(emptyPage);
     col->addWidget(m_body, 1);
+    if (auto *headings = qobject_cast<ColumnHeadings *>(columnHeader)) headings->follow(m_view);
 
     m_footer = new QLabel(this);
     m_footer->setObjectName(QStringLiteral("listFooter"));

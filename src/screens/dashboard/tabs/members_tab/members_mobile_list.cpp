@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "screens/dashboard/tabs/members_tab/members_desktop_table.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/app_icon.h"
 
@@ -29,8 +30,8 @@ QRect secondLine(const QRect &row)
 
 } // namespace
 
-MobileCard::MobileCard(MemberActions actions, QWidget *context)
-    : MemberRowDelegate(std::move(actions), context), m_context(context)
+MobileCard::MobileCard(const MembersListModel *model, MemberActions actions, QWidget *context)
+    : MemberRowDelegate(std::move(actions), context), m_context(context), m_columns(memberColumns(model))
 {
 }
 
@@ -69,7 +70,7 @@ void MobileCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
     p->setFont(nameFont);
     p->setPen(c.textPrimary);
     p->drawText(QRect(textLeft, avatar.top(), textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(nameFont).elidedText(m->name, Qt::ElideRight, textWidth));
+                QFontMetrics(nameFont).elidedText(m_columns.text(Info, index.row()), Qt::ElideRight, textWidth));
     p->setFont(smallFont);
     p->setPen(c.textSecondary);
     p->drawText(QRect(textLeft, avatar.top() + 21, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter, displayId(*m));
@@ -82,7 +83,7 @@ void MobileCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
     p->setFont(cellFont);
     p->setPen(c.textPrimary);
     p->drawText(phone, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(cellFont).elidedText(m->number.value_or(QStringLiteral("N/A")), Qt::ElideRight, phone.width()));
+                QFontMetrics(cellFont).elidedText(m_columns.text(Phone, index.row()), Qt::ElideRight, phone.width()));
     const QList<RowActionButton> buttons = RowActionButton::rowActions({}, {}, {});
     const QList<QRect> tiles = RowActionButton::rowTiles(line);
     for (int i = 0; i < 3; ++i) buttons[i].paint(*p, tiles[i], dark);
@@ -90,7 +91,7 @@ void MobileCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
 }
 
 MobileList::MobileList(MembersListModel *model, MemberActions actions, QWidget *parent)
-    : MembersListCard(model, new MobileCard(std::move(actions), parent), nullptr, parent)
+    : MembersListCard(model, new MobileCard(model, std::move(actions), parent), nullptr, parent)
 {
     setObjectName(QStringLiteral("membersMobileList"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The narrow list of members: a card with one MobileCard per shown member.
 #include "screens/dashboard/tabs/members_tab/members_list_card.h"
+#include "shared/widgets/column_scheme.h"
 
 namespace dk::members {
 
@@ -11,13 +12,14 @@ class MobileCard : public MemberRowDelegate
     Q_OBJECT
 public:
     static constexpr int kHeight = 108;
-    MobileCard(MemberActions actions, QWidget *context);
+    MobileCard(const MembersListModel *model, MemberActions actions, QWidget *context);
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QRect actionTile(const QRect &row, RowAction action) const override;
     int rowHeight() const override { return kHeight; }
 
 private:
     QWidget *m_context;
+    ColumnScheme m_columns; // the table's, for the values the card shows too
 };
 
 class MobileList : public MembersListCard

@@ -53,10 +53,10 @@ PendingKhataDialog *PendingKhataDialog::show(QWidget *context, const QString &na
 }
 
 PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
-    : MemberDialogCard(380)
+    : DialogFrame(DialogFrameLook::member(380))
 {
     setObjectName(QStringLiteral("pendingKhataDialog"));
-    QVBoxLayout *col = column();
+    QVBoxLayout *col = body();
     col->setContentsMargins(24, 28, 24, 24);
     col->addWidget(new CircleIcon(QStringLiteral("account_balance_wallet"), kAmber,
                                   withOpacity(kAmber, 0.14), 60, this), 0, Qt::AlignHCenter);

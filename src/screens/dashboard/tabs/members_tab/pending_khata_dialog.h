@@ -8,7 +8,7 @@
 
 namespace dk::members {
 
-class PendingKhataDialog : public MemberDialogCard
+class PendingKhataDialog : public DialogFrame
 {
     Q_OBJECT
 public:

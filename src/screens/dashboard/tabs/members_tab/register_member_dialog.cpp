@@ -35,7 +35,7 @@ RegisterMemberDialog::RegisterMemberDialog(Submit onSubmit)
     : MemberFormDialog(400, QString()), m_onSubmit(std::move(onSubmit))
 {
     setObjectName(QStringLiteral("registerMemberDialog"));
-    QVBoxLayout *col = column();
+    QVBoxLayout *col = body();
 
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(dialogLabel(QStringLiteral("Register New Member"), interFont(15, 700),

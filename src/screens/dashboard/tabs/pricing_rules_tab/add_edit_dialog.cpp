@@ -8,6 +8,7 @@
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
@@ -41,9 +42,9 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     setObjectName(QStringLiteral("pricingFormDialog"));
     setMaximumWidth(400);
     auto *outer = bareColumn(this);
-    QWidget *card = dialogCard(400);
+    auto *card = new DialogFrame(DialogFrameLook::light(400, 24));
     outer->addWidget(card);
-    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    QVBoxLayout *col = card->body();
 
     QString priceText = QStringLiteral("0.00");
     if (m_rule) {

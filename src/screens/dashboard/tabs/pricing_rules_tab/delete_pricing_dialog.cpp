@@ -3,6 +3,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/modal_await.h"
 
 #include <QHBoxLayout>
@@ -28,9 +29,9 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     setObjectName(QStringLiteral("deletePricingDialog"));
     setMaximumWidth(360);
     auto *outer = bareColumn(this);
-    QWidget *card = dialogCard(360);
+    auto *card = new DialogFrame(DialogFrameLook::light(360, 24));
     outer->addWidget(card);
-    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    QVBoxLayout *col = card->body();
     col->addWidget(roundIcon(QStringLiteral("warning_amber"), 64, 30, kAmberBg, kAmber, kAmber, 2), 0,
                    Qt::AlignHCenter);
     col->addSpacing(16);

@@ -3,6 +3,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/column_scheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,20 @@
 namespace dk::pricing_rules {
 
 using namespace tab_parts;
+
+namespace {
+
+// The columns of the desktop table's head and rows.
+const ColumnScheme &ruleColumns()
+{
+    static const ColumnScheme columns({ListColumn::shared(QStringLiteral("GAME CATEGORY / TYPE"), 4),
+                                       ListColumn::shared(QStringLiteral("PRICE/RATE (PKR)"), 3),
+                                       ListColumn::shared(QStringLiteral("SYNC"), 2),
+                                       ListColumn::fixed(QStringLiteral("MANAGEMENT"), 120, Qt::AlignRight)});
+    return columns;
+}
+
+} // namespace
 
 PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<void()> onEdit,
                                      std::function<void()> onDelete, QWidget *parent)
@@ -31,8 +46,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
     m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
     sayActions(m_edit, m_delete);
 
-    addCells(row, {{type, 4}, {priceText(rule.cost, false), 3}, {syncDot(rule.isSynced), 2}},
-             actionsCell({m_edit, m_delete}), 120);
+    ruleColumns().layOut(row, {type, priceText(rule.cost, false), syncDot(rule.isSynced), actionsCell({m_edit, m_delete})});
 }
 
 PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, RuleAction onEdit, RuleAction onDelete,
@@ -43,9 +57,7 @@ PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, Rul
     auto *card = new Card(nullptr, 12);
     auto *col = bareColumn(card, 0);
 
-    addTableHead(col, ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")),
-                 {{QStringLiteral("GAME CATEGORY / TYPE"), 4}, {QStringLiteral("PRICE/RATE (PKR)"), 3}, {QStringLiteral("SYNC"), 2}},
-                 QStringLiteral("MANAGEMENT"), 120);
+    addTableHead(col, ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")), ruleColumns());
     for (const PriceListModel &r : rules) {
         auto *row = new PricingDesktopRow(r, [onEdit, r] { onEdit(r); }, [onDelete, r] { onDelete(r); });
         m_rows << row;

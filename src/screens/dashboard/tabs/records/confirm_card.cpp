@@ -56,7 +56,7 @@ private:
 } // namespace
 
 ConfirmCard::ConfirmCard(const Look &look, QWidget *parent)
-    : DialogCard(look.maxWidth, look.padding, parent)
+    : DialogFrame(DialogFrameLook::record(look.maxWidth, look.padding), parent)
 {
     QVBoxLayout *v = body();
     v->setSpacing(0);

@@ -10,7 +10,7 @@
 namespace dk::records {
 
 // A confirmation card: a sign, a title, a grey text and two buttons.
-class ConfirmCard : public DialogCard
+class ConfirmCard : public DialogFrame
 {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #pragma once
-// The card of a record dialog (DialogCard) and the pieces its forms are built from: captions,
-// the close control, the Cancel/save foot, and showing a form in the modal host.
+// The pieces the record dialogs' forms are built from (in a DialogFrame of the record look):
+// captions, the close control, the Cancel/save foot, and showing a form in the modal host.
+#include "shared/widgets/dialog_frame.h"
+
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -12,29 +14,6 @@ class IconButton;
 } // namespace dk
 
 namespace dk::records {
-
-// The card of a record dialog: at most `maxWidth` wide, `padding` inside, corner 20, soft
-// shadow; its content scrolls when the window is too low for it.
-class DialogCard : public QWidget
-{
-    Q_OBJECT
-public:
-    DialogCard(int maxWidth, int padding, QWidget *parent = nullptr);
-    // The layout the dialog fills.
-    QVBoxLayout *body() const { return m_body; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {200, 120}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QWidget *m_inner;
-    QVBoxLayout *m_body;
-};
 
 // The pieces of the record forms: a field with its caption 6 px above it; the close control
 // of a title row (closes `card`'s dialog, answering nothing); the foot of a form ("Cancel",

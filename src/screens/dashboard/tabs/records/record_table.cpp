@@ -16,30 +16,30 @@ namespace dk::records {
 
 using namespace colours;
 
-QList<QRect> tableColumns(const QRect &row, const QList<int> &flex, int fixedLast, int padding)
-{
-    const int left = row.left() + padding;
-    const int width = row.width() - 2 * padding;
-    const int flexible = qMax(0, width - fixedLast);
-    int total = 0;
-    for (int f : flex) total += f;
-    QList<QRect> out;
-    int x = left;
-    for (int f : flex) {
-        const int w = total ? flexible * f / total : 0;
-        out << QRect(x, row.top(), w, row.height());
-        x += w;
-    }
-    out << QRect(left + width - fixedLast, row.top(), fixedLast, row.height());
-    return out;
-}
+namespace {
 
-QRect rowButton(const QRect &row, const QList<int> &flex, IBtn::Kind kind)
+// The edit and delete pair centred in `column`.
+QRect buttonIn(const QRect &column, IBtn::Kind kind)
 {
-    const QRect column = tableColumns(row, flex).last();
     const int pairW = 2 * IBtn::kSide + IBtn::kGap;
     const int x = column.left() + (column.width() - pairW) / 2 + (kind == IBtn::Delete ? IBtn::kSide + IBtn::kGap : 0);
     return QRect(x, column.top() + (column.height() - IBtn::kSide) / 2, IBtn::kSide, IBtn::kSide);
+}
+
+} // namespace
+
+ColumnScheme recordColumns(QList<ListColumn> shared, const QString &buttonsTitle)
+{
+    shared << ListColumn::fixed(buttonsTitle, 100, Qt::AlignCenter, [](QPainter &p, const QRect &cell, int, const QWidget *) {
+        IBtn::paint(p, buttonIn(cell, IBtn::Edit), IBtn::Edit);
+        IBtn::paint(p, buttonIn(cell, IBtn::Delete), IBtn::Delete);
+    });
+    return ColumnScheme(std::move(shared));
+}
+
+QRect rowButton(const ColumnScheme &columns, const QRect &row, IBtn::Kind kind)
+{
+    return buttonIn(columns.place(row).last(), kind);
 }
 
 void paintRowDivider(QPainter &p, const QRect &row, int index, const QWidget *view)
@@ -81,7 +81,7 @@ QLabel *tintedChip(const QString &objectName, int px, const QColor &role, int ve
 
 namespace {
 
-QLabel *heading(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+QLabel *heading(const QString &text, Qt::Alignment align)
 {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -109,18 +109,11 @@ RecordTable::RecordTable(QAbstractItemModel *model, Parts parts, QWidget *parent
     tl->addWidget(parts.chip);
     v->addWidget(title);
 
-    // Column headings on a light band.
-    m_labels = new QWidget;
+    // Column headings on a light band, over the rows' columns.
+    m_labels = new ColumnHeadings(parts.columns, &heading);
     m_labels->setObjectName(QStringLiteral("columnLabels"));
     themedBackground(m_labels, [](const AppColorScheme &c) { return c.background; });
     m_labels->setFixedHeight(40);
-    auto *ll = new QHBoxLayout(m_labels);
-    ll->setContentsMargins(20, 0, 20, 0);
-    ll->setSpacing(0);
-    for (int i = 0; i < parts.headings.size(); ++i) ll->addWidget(heading(parts.headings[i]), parts.flex.value(i));
-    auto *last = heading(parts.buttonsHeading, Qt::AlignCenter);
-    last->setFixedWidth(100);
-    ll->addWidget(last);
     v->addWidget(m_labels);
 
     // Rows or the placeholder.
@@ -132,6 +125,7 @@ RecordTable::RecordTable(QAbstractItemModel *model, Parts parts, QWidget *parent
     m_body->addWidget(m_view);
     m_body->addWidget(parts.placeholder);
     v->addWidget(m_body);
+    m_labels->follow(m_view);
 
     // Footer.
     auto *footer = new QWidget;

@@ -4,6 +4,7 @@
 // and the taps of a row's buttons.
 #include "screens/dashboard/tabs/records/record_list_model.h"
 #include "screens/dashboard/tabs/records/row_view.h"
+#include "shared/widgets/column_scheme.h"
 
 #include <QWidget>
 #include <functional>
@@ -29,10 +30,11 @@ RowView::OnTap rowTaps(const RecordListModel<M> *model, std::function<void(const
     };
 }
 
-// Shares of the width by the table's columns (the last one a fixed 100 px).
-QList<QRect> tableColumns(const QRect &row, const QList<int> &flex, int fixedLast = 100, int padding = 20);
+// The columns of a record table: `shared` columns in shares of the width, then the fixed
+// 100 px of the edit and delete pair under the centred `buttonsTitle`.
+ColumnScheme recordColumns(QList<ListColumn> shared, const QString &buttonsTitle);
 // Where the edit or delete button of a desktop row lies: the pair centred in its last column.
-QRect rowButton(const QRect &row, const QList<int> &flex, IBtn::Kind kind);
+QRect rowButton(const ColumnScheme &columns, const QRect &row, IBtn::Kind kind);
 // The line above every row but the first.
 void paintRowDivider(QPainter &p, const QRect &row, int index, const QWidget *view);
 // The sync column: a dot and "Synced" in green, or "Pending" in amber.
@@ -57,9 +59,7 @@ public:
         QColor iconColour;
         QString title;
         QLabel *chip = nullptr;      // taken
-        QStringList headings;        // of the flexible columns
-        QList<int> flex;
-        QString buttonsHeading;      // of the fixed last column
+        ColumnScheme columns;        // of the headings and the rows
         QWidget *placeholder = nullptr; // taken
         QString rowsName;            // the row view's object name
         int rowHeight = 0;
@@ -84,7 +84,7 @@ private:
     QLabel *m_chip;
     RowView *m_view;
     QStackedWidget *m_body;
-    QWidget *m_labels;
+    ColumnHeadings *m_labels;
     QLabel *m_footer;
 };
 

@@ -4,6 +4,7 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
@@ -103,10 +104,10 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
 {
     setObjectName(QStringLiteral("addTableDialog"));
     auto *outer = bareColumn(this);
-    QWidget *card = dialogCard(400);
+    auto *card = new DialogFrame(DialogFrameLook::light(400, 24));
     setMaximumWidth(400);
     outer->addWidget(card);
-    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    QVBoxLayout *col = card->body();
 
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch(1);

@@ -6,6 +6,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_await.h"
 
@@ -112,9 +113,9 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     setObjectName(QStringLiteral("migrateDeleteDialog"));
     setMaximumWidth(420);
     auto *outer = bareColumn(this);
-    QWidget *card = dialogCard(420);
+    auto *card = new DialogFrame(DialogFrameLook::light(420, 24));
     outer->addWidget(card);
-    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    QVBoxLayout *col = card->body();
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
@@ -205,9 +206,9 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("onlyTableNotice"));
     setMaximumWidth(360);
     auto *outer = bareColumn(this);
-    QWidget *card = dialogCard(360);
+    auto *card = new DialogFrame(DialogFrameLook::light(360, 24));
     outer->addWidget(card);
-    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    QVBoxLayout *col = card->body();
     col->addWidget(roundIcon(QStringLiteral("block"), 64, 32, kPaleBlue, kBlue), 0, Qt::AlignHCenter);
     col->addSpacing(16);
     QLabel *title = text(QStringLiteral("Cannot Delete Table"), 18, 700, kText);

@@ -13,6 +13,7 @@
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/unreadable_records.h"
@@ -43,6 +44,16 @@ qint64 idOf(const TableModel &t)
     return t.id.value_or(0);
 }
 
+// The columns of the desktop table's head and rows.
+const ColumnScheme &tableColumns()
+{
+    static const ColumnScheme columns({ListColumn::shared(QStringLiteral("IDENTITY / NAME"), 3),
+                                       ListColumn::shared(QStringLiteral("GAME DURATION"), 3),
+                                       ListColumn::shared(QStringLiteral("SYNC"), 2),
+                                       ListColumn::fixed(QStringLiteral("ACTIONS"), 100, Qt::AlignRight)});
+    return columns;
+}
+
 // The desktop card: title row, header row, rows (or the empty line), footer.
 class TablesDesktopTable : public QWidget
 {
@@ -54,9 +65,7 @@ public:
         auto *card = new Card(nullptr, 12);
         auto *col = bareColumn(card, 0);
 
-        addTableHead(col, inventoryTitle(),
-                     {{QStringLiteral("IDENTITY / NAME"), 3}, {QStringLiteral("GAME DURATION"), 3}, {QStringLiteral("SYNC"), 2}},
-                     QStringLiteral("ACTIONS"), 100);
+        addTableHead(col, inventoryTitle(), tableColumns());
 
         for (const TableModel &t : list) {
             auto *row = new TableDesktopRow(t, onDelete, onEdit, running.contains(idOf(t)));
@@ -99,7 +108,7 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
         slot->setFixedSize(32, 32);
         bareRow(slot);
     }
-    addCells(row, {{name, 3}, {duration, 3}, {syncDot(table.isSynced), 2}}, actionsCell({m_editSlot, m_deleteSlot}), 100);
+    tableColumns().layOut(row, {name, duration, syncDot(table.isSynced), actionsCell({m_editSlot, m_deleteSlot})});
     buildButtons();
 }
 
