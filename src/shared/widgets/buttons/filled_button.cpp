@@ -6,18 +6,6 @@
 
 namespace dk {
 
-FilledButton::FilledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
-                           QWidget *parent)
-    : FilledButton(look, label, std::move(onPressed), false, parent)
-{
-}
-
-FilledButton::FilledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
-                           bool isLoading, QWidget *parent)
-    : LabelledButton(look, label, std::move(onPressed), isLoading, parent)
-{
-}
-
 void FilledButton::paintShape(QPainter &p)
 {
     const qreal in = m_look.inset;

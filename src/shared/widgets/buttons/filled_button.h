@@ -10,10 +10,7 @@ class FilledButton : public LabelledButton
 {
     Q_OBJECT
 public:
-    FilledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
-                 QWidget *parent = nullptr);
-    FilledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed, bool isLoading,
-                 QWidget *parent = nullptr);
+    using LabelledButton::LabelledButton;
 
 protected:
     void paintShape(QPainter &p) override;

@@ -23,6 +23,12 @@ constexpr int kSpinnerSize = 18;
 } // namespace
 
 LabelledButton::LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
+                               QWidget *parent)
+    : LabelledButton(look, label, std::move(onPressed), false, parent)
+{
+}
+
+LabelledButton::LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
                                bool isLoading, QWidget *parent)
     : KeyButton(parent), m_look(look), m_onPressed(std::move(onPressed)), m_loading(isLoading)
 {

@@ -15,6 +15,12 @@ class LabelledButton : public KeyButton
 {
     Q_OBJECT
 public:
+    // (Abstract: made as a FilledButton or an OutlinedButton, which take these constructors.)
+    LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
+                   QWidget *parent = nullptr);
+    LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed, bool isLoading,
+                   QWidget *parent = nullptr);
+
     static constexpr int kCrossFadeMs = 220;
     static constexpr int kDotsCycleMs = 900;
     static constexpr int kSpinnerCycleMs = 1400;
@@ -47,8 +53,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed, bool isLoading,
-                   QWidget *parent);
 
     // The shape under the label: the fill or the outline.
     virtual void paintShape(QPainter &p) = 0;

@@ -4,18 +4,6 @@
 
 namespace dk {
 
-OutlinedButton::OutlinedButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
-                               QWidget *parent)
-    : OutlinedButton(look, label, std::move(onPressed), false, parent)
-{
-}
-
-OutlinedButton::OutlinedButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
-                               bool isLoading, QWidget *parent)
-    : LabelledButton(look, label, std::move(onPressed), isLoading, parent)
-{
-}
-
 void OutlinedButton::paintShape(QPainter &p)
 {
     QColor fill = m_look.fill.at(this);

@@ -10,10 +10,7 @@ class OutlinedButton : public LabelledButton
 {
     Q_OBJECT
 public:
-    OutlinedButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
-                   QWidget *parent = nullptr);
-    OutlinedButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed, bool isLoading,
-                   QWidget *parent = nullptr);
+    using LabelledButton::LabelledButton;
 
 protected:
     void paintShape(QPainter &p) override;
