@@ -12,6 +12,7 @@
 #include "app/app_startup.h"
 #include "core/window/qt_window_manager.h"
 #include "database/repositories/game_repository.h"
+#include "provider/expense_provider.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
@@ -24,6 +25,7 @@
 #include "screens/monitoring/monitoring_frame.h"
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/tabs/records/row_view.h"
 #include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
@@ -41,6 +43,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <cstdio>
 #include <cstdlib>
@@ -265,6 +268,39 @@ private slots:
                                      10000);
             list->findChild<QScrollArea *>()->ensureWidgetVisible(list->cards().last());
             shoot("tables-narrow-800x600", window.get(), false);
+
+            // The canteen and expense lists with rows enough to scroll (one of 60 characters),
+            // at 800 x 600, in a 1366 x 768 window and maximised: the headings over the values
+            // while the rows' scroll bar shows, and the rows scrolled to their end.
+            const QString longItem = QStringLiteral("Imported Belgian Chocolate Digestive Biscuits, Family Pack 6");
+            QCOMPARE(longItem.size(), 60);
+            for (int i = 0; i < 12; ++i) {
+                const QString name = i == 4 ? longItem : QStringLiteral("Canteen item %1").arg(i + 3);
+                QVERIFY(await(p->products().addProduct(NewProduct{name, 100.0 + i, "Food / Snacks", i})));
+                QVERIFY(await(p->expenses().addExpense(NewExpense{i == 4 ? longItem : QStringLiteral("Expense %1").arg(i + 1),
+                                                                  1000.0 + i, "2025-03-07"})));
+            }
+            auto lists = [&](const QString &size) {
+                for (const auto &[index, name] : {std::pair{3, QStringLiteral("canteen")}, std::pair{4, QStringLiteral("expenses")}}) {
+                    shell->dashboard()->setCurrentIndex(index);
+                    QTest::qWait(300);
+                    shoot(name + "-" + size, window.get(), false);
+                    records::RowView *rows = nullptr;
+                    for (records::RowView *v : shell->dashboard()->currentTab()->findChildren<records::RowView *>())
+                        if (v->isVisible()) rows = v;
+                    if (!rows) continue;
+                    rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+                    shoot(name + "-end-" + size, window.get(), false);
+                    rows->verticalScrollBar()->setValue(0);
+                }
+            };
+            lists(QStringLiteral("800x600"));
+            window->resize(1366, 768);
+            QTRY_VERIFY_WITH_TIMEOUT(window->width() == 1366, 10000);
+            lists(QStringLiteral("1366x768"));
+            window->showMaximized();
+            QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized() && window->width() > 1366, 10000);
+            lists(QStringLiteral("maximised"));
             // The pictures are all this child is for: it ends here, without tearing down a
             // window whose close guard holds running games.
             std::fflush(stdout);

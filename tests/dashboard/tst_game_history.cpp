@@ -4,6 +4,8 @@
 #include "dashboard_fixture.h"
 
 #include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
+#include "screens/dashboard/tabs/game_history_tab/history_paint.h"
+#include "widgets/widget_test_support.h"
 #include "shared/widgets/pull_to_refresh.h"
 
 #include <QAbstractButton>
@@ -281,6 +283,47 @@ private slots:
         QVERIFY(toolTipAt(view, cell.center()).endsWith(QLatin1Char('\n') + name));
         if (tab->isDesktopLayout()) // (the narrow cards have no buttons)
             for (int which : {0, 1}) QVERIFY(view->viewport()->rect().contains(tab->actionRect(0, which)));
+    }
+
+    // The column titles stand over the rows' columns with and without the table's scroll bar
+    // (the first and last columns carry the rows' side padding).
+    void titlesOverValues_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("games");
+        for (const QSize size : {QSize(1440, 900), QSize(1366, 768)})
+            for (const int games : {3, 30})
+                QTest::addRow("%dx%d, %d games", size.width(), size.height(), games) << size << games;
+    }
+    void titlesOverValues()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, games);
+        for (int i = 0; i < games; ++i)
+            f->store(storedGame(1, "2025-03-07 09:00:00", QString("2025-03-07 10:00:00"), 100 + i));
+        auto *tab = f->show(new GameHistoryTab, window.width(), window.height());
+        QVERIFY(QTest::qWaitFor([this] { return !f->games().isLoading(); }, 10000));
+        tab->refreshNow();
+        QTRY_COMPARE(tab->model().rowCount(), games);
+        QAbstractItemView *view = tab->rowsView();
+        auto *titles = tab->findChild<ColumnHeadings *>(QStringLiteral("columnTitles"));
+        QVERIFY(titles);
+        QCOMPARE(view->verticalScrollBar()->isVisible(), games * kRowHeight > view->viewport()->height());
+        const int padding = titles->scheme().padding();
+        const QList<QLabel *> headings = titles->headings();
+        for (int c = 0; c < headings.size(); ++c) {
+            QRect cell = view->visualRect(tab->model().index(0, c));
+            if (c == 0) cell.setLeft(cell.left() + padding);
+            if (c == headings.size() - 1) cell.setRight(cell.right() - padding);
+            const QRect heading = inViewport(headings[c], view);
+            QVERIFY2(heading.left() == cell.left() && heading.width() == cell.width(),
+                     qPrintable(QStringLiteral("column %1: title x %2 w %3, cells x %4 w %5")
+                                    .arg(c)
+                                    .arg(heading.left())
+                                    .arg(heading.width())
+                                    .arg(cell.left())
+                                    .arg(cell.width())));
+        }
     }
 
     void emptyHistory_data()

@@ -32,9 +32,21 @@ QList<QRect> ColumnScheme::place(const QRect &row) const
     }
     const int free = qMax(0, width - fixedWidth);
     const int unit = shares ? free / shares : 0;
+    int used = 0; // shares of the columns placed so far
     auto widthOf = [&](const ListColumn &c) {
         if (c.share <= 0) return c.width;
-        return m_split == Split::WholeUnits ? unit * c.share : (shares ? free * c.share / shares : 0);
+        switch (m_split) {
+        case Split::WholeUnits:
+            return unit * c.share;
+        case Split::RunningTotal: {
+            const int before = free * used / shares;
+            used += c.share;
+            return free * used / shares - before;
+        }
+        case Split::Exact:
+            break;
+        }
+        return free * c.share / shares;
     };
     QList<QRect> out;
     int x = left;

@@ -43,9 +43,10 @@ struct ListColumn
 class ColumnScheme
 {
 public:
-    // How the shared width is cut: each column its exact part (rounded down), or whole units
-    // of the width (the rest of the width left free before the fixed columns either way).
-    enum class Split { Exact, WholeUnits };
+    // How the shared width is cut: each column its exact part rounded down, or whole units of
+    // the width (the rest of the width left free before the fixed columns in both), or each
+    // column up to its running total's part (the shared columns fill the width).
+    enum class Split { Exact, WholeUnits, RunningTotal };
 
     ColumnScheme() = default;
     explicit ColumnScheme(QList<ListColumn> columns, int padding = 20, Split split = Split::Exact);

@@ -191,12 +191,11 @@ QWidget *HistoryLayout::buildDesktopTable()
     l->addWidget(title);
     l->addWidget(ruleLine());
 
-    auto *heads = new ColumnTitles;
-    l->addWidget(heads);
-    l->addWidget(ruleLine());
-
     m_rowsOrEmpty = new QStackedWidget;
     m_table = new HistoryTableView(m_tab->m_model);
+    l->addWidget(new ColumnTitles(m_table));
+    l->addWidget(ruleLine());
+
     m_table->onAction = [tab = QPointer<GameHistoryTab>(m_tab)](int shown, int which) {
         if (!tab || shown < 0 || shown >= tab->m_model->rowCount()) return;
         const GameModel row = tab->m_index.rowModel(tab->m_model->rows()[size_t(shown)]);

@@ -1,32 +1,28 @@
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
 
+#include "screens/dashboard/tabs/game_history_tab/history_model.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <iterator>
 
 namespace dk::game_history {
 
 using namespace tab_parts;
 
-QList<QPair<int, int>> columnSpans(int width, int padding)
+const ColumnScheme &historyColumns()
 {
-    const int inner = std::max(0, width - 2 * padding - kActionWidth);
-    QList<QPair<int, int>> spans;
-    int x = padding;
-    int units = 0;
-    for (int s : kShares) units += s;
-    int used = 0;
-    for (int s : kShares) {
-        used += s;
-        const int end = padding + inner * used / units;
-        spans.append({x, end - x});
-        x = end;
-    }
-    spans.append({x, kActionWidth});
-    return spans;
+    static const ColumnScheme columns = [] {
+        const QStringList titles = HistoryModel::columnTitles();
+        QList<ListColumn> list;
+        for (qsizetype i = 0; i < qsizetype(std::size(kShares)); ++i) list << ListColumn::shared(titles.at(i), kShares[i]);
+        list << ListColumn::fixed(titles.last(), kActionWidth, Qt::AlignLeft);
+        return ColumnScheme(list, 16, ColumnScheme::Split::RunningTotal);
+    }();
+    return columns;
 }
 
 void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor &fg, const QColor &bg,

@@ -3,6 +3,7 @@
 // table (its rows and its column titles), the row and card heights, and the small painters of
 // chips, the check mark and elided text, with what a row shows.
 #include "screens/dashboard/tabs/game_history_tab/history_rows.h"
+#include "shared/widgets/column_scheme.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,8 +22,8 @@ inline constexpr int kRowHeight = 64;
 inline constexpr int kCardHeight = 142;
 inline constexpr int kCardGap = 12;
 
-// The x ranges of the eight columns inside `width` (the action column fixed at 70).
-QList<QPair<int, int>> columnSpans(int width, int padding = 16);
+// The eight columns of the desktop table's titles and rows (the action column fixed at 70).
+const ColumnScheme &historyColumns();
 
 void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor &fg, const QColor &bg,
               const QFont &font, qreal radius = 6, Qt::Alignment align = Qt::AlignLeft);

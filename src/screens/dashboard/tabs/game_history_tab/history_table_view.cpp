@@ -7,6 +7,7 @@
 #include "shared/widgets/app_icon.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -204,29 +205,36 @@ void HistoryTableView::setHover(int row)
 
 void HistoryTableView::layoutColumns()
 {
-    // The outer columns carry the row's side padding; the others follow the titles' spans.
-    const auto spans = columnSpans(viewport()->width());
-    for (int c = 0; c < spans.size(); ++c)
-        setColumnWidth(c, c == 0 ? spans[0].first + spans[0].second : spans[c].second + (c == 7 ? 16 : 0));
+    // The outer columns carry the row's side padding; the others follow the titles' columns.
+    const ColumnScheme &columns = historyColumns();
+    const QList<QRect> cells = columns.place(QRect(0, 0, viewport()->width(), 1));
+    const int last = int(cells.size()) - 1;
+    for (int c = 0; c <= last; ++c)
+        setColumnWidth(c, c == 0 ? cells[0].right() + 1 : cells[c].width() + (c == last ? columns.padding() : 0));
 }
 
-ColumnTitles::ColumnTitles()
+namespace {
+
+QLabel *title(const QString &text, Qt::Alignment align)
+{
+    QLabel *l = tab_parts::text(text, 10, 700, kMuted, nullptr, 0.5);
+    l->setAlignment(align);
+    return l;
+}
+
+} // namespace
+
+ColumnTitles::ColumnTitles(HistoryTableView *rows) : ColumnHeadings(historyColumns(), &title)
 {
     setFixedHeight(40);
     setObjectName(QStringLiteral("columnTitles"));
+    follow(rows);
 }
 
 void ColumnTitles::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), rgb(kPageBg));
-    const auto spans = columnSpans(width());
-    const QStringList titles = HistoryModel::columnTitles();
-    p.setFont(interFont(10, 700, 0.5));
-    p.setPen(kMuted);
-    for (int c = 0; c < spans.size(); ++c)
-        p.drawText(QRect(spans[c].first, 0, spans[c].second - 8, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titles[c]);
 }
 
 } // namespace dk::game_history

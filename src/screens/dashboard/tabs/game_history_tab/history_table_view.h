@@ -3,6 +3,7 @@
 // row tinted while the mouse is over it (faded in over 120 ms), the eye and the waste bin of
 // each row; and the line of column titles above it, spread like the rows' columns.
 #include "screens/dashboard/tabs/game_history_tab/history_model.h"
+#include "shared/widgets/column_scheme.h"
 
 #include <QTableView>
 #include <QVariantAnimation>
@@ -38,11 +39,11 @@ private:
     QVariantAnimation m_fade;
 };
 
-// The column titles, spread like the rows' columns.
-class ColumnTitles : public QWidget
+// The column titles over the rows' columns.
+class ColumnTitles : public ColumnHeadings
 {
 public:
-    ColumnTitles();
+    explicit ColumnTitles(HistoryTableView *rows);
 
 protected:
     void paintEvent(QPaintEvent *) override;
