@@ -113,6 +113,7 @@ struct Scenario
     QString notice = {}; // what B's operator is told
     bool lostAnswer = false; // B's first push of the record is handled, its answer lost
     bool deletes = false;    // A deletes the record: B, pulling first, no longer holds it
+    bool unreadableCopy = false; // the list B's first push reads shows the record unreadable
 };
 
 const Scenario &scenario(const QString &name)
@@ -138,6 +139,9 @@ const Scenario &scenario(const QString &name)
         {"sales on both, the second sale's answer lost",
          {"products", "/api/products", "/api/products", cola, products, [] { return sell(2); }, [] { return sell(3); },
           {{"quantity", 5}}, "found on the server", {}, true}},
+        {"sales on both, the back-end's copy read unreadable",
+         {"products", "/api/products", "/api/products", cola, products, [] { return sell(2); }, [] { return sell(3); },
+          {{"quantity", 5}}, "could not be read; the change made here waits", {}, false, false, true}},
         // Field by field.
         {"price on one, sale on the other",
          {"products", "/api/products", "/api/products", cola, products,
@@ -255,6 +259,8 @@ class TwoCountersTest : public QObject
             for (const QJsonValue &item : f.serverList(s.listPath))
                 f.standIn->server->setOverride("PUT", QStringLiteral("/api/products/%1").arg(item.toObject().value("id").toInteger()),
                                                test::lostReply());
+        if (s.unreadableCopy) // (products only)
+            f.standIn->server->setOverride("GET", s.listPath, listWithUnreadableCopy(f.serverList(s.listPath)));
         f.logged.clear();
         await(s.onB());
         f.idle();
@@ -290,6 +296,26 @@ class TwoCountersTest : public QObject
             QVERIFY2(std::any_of(loggedOnB.cbegin(), loggedOnB.cend(), [&](const QString &l) { return l.contains(s.logged); }),
                      qPrintable(loggedOnB.join('\n')));
         QCOMPARE(notices, !pulledFirst && !s.notice.isEmpty() ? QStringList{s.notice} : QStringList());
+    }
+
+    // The list's reply, once, with an unreadable copy (its stock not a number) before each
+    // item that is not the bystander: its id stands for that copy, and the good one after it
+    // is a repeat.
+    static backend::Override listWithUnreadableCopy(const QJsonArray &items)
+    {
+        QJsonArray spoilt;
+        for (const QJsonValue &item : items) {
+            QJsonObject copy = item.toObject();
+            if (copy.value("name").toString() != kBystander) {
+                copy.insert("quantity", "12x");
+                spoilt.append(copy);
+            }
+            spoilt.append(item);
+        }
+        backend::Override o;
+        o.body = QJsonDocument(QJsonObject{{"status", true}, {"data", spoilt}}).toJson();
+        o.times = 1;
+        return o;
     }
 
     static QString nameKey(const Scenario &s)
@@ -334,7 +360,9 @@ private slots:
         addRows({{"sales on both", false},
                  {"sales on both", true},
                  {"delivery on one, sale on the other", false},
-                 {"sales on both, the second sale's answer lost", false}});
+                 {"sales on both, the second sale's answer lost", false},
+                 {"sales on both, the back-end's copy read unreadable", false},
+                 {"sales on both, the back-end's copy read unreadable", true}});
     }
     void stockIsASumOfBothCounters() { run(); }
 

@@ -228,14 +228,23 @@ QCoro::Task<std::optional<M>> RecordRepository<M>::readBefore(qint64 serverId, c
     if (!m_readBefore) {
         const QVariantList items = co_await m_service.fetchList(pass);
         ReadItems read = readItems(items, pass.club, ServerReading::Pull, false);
-        QHash<qint64, M> byId;
-        byId.reserve(read.records.size());
-        for (M &r : read.records) byId.insert(*r.serverId, std::move(r));
-        m_readBefore = std::move(byId);
+        ReadBefore copies;
+        copies.byId.reserve(read.records.size());
+        for (M &r : read.records) copies.byId.insert(*r.serverId, std::move(r));
+        copies.listed = std::move(read.listed);
+        m_readBefore = std::move(copies);
     }
-    const auto it = m_readBefore->constFind(serverId);
-    if (it == m_readBefore->cend()) co_return std::nullopt;
-    co_return *it;
+    const auto it = m_readBefore->byId.constFind(serverId);
+    if (it != m_readBefore->byId.cend()) co_return std::optional<M>(*it);
+    // Listed, but not readable: what the back-end holds is not known, so nothing can be sent
+    // on top of it (a stock as it stands here would write over the other counters' sales).
+    if (m_readBefore->listed.contains(serverId)) {
+        logLine(QStringLiteral("[SYNC] %1: the server's copy of record %2 could not be read; the change made here waits")
+                    .arg(m_kindName)
+                    .arg(serverId));
+        throw ConversionError(QStringLiteral("The server's copy could not be read"));
+    }
+    co_return std::nullopt;
 }
 
 template <typename M>

@@ -171,24 +171,7 @@ QWidget *searchField(const QString &hint, int width, int height)
 {
     auto *frame = new InputFrame;
     frame->setObjectName(QStringLiteral("tabSearchField"));
-    frame->setStyleProvider([height](const QWidget *) {
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = Qt::white;
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = s.rest;
-        s.focusedError = s.focused;
-        s.disabled = s.rest;
-        s.radius = 8;
-        s.paddingH = 10;
-        s.height = height;
-        s.iconFocused = rgb(kMutedLight);
-        s.iconIdle = rgb(kMutedLight);
-        s.text = {interFont(13), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
-        return s;
-    });
+    frame->setStyleProvider([height](const QWidget *) { return InputFrameStyle::tabSearch(height); });
     frame->setLeadingIcon(QStringLiteral("search"), 18);
     frame->lineEdit()->setPlaceholderText(hint);
     frame->setFixedHeight(height);
@@ -353,14 +336,13 @@ QWidget *syncDot(qint64 isSynced)
     return w;
 }
 
-QWidget *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
+Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
 {
-    auto *card = new Card(nullptr, 6, background, background, 0);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 3, 8, 3);
-    row->addWidget(text(s, px, weight, textColour));
-    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return card;
+    ChipLook look;
+    look.fill = rgb(background);
+    look.text = rgb(textColour);
+    look.font = interFont(px, weight);
+    return new Chip(s, look);
 }
 
 QLabel *headerCell(const QString &label, bool rightAligned)

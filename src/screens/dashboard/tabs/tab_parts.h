@@ -4,6 +4,7 @@
 // add button, the square action tiles, the sync dot, chips and pills, icons, proportional
 // table rows and message bars.
 #include "core/theme/tones.h"
+#include "shared/widgets/chip.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -144,8 +145,8 @@ private:
 // An 8-pixel dot and "Synced" (green) when isSynced is 1, else "Pending" (amber).
 QWidget *syncDot(qint64 isSynced);
 
-// A small rounded chip with a text.
-QWidget *chip(const QString &text, QRgb background, QRgb textColour, qreal px = 11, int weight = 600);
+// A small rounded chip with a text (corner 6, 8 px beside the text, 3 above and below).
+Chip *chip(const QString &text, QRgb background, QRgb textColour, qreal px = 11, int weight = 600);
 
 // A header cell of a desktop table: small bold grey capitals, left or right aligned.
 QLabel *headerCell(const QString &label, bool rightAligned);

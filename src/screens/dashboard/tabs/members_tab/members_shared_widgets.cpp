@@ -138,7 +138,7 @@ InputFrameStyle memberFieldStyle(const QWidget *w)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(w);
     const bool dark = c.background.lightness() < 128;
-    return memberInputStyle(w, dark ? c.inputFill : QColor::fromRgba(tone::page), 46, 14);
+    return InputFrameStyle::member(themeOf(w), dark ? c.inputFill : QColor::fromRgba(tone::page), 46, 14);
 }
 
 } // namespace
@@ -215,24 +215,6 @@ void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius
     p.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
     p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-}
-
-InputFrameStyle memberInputStyle(const QWidget *w, const QColor &fill, int height, qreal textPx)
-{
-    const ThemeData &t = themeOf(w);
-    InputFrameStyle s = InputFrameStyle::fromTheme(t, textPx);
-    const bool dark = t.colors.background.lightness() < 128;
-    s.fill = fill;
-    s.errorFill = dark ? withOpacity(kRed, 0.12) : kPaleRed;
-    s.rest = {t.colors.border, 1};
-    s.focused = {kGreen, 1.5};
-    s.error = {kRed, 1};
-    s.focusedError = {kRed, 1.5};
-    s.radius = 10;
-    s.height = height;
-    s.paddingH = 12;
-    s.hintColor = kLightGrey;
-    return s;
 }
 
 QWidget *membersEmptyState(QWidget *parent)

@@ -84,24 +84,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addWidget(new FieldLabel(QStringLiteral("GAME PRICE (PKR)")));
     col->addSpacing(6);
     m_price = new InputFrame;
-    m_price->setStyleProvider([](const QWidget *) {
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = Qt::white;
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = s.rest;
-        s.focusedError = s.focused;
-        s.disabled = s.rest;
-        s.radius = 10;
-        s.paddingH = 12;
-        s.height = 44;
-        s.iconFocused = rgb(kAccent);
-        s.iconIdle = rgb(kMutedLight);
-        s.text = {interFont(14, 500), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
-        return s;
-    });
+    m_price->setStyleProvider([](const QWidget *) { return InputFrameStyle::light(44, 14, 500); });
     m_price->setLeadingIcon(QStringLiteral("currency_rupee"), 18);
     m_price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_price->lineEdit()->setText(priceText);
