@@ -319,12 +319,6 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     col->addWidget(hLine());
 }
 
-QString showingText(qsizetype count, const QString &what)
-{
-    const QString n = QString::number(count);
-    return QStringLiteral("Showing 1 to ") + n + QStringLiteral(" of ") + n + QLatin1Char(' ') + what;
-}
-
 void showBar(QWidget *context, const QString &s)
 {
     MessageBarHost::show(context, s);

@@ -137,9 +137,6 @@ QLabel *headerCell(const QString &label, bool rightAligned);
 // (header cells laid out by `columns`, a right-aligned column's heading right-aligned), a rule.
 void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns);
 
-// "Showing 1 to n of n <what>".
-QString showingText(qsizetype count, const QString &what);
-
 // The rows and cards of the Table Control and Pricing Rules lists:
 // - the green-tinted tile (40 px, corner 10) with a 20-px accent icon that opens each of them;
 // - a list's title line: the accent icon, the bold title, room to the end and `end` there;
