@@ -304,7 +304,7 @@ void DialogFrame::addActions(const QList<QWidget *> &actions)
         row->addSpacing(8);
         row->addWidget(a);
         // The confirming action is what Enter presses.
-        if (qobject_cast<DialogPrimaryButton *>(a))
+        if (qobject_cast<FilledButton *>(a))
             ModalRoute::markDefault(a);
     }
     m_outer->addWidget(m_actionRow);
