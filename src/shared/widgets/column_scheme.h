@@ -74,6 +74,9 @@ private:
     Split m_split = Split::Exact;
 };
 
+// The footer of a list of `count` records: "Showing 1 to n of n <what>".
+QString showingText(qsizetype count, const QString &what);
+
 // The band of a table's column headings, each heading placed over its column by the scheme.
 // Over a scrolling list it follows the list's viewport: while the list's scroll bar shows, the
 // band gives up the bar's width too, so headings and values stay in one column.

@@ -7,6 +7,7 @@
 #include "core/utils/time_utils.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_tile.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
@@ -63,7 +64,7 @@ QList<MemberModel> shownMembers(const QList<MemberModel> &all, const QString &se
 
 QString footerText(int count)
 {
-    return QStringLiteral("Showing 1 to %1 of %1 members").arg(count);
+    return showingText(count, QStringLiteral("members"));
 }
 
 QString fmtDate(const QString &text)
