@@ -21,6 +21,9 @@ namespace {
 // A DELETE the back-end answers with "not found": the record is gone there already.
 bool isAlreadyGone(const ApiException &e) { return e.status == 404; }
 
+// How long the back-end's list read before the pushes of a run is built on at least.
+constexpr qint64 kReadBeforeFreshMs = 1000;
+
 } // namespace
 
 template <typename M>
@@ -225,10 +228,20 @@ QCoro::Task<> RecordRepository<M>::pushCreation(const M &row, const SessionPass 
 template <typename M>
 QCoro::Task<std::optional<M>> RecordRepository<M>::readBefore(qint64 serverId, const SessionPass &pass)
 {
+    // The read goes stale while the pushes built on it take their time: another counter's
+    // push landing meanwhile would be written over. It is read again once those pushes have
+    // taken a second, or as long as the read itself took (so that reading again costs at
+    // most about what the pushes do).
+    if (m_readBefore && m_readBefore->age.hasExpired(std::max(kReadBeforeFreshMs, m_readBefore->readingMs)))
+        m_readBefore.reset();
     if (!m_readBefore) {
+        QElapsedTimer reading;
+        reading.start();
         const QVariantList items = co_await m_service.fetchList(pass);
         ReadItems read = readItems(items, pass.club, ServerReading::Pull, false);
         ReadBefore copies;
+        copies.readingMs = reading.elapsed();
+        copies.age.start();
         copies.byId.reserve(read.records.size());
         for (M &r : read.records) copies.byId.insert(*r.serverId, std::move(r));
         copies.listed = std::move(read.listed);
