@@ -186,61 +186,6 @@ QLineEdit *searchEditOf(QWidget *field)
     return frame ? frame->lineEdit() : nullptr;
 }
 
-FilledButton::FilledButton(const QString &icon, const QString &label, QRgb fill, std::function<void()> onTap,
-                           int height, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_label(label), m_fill(rgb(fill)), m_height(height)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(label);
-    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-        if (onTap)
-            onTap();
-    });
-}
-
-void FilledButton::setColours(QRgb fill, QRgb textColour)
-{
-    m_fill = rgb(fill);
-    m_textColour = rgb(textColour);
-    update();
-}
-
-QSize FilledButton::sizeHint() const
-{
-    const QFontMetricsF fm(interFont(13, 700, 0.3));
-    const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
-    return {int(std::ceil(16 * 2 + iconPart + fm.horizontalAdvance(m_label))), m_height};
-}
-
-void FilledButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = isEnabled() ? m_fill : rgb(kBorder);
-    if (isDown())
-        fill = fill.darker(110);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, fill);
-    const QFont font = interFont(13, 700, 0.3);
-    const QFontMetricsF fm(font);
-    const qreal iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
-    const qreal x = (width() - iconPart - fm.horizontalAdvance(m_label)) / 2;
-    const QColor fg = isEnabled() ? m_textColour : rgb(kMutedLight);
-    if (!m_icon.isEmpty())
-        AppIcon::paint(p, QRectF(x, (height() - 18) / 2.0, 18, 18), m_icon, fg, 18);
-    p.setFont(font);
-    p.setPen(fg);
-    p.drawText(QRectF(x + iconPart, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 170), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
-    }
-}
-
 TileButton::TileButton(const QString &icon, int iconPx, QRgb iconColour, QRgb tileColour,
                        std::function<void()> onTap, bool hoverTint, int side, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_iconPx(iconPx), m_iconColour(rgb(iconColour)),

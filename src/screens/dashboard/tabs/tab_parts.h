@@ -4,6 +4,7 @@
 // add button, the square action tiles, the sync dot, chips and pills, icons, proportional
 // table rows and message bars.
 #include "core/theme/tones.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/chip.h"
 
 #include <QAbstractButton>
@@ -95,25 +96,6 @@ QWidget *titleBlock(const QString &title, const QString &crumb);
 // A width of 0 lets it take the width it is given.
 QWidget *searchField(const QString &hint, int width, int height = 38);
 QLineEdit *searchEditOf(QWidget *field);
-
-// A filled button with an icon and a text (the headers' add buttons).
-class FilledButton : public QAbstractButton
-{
-public:
-    FilledButton(const QString &icon, const QString &label, QRgb fill, std::function<void()> onTap,
-                 int height = 38, QWidget *parent = nullptr);
-    QString label() const { return m_label; }
-    void setColours(QRgb fill, QRgb textColour);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_icon, m_label;
-    QColor m_fill, m_textColour = Qt::white;
-    int m_height;
-};
 
 // A square tile holding one icon; a tap anywhere on it runs the action. With `hoverTint`
 // the tile takes the icon colour at 15 % opacity while pointed at (over 120 ms).

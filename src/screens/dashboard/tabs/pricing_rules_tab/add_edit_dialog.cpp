@@ -13,7 +13,7 @@
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,8 +122,8 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
-    m_save = new PrimaryButton(isEdit() ? QStringLiteral("Update") : QStringLiteral("Save"), [this] { submit(); },
-                               false, QString(), 46);
+    m_save = new FilledButton(ButtonLook::primary(46), isEdit() ? QStringLiteral("Update") : QStringLiteral("Save"),
+                              [this] { submit(); });
     ModalRoute::markDefault(m_save);
     buttons->addWidget(m_save, 1);
     col->addLayout(buttons);

@@ -8,7 +8,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,8 +157,9 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     auto *cancel = new OutlinedButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
-    m_save = new PrimaryButton(edit ? QStringLiteral("Update Table") : QStringLiteral("Create Table"),
-                               [this] { submit(); }, false, QString(), 46);
+    m_save =
+        new FilledButton(ButtonLook::primary(46),
+                         edit ? QStringLiteral("Update Table") : QStringLiteral("Create Table"), [this] { submit(); });
     ModalRoute::markDefault(m_save);
     buttons->addWidget(m_save, 1);
     col->addLayout(buttons);
