@@ -97,7 +97,7 @@ private slots:
         QVERIFY(player);
 
         // The receipt preview, from the bill's "Print Receipt".
-        auto *print = qobject_cast<DialogFrame *>(dialog)->actionRow()->findChild<DialogPrimaryButton *>();
+        auto *print = qobject_cast<DialogFrame *>(dialog)->actionRow()->findChild<FilledButton *>();
         QTest::mouseClick(print, Qt::LeftButton);
         ModalRoute *top = ModalHost::top(win.get());
         auto *preview = top ? qobject_cast<ThermalReceiptPreviewDialog *>(top->content()) : nullptr;
@@ -431,7 +431,7 @@ private slots:
         QVERIFY(frame);
         QCOMPARE(frame->titleLabel()->text(), QString("Session Completed"));
         QVERIFY(frame->closeButton());
-        auto buttons = frame->actionRow()->findChildren<DialogPrimaryButton *>();
+        auto buttons = frame->actionRow()->findChildren<FilledButton *>();
         QCOMPARE(buttons.size(), 1);
         QTest::mouseClick(buttons.first(), Qt::LeftButton);
         QVERIFY(!route || route->isClosing());

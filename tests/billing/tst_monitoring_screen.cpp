@@ -154,7 +154,7 @@ private slots:
 
         auto *billDialog = top<DialogFrame>();
         QVERIFY(billDialog);
-        QTest::mouseClick(billDialog->actionRow()->findChild<DialogPrimaryButton *>(), Qt::LeftButton);
+        QTest::mouseClick(billDialog->actionRow()->findChild<FilledButton *>(), Qt::LeftButton);
         auto *preview = top<ThermalReceiptPreviewDialog>();
         QVERIFY(preview);
         LogCapture log;
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(paid.first().first().toBool(), true);
         auto *billDialog = top<DialogFrame>();
         QVERIFY(billDialog);
-        tap(billDialog->actionRow()->findChild<DialogPrimaryButton *>());
+        tap(billDialog->actionRow()->findChild<FilledButton *>());
         auto *preview = top<ThermalReceiptPreviewDialog>();
         QVERIFY(preview);
         LogCapture log;

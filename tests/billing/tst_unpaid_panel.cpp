@@ -264,7 +264,7 @@ private slots:
         texts = labelTexts(bill);
         QVERIFY(texts.contains("Table #7"));
         QVERIFY(noNegative(texts));
-        QTest::mouseClick(bill->actionRow()->findChild<DialogPrimaryButton *>(), Qt::LeftButton);
+        QTest::mouseClick(bill->actionRow()->findChild<FilledButton *>(), Qt::LeftButton);
         QTRY_VERIFY(ModalHost::top(window.get()) && qobject_cast<ThermalReceiptPreviewDialog *>(ModalHost::top(window.get())->content()));
         auto *preview = qobject_cast<ThermalReceiptPreviewDialog *>(ModalHost::top(window.get())->content());
         QVERIFY(noNegative(preview->paperTexts()));

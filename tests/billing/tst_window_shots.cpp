@@ -223,7 +223,7 @@ private slots:
             auto *bill = topContent<DialogFrame>(window.get());
             QVERIFY(bill);
             shoot("bill", window.get());
-            tap(bill->actionRow()->findChild<DialogPrimaryButton *>());
+            tap(bill->actionRow()->findChild<FilledButton *>());
             auto *preview = topContent<ThermalReceiptPreviewDialog>(window.get());
             QVERIFY(preview);
             shoot("receipt-preview", window.get());

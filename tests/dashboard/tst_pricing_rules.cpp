@@ -10,7 +10,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_mobile_list.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/sync_button.h"
 
 #include <QJsonObject>

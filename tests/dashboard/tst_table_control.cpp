@@ -11,7 +11,7 @@
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 #include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/sync_button.h"
 

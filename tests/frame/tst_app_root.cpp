@@ -10,7 +10,7 @@
 #include "provider/auth_provider.h"
 #include "screens/auth/login_screen.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "core/sync/sync_service.h"
 #include "screens/dashboard/tab_place.h"
 #include "screens/monitoring/monitoring_screen.h"
@@ -236,8 +236,8 @@ private slots:
         QVERIFY(login);
         login->emailController()->setText(account.email);
         login->passwordController()->setText(AuthFixture::kPassword);
-        PrimaryButton *go = nullptr;
-        for (PrimaryButton *b : login->findChildren<PrimaryButton *>())
+        FilledButton *go = nullptr;
+        for (FilledButton *b : login->findChildren<FilledButton *>())
             if (b->label() == QStringLiteral("CONTINUE TO DASHBOARD")) go = b;
         QVERIFY(go);
         QTest::mouseClick(go, Qt::LeftButton);

@@ -7,7 +7,7 @@
 #include "screens/dashboard/tabs/club_settings_tab/club_settings_tab.h"
 #include "screens/dashboard/tabs/club_settings_tab/logo_upload_field.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -11,7 +11,7 @@
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

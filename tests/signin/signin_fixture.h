@@ -12,7 +12,7 @@
 #include "screens/auth/sign_up_screen.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "shared/widgets/app_text_field.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
 
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -271,7 +271,7 @@ private slots:
     void loadingIgnoresTaps()
     {
         int presses = 0;
-        auto *b = new PrimaryButton("Sign In", [&] { ++presses; }, true);
+        auto *b = new FilledButton(ButtonLook::primary(), "Sign In", [&] { ++presses; }, true);
         win->layout()->addWidget(b);
         QVERIFY(!b->isEnabled());
         QCOMPARE(b->contentKey(), QString("__loading__"));
@@ -291,7 +291,7 @@ private slots:
 
     void noActionIsDisabled()
     {
-        auto *b = new PrimaryButton("Save", {}, false, QString(), 46);
+        auto *b = new FilledButton(ButtonLook::primary(46), "Save", {});
         win->layout()->addWidget(b);
         QVERIFY(!b->isEnabled());
         QCOMPARE(b->contentKey(), QString("Save"));
@@ -304,7 +304,7 @@ private slots:
         box->setFixedWidth(260);
         auto *l = new QVBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
-        auto *b = new PrimaryButton("Save", [] {});
+        auto *b = new FilledButton(ButtonLook::primary(), "Save", [] {});
         l->addWidget(b);
         win->layout()->addWidget(box);
         QTRY_COMPARE(b->width(), 260);
@@ -313,16 +313,16 @@ private slots:
     void dotsNeverAllUpAtOnce()
     {
         const qreal e = 0.005;
-        QVERIFY(PrimaryButton::dotLift(0, 0.3 + e) < PrimaryButton::dotLift(0, 0.3)); // falling
-        QVERIFY(PrimaryButton::dotLift(1, 0.3 + e) > PrimaryButton::dotLift(1, 0.3)); // rising
-        QCOMPARE(PrimaryButton::dotLift(2, 0.3), 0.0);                                 // at rest
-        QCOMPARE(PrimaryButton::dotLift(0, 0.225), 7.0);
-        QCOMPARE(PrimaryButton::dotLift(0, 0.95), 0.0);
+        QVERIFY(FilledButton::dotLift(0, 0.3 + e) < FilledButton::dotLift(0, 0.3)); // falling
+        QVERIFY(FilledButton::dotLift(1, 0.3 + e) > FilledButton::dotLift(1, 0.3)); // rising
+        QCOMPARE(FilledButton::dotLift(2, 0.3), 0.0);                                 // at rest
+        QCOMPARE(FilledButton::dotLift(0, 0.225), 7.0);
+        QCOMPARE(FilledButton::dotLift(0, 0.95), 0.0);
     }
 
     void hiddenLoadingButtonStopsItsAnimation()
     {
-        auto *b = new PrimaryButton("Go", [] {}, true);
+        auto *b = new FilledButton(ButtonLook::primary(), "Go", [] {}, true);
         win->layout()->addWidget(b);
         QTRY_VERIFY(b->isDotsAnimating());
         b->hide();
@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(bare.titleLabel()->textFormat(), Qt::PlainText);
         int closes = 0;
         DialogFrame full("Assign Member", "Select a member for this session", new QLabel("body"),
-                         {new DialogSecondaryButton("Cancel", [] {}), new DialogPrimaryButton("Assign", [] {})},
+                         {new DialogSecondaryButton("Cancel", [] {}), new FilledButton(ButtonLook::dialogPrimary(), "Assign", [] {})},
                          [&] { ++closes; }, 440);
         QVERIFY(full.subtitleLabel() && full.closeButton() && full.actionRow());
         QCOMPARE(full.closeButton()->size(), QSize(32, 32));
@@ -505,7 +505,7 @@ private slots:
         for (int i = 0; i < 40; ++i)
             l->addWidget(new QLabel(QString("Line %1").arg(i)));
         auto *dialog = new DialogFrame("Canteen Inventory", "Add items consumed during this session", body,
-                                       {new DialogPrimaryButton("Add to Bill", [] {})}, [] {}, 460);
+                                       {new FilledButton(ButtonLook::dialogPrimary(), "Add to Bill", [] {})}, [] {}, 460);
         ModalHost::show(win.get(), dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->width(), 460);
@@ -518,7 +518,7 @@ private slots:
     void loadingPrimaryIgnoresPresses()
     {
         int presses = 0;
-        auto *b = new DialogPrimaryButton("Add Table", [&] { ++presses; }, true);
+        auto *b = new FilledButton(ButtonLook::dialogPrimary(), "Add Table", [&] { ++presses; }, true);
         win->layout()->addWidget(b);
         QVERIFY(!b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);

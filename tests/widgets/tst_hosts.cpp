@@ -129,7 +129,8 @@ private slots:
         auto *card = twoFieldCard();
         card->setFocusPolicy(Qt::TabFocus);
         auto *cancel = new DialogSecondaryButton("Cancel", [&pressed] { pressed = "cancel"; }, card);
-        auto *save = new DialogPrimaryButton("Save", [&pressed] { pressed = "save"; }, false, card);
+        auto *save = new FilledButton(
+            ButtonLook::dialogPrimary(), "Save", [&pressed] { pressed = "save"; }, false, card);
         card->layout()->addWidget(cancel);
         card->layout()->addWidget(save);
         QFETCH(bool, withDefault);
@@ -159,7 +160,8 @@ private slots:
         card->setFixedSize(300, 120);
         auto *row = new QHBoxLayout(card);
         int deleted = 0;
-        auto *remove = new DialogPrimaryButton("YES, DELETE", [&deleted] { ++deleted; }, false, card);
+        auto *remove = new FilledButton(
+            ButtonLook::dialogPrimary(), "YES, DELETE", [&deleted] { ++deleted; }, false, card);
         auto *keep = new DialogSecondaryButton("CANCEL", [card] { ModalHost::close(card, false); }, card);
         row->addWidget(remove);
         row->addWidget(keep);

@@ -14,7 +14,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/spinner.h"
 
 #include <QDir>
@@ -59,9 +59,9 @@ class LookShots : public QObject
         auto *buttons = new QWidget;
         auto *bl = new QHBoxLayout(buttons);
         bl->setContentsMargins(0, 0, 0, 0);
-        bl->addWidget(new PrimaryButton("Sign In", [] {}, false, "login"));
-        bl->addWidget(new PrimaryButton("Loading", [] {}, true));
-        bl->addWidget(new PrimaryButton("Save", {}, false, QString(), 46));
+        bl->addWidget(new FilledButton(ButtonLook::primary(50, "login"), "Sign In", [] {}));
+        bl->addWidget(new FilledButton(ButtonLook::primary(), "Loading", [] {}, true));
+        bl->addWidget(new FilledButton(ButtonLook::primary(46), "Save", {}));
         l->addWidget(buttons);
 
         auto *drops = new QWidget;
@@ -122,8 +122,8 @@ class LookShots : public QObject
         bodyL->addWidget(new FieldLabel("TABLE NAME"));
         bodyL->addWidget(new QLineEdit("Table 4"));
         auto *dialog = new DialogFrame("Create New Table", QString(), body,
-                                       {new DialogSecondaryButton("Close", [] {}), new DialogPrimaryButton("Add Table", [] {}),
-                                        new DialogPrimaryButton("Saving", [] {}, true)},
+                                       {new DialogSecondaryButton("Close", [] {}), new FilledButton(ButtonLook::dialogPrimary(), "Add Table", [] {}),
+                                        new FilledButton(ButtonLook::dialogPrimary(), "Saving", [] {}, true)},
                                        [] {}, 480);
         ModalHost::show(win.get(), dialog);
         MessageBarHost::show(win.get(), "Table saved");

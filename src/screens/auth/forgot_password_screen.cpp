@@ -11,7 +11,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -79,7 +79,8 @@ ForgotPasswordForm::ForgotPasswordForm(const ForgotPasswordArgs &args, bool narr
     col->addWidget(m_email);
     col->addSpacing(24);
 
-    m_button = new PrimaryButton(QStringLiteral("SEND RESET LINK"), args.onSubmit, args.isLoading, QString(), 50, this);
+    m_button =
+        new FilledButton(ButtonLook::primary(), QStringLiteral("SEND RESET LINK"), args.onSubmit, args.isLoading, this);
     m_button->setObjectName(QStringLiteral("sendResetButton"));
     col->addWidget(m_button);
     col->addSpacing(20);

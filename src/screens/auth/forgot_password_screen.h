@@ -16,7 +16,7 @@ namespace dk {
 
 class AppTextField;
 class IconButton;
-class PrimaryButton;
+class FilledButton;
 class TextController;
 
 struct ForgotPasswordArgs
@@ -44,7 +44,7 @@ public:
     void setOutcome(bool success, const std::optional<QString> &error);
 
     AppTextField *emailField() const { return m_email; }
-    PrimaryButton *submitButton() const { return m_button; }
+    FilledButton *submitButton() const { return m_button; }
     StatusBanner *errorBanner() const { return m_error; }
     StatusBanner *successBanner() const { return m_success; } // null on the narrow layout
     TextLink *backLink() const { return m_back; }
@@ -52,7 +52,7 @@ public:
 private:
     bool m_narrow;
     AppTextField *m_email;
-    PrimaryButton *m_button;
+    FilledButton *m_button;
     QWidget *m_errorBox;
     StatusBanner *m_error;
     QWidget *m_successBox = nullptr;

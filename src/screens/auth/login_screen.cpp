@@ -10,7 +10,7 @@
 #include "shared/widgets/checkbox_custom.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
 
 #include <QHBoxLayout>
@@ -64,8 +64,8 @@ LoginForm::LoginForm(const LoginFormArgs &args, bool narrow, QWidget *parent)
     col->addLayout(row);
     col->addSpacing(24);
 
-    m_button = new PrimaryButton(QStringLiteral("CONTINUE TO DASHBOARD"), args.onLogin, args.isLoading, QString(),
-                                 50, this);
+    m_button = new FilledButton(ButtonLook::primary(), QStringLiteral("CONTINUE TO DASHBOARD"), args.onLogin,
+                                args.isLoading, this);
     m_button->setObjectName(QStringLiteral("loginButton"));
     col->addWidget(m_button);
     col->addSpacing(28);

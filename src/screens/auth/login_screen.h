@@ -17,7 +17,7 @@ namespace dk {
 class AppTextField;
 class BoolNotifier;
 class PasswordField;
-class PrimaryButton;
+class FilledButton;
 class RememberMeRow;
 class TextController;
 
@@ -50,7 +50,7 @@ public:
     PasswordField *passwordField() const { return m_password; }
     RememberMeRow *rememberMeRow() const { return m_remember; }
     TextLink *forgotPasswordLink() const { return m_forgot; }
-    PrimaryButton *submitButton() const { return m_button; }
+    FilledButton *submitButton() const { return m_button; }
     StatusBanner *errorBanner() const { return m_banner; }
 
 private:
@@ -58,7 +58,7 @@ private:
     PasswordField *m_password;
     RememberMeRow *m_remember;
     TextLink *m_forgot;
-    PrimaryButton *m_button;
+    FilledButton *m_button;
     QWidget *m_bannerBox;
     StatusBanner *m_banner;
 };

@@ -6,7 +6,7 @@
 #include "shared/widgets/app_text_field.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
 
 #include <QCoroTimer>
@@ -106,7 +106,8 @@ SignUpForm::SignUpForm(const SignUpArgs &args, bool narrow, QWidget *parent)
         col->addSpacing(kGap);
     }
     col->addSpacing(8);
-    m_button = new PrimaryButton(QStringLiteral("CREATE MY ACCOUNT"), args.signup, args.isBusy, QString(), 50, this);
+    m_button =
+        new FilledButton(ButtonLook::primary(), QStringLiteral("CREATE MY ACCOUNT"), args.signup, args.isBusy, this);
     m_button->setObjectName(QStringLiteral("createAccountButton"));
     col->addWidget(m_button);
     col->addSpacing(28);

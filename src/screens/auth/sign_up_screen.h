@@ -16,7 +16,7 @@ namespace dk {
 class AppPhoneFormField;
 class AppTextField;
 class LabeledTextField;
-class PrimaryButton;
+class FilledButton;
 class TextController;
 
 struct SignUpArgs
@@ -47,12 +47,12 @@ public:
     // confirmation, club name, club address).
     const std::array<LabeledTextField *, 6> &textFields() const { return m_fields; }
     AppPhoneFormField *phoneField() const { return m_phone; }
-    PrimaryButton *submitButton() const { return m_button; }
+    FilledButton *submitButton() const { return m_button; }
 
 private:
     std::array<LabeledTextField *, 6> m_fields{};
     AppPhoneFormField *m_phone;
-    PrimaryButton *m_button;
+    FilledButton *m_button;
 };
 
 class SignUpScreen : public ResponsiveScreen

@@ -7,7 +7,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -77,10 +77,10 @@ WelcomeScreen::WelcomeScreen(QWidget *parent)
 
 WelcomeScreen::~WelcomeScreen() = default;
 
-PrimaryButton *WelcomeScreen::loginButton() const
+FilledButton *WelcomeScreen::loginButton() const
 {
     QWidget *current = layoutSwitch() ? layoutSwitch()->current() : nullptr;
-    return current ? current->findChild<PrimaryButton *>() : nullptr;
+    return current ? current->findChild<FilledButton *>() : nullptr;
 }
 
 void WelcomeScreen::openLogin(bool desktop)
@@ -96,8 +96,8 @@ void WelcomeScreen::openLogin(bool desktop)
 
 QWidget *WelcomeScreen::buildLayout(bool desktop)
 {
-    auto *button = new PrimaryButton(kButton, [this, desktop] { openLogin(desktop); }, false,
-                                     QStringLiteral("arrow_forward"), 50);
+    auto *button = new FilledButton(ButtonLook::primary(50, QStringLiteral("arrow_forward")), kButton,
+                                    [this, desktop] { openLogin(desktop); });
     button->setObjectName(QStringLiteral("welcomeLoginButton"));
 
     if (desktop) {

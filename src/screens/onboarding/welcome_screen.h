@@ -11,7 +11,7 @@
 
 namespace dk {
 
-class PrimaryButton;
+class FilledButton;
 
 class WelcomeScreen : public ResponsiveScreen
 {
@@ -20,7 +20,7 @@ public:
     explicit WelcomeScreen(QWidget *parent = nullptr);
     ~WelcomeScreen() override;
 
-    PrimaryButton *loginButton() const;
+    FilledButton *loginButton() const;
 
 private:
     QWidget *buildLayout(bool desktop) override;

@@ -27,11 +27,8 @@ namespace {
 const QColor kWhite = QColor(0xFF, 0xFF, 0xFF);
 const QColor kDark = QColor::fromRgba(tone::ink);
 const QColor kGrey = QColor::fromRgba(tone::muted);
-const QColor kLightGrey = QColor::fromRgba(tone::faint);
 const QColor kBorderGrey = QColor::fromRgba(tone::line);
-const QColor kGreen = QColor::fromRgba(tone::green);
 const QColor kRed = QColor::fromRgba(tone::red);
-const QColor kPaleRed = QColor::fromRgba(tone::redPale);
 const QColor kSearchFill = QColor::fromRgba(tone::page);
 const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 const QString kHint = QStringLiteral("3XX XXXXXXX");
@@ -41,27 +38,6 @@ bool haveEmojiFont()
 {
     static const bool have = QFontDatabase::families().contains(kEmojiFamily);
     return have;
-}
-
-// The member dialogs' field: white, radius 10, light grey border, green when focused.
-InputFrameStyle fixedPhoneStyle()
-{
-    InputFrameStyle s;
-    s.fill = kWhite;
-    s.errorFill = kPaleRed;
-    s.rest = {kBorderGrey, 1};
-    s.focused = {kGreen, 1.5};
-    s.error = {kRed, 1};
-    s.focusedError = {kRed, 1.5};
-    s.disabled = {withOpacity(kBorderGrey, 0.5), 1};
-    s.radius = 10;
-    s.paddingH = 14;
-    s.height = 48;
-    s.iconFocused = kGreen;
-    s.iconIdle = kGrey;
-    s.text = {interFont(14, 400), kDark};
-    s.hintColor = kLightGrey;
-    return s;
 }
 
 class CountryRowDelegate : public QStyledItemDelegate
@@ -187,13 +163,7 @@ CountryPicker::CountryPicker(std::function<void(const PhoneCountry &)> onPicked,
     col->setSpacing(0);
 
     auto *search = new InputFrame(this);
-    search->setStyleProvider([](const QWidget *) {
-        InputFrameStyle s = fixedPhoneStyle();
-        s.fill = kSearchFill;
-        s.focused = {kGreen, 1};
-        s.radius = 10;
-        return s;
-    });
+    search->setStyleProvider([](const QWidget *) { return InputFrameStyle::countrySearch(); });
     search->setLeadingIcon(QStringLiteral("search"), 20);
     m_search = search->lineEdit();
     m_search->setPlaceholderText(QStringLiteral("Search country"));
@@ -358,7 +328,7 @@ AppPhoneField::AppPhoneField(const QString &initialValue, const QString &errorTe
                              std::function<void(const QString &)> onFullChanged, QWidget *parent)
     : PhoneInputBase(initialValue, 14, parent), m_onChanged(std::move(onChanged)), m_onFullChanged(std::move(onFullChanged))
 {
-    setFrameStyle([](const QWidget *) { return fixedPhoneStyle(); });
+    setFrameStyle([](const QWidget *) { return InputFrameStyle::phone(); });
     auto *col = bareColumn(this, 0);
     col->addWidget(frame());
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/modal_host.h"
 
 #include <QCalendarWidget>
@@ -36,7 +37,8 @@ public:
         auto *row = new QHBoxLayout;
         row->addStretch(1);
         row->addWidget(new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); }));
-        row->addWidget(new DialogPrimaryButton(QStringLiteral("OK"), [this] { choose(calendar->selectedDate()); }));
+        row->addWidget(new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("OK"),
+                                        [this] { choose(calendar->selectedDate()); }));
         l->addLayout(row);
         connect(calendar, &QCalendarWidget::activated, this, [this](QDate d) { choose(d); });
     }

@@ -92,6 +92,12 @@ void ColumnScheme::layOut(QHBoxLayout *row, const QList<QWidget *> &cells) const
     }
 }
 
+QString showingText(qsizetype count, const QString &what)
+{
+    const QString n = QString::number(count);
+    return QStringLiteral("Showing 1 to ") + n + QStringLiteral(" of ") + n + QLatin1Char(' ') + what;
+}
+
 ColumnHeadings::ColumnHeadings(ColumnScheme scheme, const MakeHeading &makeHeading, QWidget *parent)
     : QWidget(parent), m_scheme(std::move(scheme))
 {

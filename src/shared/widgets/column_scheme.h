@@ -4,6 +4,7 @@
 // a row draws its value there. The desktop table's heading band and its rows are both placed
 // by it, and the narrow list reads the same values from it.
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -74,6 +75,9 @@ private:
     Split m_split = Split::Exact;
 };
 
+// The footer of a list of `count` records: "Showing 1 to n of n <what>".
+QString showingText(qsizetype count, const QString &what);
+
 // The band of a table's column headings, each heading placed over its column by the scheme.
 // Over a scrolling list it follows the list's viewport: while the list's scroll bar shows, the
 // band gives up the bar's width too, so headings and values stay in one column.
@@ -100,7 +104,7 @@ private:
 
     ColumnScheme m_scheme;
     QList<QLabel *> m_headings;
-    QAbstractScrollArea *m_rows = nullptr;
+    QPointer<QAbstractScrollArea> m_rows;
 };
 
 } // namespace dk

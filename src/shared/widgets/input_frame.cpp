@@ -1,6 +1,7 @@
 #include "shared/widgets/input_frame.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
@@ -29,6 +30,111 @@ InputFrameStyle InputFrameStyle::fromTheme(const ThemeData &t, qreal textPx, int
     s.iconIdle = t.input.iconIdle;
     s.text = {interFont(textPx, textWeight), t.colors.textPrimary};
     s.hintColor = t.input.hint.color;
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::light(int height, qreal textPx, int textWeight)
+{
+    InputFrameStyle s;
+    s.fill = tone::color(tone::white);
+    s.errorFill = s.fill;
+    s.rest = {tone::color(tone::line), 1};
+    s.focused = {tone::color(tone::green), 1.5};
+    s.error = s.rest;
+    s.focusedError = s.focused;
+    s.disabled = s.rest;
+    s.radius = 10;
+    s.paddingH = 12;
+    s.height = height;
+    s.iconFocused = tone::color(tone::green);
+    s.iconIdle = tone::color(tone::faint);
+    s.text = {interFont(textPx, textWeight), tone::color(tone::ink)};
+    s.hintColor = tone::color(tone::faint);
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::lightChecked(int height, qreal textPx, int textWeight)
+{
+    InputFrameStyle s = light(height, textPx, textWeight);
+    s.errorFill = tone::color(tone::redPale);
+    s.error = {tone::color(tone::red), 1};
+    s.focusedError = {tone::color(tone::red), 1.5};
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::phone()
+{
+    InputFrameStyle s = lightChecked(48, 14);
+    s.disabled = {withOpacity(tone::color(tone::line), 0.5), 1};
+    s.paddingH = 14;
+    s.iconIdle = tone::color(tone::muted);
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::countrySearch()
+{
+    InputFrameStyle s = phone();
+    s.fill = tone::color(tone::page);
+    s.focused = {tone::color(tone::green), 1};
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::tabSearch(int height)
+{
+    InputFrameStyle s = light(height, 13);
+    s.radius = 8;
+    s.paddingH = 10;
+    s.iconFocused = tone::color(tone::faint);
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::record(const ThemeData &t, qreal textPx, int height, int paddingH)
+{
+    InputFrameStyle s = fromTheme(t, textPx);
+    const bool dark = t.brightness == Brightness::Dark;
+    s.fill = dark ? t.colors.inputFill : t.colors.background;
+    s.errorFill = s.fill;
+    s.radius = 10;
+    s.height = height;
+    s.paddingH = paddingH;
+    s.rest = {t.colors.border, 1};
+    s.iconIdle = tone::color(tone::faint);
+    s.hintColor = dark ? t.colors.textSecondary : tone::color(tone::faint);
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::recordForm(const ThemeData &t)
+{
+    InputFrameStyle s = record(t, 14, 46, 12);
+    s.focused = {tone::color(tone::green), 2};
+    s.error = {tone::color(tone::red), 1};
+    s.focusedError = {tone::color(tone::red), 2};
+    s.iconFocused = tone::color(tone::faint);
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::recordSearch(const ThemeData &t, int height)
+{
+    InputFrameStyle s = record(t, 13, height, 10);
+    s.focused = {tone::color(tone::green), 1.5};
+    s.iconFocused = tone::color(tone::green);
+    return s;
+}
+
+InputFrameStyle InputFrameStyle::member(const ThemeData &t, const QColor &fill, int height, qreal textPx, int paddingH)
+{
+    InputFrameStyle s = fromTheme(t, textPx);
+    const bool dark = t.colors.background.lightness() < 128;
+    s.fill = fill;
+    s.errorFill = dark ? withOpacity(tone::color(tone::red), 0.12) : tone::color(tone::redPale);
+    s.rest = {t.colors.border, 1};
+    s.focused = {tone::color(tone::green), 1.5};
+    s.error = {tone::color(tone::red), 1};
+    s.focusedError = {tone::color(tone::red), 1.5};
+    s.radius = 10;
+    s.height = height;
+    s.paddingH = paddingH;
+    s.hintColor = tone::color(tone::faint);
     return s;
 }
 

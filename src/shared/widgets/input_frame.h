@@ -29,6 +29,30 @@ struct InputFrameStyle
 
     // The theme's input decoration (fill, borders, radius 12, icon colours) with Inter text.
     static InputFrameStyle fromTheme(const ThemeData &t, qreal textPx = 15, int textWeight = 400);
+
+    // The named looks of the screens' fields; each screen's fields take one of these.
+    // A white field in both themes: light grey outline, green and thicker while focused,
+    // radius 10, 12 px inside, faint hint and idle icon; an error looks like the rest.
+    static InputFrameStyle light(int height, qreal textPx, int textWeight = 400);
+    // The same field that shows errors: pale red fill, red outline.
+    static InputFrameStyle lightChecked(int height, qreal textPx, int textWeight = 400);
+    // The phone field of the member dialogs: lightChecked, 48 high, 14 px inside, the idle icon
+    // muted, a faded outline while disabled.
+    static InputFrameStyle phone();
+    // The search field of the country picker: the phone field on the page's grey, a thin focus.
+    static InputFrameStyle countrySearch();
+    // The search field of a dashboard tab's header: light, radius 8, the icon faint throughout.
+    static InputFrameStyle tabSearch(int height);
+    // A field of the record dialogs of the dashboard's tabs: the theme's, on the page colour
+    // (the input fill in the dark theme), radius 10, the theme's border.
+    static InputFrameStyle record(const ThemeData &t, qreal textPx, int height, int paddingH);
+    // The record dialogs' form field (46 high): a 2 px green focus, red errors, a faint icon.
+    static InputFrameStyle recordForm(const ThemeData &t);
+    // The record tabs' search box.
+    static InputFrameStyle recordSearch(const ThemeData &t, int height);
+    // A field of the member dialogs and header on `fill`: the theme's, radius 10, green focus,
+    // red errors on a pale red fill.
+    static InputFrameStyle member(const ThemeData &t, const QColor &fill, int height, qreal textPx, int paddingH = 12);
 };
 
 class InputFrame : public QWidget

@@ -171,24 +171,7 @@ QWidget *searchField(const QString &hint, int width, int height)
 {
     auto *frame = new InputFrame;
     frame->setObjectName(QStringLiteral("tabSearchField"));
-    frame->setStyleProvider([height](const QWidget *) {
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = Qt::white;
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = s.rest;
-        s.focusedError = s.focused;
-        s.disabled = s.rest;
-        s.radius = 8;
-        s.paddingH = 10;
-        s.height = height;
-        s.iconFocused = rgb(kMutedLight);
-        s.iconIdle = rgb(kMutedLight);
-        s.text = {interFont(13), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
-        return s;
-    });
+    frame->setStyleProvider([height](const QWidget *) { return InputFrameStyle::tabSearch(height); });
     frame->setLeadingIcon(QStringLiteral("search"), 18);
     frame->lineEdit()->setPlaceholderText(hint);
     frame->setFixedHeight(height);
@@ -201,61 +184,6 @@ QLineEdit *searchEditOf(QWidget *field)
 {
     auto *frame = qobject_cast<InputFrame *>(field);
     return frame ? frame->lineEdit() : nullptr;
-}
-
-FilledButton::FilledButton(const QString &icon, const QString &label, QRgb fill, std::function<void()> onTap,
-                           int height, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_label(label), m_fill(rgb(fill)), m_height(height)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(label);
-    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-        if (onTap)
-            onTap();
-    });
-}
-
-void FilledButton::setColours(QRgb fill, QRgb textColour)
-{
-    m_fill = rgb(fill);
-    m_textColour = rgb(textColour);
-    update();
-}
-
-QSize FilledButton::sizeHint() const
-{
-    const QFontMetricsF fm(interFont(13, 700, 0.3));
-    const int iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
-    return {int(std::ceil(16 * 2 + iconPart + fm.horizontalAdvance(m_label))), m_height};
-}
-
-void FilledButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = isEnabled() ? m_fill : rgb(kBorder);
-    if (isDown())
-        fill = fill.darker(110);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, fill);
-    const QFont font = interFont(13, 700, 0.3);
-    const QFontMetricsF fm(font);
-    const qreal iconPart = m_icon.isEmpty() ? 0 : 18 + 8;
-    const qreal x = (width() - iconPart - fm.horizontalAdvance(m_label)) / 2;
-    const QColor fg = isEnabled() ? m_textColour : rgb(kMutedLight);
-    if (!m_icon.isEmpty())
-        AppIcon::paint(p, QRectF(x, (height() - 18) / 2.0, 18, 18), m_icon, fg, 18);
-    p.setFont(font);
-    p.setPen(fg);
-    p.drawText(QRectF(x + iconPart, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 170), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
-    }
 }
 
 TileButton::TileButton(const QString &icon, int iconPx, QRgb iconColour, QRgb tileColour,
@@ -353,14 +281,13 @@ QWidget *syncDot(qint64 isSynced)
     return w;
 }
 
-QWidget *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
+Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
 {
-    auto *card = new Card(nullptr, 6, background, background, 0);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 3, 8, 3);
-    row->addWidget(text(s, px, weight, textColour));
-    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return card;
+    ChipLook look;
+    look.fill = rgb(background);
+    look.text = rgb(textColour);
+    look.font = interFont(px, weight);
+    return new Chip(s, look);
 }
 
 QLabel *headerCell(const QString &label, bool rightAligned)
@@ -390,12 +317,6 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     columns.layOut(headRow, cells);
     col->addWidget(head);
     col->addWidget(hLine());
-}
-
-QString showingText(qsizetype count, const QString &what)
-{
-    const QString n = QString::number(count);
-    return QStringLiteral("Showing 1 to ") + n + QStringLiteral(" of ") + n + QLatin1Char(' ') + what;
 }
 
 void showBar(QWidget *context, const QString &s)

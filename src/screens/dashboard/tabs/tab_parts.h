@@ -4,6 +4,8 @@
 // add button, the square action tiles, the sync dot, chips and pills, icons, proportional
 // table rows and message bars.
 #include "core/theme/tones.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/chip.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -95,25 +97,6 @@ QWidget *titleBlock(const QString &title, const QString &crumb);
 QWidget *searchField(const QString &hint, int width, int height = 38);
 QLineEdit *searchEditOf(QWidget *field);
 
-// A filled button with an icon and a text (the headers' add buttons).
-class FilledButton : public QAbstractButton
-{
-public:
-    FilledButton(const QString &icon, const QString &label, QRgb fill, std::function<void()> onTap,
-                 int height = 38, QWidget *parent = nullptr);
-    QString label() const { return m_label; }
-    void setColours(QRgb fill, QRgb textColour);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_icon, m_label;
-    QColor m_fill, m_textColour = Qt::white;
-    int m_height;
-};
-
 // A square tile holding one icon; a tap anywhere on it runs the action. With `hoverTint`
 // the tile takes the icon colour at 15 % opacity while pointed at (over 120 ms).
 class TileButton : public QAbstractButton
@@ -144,8 +127,8 @@ private:
 // An 8-pixel dot and "Synced" (green) when isSynced is 1, else "Pending" (amber).
 QWidget *syncDot(qint64 isSynced);
 
-// A small rounded chip with a text.
-QWidget *chip(const QString &text, QRgb background, QRgb textColour, qreal px = 11, int weight = 600);
+// A small rounded chip with a text (corner 6, 8 px beside the text, 3 above and below).
+Chip *chip(const QString &text, QRgb background, QRgb textColour, qreal px = 11, int weight = 600);
 
 // A header cell of a desktop table: small bold grey capitals, left or right aligned.
 QLabel *headerCell(const QString &label, bool rightAligned);
@@ -153,9 +136,6 @@ QLabel *headerCell(const QString &label, bool rightAligned);
 // The top of a desktop table card in `col`: `title` in its band, a rule, the column head
 // (header cells laid out by `columns`, a right-aligned column's heading right-aligned), a rule.
 void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns);
-
-// "Showing 1 to n of n <what>".
-QString showingText(qsizetype count, const QString &what);
 
 // The rows and cards of the Table Control and Pricing Rules lists:
 // - the green-tinted tile (40 px, corner 10) with a 20-px accent icon that opens each of them;

@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/amount_paste.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon.h"
@@ -102,7 +103,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     state->m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [guard] {
         if (guard) ModalHost::close(guard->m_frame);
     });
-    state->m_proceed = new DialogPrimaryButton(QStringLiteral("Proceed to Payment"), [guard] {
+    state->m_proceed = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Proceed to Payment"), [guard] {
         if (guard) guard->proceed();
     });
     state->m_frame = new DialogFrame(kTitle, QString(), body, {state->m_cancel, state->m_proceed}, {}, 420);

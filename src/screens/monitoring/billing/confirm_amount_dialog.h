@@ -18,7 +18,7 @@ namespace dk {
 
 class DialogFrame;
 class ElidedLabel;
-class DialogPrimaryButton;
+class FilledButton;
 class DialogSecondaryButton;
 class ModalRoute;
 namespace billing {
@@ -47,7 +47,7 @@ public:
     billing::DigitsField *field() const { return m_field; }
     billing::ChoiceTile *cashTile() const { return m_cash; }
     billing::ChoiceTile *khataTile() const { return m_khata; }
-    DialogPrimaryButton *proceedButton() const { return m_proceed; }
+    FilledButton *proceedButton() const { return m_proceed; }
     DialogSecondaryButton *cancelButton() const { return m_cancel; }
     QLabel *noticeLabel() const { return m_notice; } // null without a member
     ElidedLabel *paymentForLabel() const { return m_paymentFor; } // null without a member
@@ -73,7 +73,7 @@ private:
     billing::DigitsField *m_field = nullptr;
     billing::ChoiceTile *m_cash = nullptr;
     billing::ChoiceTile *m_khata = nullptr;
-    DialogPrimaryButton *m_proceed = nullptr;
+    FilledButton *m_proceed = nullptr;
     DialogSecondaryButton *m_cancel = nullptr;
     QLabel *m_notice = nullptr;
     ElidedLabel *m_paymentFor = nullptr;

@@ -192,7 +192,7 @@ ModalRoute *SessionReceiptDialog::show(QWidget *context, SessionBill bill)
         if (*frameHolder) ModalHost::close(*frameHolder);
     };
     auto *closeButton = new DialogSecondaryButton(QStringLiteral("Close"), close);
-    auto *print = new DialogPrimaryButton(QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
+    auto *print = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
         if (*frameHolder) ModalHost::close(*frameHolder);
         if (window) ThermalReceiptPreviewDialog::show(window, bill);
     });

@@ -200,7 +200,7 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
     m_close = new DialogSecondaryButton(QStringLiteral("Close"), [this] {
         if (!m_saving) ModalHost::close(this);
     });
-    m_add = new DialogPrimaryButton(QStringLiteral("Add Table"), [this] { submit(); });
+    m_add = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Add Table"), [this] { submit(); });
 }
 
 void CreateTableForm::showFieldError(QLineEdit *field, QLabel *label, const std::optional<QString> &t)

@@ -12,7 +12,7 @@ class QLineEdit;
 namespace dk {
 
 class DialogFrame;
-class DialogPrimaryButton;
+class FilledButton;
 class DialogSecondaryButton;
 
 class CreateTableCard : public QWidget
@@ -53,7 +53,7 @@ public:
     QLabel *nameError() const { return m_nameError; }
     QLabel *minutesError() const { return m_minutesError; }
     QLabel *errorBox() const { return m_error; }
-    DialogPrimaryButton *addButton() const { return m_add; }
+    FilledButton *addButton() const { return m_add; }
     DialogSecondaryButton *closeButton() const { return m_close; }
     bool isSaving() const { return m_saving; }
     void submit();
@@ -72,7 +72,7 @@ private:
     QLabel *m_minutesError;
     QLabel *m_error;
     DialogSecondaryButton *m_close;
-    DialogPrimaryButton *m_add;
+    FilledButton *m_add;
     bool m_saving = false;
 };
 

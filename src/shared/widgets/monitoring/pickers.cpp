@@ -206,7 +206,7 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     l->addWidget(m_totalLine);
 
     m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { dismiss(); });
-    m_confirm = new DialogPrimaryButton(QStringLiteral("Add to Bill"), [this] { confirm(); });
+    m_confirm = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Add to Bill"), [this] { confirm(); });
     connect(m_products, &StateHolder::changed, this, &InventoryPicker::rebuild);
     rebuild();
 }
@@ -425,7 +425,7 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
     m_warning->setSizePolicy(keep);
     l->addWidget(m_warning);
     m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
-    m_assign = new DialogPrimaryButton(QStringLiteral("Assign"), [this] {
+    m_assign = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Assign"), [this] {
         if (const std::optional<MemberModel> m = selected()) ModalHost::close(this, QVariant::fromValue(*m));
     });
     connect(m_members, &StateHolder::changed, this, &MemberPicker::rebuild);

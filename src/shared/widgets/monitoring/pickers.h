@@ -20,7 +20,7 @@ namespace dk {
 
 class DialogFrame;
 class ElidedLabel;
-class DialogPrimaryButton;
+class FilledButton;
 class DialogSecondaryButton;
 class MemberProvider;
 class ProductProvider;
@@ -77,7 +77,7 @@ public:
     double total(const QList<ProductModel> &products) const;
     QList<SelectedCanteenItem> selectedItems(const QList<ProductModel> &products) const;
     QList<InventoryRow *> rows() const { return m_rowWidgets; }
-    DialogPrimaryButton *confirmButton() const { return m_confirm; }
+    FilledButton *confirmButton() const { return m_confirm; }
     DialogSecondaryButton *cancelButton() const { return m_cancel; }
     QWidget *totalLine() const { return m_totalLine; }
     QLabel *totalText() const { return m_totalText; }
@@ -101,7 +101,7 @@ private:
     QWidget *m_totalLine;
     QLabel *m_totalText;
     DialogSecondaryButton *m_cancel;
-    DialogPrimaryButton *m_confirm;
+    FilledButton *m_confirm;
     bool m_lowering = false;
 };
 
@@ -132,7 +132,7 @@ public:
     std::optional<MemberModel> selected() const;
     void select(qint64 id);
     QList<MemberTile *> tiles() const { return m_tiles; }
-    DialogPrimaryButton *assignButton() const { return m_assign; }
+    FilledButton *assignButton() const { return m_assign; }
     DialogSecondaryButton *cancelButton() const { return m_cancel; }
     QWidget *warning() const { return m_warning; }
     ElidedLabel *warningText() const { return m_warningText; }
@@ -147,7 +147,7 @@ private:
     QWidget *m_warning;
     ElidedLabel *m_warningText;
     DialogSecondaryButton *m_cancel;
-    DialogPrimaryButton *m_assign;
+    FilledButton *m_assign;
 };
 
 } // namespace dk

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/records/record_look.h"
+#include "shared/widgets/chip.h"
 
 #include <QHash>
 #include <QPainter>
@@ -13,7 +14,14 @@ namespace dk::canteen {
 using namespace records::colours;
 
 namespace {
-QFont badgeFont() { return interFont(9, 700, 0.4); }
+// The category's colour on a pale tint of it, outlined, corner 5, in small bold capitals.
+ChipLook badgeLook(const QString &category)
+{
+    ChipLook k = ChipLook::tint(CategoryBadge::colorFor(category), 0.10, 0.30);
+    k.radius = 5;
+    k.font = interFont(9, 700, 0.4);
+    return k;
+}
 } // namespace
 
 QColor CategoryBadge::colorFor(const QString &category)
@@ -32,23 +40,12 @@ QColor CategoryBadge::colorFor(const QString &category)
 
 QSize CategoryBadge::sizeFor(const QString &category)
 {
-    const QFontMetrics fm(badgeFont());
-    return {fm.horizontalAdvance(category.toUpper()) + 16, fm.height() + 6};
+    return chipSize(category.toUpper(), badgeLook(category));
 }
 
 void CategoryBadge::paint(QPainter &p, const QPoint &topLeft, const QString &category)
 {
-    const QColor c = colorFor(category);
-    const QRect r(topLeft, sizeFor(category));
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(c, 0.30), 1));
-    p.setBrush(withOpacity(c, 0.10));
-    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    p.setFont(badgeFont());
-    p.setPen(c);
-    p.drawText(r, Qt::AlignCenter, category.toUpper());
-    p.restore();
+    paintChip(p, QRect(topLeft, sizeFor(category)), category.toUpper(), badgeLook(category));
 }
 
 } // namespace dk::canteen

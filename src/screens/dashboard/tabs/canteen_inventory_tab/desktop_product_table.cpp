@@ -138,8 +138,7 @@ void DesktopProductTable::refresh()
 {
     const int n = m_model->rowCount();
     chip()->setText(QString::number(n) + QStringLiteral(" ITEMS IN STOCK"));
-    showRows(n, QStringLiteral("Showing 1 to ") + QString::number(n) + QStringLiteral(" of ") + QString::number(n) +
-                    QStringLiteral(" products"));
+    showRows(n, showingText(n, QStringLiteral("products")));
 }
 
 } // namespace dk::canteen

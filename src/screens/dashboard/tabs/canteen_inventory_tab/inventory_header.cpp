@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/records/record_buttons.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "screens/dashboard/tabs/records/record_header.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/boxes.h"
@@ -53,12 +54,13 @@ InventoryHeader::InventoryHeader(Args args, QWidget *parent)
         if (this->args().onAdd) this->args().onAdd();
     };
     if (mobile) {
-        top->addWidget(new SolidButton(QStringLiteral("Add Item"), QStringLiteral("add"), kGreen, 38, onAdd), 0,
-                       Qt::AlignVCenter);
+        top->addWidget(
+            new FilledButton(ButtonLook::solid(kGreen, 38, QStringLiteral("add")), QStringLiteral("Add Item"), onAdd),
+            0, Qt::AlignVCenter);
     } else {
         top->addWidget(makeSyncButton(), 0, Qt::AlignVCenter);
-        top->addWidget(new SolidButton(QStringLiteral("ADD NEW PRODUCT"), QStringLiteral("add_circle_outline"), kGreen, 42,
-                                       onAdd),
+        top->addWidget(new FilledButton(ButtonLook::solid(kGreen, 42, QStringLiteral("add_circle_outline")),
+                                        QStringLiteral("ADD NEW PRODUCT"), onAdd),
                        0, Qt::AlignVCenter);
     }
     v->addLayout(top);
@@ -70,7 +72,7 @@ InventoryHeader::InventoryHeader(Args args, QWidget *parent)
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(search, 1);
-        auto *go = new SolidButton(QStringLiteral("SEARCH"), QString(), kGreen, 40, [this] {
+        auto *go = new FilledButton(ButtonLook::solid(kGreen, 40), QStringLiteral("SEARCH"), [this] {
             if (this->args().onSearch) this->args().onSearch();
         });
         go->setMinimumWidth(110);

@@ -15,7 +15,7 @@
 #include "services/club_logo.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -121,7 +121,8 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     m_logo = new LogoUploadField;
     il->addWidget(m_logo);
     il->addSpacing(6);
-    m_update = new PrimaryButton(QStringLiteral("UPDATE SETTINGS"), [this] { updateSettings(); }, false, QString(), 48);
+    m_update =
+        new FilledButton(ButtonLook::primary(48), QStringLiteral("UPDATE SETTINGS"), [this] { updateSettings(); });
     il->addWidget(m_update);
     page->addWidget(new SettingsSection(QStringLiteral("tune"), QStringLiteral("Club Identity & Authentication"), identity));
 

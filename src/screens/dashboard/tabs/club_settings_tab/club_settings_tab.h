@@ -19,7 +19,7 @@ class QLabel;
 class QScrollArea;
 
 namespace dk {
-class PrimaryButton;
+class FilledButton;
 class SettingsProvider;
 class Spinner;
 }
@@ -45,7 +45,7 @@ public:
     QList<SettingsField *> fields() const { return m_fields; }
     SettingsField *field(const QString &label) const;
     LogoUploadField *logoField() const { return m_logo; }
-    PrimaryButton *updateButton() const { return m_update; }
+    FilledButton *updateButton() const { return m_update; }
     QLabel *currentLogoCaption() const { return m_logoCaption; }
     QLabel *currentLogo() const { return m_logoImage; }
     // The stored logo shown, null while none could be loaded.
@@ -94,7 +94,7 @@ private:
     quint64 m_logoFetches = 0;
     bool m_logoDue = false; // the stored logo waits for the form to be shown
     LogoUploadField *m_logo;
-    PrimaryButton *m_update;
+    FilledButton *m_update;
     SecurityItem *m_passwordItem;
     SecurityItem *m_pinItem;
     QWidget *m_lockRow;

@@ -146,7 +146,7 @@ DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onC
     cancel->setMinimumHeight(46);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_cancel = cancel;
-    m_save = new DialogPrimaryButton(saveLabel, std::move(onSave));
+    m_save = new FilledButton(ButtonLook::dialogPrimary(), saveLabel, std::move(onSave));
     ModalRoute::markDefault(m_save);
     m_save->setMinimumHeight(46);
     m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace dk {
 class DialogFrame;
-class DialogPrimaryButton;
+class FilledButton;
 class IconButton;
 }
 
@@ -67,11 +67,11 @@ public:
     void setLoading(bool loading);
     bool isLoading() const;
     QAbstractButton *cancelButton() const { return m_cancel; }
-    DialogPrimaryButton *saveButton() const { return m_save; }
+    FilledButton *saveButton() const { return m_save; }
 
 private:
     QAbstractButton *m_cancel;
-    DialogPrimaryButton *m_save;
+    FilledButton *m_save;
 };
 
 // The width of both dialogs (a DialogFrame of the settings look) and their body: the fields

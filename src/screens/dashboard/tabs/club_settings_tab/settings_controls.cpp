@@ -6,6 +6,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
@@ -152,34 +153,6 @@ void SettingsSection::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
-GreenButton::GreenButton(const QString &label, QWidget *parent) : QAbstractButton(parent)
-{
-    setText(label);
-    setAccessibleName(label);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(40);
-}
-
-QSize GreenButton::sizeHint() const
-{
-    const QFontMetrics fm(interFont(13, 600));
-    return {fm.horizontalAdvance(text()) + 40, 40};
-}
-
-void GreenButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? kGreen.darker(112) : (underMouse() ? kGreen.darker(105) : kGreen));
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
-    p.setPen(Qt::white);
-    p.setFont(interFont(13, 600));
-    p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) FocusRing::paint(p, QRectF(rect()), 10, kGreen.darker(140), Qt::white);
-}
-
 SecurityItem::SecurityItem(const QString &title, const QString &subtitle, const QString &buttonLabel, bool isMobile,
                            std::function<void()> onTap, QWidget *parent)
     : QWidget(parent)
@@ -193,7 +166,7 @@ SecurityItem::SecurityItem(const QString &title, const QString &subtitle, const 
     sub->setWordWrap(true);
     texts->addWidget(sub);
     m_layout->addLayout(texts, 1);
-    m_button = new GreenButton(buttonLabel);
+    m_button = new FilledButton(ButtonLook::settingsGreen(), buttonLabel, {});
     connect(m_button, &QAbstractButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });

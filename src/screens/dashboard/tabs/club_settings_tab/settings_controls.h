@@ -4,6 +4,7 @@
 // Neutrals follow the theme's palette; the accent green stays in both themes.
 
 #include "core/theme/tones.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -94,20 +95,6 @@ private:
     QString m_title;
 };
 
-// A green button with a white label (13 px semi-bold), a focus ring for the keyboard.
-class GreenButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit GreenButton(const QString &label, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-};
-
 // Title and subtitle with a green button: one row on a desktop window; stacked above a
 // full-width button on a narrow one.
 class SecurityItem : public QWidget
@@ -122,7 +109,7 @@ public:
 
 private:
     QBoxLayout *m_layout;
-    GreenButton *m_button;
+    FilledButton *m_button;
     bool m_mobile = false;
 };
 

@@ -1,6 +1,7 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_password_dialog.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/labels.h"
 
 #include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
@@ -115,7 +116,7 @@ ModalRoute *UpdatePinDialog::showErrorDialog(const QString &title, const QString
     auto *body = makeLabel(text, {interFont(14), QColor::fromRgba(tone::inkSoft)});
     body->setWordWrap(true);
     body->setObjectName(QStringLiteral("alertText"));
-    auto *ok = new DialogPrimaryButton(QStringLiteral("OK"), {});
+    auto *ok = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("OK"), {});
     ModalRoute::markDefault(ok);
     auto *alert = new DialogFrame(title, QString(), body, {ok}, {}, 360);
     alert->setObjectName(QStringLiteral("pinAlert"));

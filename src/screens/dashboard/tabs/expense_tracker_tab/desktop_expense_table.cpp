@@ -164,8 +164,7 @@ void DesktopExpenseTable::refresh(double total)
 {
     const int n = m_model->rowCount();
     chip()->setText(totalText(total));
-    showRows(n, QStringLiteral("Showing 1 to ") + QString::number(n) + QStringLiteral(" of ") + QString::number(n) +
-                    QStringLiteral(" records"));
+    showRows(n, showingText(n, QStringLiteral("records")));
 }
 
 MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEdit, ExpenseAction onDelete,

@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
 #include "screens/dashboard/tabs/records/record_buttons.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "screens/dashboard/tabs/records/record_header.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_dropdown.h"
@@ -30,10 +31,12 @@ ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
         if (this->args().onAdd) this->args().onAdd();
     };
     if (mobile) {
-        top->addWidget(new SolidButton(QStringLiteral("Add"), QStringLiteral("add"), kGreen, 38, onAdd));
+        top->addWidget(
+            new FilledButton(ButtonLook::solid(kGreen, 38, QStringLiteral("add")), QStringLiteral("Add"), onAdd));
     } else {
         top->addWidget(makeSyncButton());
-        top->addWidget(new SolidButton(QStringLiteral("ADD EXPENSE"), QStringLiteral("add"), kGreen, 42, onAdd));
+        top->addWidget(new FilledButton(ButtonLook::solid(kGreen, 42, QStringLiteral("add")),
+                                        QStringLiteral("ADD EXPENSE"), onAdd));
     }
     v->addLayout(top);
 
@@ -41,9 +44,10 @@ ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
     row->setSpacing(10);
     row->addWidget(makeSearchBox(QStringLiteral("Search expenses...")), 1);
     if (!mobile) {
-        auto *go = new SolidButton(QStringLiteral("SEARCH"), QStringLiteral("search"), kGreen, 40, [this] {
-            if (this->args().onSearch) this->args().onSearch();
-        });
+        auto *go =
+            new FilledButton(ButtonLook::solid(kGreen, 40, QStringLiteral("search")), QStringLiteral("SEARCH"), [this] {
+                if (this->args().onSearch) this->args().onSearch();
+            });
         go->setMinimumWidth(120);
         row->addWidget(go);
     }

@@ -43,11 +43,12 @@ ConfirmDeleteMemberDialog::ConfirmDeleteMemberDialog(const QString &name)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_cancel = new DialogButton(DialogButton::Outlined, QStringLiteral("Cancel"),
-                                [this] { ModalHost::close(this, QVariant(false)); }, this);
-    m_delete = new DialogButton(DialogButton::Filled, QStringLiteral("Delete"),
-                                [this] { ModalHost::close(this, QVariant(true)); }, this);
-    m_delete->setFill(kRed);
+    m_cancel = new OutlinedButton(
+        ButtonLook::memberOutlined(), QStringLiteral("Cancel"), [this] { ModalHost::close(this, QVariant(false)); },
+        this);
+    m_delete = new FilledButton(
+        ButtonLook::memberFilled(kRed), QStringLiteral("Delete"), [this] { ModalHost::close(this, QVariant(true)); },
+        this);
     ModalRoute::markDestructive(m_delete);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_delete, 1);

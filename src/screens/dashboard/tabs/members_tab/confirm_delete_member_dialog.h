@@ -17,14 +17,14 @@ public:
     using Answer = std::function<void(std::optional<bool>)>;
     static ConfirmDeleteMemberDialog *show(QWidget *context, const QString &name, Answer onAnswer);
 
-    DialogButton *deleteButton() const { return m_delete; }
-    DialogButton *cancelButton() const { return m_cancel; }
+    LabelledButton *deleteButton() const { return m_delete; }
+    LabelledButton *cancelButton() const { return m_cancel; }
     QString messageText() const;
 
 private:
     explicit ConfirmDeleteMemberDialog(const QString &name);
-    DialogButton *m_delete;
-    DialogButton *m_cancel;
+    FilledButton *m_delete;
+    OutlinedButton *m_cancel;
     QLabel *m_message;
 };
 

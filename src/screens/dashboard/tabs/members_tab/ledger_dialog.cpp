@@ -271,7 +271,8 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { receiveCash(); });
     al->addWidget(m_amount, 1);
     row->addWidget(amountBox, 1);
-    m_receive = new DialogButton(DialogButton::Filled, QStringLiteral("RECEIVE CASH"), [this] { receiveCash(); }, box);
+    m_receive = new FilledButton(
+        ButtonLook::memberFilled(kGreen), QStringLiteral("RECEIVE CASH"), [this] { receiveCash(); }, box);
     m_receive->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_receive->setFixedWidth(m_receive->sizeHint().width());
     row->addWidget(m_receive);
@@ -290,8 +291,10 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     // The operator's answer when the back-end's ledger cannot tell.
     m_decision = new QWidget(box);
     auto *answers = bareRow(m_decision, 10);
-    m_recorded = new DialogButton(DialogButton::Filled, QStringLiteral("RECORDED"), [this] { decide(true); }, m_decision);
-    m_notRecorded = new DialogButton(DialogButton::Outlined, QStringLiteral("NOT RECORDED"), [this] { decide(false); }, m_decision);
+    m_recorded = new FilledButton(
+        ButtonLook::memberFilled(kGreen), QStringLiteral("RECORDED"), [this] { decide(true); }, m_decision);
+    m_notRecorded = new OutlinedButton(
+        ButtonLook::memberOutlined(), QStringLiteral("NOT RECORDED"), [this] { decide(false); }, m_decision);
     answers->addWidget(m_recorded);
     answers->addWidget(m_notRecorded);
     answers->addStretch(1);

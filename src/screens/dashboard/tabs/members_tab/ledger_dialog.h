@@ -59,7 +59,7 @@ public:
 
     const MemberModel &member() const { return m_member; }
     QLineEdit *amountField() const { return m_amount; }
-    DialogButton *receiveButton() const { return m_receive; }
+    FilledButton *receiveButton() const { return m_receive; }
     QLabel *balanceLabel() const { return m_balanceValue; }
     LedgerModel *ledger() const { return m_ledger; }
     QListView *ledgerView() const { return m_view; }
@@ -68,8 +68,8 @@ public:
     // The line that tells of a payment whose outcome is not known yet (hidden otherwise).
     QLabel *unconfirmedNote() const { return m_unconfirmed; }
     // The operator's answer to a payment the ledger cannot tell (shown only then).
-    DialogButton *recordedButton() const { return m_recorded; }
-    DialogButton *notRecordedButton() const { return m_notRecorded; }
+    FilledButton *recordedButton() const { return m_recorded; }
+    OutlinedButton *notRecordedButton() const { return m_notRecorded; }
     // The line under the amount that says why a paste was not entered (hidden otherwise).
     QLabel *pasteNote() const { return m_pasteNote; }
 
@@ -87,15 +87,15 @@ private:
     MemberModel m_member;
     QLabel *m_title;
     QLineEdit *m_amount;
-    DialogButton *m_receive;
+    FilledButton *m_receive;
     QLabel *m_balanceValue;
     LedgerModel *m_ledger;
     QListView *m_view;
     QStackedWidget *m_body;
     QLabel *m_unconfirmed;
     QWidget *m_decision;
-    DialogButton *m_recorded;
-    DialogButton *m_notRecorded;
+    FilledButton *m_recorded;
+    OutlinedButton *m_notRecorded;
     QLabel *m_pasteNote;
     bool m_isProcessing = false;
 };

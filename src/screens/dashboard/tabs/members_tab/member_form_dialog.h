@@ -21,8 +21,8 @@ public:
 
     MemberField *nameField() const { return m_name; }
     AppPhoneField *phoneField() const { return m_phone; }
-    DialogButton *submitButton() const { return m_submit; }
-    DialogButton *cancelButton() const { return m_cancel; }
+    FilledButton *submitButton() const { return m_submit; }
+    OutlinedButton *cancelButton() const { return m_cancel; }
     QString nameError() const { return m_nameError; }
     QString phoneError() const { return m_phoneError; }
     QString fullPhone() const { return m_fullPhone; }
@@ -51,8 +51,8 @@ protected:
 private:
     MemberField *m_name = nullptr;
     AppPhoneField *m_phone = nullptr;
-    DialogButton *m_submit = nullptr;
-    DialogButton *m_cancel = nullptr;
+    FilledButton *m_submit = nullptr;
+    OutlinedButton *m_cancel = nullptr;
     QString m_fullPhone;
     QString m_nameError;
     QString m_phoneError;

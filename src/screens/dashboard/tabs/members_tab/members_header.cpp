@@ -52,9 +52,7 @@ InputFrameStyle searchStyle(const QWidget *w)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(w);
     const bool dark = c.background.lightness() < 128;
-    InputFrameStyle s = memberInputStyle(w, dark ? c.inputFill : QColor(Qt::white), 38, 13);
-    s.paddingH = 10;
-    return s;
+    return InputFrameStyle::member(themeOf(w), dark ? c.inputFill : QColor(Qt::white), 38, 13, 10);
 }
 
 } // namespace

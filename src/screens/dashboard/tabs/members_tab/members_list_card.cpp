@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/members_tab/members_list_model.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
@@ -204,21 +205,17 @@ void paintBadge(QPainter &p, const QRect &area, const MemberModel &m, Qt::Alignm
 {
     static const QFont font = interFont(10, 700, 0.3);
     const QString text = balanceBadge(m);
-    const QFontMetrics fm(font);
-    const int w = fm.horizontalAdvance(text) + 20;
-    const int h = 24;
-    const int top = area.top() + (area.height() - h) / 2;
-    const int left = (align & Qt::AlignRight) ? area.right() + 1 - w : area.left();
-    const QRect badge(left, top, w, h);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(statusBg(m));
-    p.drawRoundedRect(QRectF(badge), 12, 12);
-    p.setFont(font);
-    p.setPen(statusColor(m));
-    p.drawText(badge, Qt::AlignCenter, text);
-    p.restore();
+    ChipLook look;
+    look.fill = statusBg(m);
+    look.text = statusColor(m);
+    look.radius = 12;
+    look.padH = 10;
+    look.height = 24;
+    look.font = font;
+    const QSize size = chipSize(text, look);
+    const int top = area.top() + (area.height() - size.height()) / 2;
+    const int left = (align & Qt::AlignRight) ? area.right() + 1 - size.width() : area.left();
+    paintChip(p, QRect(QPoint(left, top), size), text, look);
 }
 
 } // namespace dk::members

@@ -7,6 +7,7 @@
 #include "core/utils/time_utils.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_tile.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
@@ -63,7 +64,7 @@ QList<MemberModel> shownMembers(const QList<MemberModel> &all, const QString &se
 
 QString footerText(int count)
 {
-    return QStringLiteral("Showing 1 to %1 of %1 members").arg(count);
+    return showingText(count, QStringLiteral("members"));
 }
 
 QString fmtDate(const QString &text)
@@ -137,7 +138,7 @@ InputFrameStyle memberFieldStyle(const QWidget *w)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(w);
     const bool dark = c.background.lightness() < 128;
-    return memberInputStyle(w, dark ? c.inputFill : QColor::fromRgba(tone::page), 46, 14);
+    return InputFrameStyle::member(themeOf(w), dark ? c.inputFill : QColor::fromRgba(tone::page), 46, 14);
 }
 
 } // namespace
@@ -214,24 +215,6 @@ void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius
     p.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
     p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-}
-
-InputFrameStyle memberInputStyle(const QWidget *w, const QColor &fill, int height, qreal textPx)
-{
-    const ThemeData &t = themeOf(w);
-    InputFrameStyle s = InputFrameStyle::fromTheme(t, textPx);
-    const bool dark = t.colors.background.lightness() < 128;
-    s.fill = fill;
-    s.errorFill = dark ? withOpacity(kRed, 0.12) : kPaleRed;
-    s.rest = {t.colors.border, 1};
-    s.focused = {kGreen, 1.5};
-    s.error = {kRed, 1};
-    s.focusedError = {kRed, 1.5};
-    s.radius = 10;
-    s.height = height;
-    s.paddingH = 12;
-    s.hintColor = kLightGrey;
-    return s;
 }
 
 QWidget *membersEmptyState(QWidget *parent)

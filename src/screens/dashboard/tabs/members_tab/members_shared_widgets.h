@@ -17,7 +17,6 @@ class QValidator;
 
 namespace dk {
 class InputFrame;
-struct InputFrameStyle;
 class IconView;
 }
 
@@ -136,10 +135,6 @@ private:
 
 // Paints `w`'s whole rect as a rounded box: `fill` inside a 1-px `border` (none when invalid).
 void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius);
-
-// The look of the tab's inputs: the theme's text, a light grey border that turns green with
-// focus and red with an error; `fill` for the box (pale red with an error).
-InputFrameStyle memberInputStyle(const QWidget *w, const QColor &fill, int height, qreal textPx);
 
 // The empty box: "No members found" in grey on a bordered rounded box.
 QWidget *membersEmptyState(QWidget *parent = nullptr);

@@ -95,8 +95,10 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_cancel = new DialogButton(DialogButton::Outlined, QStringLiteral("Cancel"), [this] { answer(this, false); }, this);
-    m_clear = new DialogButton(DialogButton::Filled, QStringLiteral("Clear Khata"), [this] { answer(this, true); }, this);
+    m_cancel = new OutlinedButton(
+        ButtonLook::memberOutlined(), QStringLiteral("Cancel"), [this] { answer(this, false); }, this);
+    m_clear = new FilledButton(
+        ButtonLook::memberFilled(kGreen), QStringLiteral("Clear Khata"), [this] { answer(this, true); }, this);
     ModalRoute::markDefault(m_clear);
     m_clear->setIconName(QStringLiteral("receipt_long"));
     buttons->addWidget(m_cancel, 1);

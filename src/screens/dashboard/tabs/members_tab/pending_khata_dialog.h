@@ -17,14 +17,14 @@ public:
     // "PKR " and the whole rupees of the balance.
     static QString amountText(double balance);
 
-    DialogButton *clearButton() const { return m_clear; }
-    DialogButton *cancelButton() const { return m_cancel; }
+    FilledButton *clearButton() const { return m_clear; }
+    OutlinedButton *cancelButton() const { return m_cancel; }
     QString messageText() const;
 
 private:
     PendingKhataDialog(const QString &name, double balance);
-    DialogButton *m_clear;
-    DialogButton *m_cancel;
+    FilledButton *m_clear;
+    OutlinedButton *m_cancel;
     class QLabel *m_message;
 };
 

@@ -13,7 +13,7 @@
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,24 +84,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addWidget(new FieldLabel(QStringLiteral("GAME PRICE (PKR)")));
     col->addSpacing(6);
     m_price = new InputFrame;
-    m_price->setStyleProvider([](const QWidget *) {
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = Qt::white;
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = s.rest;
-        s.focusedError = s.focused;
-        s.disabled = s.rest;
-        s.radius = 10;
-        s.paddingH = 12;
-        s.height = 44;
-        s.iconFocused = rgb(kAccent);
-        s.iconIdle = rgb(kMutedLight);
-        s.text = {interFont(14, 500), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
-        return s;
-    });
+    m_price->setStyleProvider([](const QWidget *) { return InputFrameStyle::light(44, 14, 500); });
     m_price->setLeadingIcon(QStringLiteral("currency_rupee"), 18);
     m_price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_price->lineEdit()->setText(priceText);
@@ -139,8 +122,8 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
-    m_save = new PrimaryButton(isEdit() ? QStringLiteral("Update") : QStringLiteral("Save"), [this] { submit(); },
-                               false, QString(), 46);
+    m_save = new FilledButton(ButtonLook::primary(46), isEdit() ? QStringLiteral("Update") : QStringLiteral("Save"),
+                              [this] { submit(); });
     ModalRoute::markDefault(m_save);
     buttons->addWidget(m_save, 1);
     col->addLayout(buttons);

@@ -16,7 +16,7 @@ class QLineEdit;
 namespace dk {
 
 class InputFrame;
-class PrimaryButton;
+class FilledButton;
 template <typename T>
 class AppDropdown;
 
@@ -52,7 +52,7 @@ public:
     AppDropdown<QString> *typeDropdown() const { return m_type; }
     AppDropdown<QString> *billingDropdown() const { return m_billing; }
     QLineEdit *priceEdit() const;
-    PrimaryButton *saveButton() const { return m_save; }
+    FilledButton *saveButton() const { return m_save; }
     QWidget *cancelButton() const { return m_cancel; }
     QWidget *closeButton() const { return m_close; }
     QWidget *errorBanner() const { return m_banner; }
@@ -81,7 +81,7 @@ private:
     AppDropdown<QString> *m_type;
     AppDropdown<QString> *m_billing;
     InputFrame *m_price;
-    PrimaryButton *m_save;
+    FilledButton *m_save;
     QWidget *m_cancel;
     QWidget *m_close;
     QWidget *m_banner;

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/delete_pricing_dialog.h"
 
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/modal_await.h"
@@ -49,8 +50,8 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     col->addSpacing(22);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *yes = new FilledButton(QString(), QStringLiteral("YES, DELETE"), kRed,
-                                 [this] { ModalHost::close(this, true); }, 46);
+    auto *yes = new FilledButton(ButtonLook::tabFilled(rgb(kRed), 46), QStringLiteral("YES, DELETE"),
+                                 [this] { ModalHost::close(this, true); });
     yes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ModalRoute::markDestructive(yes);
     m_yes = yes;

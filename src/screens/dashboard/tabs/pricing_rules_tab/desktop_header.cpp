@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/desktop_header.h"
 
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/sync_button.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,8 @@ DesktopHeader::DesktopHeader(std::function<void()> onAdd, int pendingCount, bool
     row->addWidget(m_search);
     m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
     row->addWidget(m_sync);
-    m_add = new FilledButton(QStringLiteral("add_circle"), QStringLiteral("ADD NEW PRICELIST"), kAccent, std::move(onAdd));
+    m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 38, QStringLiteral("add_circle")),
+                             QStringLiteral("ADD NEW PRICELIST"), std::move(onAdd));
     row->addWidget(m_add);
 }
 
@@ -54,7 +56,8 @@ MobileHeader::MobileHeader(std::function<void()> onAdd, QWidget *parent) : Heade
     col->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->addWidget(titleBlock(QStringLiteral("Game Pricing Rules"), QStringLiteral("Pricing List")), 1);
-    m_add = new FilledButton(QStringLiteral("add"), QStringLiteral("Add Rate"), kAccent, std::move(onAdd), 36);
+    m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 36, QStringLiteral("add")), QStringLiteral("Add Rate"),
+                             std::move(onAdd));
     top->addWidget(m_add);
     col->addLayout(top);
     m_search = SearchField(QStringLiteral("Search pricing..."), 0);

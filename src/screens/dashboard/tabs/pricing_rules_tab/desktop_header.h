@@ -8,9 +8,7 @@ namespace dk {
 
 class SyncButton;
 
-namespace tab_parts {
 class FilledButton;
-}
 
 namespace pricing_rules {
 
@@ -18,12 +16,12 @@ class HeaderBand : public QWidget
 {
 public:
     using QWidget::QWidget;
-    tab_parts::FilledButton *addButton() const { return m_add; }
+    FilledButton *addButton() const { return m_add; }
     QWidget *searchField() const { return m_search; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    tab_parts::FilledButton *m_add = nullptr;
+    FilledButton *m_add = nullptr;
     QWidget *m_search = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
+#include "shared/widgets/column_scheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

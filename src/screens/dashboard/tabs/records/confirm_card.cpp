@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/records/record_buttons.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/labels.h"
@@ -79,7 +80,8 @@ ConfirmCard::ConfirmCard(const Look &look, QWidget *parent)
     v->addSpacing(24);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *confirm = new SolidButton(look.confirmLabel, QString(), kRed, 46, [this] { ModalHost::close(this, true); });
+    auto *confirm =
+        new FilledButton(ButtonLook::solid(kRed, 46), look.confirmLabel, [this] { ModalHost::close(this, true); });
     ModalRoute::markDestructive(confirm);
     auto *cancel = new OutlineButton(look.cancelLabel, 46, [this] { ModalHost::close(this, false); });
     if (look.confirmFirst) {

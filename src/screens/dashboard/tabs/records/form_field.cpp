@@ -75,14 +75,7 @@ AppFormField::AppFormField(TextController *controller, const QString &hint, cons
     applyTextStyle(m_error, {interFont(12), kRed});
     l->addWidget(m_error);
 
-    m_frame->setStyleProvider([](const QWidget *w) {
-        InputFrameStyle s = recordInputStyle(themeOf(w), 14, 46, 12);
-        s.focused = {kGreen, 2};
-        s.error = {kRed, 1};
-        s.focusedError = {kRed, 2};
-        s.iconFocused = kFaint;
-        return s;
-    });
+    m_frame->setStyleProvider([](const QWidget *w) { return InputFrameStyle::recordForm(themeOf(w)); });
     m_frame->setLeadingIcon(icon, 16);
     QLineEdit *edit = m_frame->lineEdit();
     edit->setPlaceholderText(hint);

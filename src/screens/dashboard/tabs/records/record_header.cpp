@@ -22,12 +22,7 @@ SearchBox::SearchBox(TextController *controller, const QString &hint, int height
 {
     auto *l = bareRow(this);
     l->addWidget(m_frame);
-    m_frame->setStyleProvider([height](const QWidget *w) {
-        InputFrameStyle s = recordInputStyle(themeOf(w), 13, height, 10);
-        s.focused = {kGreen, 1.5};
-        s.iconFocused = kGreen;
-        return s;
-    });
+    m_frame->setStyleProvider([height](const QWidget *w) { return InputFrameStyle::recordSearch(themeOf(w), height); });
     m_frame->setLeadingIcon(QStringLiteral("search"), 18);
     QLineEdit *edit = m_frame->lineEdit();
     edit->setPlaceholderText(hint);

@@ -18,21 +18,6 @@ using namespace colours;
 
 const AppColorScheme &paletteAt(const QWidget *w) { return themeOf(w).colors; }
 
-InputFrameStyle recordInputStyle(const ThemeData &t, qreal textPx, int height, int paddingH)
-{
-    InputFrameStyle s = InputFrameStyle::fromTheme(t, textPx);
-    const bool dark = t.brightness == Brightness::Dark;
-    s.fill = dark ? t.colors.inputFill : t.colors.background;
-    s.errorFill = s.fill;
-    s.radius = 10;
-    s.height = height;
-    s.paddingH = paddingH;
-    s.rest = {t.colors.border, 1};
-    s.iconIdle = kFaint;
-    s.hintColor = dark ? t.colors.textSecondary : kFaint;
-    return s;
-}
-
 QColor tintAt(const QWidget *w, const QColor &role, double lightOpacity)
 {
     const bool dark = themeOf(w).brightness == Brightness::Dark;

@@ -12,7 +12,6 @@ class QLabel;
 class QWidget;
 
 namespace dk {
-struct InputFrameStyle;
 struct ThemeData;
 } // namespace dk
 
@@ -46,11 +45,6 @@ QLabel *themedLabel(const QString &text, int px, int weight, std::function<QColo
 void onTheme(QWidget *w, std::function<void()> refresh);
 // Fills `w`'s background with a theme neutral, again at each theme change.
 void themedBackground(QWidget *w, std::function<QColor(const AppColorScheme &)> colour);
-
-// The record tabs' text field look in theme `t`: the theme's field fill (the page colour in
-// light), a 1 px border at rest, rounded corners, faint icon and hint; the caller sets its
-// focused and error borders.
-InputFrameStyle recordInputStyle(const ThemeData &t, qreal textPx, int height, int paddingH);
 
 // The record tabs' body pieces: the green loading spinner centred in its page, and the
 // desktop page that scrolls `content` (set 20 px in from every side, the rest left free).

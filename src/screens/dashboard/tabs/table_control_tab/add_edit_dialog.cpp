@@ -8,7 +8,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
-#include "shared/widgets/primary_button.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,22 +34,9 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
 
     m_frame = new InputFrame;
     m_frame->setStyleProvider([](const QWidget *w) {
-        const bool error = static_cast<const InputFrame *>(w)->hasError();
-        InputFrameStyle s;
-        s.fill = Qt::white;
-        s.errorFill = rgb(tone::redPale);
-        s.rest = {rgb(kBorder), 1};
-        s.focused = {rgb(kAccent), 1.5};
-        s.error = {rgb(kRed), 1};
-        s.focusedError = {rgb(kRed), 1.5};
-        s.disabled = s.rest;
-        s.radius = 10;
-        s.paddingH = 12;
-        s.height = 46;
-        s.iconFocused = error ? rgb(kRed) : rgb(kMutedLight);
-        s.iconIdle = s.iconFocused;
-        s.text = {interFont(14, 500), rgb(kText)};
-        s.hintColor = rgb(kMutedLight);
+        InputFrameStyle s = InputFrameStyle::lightChecked(46, 14, 500);
+        // The icon turns red with the error and stays faint otherwise, focused or not.
+        s.iconFocused = s.iconIdle = static_cast<const InputFrame *>(w)->hasError() ? rgb(kRed) : rgb(kMutedLight);
         return s;
     });
     m_frame->setLeadingIcon(icon, 20);
@@ -170,8 +157,9 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     auto *cancel = new OutlinedButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
-    m_save = new PrimaryButton(edit ? QStringLiteral("Update Table") : QStringLiteral("Create Table"),
-                               [this] { submit(); }, false, QString(), 46);
+    m_save =
+        new FilledButton(ButtonLook::primary(46),
+                         edit ? QStringLiteral("Update Table") : QStringLiteral("Create Table"), [this] { submit(); });
     ModalRoute::markDefault(m_save);
     buttons->addWidget(m_save, 1);
     col->addLayout(buttons);

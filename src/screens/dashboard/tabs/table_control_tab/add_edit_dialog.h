@@ -15,7 +15,7 @@ class QLineEdit;
 namespace dk {
 
 class InputFrame;
-class PrimaryButton;
+class FilledButton;
 
 namespace table_control {
 
@@ -58,7 +58,7 @@ public:
 
     table_control::DialogField *nameField() const { return m_name; }
     table_control::DialogField *minutesField() const { return m_minutes; }
-    PrimaryButton *saveButton() const { return m_save; }
+    FilledButton *saveButton() const { return m_save; }
     QWidget *cancelButton() const { return m_cancel; }
     QWidget *closeButton() const { return m_close; }
     bool isSubmitting() const { return m_isSubmitting; }
@@ -74,7 +74,7 @@ private:
     std::optional<TableModel> m_table;
     table_control::DialogField *m_name;
     table_control::DialogField *m_minutes;
-    PrimaryButton *m_save;
+    FilledButton *m_save;
     QWidget *m_cancel;
     QWidget *m_close;
     QLabel *m_title;

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
@@ -165,10 +166,10 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     auto *cancel = new OutlinedButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); }, 44);
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
-    m_confirm = new FilledButton(QString(), QStringLiteral("Migrate & Delete"), kRed, [this] {
+    m_confirm = new FilledButton(ButtonLook::tabFilled(rgb(kRed), 44), QStringLiteral("Migrate & Delete"), [this] {
         if (m_selected)
             ModalHost::close(this, QVariant::fromValue(*m_selected));
-    }, 44);
+    });
     m_confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ModalRoute::markDestructive(m_confirm);
     buttons->addWidget(m_confirm, 1);
@@ -219,7 +220,8 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(body);
     col->addSpacing(22);
-    auto *gotIt = new FilledButton(QString(), QStringLiteral("Got it"), kAccent, [this] { ModalHost::close(this); }, 44);
+    auto *gotIt = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 44), QStringLiteral("Got it"),
+                                   [this] { ModalHost::close(this); });
     ModalRoute::markDefault(gotIt);
     gotIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_gotIt = gotIt;

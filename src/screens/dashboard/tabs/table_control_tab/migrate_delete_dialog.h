@@ -11,9 +11,7 @@
 
 namespace dk {
 
-namespace tab_parts {
 class FilledButton;
-}
 
 class MigrateDeleteDialog : public QWidget
 {
@@ -34,7 +32,7 @@ public:
     void select(const TableModel &table);
     // The chip of each candidate, in order.
     QList<QAbstractButton *> chips() const { return m_chips; }
-    tab_parts::FilledButton *confirmButton() const { return m_confirm; }
+    FilledButton *confirmButton() const { return m_confirm; }
     QWidget *cancelButton() const { return m_cancel; }
     QWidget *closeButton() const { return m_close; }
 
@@ -45,7 +43,7 @@ private:
     TableModel m_table;
     std::optional<TableModel> m_selected;
     QList<QAbstractButton *> m_chips;
-    tab_parts::FilledButton *m_confirm;
+    FilledButton *m_confirm;
     QWidget *m_cancel;
     QWidget *m_close;
 };

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 
 #include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/sync_button.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,8 @@ TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd,
         row->addWidget(m_search);
         m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
         row->addWidget(m_sync);
-        m_add = new FilledButton(QStringLiteral("add_circle"), QStringLiteral("ADD NEW TABLE"), kAccent, std::move(onAdd));
+        m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 38, QStringLiteral("add_circle")),
+                                 QStringLiteral("ADD NEW TABLE"), std::move(onAdd));
         row->addWidget(m_add);
         return;
     }
@@ -37,7 +39,8 @@ TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd,
     col->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->addWidget(titleBlock(QStringLiteral("Club Tables"), QStringLiteral("Manage Tables")), 1);
-    m_add = new FilledButton(QStringLiteral("add"), QStringLiteral("Add Table"), kAccent, std::move(onAdd), 36);
+    m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 36, QStringLiteral("add")),
+                             QStringLiteral("Add Table"), std::move(onAdd));
     top->addWidget(m_add);
     col->addLayout(top);
     m_search = tab_parts::searchField(QStringLiteral("Search tables..."), 0);

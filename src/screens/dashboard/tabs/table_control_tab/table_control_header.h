@@ -8,9 +8,7 @@ namespace dk {
 
 class SyncButton;
 
-namespace tab_parts {
 class FilledButton;
-}
 
 namespace table_control {
 
@@ -24,7 +22,7 @@ public:
     bool isNarrow() const { return m_narrow; }
     // Null on the narrow layout.
     SyncButton *syncButton() const { return m_sync; }
-    tab_parts::FilledButton *addButton() const { return m_add; }
+    FilledButton *addButton() const { return m_add; }
     QWidget *searchField() const { return m_search; }
     void setSyncState(int pendingCount, bool isSyncing);
 
@@ -34,7 +32,7 @@ protected:
 private:
     bool m_narrow;
     SyncButton *m_sync = nullptr;
-    tab_parts::FilledButton *m_add;
+    FilledButton *m_add;
     QWidget *m_search;
 };
 

@@ -25,14 +25,6 @@ QWidget *tableIconTile() { return accentIconTile(QStringLiteral("table_restauran
 
 QWidget *inventoryTitle() { return listTitle(QStringLiteral("sync_alt"), QStringLiteral("Table Inventory")); }
 
-Badge::Badge(const QString &s, QRgb background, QRgb textColour, QWidget *parent)
-    : QWidget(parent), m_text(s)
-{
-    auto *l = bareRow(this);
-    l->addWidget(chip(s, background, textColour, 11, 600));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
 TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, TableAction onEdit, QWidget *parent)
     : QWidget(parent), m_table(table)
 {
@@ -43,12 +35,12 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
     mid->addWidget(nameText(table.tableName, 15, 700, kText));
     auto *badges = new QWidget;
     auto *flow = new FlowLayout(badges, 6);
-    flow->addWidget(new Badge(durationText(table), kPaleRed, kRed));
-    flow->addWidget(new Badge(QStringLiteral("ACTIVE"), kPaleGreen, tone::greenDeep));
+    flow->addWidget(chip(durationText(table), kPaleRed, kRed));
+    flow->addWidget(chip(QStringLiteral("ACTIVE"), kPaleGreen, tone::greenDeep));
     if (table.isSynced == 1)
-        flow->addWidget(new Badge(QStringLiteral("✓ Synced"), tone::syncedTint, tone::greenInk));
+        flow->addWidget(chip(QStringLiteral("✓ Synced"), tone::syncedTint, tone::greenInk));
     else
-        flow->addWidget(new Badge(QStringLiteral("⏳ Pending"), tone::yellowTint, tone::amberInk));
+        flow->addWidget(chip(QStringLiteral("⏳ Pending"), tone::yellowTint, tone::amberInk));
     mid->addWidget(badges);
     row->addLayout(mid, 1);
 
@@ -66,7 +58,7 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
 QStringList TableMobileCard::badgeTexts() const
 {
     QStringList out;
-    for (const Badge *b : findChildren<Badge *>())
+    for (const Chip *b : findChildren<Chip *>())
         out << b->text();
     return out;
 }

@@ -10,17 +10,6 @@ namespace dk::table_control {
 
 using TableAction = std::function<void(const TableModel &)>;
 
-class Badge : public QWidget
-{
-    Q_OBJECT
-public:
-    Badge(const QString &text, QRgb background, QRgb textColour, QWidget *parent = nullptr);
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
 class TableMobileCard : public QWidget
 {
     Q_OBJECT

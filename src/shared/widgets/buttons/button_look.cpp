@@ -1,0 +1,231 @@
+#include "shared/widgets/buttons/button_look.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
+
+namespace dk {
+
+QColor ButtonTint::at(const QWidget *w) const
+{
+    return fromTheme ? fromTheme(themeOf(w)) : fixed;
+}
+
+ButtonLook ButtonLook::primary(int height, const QString &icon)
+{
+    // The raised button's shape and font are the same in both themes.
+    const FilledButtonTheme &bt = themeOf(nullptr).elevatedButton;
+    ButtonLook l;
+    l.height = height;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Expanding;
+    l.widthHint = 200;
+    l.minimumWidth = 48;
+    l.needsAction = true;
+    l.radius = bt.radius;
+    l.fill = [](const ThemeData &t) { return t.elevatedButton.background; };
+    l.disabledFill = [](const ThemeData &t) { return t.elevatedButton.disabledBackground; };
+    l.pressedDarker = 110;
+    l.hoverDarker = 104;
+    l.tintOnlyEnabled = true;
+    l.focusMark = FocusMark::InnerLine;
+    l.focusColour = QColor(255, 255, 255, 110);
+    l.focusWidth = 2;
+    l.font = bt.font;
+    l.text = [](const ThemeData &t) { return t.elevatedButton.foreground; };
+    l.disabledText = [](const ThemeData &t) { return t.elevatedButton.disabledForeground; };
+    l.placement = Placement::Fractions;
+    l.elide = true;
+    l.icon = icon;
+    l.busy = Busy::Dots;
+    l.busyColour = l.text;
+    l.crossFade = true;
+    return l;
+}
+
+ButtonLook ButtonLook::dialogPrimary()
+{
+    ButtonLook l;
+    l.padding = 48;
+    l.busyHintWidth = 18;
+    l.needsAction = true;
+    l.fill = tone::color(tone::green);
+    l.disabledFill = [](const ThemeData &t) { return t.elevatedButton.disabledBackground; };
+    l.pressedDarker = 110;
+    l.hoverDarker = 104;
+    l.tintOnlyEnabled = true;
+    l.font = interFont(14, 600);
+    l.text = tone::color(tone::white);
+    l.disabledText = withOpacity(tone::color(tone::white), 0.6);
+    l.busyColour = tone::color(tone::white);
+    l.fontOnWidget = true;
+    return l;
+}
+
+ButtonLook ButtonLook::dialogSecondary()
+{
+    const QColor soft = tone::color(tone::softFill);
+    ButtonLook l;
+    l.fill = soft;
+    l.hoverFill = soft.darker(103);
+    l.pressedFill = soft.darker(108);
+    l.font = interFont(14, 500);
+    l.text = tone::color(tone::muted);
+    l.fontOnWidget = true;
+    return l;
+}
+
+ButtonLook ButtonLook::solid(const QColor &fill, int height, const QString &icon)
+{
+    ButtonLook l;
+    l.height = height;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Preferred;
+    l.padding = 36;
+    l.radius = 8;
+    l.fill = fill;
+    l.pressedDarker = 115;
+    l.hoverDarker = 107;
+    l.font = interFont(13, 700, 0.3);
+    l.text = tone::color(tone::white);
+    l.placement = Placement::WholePixels;
+    l.icon = icon;
+    l.fontOnWidget = true;
+    return l;
+}
+
+ButtonLook ButtonLook::settingsGreen()
+{
+    const QColor green = tone::color(tone::green);
+    ButtonLook l;
+    l.height = 40;
+    l.minimumHeight = 40;
+    l.fill = green;
+    l.pressedDarker = 112;
+    l.hoverDarker = 105;
+    l.focusMark = FocusMark::Ring;
+    l.focusColour = green.darker(140);
+    l.focusOverLabel = true;
+    l.font = interFont(13, 600);
+    l.text = tone::color(tone::white);
+    return l;
+}
+
+ButtonLook ButtonLook::tabFilled(const QColor &fill, int height, const QString &icon)
+{
+    ButtonLook l;
+    l.height = height;
+    l.widthPolicy = QSizePolicy::Fixed;
+    l.focus = Qt::TabFocus;
+    l.padding = 32;
+    l.measureFractions = true;
+    l.radius = 8;
+    l.fill = fill;
+    l.disabledFill = tone::color(tone::line);
+    l.pressedDarker = 110;
+    l.focusMark = FocusMark::InnerLine;
+    l.focusColour = QColor(255, 255, 255, 170);
+    l.focusWidth = 1.5;
+    l.focusOverLabel = true;
+    l.font = interFont(13, 700, 0.3);
+    l.text = tone::color(tone::white);
+    l.disabledText = tone::color(tone::faint);
+    l.placement = Placement::Fractions;
+    l.icon = icon;
+    return l;
+}
+
+namespace {
+ButtonLook memberButton()
+{
+    ButtonLook l;
+    l.height = 46;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Expanding;
+    l.padding = 48;
+    l.iconAllowance = 24;
+    l.measureFont = interFont(13, 700);
+    l.inset = 0.5;
+    l.font = interFont(13, 700, 0.3);
+    l.busy = ButtonLook::Busy::WholePixelSpinner;
+    l.busyColour = tone::color(tone::white);
+    return l;
+}
+} // namespace
+
+ButtonLook ButtonLook::memberFilled(const QColor &fill)
+{
+    ButtonLook l = memberButton();
+    l.fill = fill;
+    l.pressedDarker = 110;
+    l.text = tone::color(tone::white);
+    return l;
+}
+
+ButtonLook ButtonLook::memberOutlined()
+{
+    ButtonLook l = memberButton();
+    l.fill = QColor(Qt::transparent);
+    l.pressedFill = [](const ThemeData &t) { return withOpacity(t.colors.border, 0.5); };
+    l.border = [](const ThemeData &t) { return t.colors.border; };
+    l.borderWidth = 1;
+    l.text = [](const ThemeData &t) { return t.colors.textPrimary; };
+    return l;
+}
+
+ButtonLook ButtonLook::recordOutlined(int height)
+{
+    const QColor tint = withOpacity(tone::color(tone::muted), 0.08);
+    ButtonLook l;
+    l.height = height;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Preferred;
+    l.padding = 36;
+    l.inset = 0.75;
+    l.fill = QColor(Qt::transparent);
+    l.hoverFill = tint;
+    l.pressedFill = tint;
+    l.border = [](const ThemeData &t) { return t.colors.border; };
+    l.borderWidth = 1.5;
+    l.font = interFont(13, 600);
+    l.text = [](const ThemeData &t) { return t.colors.textSecondary; };
+    l.fontOnWidget = true;
+    return l;
+}
+
+ButtonLook ButtonLook::tabOutlined(int height)
+{
+    ButtonLook l;
+    l.height = height;
+    l.widthPolicy = QSizePolicy::Expanding;
+    l.focus = Qt::TabFocus;
+    l.padding = 32;
+    l.measureFractions = true;
+    l.inset = 0.6;
+    l.fill = tone::color(tone::white);
+    l.pressedFill = tone::color(tone::softFill);
+    l.border = tone::color(tone::line);
+    l.borderWidth = 1.2;
+    l.focusBorder = tone::color(tone::faint);
+    l.font = interFont(14, 600);
+    l.text = tone::color(tone::muted);
+    l.disabledText = tone::color(tone::faint);
+    return l;
+}
+
+ButtonLook ButtonLook::settingsOutlined()
+{
+    ButtonLook l;
+    l.height = 46;
+    l.inset = 0.6;
+    l.fill = QColor(Qt::transparent);
+    l.pressedFill = [](const ThemeData &t) { return t.colors.inputFill; };
+    l.border = [](const ThemeData &t) { return t.colors.border; };
+    l.borderWidth = 1.2;
+    l.focusBorder = [](const ThemeData &t) { return t.colors.hint; };
+    l.font = interFont(14, 600);
+    l.text = [](const ThemeData &t) { return t.colors.textSecondary; };
+    return l;
+}
+
+} // namespace dk

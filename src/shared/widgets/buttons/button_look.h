@@ -1,0 +1,118 @@
+#pragma once
+// How a FilledButton or an OutlinedButton looks and sizes itself: one plain set of values,
+// with the application's variants as named presets. A colour is either a fixed tone or a
+// colour read from the theme in force where the button stands, at each paint.
+#include <QColor>
+#include <QFont>
+#include <QSizePolicy>
+#include <QString>
+#include <optional>
+#include <type_traits>
+
+class QWidget;
+
+namespace dk {
+
+struct ThemeData;
+
+struct ButtonTint
+{
+    QColor fixed;
+    QColor (*fromTheme)(const ThemeData &) = nullptr;
+
+    ButtonTint() = default;
+    ButtonTint(const QColor &c) : fixed(c) {}
+    // A capture-free lambda that picks the colour from the theme.
+    template <typename F, typename = std::enable_if_t<std::is_convertible_v<F, QColor (*)(const ThemeData &)>>>
+    ButtonTint(F f) : fromTheme(f)
+    {
+    }
+
+    bool isSet() const { return fromTheme || fixed.isValid(); }
+    QColor at(const QWidget *w) const;
+};
+
+struct ButtonLook
+{
+    // Where the label (with its icon) stands: centred by the painter in the whole button
+    // (an icon and label as one group on whole pixels), the group centred on whole pixels,
+    // or the group centred to the fraction of a pixel.
+    enum class Placement { Centred, WholePixels, Fractions };
+    // What stands in the label's place while the button is busy.
+    enum class Busy { Spinner, WholePixelSpinner, Dots };
+    // What a filled button draws while it has the keyboard focus.
+    enum class FocusMark { None, InnerLine, Ring };
+
+    // Size and keyboard.
+    int height = 42;
+    bool fixedHeight = false;
+    int minimumHeight = 0;
+    QSizePolicy::Policy widthPolicy = QSizePolicy::Minimum; // the toolkit's for a button
+    Qt::FocusPolicy focus = Qt::StrongFocus;
+    int padding = 40;                 // the size hint's width beyond the label (and icon)
+    int iconAllowance = 26;           // what an icon adds to the size hint
+    int widthHint = 0;                // a fixed size hint width instead (0: from the label)
+    int minimumWidth = 0;             // the minimum size hint's width (0: the toolkit's)
+    bool measureFractions = false;    // the label measured to the fraction, rounded up
+    int busyHintWidth = 0;            // busy: the size hint's content width (0: the label's)
+    std::optional<QFont> measureFont; // measured in another font than painted
+    // No action, or busy: disabled (with the arrow cursor). Otherwise busy only ignores taps.
+    bool needsAction = false;
+
+    // Shape.
+    qreal radius = 10;
+    qreal inset = 0; // the shape drawn this far inside the button's edges
+    ButtonTint fill;
+    ButtonTint disabledFill;
+    int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker
+    int hoverDarker = 0;   // ... while pointed at
+    bool tintOnlyEnabled = false;
+    ButtonTint hoverFill;   // an outlined button's fill while pointed at
+    ButtonTint pressedFill; // ... while pressed
+    ButtonTint border;
+    qreal borderWidth = 0;
+    ButtonTint focusBorder;
+    FocusMark focusMark = FocusMark::None;
+    ButtonTint focusColour;
+    qreal focusWidth = 0;
+    bool focusOverLabel = false; // the focus mark painted over the label, not under it
+
+    // Content.
+    QFont font;
+    // The button's own font is `font` too; an icon then takes the weight and spacing that
+    // its icon font leaves open from it (as the record buttons' icons always have).
+    bool fontOnWidget = false;
+    ButtonTint text;
+    ButtonTint disabledText;
+    Placement placement = Placement::Centred;
+    bool elide = false; // Fractions: a label too long for the button ends in "…"
+    QString icon;
+    Busy busy = Busy::Spinner;
+    ButtonTint busyColour;
+    bool crossFade = false; // a new label or the busy sign fades in over the old
+
+    // The main action of a form (sign-in, save): the theme's raised button, `height` high,
+    // as wide as its place, the label elided when it does not fit; busy: three bouncing dots.
+    static ButtonLook primary(int height = 50, const QString &icon = QString());
+    // The green confirming button of a dialog's action row; busy: a white spinner.
+    static ButtonLook dialogPrimary();
+    // The grey quiet button beside it ("Cancel", "Close").
+    static ButtonLook dialogSecondary();
+    // The record tabs' heads and forms: white bold text on `fill`, corner 8.
+    static ButtonLook solid(const QColor &fill, int height, const QString &icon = QString());
+    // The green button of the settings' security rows.
+    static ButtonLook settingsGreen();
+    // The dashboard tabs' header and dialog buttons: `fill`, corner 8, grey when disabled.
+    static ButtonLook tabFilled(const QColor &fill, int height = 38, const QString &icon = QString());
+    // The member dialogs' 46-pixel buttons: filled in `fill`, or outlined in the border.
+    static ButtonLook memberFilled(const QColor &fill);
+    static ButtonLook memberOutlined();
+    // The outlined grey "Cancel" of the record forms.
+    static ButtonLook recordOutlined(int height);
+    // The outlined grey button of the dashboard tabs' dialogs, white inside.
+    static ButtonLook tabOutlined(int height = 46);
+    // The outlined "Cancel" of the settings dialogs, following the theme.
+    static ButtonLook settingsOutlined();
+};
+
+} // namespace dk

@@ -1,0 +1,297 @@
+#include "shared/widgets/buttons/labelled_button.h"
+
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/curves.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/theme_watch.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace dk {
+
+namespace {
+const QString kLoadingKey = QStringLiteral("__loading__");
+constexpr qreal kDotSize = 7;
+constexpr qreal kDotGap = 3; // on each side of a dot
+constexpr qreal kLift = 7;
+constexpr qreal kDotWindows[3][2] = {{0.0, 0.45}, {0.2, 0.65}, {0.4, 0.85}};
+constexpr qreal kIconSize = 18;
+constexpr int kIconPart = 18 + 8; // the icon and the gap after it
+constexpr int kSpinnerSize = 18;
+} // namespace
+
+LabelledButton::LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
+                               QWidget *parent)
+    : LabelledButton(look, label, std::move(onPressed), false, parent)
+{
+}
+
+LabelledButton::LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
+                               bool isLoading, QWidget *parent)
+    : KeyButton(parent), m_look(look), m_onPressed(std::move(onPressed)), m_loading(isLoading)
+{
+    showLabel(label);
+    if (m_look.fontOnWidget) setFont(m_look.font);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(m_look.focus);
+    setSizePolicy(m_look.widthPolicy, QSizePolicy::Fixed);
+    if (m_look.fixedHeight) setFixedHeight(m_look.height);
+    if (m_look.minimumHeight > 0) setMinimumHeight(m_look.minimumHeight);
+
+    m_fade.setDuration(kCrossFadeMs);
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+
+    m_busy.setDuration(m_look.busy == ButtonLook::Busy::Dots ? kDotsCycleMs : kSpinnerCycleMs);
+    m_busy.setStartValue(0.0);
+    m_busy.setEndValue(1.0);
+    m_busy.setLoopCount(-1);
+    connect(&m_busy, &QVariantAnimation::valueChanged, this, [this] { update(); });
+
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_loading && m_onPressed) m_onPressed();
+    });
+    watchTheme(this, [this] { update(); });
+    updateEnabled();
+}
+
+void LabelledButton::showLabel(const QString &label)
+{
+    setText(label);
+    setShortcut(QKeySequence()); // the label is painted as it is: an "&" in it is no mnemonic
+    setAccessibleName(label);
+}
+
+QString LabelledButton::contentKey() const
+{
+    return m_loading ? kLoadingKey : text();
+}
+
+void LabelledButton::setLabel(const QString &label)
+{
+    if (label == text()) return;
+    const Content before = currentContent();
+    showLabel(label);
+    updateGeometry();
+    contentChanged(before);
+}
+
+void LabelledButton::setLoading(bool loading)
+{
+    if (loading == m_loading) return;
+    const Content before = currentContent();
+    m_loading = loading;
+    updateEnabled();
+    updateBusy();
+    updateGeometry();
+    contentChanged(before);
+}
+
+void LabelledButton::setIconName(const QString &icon)
+{
+    m_look.icon = icon;
+    updateGeometry();
+    update();
+}
+
+void LabelledButton::setFill(const QColor &fill)
+{
+    m_look.fill = fill;
+    update();
+}
+
+void LabelledButton::setOnPressed(std::function<void()> onPressed)
+{
+    m_onPressed = std::move(onPressed);
+    updateEnabled();
+    updateGeometry();
+}
+
+void LabelledButton::contentChanged(const Content &before)
+{
+    const QString oldKey = before.busy ? kLoadingKey : before.label;
+    if (!m_look.crossFade || oldKey == contentKey()) {
+        update();
+        return;
+    }
+    m_previous = before;
+    m_fade.stop();
+    m_fade.start();
+    update();
+}
+
+void LabelledButton::updateEnabled()
+{
+    if (!m_look.needsAction) return;
+    setEnabled(!m_loading && m_onPressed);
+    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void LabelledButton::updateBusy()
+{
+    const bool want = m_loading && isVisible();
+    if (want && m_busy.state() != QAbstractAnimation::Running)
+        m_busy.start();
+    else if (!want)
+        m_busy.stop();
+}
+
+qreal LabelledButton::dotLift(int index, qreal phase)
+{
+    if (index < 0 || index > 2) return 0;
+    const qreal start = kDotWindows[index][0];
+    const qreal end = kDotWindows[index][1];
+    if (phase < start || phase > end) return 0;
+    const qreal u = (phase - start) / (end - start);
+    static const QEasingCurve rise = Curves::easeOut();
+    static const QEasingCurve fall = Curves::easeIn();
+    if (u < 0.5) return kLift * rise.valueForProgress(u / 0.5);
+    return kLift * (1.0 - fall.valueForProgress((u - 0.5) / 0.5));
+}
+
+QSize LabelledButton::sizeHint() const
+{
+    if (m_look.widthHint > 0) return {m_look.widthHint, m_look.height};
+    const QFont f = m_look.measureFont.value_or(m_look.font);
+    const int iconPart = m_look.icon.isEmpty() ? 0 : m_look.iconAllowance;
+    if (m_loading && m_look.busyHintWidth > 0) return {m_look.busyHintWidth + m_look.padding, m_look.height};
+    if (m_look.measureFractions)
+        return {int(std::ceil(m_look.padding + iconPart + QFontMetricsF(f).horizontalAdvance(text()))), m_look.height};
+    return {QFontMetrics(f).horizontalAdvance(text()) + iconPart + m_look.padding, m_look.height};
+}
+
+QSize LabelledButton::minimumSizeHint() const
+{
+    if (m_look.minimumWidth > 0) return {m_look.minimumWidth, m_look.height};
+    return KeyButton::minimumSizeHint();
+}
+
+QColor LabelledButton::shadedFill() const
+{
+    QColor fill = isEnabled() || !m_look.disabledFill.isSet() ? m_look.fill.at(this) : m_look.disabledFill.at(this);
+    const bool tints = isEnabled() || !m_look.tintOnlyEnabled;
+    if (tints && isDown() && m_look.pressedDarker > 0)
+        fill = fill.darker(m_look.pressedDarker);
+    else if (tints && underMouse() && m_look.hoverDarker > 0)
+        fill = fill.darker(m_look.hoverDarker);
+    return fill;
+}
+
+void LabelledButton::paintLabel(QPainter &p, const QString &label)
+{
+    const bool hasIcon = !m_look.icon.isEmpty();
+    const QColor fg = isEnabled() || !m_look.disabledText.isSet() ? m_look.text.at(this) : m_look.disabledText.at(this);
+    p.setFont(m_look.font);
+    if (m_look.placement == ButtonLook::Placement::Fractions) {
+        const QFontMetricsF fm(m_look.font);
+        qreal x = width() / 2.0 - (fm.horizontalAdvance(label) + (hasIcon ? kIconPart : 0)) / 2;
+        if (hasIcon) {
+            AppIcon::paint(p, QRectF(x, height() / 2.0 - kIconSize / 2, kIconSize, kIconSize), m_look.icon, fg,
+                           kIconSize);
+            x += kIconPart;
+        }
+        p.setPen(fg);
+        const QString shown = m_look.elide ? fm.elidedText(label, Qt::ElideRight, width() - x - 8) : label;
+        p.drawText(QRectF(x, 0, m_look.elide ? width() - x : width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   shown);
+        return;
+    }
+    if (m_look.placement == ButtonLook::Placement::Centred && !hasIcon) {
+        p.setPen(fg);
+        p.drawText(rect(), Qt::AlignCenter, label);
+        return;
+    }
+    const int iconPart = hasIcon ? kIconPart : 0;
+    int x = (width() - QFontMetrics(m_look.font).horizontalAdvance(label) - iconPart) / 2;
+    if (hasIcon) {
+        AppIcon::paint(p, QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), m_look.icon, fg, kIconSize);
+        x += iconPart;
+    }
+    p.setPen(fg);
+    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+}
+
+void LabelledButton::paintContent(QPainter &p, const Content &c, qreal opacity)
+{
+    if (opacity <= 0) return;
+    p.save();
+    if (opacity < 1) p.setOpacity(opacity);
+    const qreal phase = m_busy.currentValue().toReal();
+    if (!c.busy) {
+        paintLabel(p, c.label);
+    } else if (m_look.busy == ButtonLook::Busy::Dots) {
+        const QRectF r = rect();
+        const qreal total = 3 * (kDotSize + 2 * kDotGap);
+        qreal x = r.center().x() - total / 2 + kDotGap;
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_look.busyColour.at(this));
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = r.center().y() - kDotSize / 2 - dotLift(i, phase);
+            p.drawEllipse(QRectF(x, y, kDotSize, kDotSize));
+            x += kDotSize + 2 * kDotGap;
+        }
+    } else {
+        const QRectF at =
+            m_look.busy == ButtonLook::Busy::WholePixelSpinner
+                ? QRectF((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2, kSpinnerSize, kSpinnerSize)
+                : QRectF(width() / 2.0 - kSpinnerSize / 2.0, height() / 2.0 - kSpinnerSize / 2.0, kSpinnerSize,
+                         kSpinnerSize);
+        Spinner::paintFrame(p, at, 2, m_look.busyColour.at(this), phase);
+    }
+    p.restore();
+}
+
+void LabelledButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintShape(p);
+    if (!m_look.focusOverLabel) paintFocusMark(p);
+    const Content now = currentContent();
+    if (isCrossFading()) {
+        const qreal t = m_fade.currentValue().toReal();
+        static const QEasingCurve in = Curves::easeOut();
+        static const QEasingCurve out = Curves::easeIn();
+        paintContent(p, m_previous, out.valueForProgress(1.0 - t));
+        paintContent(p, now, in.valueForProgress(t));
+    } else {
+        paintContent(p, now, 1.0);
+    }
+    if (m_look.focusOverLabel) paintFocusMark(p);
+}
+
+void LabelledButton::showEvent(QShowEvent *e)
+{
+    KeyButton::showEvent(e);
+    updateBusy();
+    updateGeometry();
+}
+
+void LabelledButton::hideEvent(QHideEvent *e)
+{
+    KeyButton::hideEvent(e);
+    updateBusy();
+}
+
+void LabelledButton::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange) update();
+    KeyButton::changeEvent(e);
+}
+
+void LabelledButton::enterEvent(QEnterEvent *e)
+{
+    KeyButton::enterEvent(e);
+    update();
+}
+
+void LabelledButton::leaveEvent(QEvent *e)
+{
+    KeyButton::leaveEvent(e);
+    update();
+}
+
+} // namespace dk

@@ -1,0 +1,54 @@
+#pragma once
+// A chip (badge): one line of text on a small rounded fill, optionally outlined. The widget
+// (a label on the fill) and the paint function of list delegates share its look, a ChipLook
+// (fill, text colour, outline, corner, padding, font).
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
+#include <optional>
+
+class QPainter;
+
+namespace dk {
+
+struct ChipLook
+{
+    QColor fill;
+    QColor text;
+    std::optional<QColor> border; // a 1 px outline
+    qreal radius = 6;
+    int padH = 8;                 // beside the text
+    int padV = 3;                 // above and below the text
+    std::optional<int> height;    // a fixed height instead of the text's and padV
+    QFont font;
+
+    // The colour's pale chip: the fill at `fillOpacity`, an outline at `borderOpacity` (none
+    // at 0), the text in the colour.
+    static ChipLook tint(const QColor &colour, qreal fillOpacity, qreal borderOpacity = 0);
+};
+
+// The chip's size for `text` in a delegate.
+QSize chipSize(const QString &text, const ChipLook &look);
+// Draws the chip's fill (and outline) over `r`.
+void paintChipFill(QPainter &p, const QRectF &r, const ChipLook &look);
+// Draws the chip with its text centred in `r`.
+void paintChip(QPainter &p, const QRect &r, const QString &text, const ChipLook &look);
+
+// The chip as a widget: a plain-text label inside the padding, as large as its text asks.
+class Chip : public QLabel
+{
+    Q_OBJECT
+public:
+    Chip(const QString &text, const ChipLook &look, QWidget *parent = nullptr);
+    const ChipLook &look() const { return m_look; }
+    void setLook(const ChipLook &look);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    ChipLook m_look;
+};
+
+} // namespace dk
