@@ -10,6 +10,7 @@
 #include "screens/dashboard/pin_verification_screen.h"
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
@@ -22,7 +23,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -62,36 +62,20 @@ std::optional<QDateTime> readTime(const QString &text)
     return std::nullopt;
 }
 
-class ModeBadge : public QLabel
+// The player mode on a pale tint of its colour: green for single play, blue for double.
+Chip *modeBadge(const QString &mode)
 {
-public:
-    ModeBadge(const QString &mode) : QLabel(mode)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(interFont(10, 700));
-        m_color = mode.compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0 ? c(tone::green) : c(tone::blue);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, m_color);
-        setPalette(pal);
-        setContentsMargins(6, 1, 6, 1);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    }
-    QColor m_color;
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor bg = m_color;
-        bg.setAlphaF(0.10);
-        p.setPen(Qt::NoPen);
-        p.setBrush(bg);
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
-        p.end();
-        QLabel::paintEvent(e);
-    }
-};
+    ChipLook look;
+    look.text = mode.compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0 ? c(tone::green) : c(tone::blue);
+    look.fill = look.text;
+    look.fill.setAlphaF(0.10);
+    look.padH = 6;
+    look.padV = 1;
+    look.font = interFont(10, 700);
+    auto *chip = new Chip(mode, look);
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return chip;
+}
 
 } // namespace
 
@@ -132,7 +116,7 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     lines->addWidget(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(6);
-    auto *badge = new ModeBadge(game.playerMode);
+    Chip *badge = modeBadge(game.playerMode);
     badge->setObjectName(QStringLiteral("modeBadge"));
     second->addWidget(badge);
     QLabel *type = text(game.gameType, 11, 400, tone::muted);
@@ -159,14 +143,23 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
 
 // --- HistoryDialog ---
 
+namespace {
+// White, the rows 14 px apart, as high as they ask.
+DialogFrameLook historyLook()
+{
+    DialogFrameLook k = DialogFrameLook::white(HistoryDialog::kMaxWidth);
+    k.spacing = 14;
+    k.heightForWidth = false;
+    return k;
+}
+} // namespace
+
 HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *opener, QWidget *parent)
-    : QWidget(parent), m_tableId(tableId), m_opener(opener), m_games(&AppProviders::current()->games())
+    : DialogFrame(historyLook(), parent), m_tableId(tableId), m_opener(opener),
+      m_games(&AppProviders::current()->games())
 {
     setObjectName(QStringLiteral("historyDialog"));
-    setMaximumWidth(kMaxWidth);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(24, 24, 24, 24);
-    l->setSpacing(14);
+    QVBoxLayout *l = body();
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -278,19 +271,6 @@ void HistoryDialog::rebuild()
         m_content->addWidget(area);
     }
     updateGeometry();
-}
-
-int HistoryDialog::heightForWidth(int) const { return layout()->sizeHint().height(); }
-
-QSize HistoryDialog::sizeHint() const { return {kMaxWidth, layout()->sizeHint().height()}; }
-
-void HistoryDialog::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()), 20, 20);
 }
 
 QCoro::Task<> HistoryDialog::openFullHistory()

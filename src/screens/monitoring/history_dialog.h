@@ -2,6 +2,7 @@
 // The "Session History" dialog of one table: its games with start and end times, duration
 // and amount, and the way to the dashboard's full game history (through the PIN gate).
 #include "core/models/game_model.h"
+#include "shared/widgets/dialog_frame.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -27,7 +28,7 @@ public:
     static QString fmtDate(const std::optional<QString> &text);
 };
 
-class HistoryDialog : public QWidget
+class HistoryDialog : public DialogFrame
 {
     Q_OBJECT
 public:
@@ -44,13 +45,6 @@ public:
     QWidget *closeButton() const { return m_close; }
     QWidget *closeTextButton() const { return m_closeText; }
     QWidget *fullHistoryButton() const { return m_full; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     QCoro::Task<> load();

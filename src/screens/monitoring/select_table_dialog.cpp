@@ -7,6 +7,7 @@
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -23,7 +24,6 @@ namespace dk {
 namespace {
 
 const QColor kAccent = QColor::fromRgba(tone::green);
-const QColor kPanel = QColor::fromRgba(tone::nightPanel);
 
 QString nameOf(qint64 id)
 {
@@ -31,21 +31,14 @@ QString nameOf(qint64 id)
     return p ? p->tables().nameOf(id) : TableModel::unknownName(id);
 }
 
-class ChoicePanel : public QWidget
+// The night panel with a faint white outline.
+DialogFrameLook choiceLook()
 {
-public:
-    ChoicePanel() { setFixedWidth(380); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 20), 1));
-        p.setBrush(kPanel);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
+    DialogFrameLook k = DialogFrameLook::nightPanel(380);
+    k.border = [](const QWidget *) { return QColor(255, 255, 255, 20); };
+    k.spacing = 8;
+    return k;
+}
 
 } // namespace
 
@@ -112,11 +105,9 @@ void TableSelectTile::paintEvent(QPaintEvent *)
 ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &tableIds, const QString &title,
                                     const QString &subtitle, std::function<void(qint64)> onSelect)
 {
-    auto *panel = new ChoicePanel;
+    auto *panel = new DialogFrame(choiceLook());
     panel->setObjectName(QStringLiteral("selectTableDialog"));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(20, 20, 20, 20);
-    col->setSpacing(8);
+    QVBoxLayout *col = panel->body();
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("table_restaurant"), 22, kAccent, panel->devicePixelRatioF()));
@@ -126,7 +117,7 @@ ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &table
     col->addLayout(head);
     col->addWidget(billing::label(subtitle, {interFont(12, 400), QColor(255, 255, 255, 128)}));
     col->addSpacing(6);
-    QPointer<ChoicePanel> guard(panel);
+    QPointer<DialogFrame> guard(panel);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("selectTableList"));
     auto *tiles = bareColumn(list, 8);

@@ -77,16 +77,13 @@ QString escapedNotes(const QString &notes)
 } // namespace
 
 AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
-    : QWidget(parent), m_info(std::move(info))
+    : DialogFrame(DialogFrameLook::white(kMaxWidth), parent), m_info(std::move(info))
 {
     setObjectName(QStringLiteral("appUpdateDialog"));
-    setMaximumWidth(kMaxWidth);
     const bool forced = m_info.forceUpdate;
     const QString latest = m_info.latestVersion.value_or(QString());
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(0);
+    QVBoxLayout *col = body();
 
     // Header.
     auto *header = new QHBoxLayout;
@@ -226,13 +223,5 @@ ModalRoute *AppUpdateDialog::show(QWidget *context, const AppUpdateInfo &info, s
     }, options);
 }
 
-void AppUpdateDialog::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()), 20, 20);
-}
 
 } // namespace dk

@@ -3,6 +3,7 @@
 // download link. A forced update cannot be dismissed (no "Later", no barrier tap, no Esc).
 // Only https links are opened, through the URL opener.
 #include "services/version_check.h"
+#include "shared/widgets/dialog_frame.h"
 
 #include <QWidget>
 #include <functional>
@@ -14,7 +15,7 @@ namespace dk {
 
 class ModalRoute;
 
-class AppUpdateDialog : public QWidget
+class AppUpdateDialog : public DialogFrame
 {
     Q_OBJECT
 public:
@@ -43,8 +44,6 @@ public:
     // unless the update is forced.
     void openDownload();
 
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     AppUpdateInfo m_info;

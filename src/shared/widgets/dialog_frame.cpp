@@ -19,7 +19,8 @@ namespace dk {
 
 namespace {
 
-QColor white(const QWidget *) { return tone::color(tone::white); }
+QColor whiteFill(const QWidget *) { return tone::color(tone::white); }
+QColor nightFill(const QWidget *) { return tone::color(tone::nightPanel); }
 QColor ink(const QWidget *) { return tone::color(tone::ink); }
 QColor muted(const QWidget *) { return tone::color(tone::muted); }
 QColor softFill(const QWidget *) { return tone::color(tone::softFill); }
@@ -79,7 +80,7 @@ QLabel *titleText(const QString &text, const DialogFrameLook::Title &look, QWidg
 DialogFrameLook DialogFrameLook::banded(int maxWidth)
 {
     DialogFrameLook k;
-    k.fill = white;
+    k.fill = whiteFill;
     k.shadow = Shadow{QColor(0, 0, 0, 51), 16, 40};
     k.clearCorners = true;
     k.maxWidth = maxWidth;
@@ -134,7 +135,7 @@ DialogFrameLook DialogFrameLook::member(int maxWidth)
 DialogFrameLook DialogFrameLook::night(int width)
 {
     DialogFrameLook k;
-    k.fill = [](const QWidget *) { return tone::color(tone::nightPanel); };
+    k.fill = nightFill;
     k.border = [](const QWidget *) { return QColor(255, 255, 255, 25); };
     k.maxWidth = width;
     k.fixedWidth = true;
@@ -147,12 +148,34 @@ DialogFrameLook DialogFrameLook::night(int width)
 DialogFrameLook DialogFrameLook::light(int maxWidth, int padding)
 {
     DialogFrameLook k;
-    k.fill = white;
+    k.fill = whiteFill;
     k.border = line;
     k.theme = Brightness::Light;
     k.maxWidth = maxWidth;
     k.scrolls = false;
     k.padding = QMargins(padding, padding, padding, padding);
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::white(int maxWidth)
+{
+    DialogFrameLook k;
+    k.fill = whiteFill;
+    k.maxWidth = maxWidth;
+    k.scrolls = false;
+    k.padding = QMargins(24, 24, 24, 24);
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::nightPanel(int width)
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = nightFill;
+    k.maxWidth = width;
+    k.fixedWidth = true;
+    k.scrolls = false;
+    k.padding = QMargins(20, 20, 20, 20);
     return k;
 }
 

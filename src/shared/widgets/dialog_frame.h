@@ -94,6 +94,11 @@ struct DialogFrameLook
     // A dialog of the tables and price lists tabs: white with a light grey outline, always in
     // the light theme.
     static DialogFrameLook light(int maxWidth, int padding);
+    // A plain white dialog in both themes (corner 20, 24 px inside): a table's session history,
+    // the update notice.
+    static DialogFrameLook white(int maxWidth);
+    // A panel of the monitoring screen: the night panel, corner 16, a fixed width, 20 px inside.
+    static DialogFrameLook nightPanel(int width);
 };
 
 class DialogFrame : public QWidget

@@ -5,6 +5,7 @@
 #include "core/utils/log.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 
@@ -151,26 +152,6 @@ QList<QPair<QString, QString>> ShortcutHelpDialog::cards()
 
 namespace {
 
-class HelpPanel : public QWidget
-{
-public:
-    HelpPanel()
-    {
-        setObjectName(QStringLiteral("shortcutHelp"));
-        setFixedWidth(500);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(tone::nightPanel));
-        p.drawRoundedRect(QRectF(rect()), 16, 16);
-    }
-};
-
 class KeyCard : public QWidget
 {
 public:
@@ -202,9 +183,9 @@ protected:
 
 void ShortcutHelpDialog::show(QWidget *context)
 {
-    auto *panel = new HelpPanel;
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(20, 20, 20, 20);
+    auto *panel = new DialogFrame(DialogFrameLook::nightPanel(500));
+    panel->setObjectName(QStringLiteral("shortcutHelp"));
+    QVBoxLayout *col = panel->body();
     col->setSpacing(16);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
