@@ -33,42 +33,53 @@ Reply deleteReply(Store &store, const RecordKind &kind, const Call &call)
     return messageReply(200, QStringLiteral("%1 deleted.").arg(kind.label));
 }
 
-// Creates a record, or updates `existing` when given.
+// Creates a record, or updates `existing` when given. `watch`: the kind's stock is watched.
 Reply save(Store &store, const RecordKind &kind, const Call &call, const QJsonObject &body,
-           std::optional<StoredRecord> existing, qint64 tableId = 0)
+           std::optional<StoredRecord> existing, qint64 tableId = 0, StockWatch *watch = nullptr)
 {
     QString error;
     const auto data = readFields(kind, body, existing ? &existing->data : nullptr, &error);
     if (!data) return messageReply(422, error);
     if (existing) {
+        const StoredRecord before = *existing;
         existing->data = *data;
         existing->tableId = tableId ? tableId : existing->tableId;
         const StoredRecord r = store.updateRecord(call.clubId, kind.kind, *existing);
+        if (watch) {
+            watch->wrote(call.tokenDigest, call.clubId, before);
+            watch->served(call.tokenDigest, call.clubId, r);
+        }
         return itemReply(200, QStringLiteral("%1 updated.").arg(kind.label), kind, r, call.clubId);
     }
     const StoredRecord r = store.insertRecord(call.clubId, kind.kind, tableId, *data);
+    if (watch) watch->served(call.tokenDigest, call.clubId, r);
     return itemReply(201, QStringLiteral("%1 created.").arg(kind.label), kind, r, call.clubId);
 }
 
-void addKindRoutes(QList<Route> &routes, Store &store, const RecordKind &kind)
+void addKindRoutes(QList<Route> &routes, Context &context, const RecordKind &kind)
 {
+    Store &store = *context.store;
+    StockWatch *watch = kind.kind == QLatin1String("products") ? &context.stockWatch : nullptr;
     const QString get = QStringLiteral("GET"), post = QStringLiteral("POST"),
                   put = QStringLiteral("PUT"), del = QStringLiteral("DELETE");
-    routes.append({get, kind.listPath, Match::Exact, Access::Token, [&store, &kind](const Call &call) {
-        return listReply(kind, store.records(call.clubId, kind.kind), call.clubId);
+    routes.append({get, kind.listPath, Match::Exact, Access::Token, [&store, &kind, watch](const Call &call) {
+        const QList<StoredRecord> records = store.records(call.clubId, kind.kind);
+        if (watch)
+            for (const StoredRecord &r : records) watch->served(call.tokenDigest, call.clubId, r);
+        return listReply(kind, records, call.clubId);
     }});
-    routes.append({post, kind.createPath, Match::Exact, Access::Token, [&store, &kind](const Call &call) {
+    routes.append({post, kind.createPath, Match::Exact, Access::Token, [&store, &kind, watch](const Call &call) {
         const auto body = jsonBody(call);
         if (!body) return badJsonReply();
-        return store.transaction([&] { return save(store, kind, call, *body, std::nullopt); });
+        return store.transaction([&] { return save(store, kind, call, *body, std::nullopt, 0, watch); });
     }});
-    routes.append({put, kind.updatePrefix, Match::Id, Access::Token, [&store, &kind](const Call &call) {
+    routes.append({put, kind.updatePrefix, Match::Id, Access::Token, [&store, &kind, watch](const Call &call) {
         const auto body = jsonBody(call);
         if (!body) return badJsonReply();
         return store.transaction([&] {
             auto existing = store.record(call.clubId, kind.kind, call.id);
             if (!existing) return notFound(kind);
-            return save(store, kind, call, *body, existing);
+            return save(store, kind, call, *body, existing, 0, watch);
         });
     }});
     routes.append({del, kind.deletePrefix, Match::Id, Access::Token, [&store, &kind](const Call &call) {
@@ -81,7 +92,7 @@ void addKindRoutes(QList<Route> &routes, Store &store, const RecordKind &kind)
 void addRecordRoutes(QList<Route> &routes, Context &context)
 {
     Store &store = *context.store;
-    for (const RecordKind &kind : recordKinds()) addKindRoutes(routes, store, kind);
+    for (const RecordKind &kind : recordKinds()) addKindRoutes(routes, context, kind);
 
     const RecordKind &members = memberKind();
     routes.append({QStringLiteral("GET"), QStringLiteral("/api/singlemember/"), Match::Id, Access::Token,

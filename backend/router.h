@@ -3,6 +3,7 @@
 // trailing decimal id, or with any rest), whether it needs a bearer token, and its handler.
 // The HTTP front hands every request to Router::dispatch; seeding calls it in-process.
 #include "core/utils/ordered_map.h"
+#include "stock_watch.h"
 #include "store.h"
 
 #include <QByteArray>
@@ -48,6 +49,7 @@ struct Context {
     QString storageDir;       // files served under /storage
     OrderedMap latestRelease; // the "data" of the version check
     bool recordPerPush = false; // every game push makes a new record (test seam)
+    StockWatch stockWatch;      // stock written over from older copies (test seam)
 };
 
 Reply jsonReply(int status, const OrderedMap &body);

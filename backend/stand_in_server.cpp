@@ -390,6 +390,11 @@ void StandInServer::setRecordPerPush(bool on) { d->context.recordPerPush = on; }
 
 void StandInServer::setClockOffset(qint64 ms) { setStandInClockOffset(ms); }
 
+QHash<qint64, qint64> StandInServer::stockWrittenOver(qint64 clubId) const
+{
+    return d->context.stockWatch.writtenOver(clubId);
+}
+
 int StandInServer::seed(qint64 userId, const QString &path, const QList<QJsonObject> &bodies)
 {
     if (!d->router) return 0;

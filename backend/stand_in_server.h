@@ -5,6 +5,7 @@
 // thread that created it: create it inside a worker thread when a test needs it to answer
 // while the test's own thread is blocked.
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -109,6 +110,9 @@ public:
     // every reply's Date) stands `ms` from this process's clock; 0 at start. One clock for
     // every stand-in of the process.
     void setClockOffset(qint64 ms);
+    // By canteen product id: the stock its writes of the club stored over units the writer had
+    // not been given (see stock_watch.h).
+    QHash<qint64, qint64> stockWrittenOver(qint64 clubId) const;
     // Runs POST requests on `path` for the club in-process (no HTTP, no token, not recorded),
     // all in one transaction, as if the club had sent them: fills the store quickly for
     // benchmarks. Returns how many were answered with 2xx.

@@ -17,6 +17,36 @@ class StandInSeamsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Each sign-in's writes of a product are watched: one made while the stored stock is not
+    // what that sign-in was last given (another wrote since) counts the units it wrote over.
+    void aStockWrittenFromAnOlderCopyIsCounted_data()
+    {
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("the second sign-in writes from its older copy") << false;
+        QTest::newRow("control: it reads the list again first") << true;
+    }
+    void aStockWrittenFromAnOlderCopyIsCounted()
+    {
+        QFETCH(bool, readAgain);
+        StandIn s;
+        const auto first = s.club(QStringLiteral("a@club.test"));
+        const auto second = s.club(QStringLiteral("a@club.test")); // the same club, signed in again
+        const HttpResult created =
+            s.post("/api/products", R"({"name":"Cola","cost":100,"category":"Drinks","quantity":10})", first.token);
+        QCOMPARE(created.status, 201);
+        const qint64 id = created.data().value("id").toInteger();
+        const QString path = QStringLiteral("/api/products/%1").arg(id);
+        auto stock = [](int quantity) {
+            return QStringLiteral(R"({"name":"Cola","cost":100,"category":"Drinks","quantity":%1})").arg(quantity).toUtf8();
+        };
+        QCOMPARE(s.get("/api/products", second.token).status, 200); // given 10
+        QCOMPARE(s.put(path, stock(8), first.token).status, 200);   // 2 sold
+        if (readAgain) QCOMPARE(s.get("/api/products", second.token).status, 200);
+        QCOMPARE(s.put(path, stock(readAgain ? 5 : 7), second.token).status, 200); // 3 sold from its copy
+        QCOMPARE(s.server->stockWrittenOver(first.userId).value(id), readAgain ? 0 : -2);
+        QVERIFY(s.server->stockWrittenOver(first.userId + 1).isEmpty());
+    }
+
     void anOverrideAnswersWithItsStatusAndRawBody()
     {
         StandIn s;

@@ -10,7 +10,8 @@
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 

@@ -15,7 +15,8 @@
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "services/thermal_printer_service.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 

@@ -19,6 +19,7 @@
 #include "shared/widgets/message_bar.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -116,6 +117,22 @@ public:
     {
         MessageBarHost *host = MessageBarHost::of(window.get());
         return host && host->isShowing() ? host->currentText() : QString();
+    }
+
+    // The colour of the message bar shown now (its fill at the right end).
+    QColor messageColour() const
+    {
+        MessageBarHost *host = MessageBarHost::of(window.get());
+        QWidget *bar = host ? host->currentBar() : nullptr;
+        if (!bar) return QColor();
+        // Faded in: the bar drops its fading effect once the fade has ended (on a loaded machine
+        // that can be later than the fade's length).
+        if (!QTest::qWaitFor([host] { return !host->currentBar() || !host->currentBar()->graphicsEffect(); }, 5000))
+            return QColor();
+        if (!host->currentBar()) return QColor();
+        bar = host->currentBar();
+        const QImage image = bar->grab().toImage();
+        return image.pixelColor(image.width() - 6, (image.height() - 4) / 2);
     }
 
     AuthFixture auth;

@@ -24,9 +24,13 @@
 // Both computers sell the same canteen items and take deliveries of them, each from the copy
 // its holder shows: a product push reads the back-end's copy first and sends its stock plus
 // this computer's sales and deliveries it has not seen. At the end each item's stock is the
-// same on the back-end and on both computers. It is opening + deliveries - sales but for a
-// push of the other computer's that reached the back-end between a push's read and its write
-// (the back-end has no conditional write; see the README): the run prints any difference.
+// same on the back-end and on both computers, and it is opening + deliveries - sales, less
+// two things the back-end's records cannot keep (see the README): what a push from an older
+// copy wrote over (the other computer's push reached the back-end between its read and its
+// write; the stand-in sees each product write by sign-in and counts the units the writer had
+// not been given), and what a push taken as received without being sure moved, where it never
+// arrived (each computer's console names every such push with its figures). Any other
+// difference fails the run.
 //
 // Both computers also pay the bills they both hold, the other computer's as well as their own,
 // each as its holder shows it: the back-end keeps the payment that reached it first, and the
@@ -63,6 +67,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -148,6 +153,8 @@ struct Ledger {
     std::map<QString, ExpectedMember> members;
     std::set<QString> products;
     std::map<QString, qint64> stockMoved; // by product: deliveries - sales, of both computers
+    // By product: what each stock push taken as received without being sure moved.
+    std::map<QString, std::vector<qint64>> unclearStock;
     QStringList unexpected;
     int poisoned = 0;
     int toldPaidElsewhere = 0;
@@ -183,6 +190,7 @@ struct Ledger {
         else if (what == "tried") members[f.value(1)].tried.insert(f.value(2).toDouble());
         else if (what == "product") products.insert(f.value(1));
         else if (what == "stock") stockMoved[f.value(1)] += f.value(2).toLongLong();
+        else if (what == "unclear") unclearStock[f.value(1)].push_back(f.value(2).toLongLong());
         else if (what == "unexpected") unexpected << f.value(1);
         else if (what == "poison") poisoned += f.value(1).toInt();
     }
@@ -787,6 +795,36 @@ int poisonWrites(QSqlDatabase &db)
     return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).toInt();
 }
 
+// The stock pushes a computer took as received without being sure, from its console lines:
+// by product name, what each moved.
+std::vector<std::pair<QString, qint64>> unclearStockPushes(const QStringList &lines, QSqlDatabase &db)
+{
+    static const QRegularExpression unclear(QStringLiteral("\\[SYNC\\] canteen items (\\d+) sent at .*not clear from the "
+                                                           "server's copy \\(quantity: (-?\\d+) read before, (-?\\d+) sent"));
+    std::vector<std::pair<QString, qint64>> pushes;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = unclear.match(line);
+        if (!m.hasMatch()) continue;
+        const auto rows = sql::select(db, QStringLiteral("SELECT name FROM products WHERE id = ?"), {m.captured(1).toLongLong()});
+        pushes.emplace_back(rows.isEmpty() ? QStringLiteral("unknown product ") + m.captured(1)
+                                           : rows.first().value(QStringLiteral("name")).toString(),
+                            m.captured(3).toLongLong() - m.captured(2).toLongLong());
+    }
+    return pushes;
+}
+
+// Whether `sum` is what some of `parts` add up to (none of them: 0).
+bool sumOfSome(const std::vector<qint64> &parts, qint64 sum)
+{
+    std::set<qint64> sums{0};
+    for (const qint64 part : parts) {
+        std::set<qint64> more = sums;
+        for (const qint64 s : sums) more.insert(s + part);
+        sums = std::move(more);
+    }
+    return sums.count(sum) > 0;
+}
+
 // The parts of one computer's store the final checks compare, names in place of local ids.
 struct StoredView {
     struct Game {
@@ -871,7 +909,14 @@ private slots:
         ApiConstants::setServerRootForTests(qEnvironmentVariable("DK_SOAK_ROOT"));
         ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
         ApiClient::instance().setTimeout(std::chrono::seconds(10));
-        setLogSink([](const QString &) {});
+        // The stock pushes taken as received without being sure are told at the end.
+        static QStringList unclearLines;
+        static QMutex unclearLock;
+        setLogSink([](const QString &line) {
+            if (!line.contains(QLatin1String("taken as received"))) return;
+            const QMutexLocker lock(&unclearLock);
+            unclearLines << line;
+        });
         await(SessionManager::instance().init());
         await(DatabaseHelper::instance().database());
         await(watchForPoison());
@@ -899,6 +944,13 @@ private slots:
         const QStringList pending =
             await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return StoredView::read(db).pendingRecords; }));
         for (const QString &record : pending) test::reportToParent(QStringLiteral("unexpected\tpending once settled: ") + record);
+        const QStringList unclearSeen = [] {
+            const QMutexLocker lock(&unclearLock);
+            return unclearLines;
+        }();
+        auto unclearJob = [unclearSeen](QSqlDatabase &db) { return unclearStockPushes(unclearSeen, db); };
+        for (const auto &[name, units] : await(DatabaseHelper::instance().run(unclearJob)))
+            test::reportToParent(QStringLiteral("unclear\t%1\t%2").arg(name).arg(units));
         const int poisoned = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return poisonWrites(db); }));
         test::reportToParent(QStringLiteral("poison\t%1").arg(poisoned));
         test::reportToParent(QStringLiteral("holds\t") + computer.runningShown().join(QLatin1Char(',')));
@@ -1213,13 +1265,26 @@ class SoakTest : public QObject
                 QVERIFY2(taken.count(a), qPrintable(QStringLiteral("back-end: %1's payment of %2 is missing").arg(name).arg(a)));
         }
         QCOMPARE(serverProducts.size(), ledger.products.size());
+        const QStringList firstLogged = f.logged;
+        auto unclearJob = [firstLogged](QSqlDatabase &db) { return unclearStockPushes(firstLogged, db); };
+        for (const auto &[name, units] : await(DatabaseHelper::instance().run(unclearJob)))
+            ledger.apply({QStringLiteral("unclear"), name, QString::number(units)});
+        const QHash<qint64, qint64> writtenOver = f.standIn->server->stockWrittenOver(f.account.userId);
         for (const auto &[name, records] : serverProducts) {
             QVERIFY2(records.size() == 1 && ledger.products.count(name), qPrintable("back-end: product " + name));
-            const qint64 expected = kOpeningStock + ledger.stockMoved[name];
             const qint64 held = records.first().value("quantity").toInteger();
-            if (held != expected)
-                qInfo().noquote() << QStringLiteral("soak: the back-end holds %1 of %2, opening + deliveries - sales is %3")
-                                         .arg(held).arg(name).arg(expected);
+            const qint64 over = writtenOver.value(records.first().value("id").toInteger());
+            const qint64 expected = kOpeningStock + ledger.stockMoved[name] - over;
+            const std::vector<qint64> &unclear = ledger.unclearStock[name];
+            QStringList moved;
+            for (const qint64 units : unclear) moved << QString::number(units);
+            const QString figures = QStringLiteral("soak: the back-end holds %1 of %2; opening + deliveries - sales is %3, "
+                                                   "%4 of it written over from older copies; pushes taken as received "
+                                                   "without being sure moved [%5]")
+                                        .arg(held).arg(name).arg(expected + over).arg(over).arg(moved.join(QLatin1Char(' ')));
+            if (held != expected || over != 0 || !unclear.empty()) qInfo().noquote() << figures;
+            // What is missing beyond what was written over is what some of those pushes moved.
+            QVERIFY2(sumOfSome(unclear, expected - held), qPrintable(figures));
         }
 
         const StoredView mine = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return StoredView::read(db); }));

@@ -11,6 +11,7 @@
 #include "core/utils/time_utils.h"
 #include "database/safeguards/kept_records.h"
 #include "database/safeguards/member_balance.h"
+#include "database/safeguards/product_stock.h"
 #include "provider/product_provider.h"
 
 #include <QJsonArray>
@@ -365,6 +366,59 @@ private slots:
                  {"sales on both, the back-end's copy read unreadable", true}});
     }
     void stockIsASumOfBothCounters() { run(); }
+
+    // A push run reads the back-end's list before its first push. While a slow answer holds
+    // the run, another counter's sale of the next item lands there: once the read is a second
+    // old it is read again, so that sale is not written over.
+    void aReadGoneStaleIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("saleDuringTheRun");
+        QTest::newRow("the other counter's sale lands while a slow answer holds the run") << true;
+        QTest::newRow("control: the other counter's sale lands before the run") << false;
+    }
+    void aReadGoneStaleIsReadAgain()
+    {
+        QFETCH(bool, saleDuringTheRun);
+        for (const char *name : {"Cola", "Chips"})
+            QCOMPARE(f.standIn->post("/api/products", QStringLiteral(R"({"name":"%1","cost":100.0,"category":"Drinks","quantity":10})")
+                                                          .arg(QLatin1String(name)).toUtf8(), f.account.token).status, 201);
+        await(ProductRepository::instance().syncWithServer());
+        QHash<QString, qint64> serverIds;
+        for (const QJsonValue &item : f.serverList("/api/products"))
+            serverIds.insert(item.toObject().value("name").toString(), item.toObject().value("id").toInteger());
+        // One of each sold here, stored, not pushed yet (Cola first).
+        for (const QVariantMap &row : test::RecordsFixture::localRows("products"))
+            QVERIFY(await(product_stock::addToStock(row.value("id").toLongLong(), -1, isoNow())));
+        auto otherCountersSale = [&] {
+            const QByteArray sold = R"({"name":"Chips","cost":100.0,"category":"Drinks","quantity":7})";
+            QCOMPARE(f.standIn->put(QStringLiteral("/api/products/%1").arg(serverIds["Chips"]), sold, f.account.token).status, 200);
+        };
+        if (!saleDuringTheRun) otherCountersSale();
+        backend::Override slow;
+        slow.routeReply = true;
+        slow.delayMs = 1600;
+        slow.times = 1;
+        f.standIn->server->setOverride("PUT", QStringLiteral("/api/products/%1").arg(serverIds["Cola"]), slow);
+        f.standIn->server->clearRequests();
+        QCoro::Task<> run = ProductRepository::instance().pushPending();
+        if (saleDuringTheRun) {
+            QTest::qWait(300);
+            otherCountersSale();
+        }
+        await(std::move(run));
+        const auto requests = f.standIn->server->requests();
+        QVERIFY(test::requestIndex(requests, QStringLiteral("/api/products/%1").arg(serverIds["Cola"]))
+                < test::requestIndex(requests, QStringLiteral("/api/products/%1").arg(serverIds["Chips"])));
+        await(ProductRepository::instance().syncWithServer());
+
+        const QHash<QString, qint64> expected{{"Cola", 9}, {"Chips", 6}};
+        for (const QJsonValue &item : f.serverList("/api/products"))
+            QCOMPARE(item.toObject().value("quantity").toInteger(), expected.value(item.toObject().value("name").toString()));
+        for (const QVariantMap &row : test::RecordsFixture::localRows("products")) {
+            QCOMPARE(row.value("quantity").toLongLong(), expected.value(row.value("name").toString()));
+            QCOMPARE(row.value("is_synced").toInt(), 1);
+        }
+    }
 
     void pushCarriesOnlyThisCountersChanges_data()
     {

@@ -115,21 +115,6 @@ public:
     }
     club_settings::SettingsContent *content() const { return tab() ? tab()->view()->content() : nullptr; }
 
-    // The colour of the message bar shown now (its fill at the right end).
-    QColor messageColour() const
-    {
-        MessageBarHost *host = MessageBarHost::of(window.get());
-        QWidget *bar = host ? host->currentBar() : nullptr;
-        if (!bar) return QColor();
-        // Faded in: the bar drops its fading effect once the fade has ended (on a loaded machine
-        // that can be later than the fade's length).
-        if (!QTest::qWaitFor([host] { return !host->currentBar() || !host->currentBar()->graphicsEffect(); }, 5000))
-            return QColor();
-        if (!host->currentBar()) return QColor();
-        bar = host->currentBar();
-        const QImage image = bar->grab().toImage();
-        return image.pixelColor(image.width() - 6, (image.height() - 4) / 2);
-    }
     bool waitForMessage(const QString &text, int ms = 10000)
     {
         return QTest::qWaitFor([&] { return messageText() == text; }, ms);

@@ -7,11 +7,11 @@
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
 #include "core/session/preferences.h"
 #include "services/club_logo.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
-#include "shared/widgets/buttons/filled_button.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,8 @@
 #include "widget_test_support.h"
 
 #include "core/theme/theme_controller.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/app_shimmer.h"
@@ -14,7 +15,6 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/buttons/filled_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -489,9 +489,11 @@ private slots:
         QCOMPARE(bare.actionRow(), nullptr);
         QCOMPARE(bare.titleLabel()->textFormat(), Qt::PlainText);
         int closes = 0;
-        DialogFrame full("Assign Member", "Select a member for this session", new QLabel("body"),
-                         {new DialogSecondaryButton("Cancel", [] {}), new FilledButton(ButtonLook::dialogPrimary(), "Assign", [] {})},
-                         [&] { ++closes; }, 440);
+        DialogFrame full(
+            "Assign Member", "Select a member for this session", new QLabel("body"),
+            {new OutlinedButton(ButtonLook::dialogSecondary(), "Cancel", [] {}),
+             new FilledButton(ButtonLook::dialogPrimary(), "Assign", [] {})},
+            [&] { ++closes; }, 440);
         QVERIFY(full.subtitleLabel() && full.closeButton() && full.actionRow());
         QCOMPARE(full.closeButton()->size(), QSize(32, 32));
         full.closeButton()->click();

@@ -2,7 +2,8 @@
 #include "widget_test_support.h"
 
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/responsive_switch.h"
@@ -128,7 +129,8 @@ private slots:
         QString pressed;
         auto *card = twoFieldCard();
         card->setFocusPolicy(Qt::TabFocus);
-        auto *cancel = new DialogSecondaryButton("Cancel", [&pressed] { pressed = "cancel"; }, card);
+        auto *cancel = new OutlinedButton(
+            ButtonLook::dialogSecondary(), "Cancel", [&pressed] { pressed = "cancel"; }, card);
         auto *save = new FilledButton(
             ButtonLook::dialogPrimary(), "Save", [&pressed] { pressed = "save"; }, false, card);
         card->layout()->addWidget(cancel);
@@ -162,7 +164,8 @@ private slots:
         int deleted = 0;
         auto *remove = new FilledButton(
             ButtonLook::dialogPrimary(), "YES, DELETE", [&deleted] { ++deleted; }, false, card);
-        auto *keep = new DialogSecondaryButton("CANCEL", [card] { ModalHost::close(card, false); }, card);
+        auto *keep = new OutlinedButton(
+            ButtonLook::dialogSecondary(), "CANCEL", [card] { ModalHost::close(card, false); }, card);
         row->addWidget(remove);
         row->addWidget(keep);
         ModalRoute::markDestructive(remove);

@@ -3,7 +3,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/app_shimmer.h"
@@ -14,7 +15,6 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
-#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/spinner.h"
 
 #include <QDir>
@@ -121,10 +121,13 @@ class LookShots : public QObject
         bodyL->setContentsMargins(0, 0, 0, 0);
         bodyL->addWidget(new FieldLabel("TABLE NAME"));
         bodyL->addWidget(new QLineEdit("Table 4"));
-        auto *dialog = new DialogFrame("Create New Table", QString(), body,
-                                       {new DialogSecondaryButton("Close", [] {}), new FilledButton(ButtonLook::dialogPrimary(), "Add Table", [] {}),
-                                        new FilledButton(ButtonLook::dialogPrimary(), "Saving", [] {}, true)},
-                                       [] {}, 480);
+        auto *dialog = new DialogFrame(
+            "Create New Table", QString(), body,
+            {new OutlinedButton(ButtonLook::dialogSecondary(), "Close", [] {}),
+             new FilledButton(ButtonLook::dialogPrimary(), "Add Table", [] {}),
+             new FilledButton(
+                 ButtonLook::dialogPrimary(), "Saving", [] {}, true)},
+            [] {}, 480);
         ModalHost::show(win.get(), dialog);
         MessageBarHost::show(win.get(), "Table saved");
         QTest::qWait(300);

@@ -21,6 +21,9 @@ namespace {
 // A DELETE the back-end answers with "not found": the record is gone there already.
 bool isAlreadyGone(const ApiException &e) { return e.status == 404; }
 
+// How long the back-end's list read before the pushes of a run is built on at least.
+constexpr qint64 kReadBeforeFreshMs = 1000;
+
 } // namespace
 
 template <typename M>
@@ -225,10 +228,20 @@ QCoro::Task<> RecordRepository<M>::pushCreation(const M &row, const SessionPass 
 template <typename M>
 QCoro::Task<std::optional<M>> RecordRepository<M>::readBefore(qint64 serverId, const SessionPass &pass)
 {
+    // The read goes stale while the pushes built on it take their time: another counter's
+    // push landing meanwhile would be written over. It is read again once those pushes have
+    // taken a second, or as long as the read itself took (so that reading again costs at
+    // most about what the pushes do).
+    if (m_readBefore && m_readBefore->age.hasExpired(std::max(kReadBeforeFreshMs, m_readBefore->readingMs)))
+        m_readBefore.reset();
     if (!m_readBefore) {
+        QElapsedTimer reading;
+        reading.start();
         const QVariantList items = co_await m_service.fetchList(pass);
         ReadItems read = readItems(items, pass.club, ServerReading::Pull, false);
         ReadBefore copies;
+        copies.readingMs = reading.elapsed();
+        copies.age.start();
         copies.byId.reserve(read.records.size());
         for (M &r : read.records) copies.byId.insert(*r.serverId, std::move(r));
         copies.listed = std::move(read.listed);
@@ -257,12 +270,21 @@ QCoro::Task<> RecordRepository<M>::settlePush(const M &row, const shared_copy::P
     // taken as received rather than counted twice.
     if (seen == Seen::NotTaken) co_await shared_copy::pushNotTaken(table, *row.id);
     else co_await shared_copy::pushTaken(table, sharedFields(), *row.id, push.pushed, push.sent);
-    logLine(QStringLiteral("[SYNC] %1 %2 sent at %3: %4")
-                .arg(m_kindName)
-                .arg(*row.id)
-                .arg(push.sentAt, seen == Seen::Taken      ? QStringLiteral("found on the server")
-                                  : seen == Seen::NotTaken ? QStringLiteral("not found on the server")
-                                                           : QStringLiteral("not clear from the server's copy, taken as received")));
+    QString outcome = seen == Seen::Taken ? QStringLiteral("found on the server") : QStringLiteral("not found on the server");
+    if (seen == Seen::Unclear) {
+        // What it moved, for whoever reads the console: it may be missing there.
+        const QJsonObject now = shared_copy::valuesOf(server, sharedFields());
+        QStringList figures;
+        for (const shared_copy::Field &f : sharedFields())
+            if (f.counted)
+                figures << QStringLiteral("%1: %2 read before, %3 sent, %4 there now")
+                               .arg(f.column)
+                               .arg(push.before.value(f.column).toInteger())
+                               .arg(push.sent.value(f.column).toInteger())
+                               .arg(now.value(f.column).toInteger());
+        outcome = QStringLiteral("not clear from the server's copy (%1), taken as received").arg(figures.join(QStringLiteral("; ")));
+    }
+    logLine(QStringLiteral("[SYNC] %1 %2 sent at %3: %4").arg(m_kindName).arg(*row.id).arg(push.sentAt, outcome));
 }
 
 template <typename M>

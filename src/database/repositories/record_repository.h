@@ -32,9 +32,10 @@
 //   row (see unreadable_streak.h); each list with skipped items writes one console line
 //   with their count;
 // - an update carries only this counter's changes: the back-end's copy is read first (its
-//   list, once per push run) and sent with the fields changed here since the copy both last
-//   shared, a count (stock) as the back-end's figure plus the change here (see
-//   shared_copy.h); while the list shows the record's copy unreadable, the change waits;
+//   list, once per push run and again once that read is a second old) and sent with the
+//   fields changed here since the copy both last shared, a count (stock) as the back-end's
+//   figure plus the change here (see shared_copy.h); while the list shows the record's copy
+//   unreadable, the change waits;
 // - a record deleted on another counter while it changed here (its update answered "not
 //   found") is not left pending: kept as a new record when it holds what this counter added,
 //   else dropped here (see deleted_elsewhere.h);
@@ -53,6 +54,7 @@
 #include "services/record_service.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -182,7 +184,7 @@ private:
         QList<UnreadableItem> unreadableItems;
     };
     ReadItems readItems(const QVariantList &items, qint64 club, ServerReading reading, bool logsUnreadable = true) const;
-    // The back-end's copy of a record as its list read once in this push run shows it; none
+    // The back-end's copy of a record as its list read in this push run shows it; none
     // when it is not listed. Throws ConversionError when it is listed but cannot be read.
     QCoro::Task<std::optional<M>> readBefore(qint64 serverId, const SessionPass &pass);
     // What a stored push of a count says when the back-end's copy is read (see
@@ -216,11 +218,13 @@ private:
     LostCreations m_lost;
     RecordPushes m_pushes;
     std::shared_ptr<PendingFetch> _pendingFetch;
-    // The back-end's list as read before the pushes of one run (reset by each run): the
-    // readable copies, and the ids listed (readable or not).
+    // The back-end's list as read before the pushes of one run (reset by each run, read again
+    // once stale): the readable copies, and the ids listed (readable or not).
     struct ReadBefore {
         QHash<qint64, M> byId;
         QSet<qint64> listed;
+        qint64 readingMs = 0; // how long the read took
+        QElapsedTimer age;    // since it was read
     };
     std::optional<ReadBefore> m_readBefore;
 };

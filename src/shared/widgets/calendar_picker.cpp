@@ -3,8 +3,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
-#include "shared/widgets/app_dialog.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/modal_host.h"
 
 #include <QCalendarWidget>
@@ -36,7 +36,8 @@ public:
         l->addWidget(calendar);
         auto *row = new QHBoxLayout;
         row->addStretch(1);
-        row->addWidget(new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); }));
+        row->addWidget(new OutlinedButton(ButtonLook::dialogSecondary(), QStringLiteral("Cancel"),
+                                          [this] { ModalHost::close(this); }));
         row->addWidget(new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("OK"),
                                         [this] { choose(calendar->selectedDate()); }));
         l->addLayout(row);

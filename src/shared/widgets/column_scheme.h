@@ -4,6 +4,7 @@
 // a row draws its value there. The desktop table's heading band and its rows are both placed
 // by it, and the narrow list reads the same values from it.
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -103,7 +104,7 @@ private:
 
     ColumnScheme m_scheme;
     QList<QLabel *> m_headings;
-    QAbstractScrollArea *m_rows = nullptr;
+    QPointer<QAbstractScrollArea> m_rows;
 };
 
 } // namespace dk

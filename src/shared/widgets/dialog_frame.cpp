@@ -2,7 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"

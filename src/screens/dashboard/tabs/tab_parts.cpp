@@ -526,37 +526,6 @@ int FlowLayout::doLayout(const QRect &rect, bool testOnly) const
 
 namespace dk::tab_parts {
 
-OutlinedButton::OutlinedButton(const QString &label, std::function<void()> onTap, int height, QWidget *parent)
-    : QAbstractButton(parent), m_label(label), m_height(height)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(label);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-        if (onTap)
-            onTap();
-    });
-}
-
-QSize OutlinedButton::sizeHint() const
-{
-    const QFontMetricsF fm(interFont(14, 600));
-    return {int(std::ceil(fm.horizontalAdvance(m_label) + 32)), m_height};
-}
-
-void OutlinedButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(rgb(hasFocus() ? kMutedLight : kBorder), 1.2));
-    p.setBrush(isDown() ? rgb(kGreyTile) : QColor(Qt::white));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
-    p.setFont(interFont(14, 600));
-    p.setPen(rgb(isEnabled() ? kMuted : kMutedLight));
-    p.drawText(rect(), Qt::AlignCenter, m_label);
-}
-
 QAbstractButton *closeTile(std::function<void()> onTap)
 {
     auto *b = new IconButton(QStringLiteral("close"), 18, rgb(kMuted));

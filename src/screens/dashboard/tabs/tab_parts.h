@@ -5,6 +5,7 @@
 // table rows and message bars.
 #include "core/theme/tones.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/chip.h"
 
 #include <QAbstractButton>
@@ -206,22 +207,6 @@ private:
 } // namespace dk::tab_parts
 
 namespace dk::tab_parts {
-
-// The outlined grey button of the dialogs' button rows ("Cancel", "CANCEL").
-class OutlinedButton : public QAbstractButton
-{
-public:
-    OutlinedButton(const QString &label, std::function<void()> onTap, int height = 46, QWidget *parent = nullptr);
-    QString label() const { return m_label; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_label;
-    int m_height;
-};
 
 // The close button of the dialogs: a cross on a grey tile.
 QAbstractButton *closeTile(std::function<void()> onTap);

@@ -6,7 +6,7 @@
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
@@ -100,7 +100,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     state->paintTiles();
 
     QPointer<ConfirmAmountDialog> guard(state);
-    state->m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [guard] {
+    state->m_cancel = new OutlinedButton(ButtonLook::dialogSecondary(), QStringLiteral("Cancel"), [guard] {
         if (guard) ModalHost::close(guard->m_frame);
     });
     state->m_proceed = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Proceed to Payment"), [guard] {

@@ -19,7 +19,7 @@ namespace dk {
 class DialogFrame;
 class ElidedLabel;
 class FilledButton;
-class DialogSecondaryButton;
+class OutlinedButton;
 class ModalRoute;
 namespace billing {
 class ChoiceTile;
@@ -48,7 +48,7 @@ public:
     billing::ChoiceTile *cashTile() const { return m_cash; }
     billing::ChoiceTile *khataTile() const { return m_khata; }
     FilledButton *proceedButton() const { return m_proceed; }
-    DialogSecondaryButton *cancelButton() const { return m_cancel; }
+    OutlinedButton *cancelButton() const { return m_cancel; }
     QLabel *noticeLabel() const { return m_notice; } // null without a member
     ElidedLabel *paymentForLabel() const { return m_paymentFor; } // null without a member
     QLabel *pasteNote() const { return m_pasteNote; }  // why a paste was not entered; hidden otherwise
@@ -74,7 +74,7 @@ private:
     billing::ChoiceTile *m_cash = nullptr;
     billing::ChoiceTile *m_khata = nullptr;
     FilledButton *m_proceed = nullptr;
-    DialogSecondaryButton *m_cancel = nullptr;
+    OutlinedButton *m_cancel = nullptr;
     QLabel *m_notice = nullptr;
     ElidedLabel *m_paymentFor = nullptr;
     QLabel *m_pasteNote = nullptr;

@@ -4,7 +4,8 @@
 #include "core/utils/money.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
@@ -191,7 +192,7 @@ ModalRoute *SessionReceiptDialog::show(QWidget *context, SessionBill bill)
     auto close = [frameHolder] {
         if (*frameHolder) ModalHost::close(*frameHolder);
     };
-    auto *closeButton = new DialogSecondaryButton(QStringLiteral("Close"), close);
+    auto *closeButton = new OutlinedButton(ButtonLook::dialogSecondary(), QStringLiteral("Close"), close);
     auto *print = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Print Receipt"), [frameHolder, window, bill] {
         if (*frameHolder) ModalHost::close(*frameHolder);
         if (window) ThermalReceiptPreviewDialog::show(window, bill);

@@ -5,7 +5,8 @@
 #include "core/utils/error_text.h"
 #include "provider/holder_set.h"
 #include "provider/table_provider.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
@@ -197,7 +198,7 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
     m_name->setStyleSheet(fieldStyle(false));
     m_minutes->setStyleSheet(fieldStyle(false));
 
-    m_close = new DialogSecondaryButton(QStringLiteral("Close"), [this] {
+    m_close = new OutlinedButton(ButtonLook::dialogSecondary(), QStringLiteral("Close"), [this] {
         if (!m_saving) ModalHost::close(this);
     });
     m_add = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Add Table"), [this] { submit(); });

@@ -13,7 +13,7 @@ namespace dk {
 
 class DialogFrame;
 class FilledButton;
-class DialogSecondaryButton;
+class OutlinedButton;
 
 class CreateTableCard : public QWidget
 {
@@ -54,7 +54,7 @@ public:
     QLabel *minutesError() const { return m_minutesError; }
     QLabel *errorBox() const { return m_error; }
     FilledButton *addButton() const { return m_add; }
-    DialogSecondaryButton *closeButton() const { return m_close; }
+    OutlinedButton *closeButton() const { return m_close; }
     bool isSaving() const { return m_saving; }
     void submit();
 
@@ -71,7 +71,7 @@ private:
     QLabel *m_nameError;
     QLabel *m_minutesError;
     QLabel *m_error;
-    DialogSecondaryButton *m_close;
+    OutlinedButton *m_close;
     FilledButton *m_add;
     bool m_saving = false;
 };

@@ -7,7 +7,8 @@
 #include "provider/member_provider.h"
 #include "provider/product_provider.h"
 #include "provider/table_run.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
@@ -205,7 +206,7 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     m_totalLine->setSizePolicy(keep);
     l->addWidget(m_totalLine);
 
-    m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { dismiss(); });
+    m_cancel = new OutlinedButton(ButtonLook::dialogSecondary(), QStringLiteral("Cancel"), [this] { dismiss(); });
     m_confirm = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Add to Bill"), [this] { confirm(); });
     connect(m_products, &StateHolder::changed, this, &InventoryPicker::rebuild);
     rebuild();
@@ -424,7 +425,8 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
     keep.setRetainSizeWhenHidden(true);
     m_warning->setSizePolicy(keep);
     l->addWidget(m_warning);
-    m_cancel = new DialogSecondaryButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
+    m_cancel =
+        new OutlinedButton(ButtonLook::dialogSecondary(), QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_assign = new FilledButton(ButtonLook::dialogPrimary(), QStringLiteral("Assign"), [this] {
         if (const std::optional<MemberModel> m = selected()) ModalHost::close(this, QVariant::fromValue(*m));
     });

@@ -21,7 +21,7 @@ namespace dk {
 class DialogFrame;
 class ElidedLabel;
 class FilledButton;
-class DialogSecondaryButton;
+class OutlinedButton;
 class MemberProvider;
 class ProductProvider;
 struct InventoryDialog;
@@ -78,7 +78,7 @@ public:
     QList<SelectedCanteenItem> selectedItems(const QList<ProductModel> &products) const;
     QList<InventoryRow *> rows() const { return m_rowWidgets; }
     FilledButton *confirmButton() const { return m_confirm; }
-    DialogSecondaryButton *cancelButton() const { return m_cancel; }
+    OutlinedButton *cancelButton() const { return m_cancel; }
     QWidget *totalLine() const { return m_totalLine; }
     QLabel *totalText() const { return m_totalText; }
     bool isLowering() const { return m_lowering; }
@@ -100,7 +100,7 @@ private:
     QList<InventoryRow *> m_rowWidgets;
     QWidget *m_totalLine;
     QLabel *m_totalText;
-    DialogSecondaryButton *m_cancel;
+    OutlinedButton *m_cancel;
     FilledButton *m_confirm;
     bool m_lowering = false;
 };
@@ -133,7 +133,7 @@ public:
     void select(qint64 id);
     QList<MemberTile *> tiles() const { return m_tiles; }
     FilledButton *assignButton() const { return m_assign; }
-    DialogSecondaryButton *cancelButton() const { return m_cancel; }
+    OutlinedButton *cancelButton() const { return m_cancel; }
     QWidget *warning() const { return m_warning; }
     ElidedLabel *warningText() const { return m_warningText; }
 
@@ -146,7 +146,7 @@ private:
     QList<MemberTile *> m_tiles;
     QWidget *m_warning;
     ElidedLabel *m_warningText;
-    DialogSecondaryButton *m_cancel;
+    OutlinedButton *m_cancel;
     FilledButton *m_assign;
 };
 

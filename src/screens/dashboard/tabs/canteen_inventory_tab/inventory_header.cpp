@@ -2,7 +2,6 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
-#include "screens/dashboard/tabs/records/record_buttons.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "screens/dashboard/tabs/records/record_header.h"
 #include "screens/dashboard/tabs/records/record_look.h"

@@ -7,7 +7,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
@@ -34,44 +35,6 @@ QString digitsOf(const QString &text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
     return out;
 }
-
-// "Cancel": grey text inside a light grey outline, no fill of its own.
-class OutlinedCancel : public QAbstractButton
-{
-public:
-    OutlinedCancel(const QString &label, std::function<void()> onTap) : m_onTap(std::move(onTap))
-    {
-        setText(label);
-        setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        connect(this, &QAbstractButton::clicked, this, [this] {
-            if (m_onTap) m_onTap();
-        });
-        watchTheme(this, [this] { update(); });
-    }
-    QSize sizeHint() const override
-    {
-        return {QFontMetrics(interFont(14, 600)).horizontalAdvance(text()) + 40, 46};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppColorScheme &c = themeOf(this).colors;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(hasFocus() ? c.hint : c.border, 1.2));
-        p.setBrush(isDown() ? c.inputFill : QColor(Qt::transparent));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
-        p.setFont(interFont(14, 600));
-        p.setPen(c.textSecondary);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
@@ -142,7 +105,7 @@ DialogButtons::DialogButtons(const QString &saveLabel, std::function<void()> onC
     : QWidget(parent)
 {
     auto *row = bareRow(this, 12);
-    auto *cancel = new OutlinedCancel(QStringLiteral("Cancel"), std::move(onCancel));
+    auto *cancel = new OutlinedButton(ButtonLook::settingsOutlined(), QStringLiteral("Cancel"), std::move(onCancel));
     cancel->setMinimumHeight(46);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_cancel = cancel;

@@ -9,7 +9,7 @@
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
 #include "provider/settings_provider.h"
-#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"

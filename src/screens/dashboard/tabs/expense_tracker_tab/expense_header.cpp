@@ -1,7 +1,6 @@
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_header.h"
 
 #include "screens/dashboard/tabs/expense_tracker_tab/expense_dates.h"
-#include "screens/dashboard/tabs/records/record_buttons.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "screens/dashboard/tabs/records/record_header.h"
 #include "screens/dashboard/tabs/records/record_look.h"

@@ -116,7 +116,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *cancel = new OutlinedButton(QStringLiteral("Cancel"), [this] {
+    auto *cancel = new OutlinedButton(ButtonLook::tabOutlined(), QStringLiteral("Cancel"), [this] {
         if (!m_isSaving)
             ModalHost::close(this);
     });

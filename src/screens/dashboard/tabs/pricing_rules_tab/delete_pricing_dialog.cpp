@@ -56,7 +56,8 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     ModalRoute::markDestructive(yes);
     m_yes = yes;
     buttons->addWidget(yes, 1);
-    auto *cancel = new OutlinedButton(QStringLiteral("CANCEL"), [this] { ModalHost::close(this, false); });
+    auto *cancel = new OutlinedButton(ButtonLook::tabOutlined(), QStringLiteral("CANCEL"),
+                                      [this] { ModalHost::close(this, false); });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
     col->addLayout(buttons);

@@ -2,8 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
-#include "screens/dashboard/tabs/records/record_buttons.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/labels.h"
@@ -83,7 +83,8 @@ ConfirmCard::ConfirmCard(const Look &look, QWidget *parent)
     auto *confirm =
         new FilledButton(ButtonLook::solid(kRed, 46), look.confirmLabel, [this] { ModalHost::close(this, true); });
     ModalRoute::markDestructive(confirm);
-    auto *cancel = new OutlineButton(look.cancelLabel, 46, [this] { ModalHost::close(this, false); });
+    auto *cancel =
+        new OutlinedButton(ButtonLook::recordOutlined(46), look.cancelLabel, [this] { ModalHost::close(this, false); });
     if (look.confirmFirst) {
         row->addWidget(confirm, 1);
         row->addWidget(cancel, 1);

@@ -1,7 +1,7 @@
 #include "screens/dashboard/tabs/records/form_card.h"
 
-#include "screens/dashboard/tabs/records/record_buttons.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
@@ -37,7 +37,9 @@ void addFormActions(QVBoxLayout *body, QWidget *card, const QString &saveLabel, 
 {
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    buttons->addWidget(new OutlineButton(QStringLiteral("Cancel"), 46, [card] { ModalHost::close(card); }), 1);
+    buttons->addWidget(new OutlinedButton(ButtonLook::recordOutlined(46), QStringLiteral("Cancel"),
+                                          [card] { ModalHost::close(card); }),
+                       1);
     auto *save = new FilledButton(ButtonLook::solid(kGreen, 46), saveLabel, std::move(onSave));
     ModalRoute::markDefault(save);
     buttons->addWidget(save, 1);

@@ -154,7 +154,8 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *cancel = new OutlinedButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
+    auto *cancel =
+        new OutlinedButton(ButtonLook::tabOutlined(), QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
     m_save =

@@ -163,7 +163,8 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *cancel = new OutlinedButton(QStringLiteral("Cancel"), [this] { ModalHost::close(this); }, 44);
+    auto *cancel =
+        new OutlinedButton(ButtonLook::tabOutlined(44), QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
     m_confirm = new FilledButton(ButtonLook::tabFilled(rgb(kRed), 44), QStringLiteral("Migrate & Delete"), [this] {
