@@ -18,16 +18,11 @@ struct BadReply {};
 
 bool isBool(const QVariant &v, bool value) { return v.typeId() == QMetaType::Bool && v.toBool() == value; }
 
-QString textForm(const QVariant &v)
-{
-    return isTextVariant(v) ? v.toString() : QString::fromUtf8(writeJson(v));
-}
-
 // The reply's "message" in its text form, else the fallback.
 QString messageOr(const QVariantMap &reply, const QString &fallback)
 {
     const QVariant message = reply.value(QStringLiteral("message"));
-    return isNullish(message) ? fallback : textForm(message);
+    return isNullish(message) ? fallback : textOrJson(message);
 }
 
 // A session left half written by a failed save must not count as signed in.

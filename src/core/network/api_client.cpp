@@ -124,17 +124,12 @@ QFuture<std::optional<JsonList>> splitAside(QByteArray body)
     return QtConcurrent::run([body = std::move(body)] { return JsonList::split(body); });
 }
 
-QString textForm(const QVariant &value)
-{
-    return isTextVariant(value) ? value.toString() : QString::fromUtf8(writeJson(value));
-}
-
 // The server's "message", else its "error", else "Server error".
 QString serverMessage(const QVariantMap &map)
 {
     for (const char *key : {"message", "error"}) {
         const auto it = map.constFind(QLatin1String(key));
-        if (it != map.cend() && !isNullish(*it)) return textForm(*it);
+        if (it != map.cend() && !isNullish(*it)) return textOrJson(*it);
     }
     return ApiClient::kServerError;
 }

@@ -205,4 +205,9 @@ QByteArray writeJson(const QVariant &value)
     return out;
 }
 
+QString textOrJson(const QVariant &value)
+{
+    return isTextVariant(value) ? value.toString() : QString::fromUtf8(writeJson(value));
+}
+
 } // namespace dk

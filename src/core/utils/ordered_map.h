@@ -46,6 +46,8 @@ QByteArray writeJson(const QVariant &value);
 // The same text for a value as received (a value read with jsonToVariant writes the same).
 QByteArray writeJson(const QJsonValue &value);
 QString formatJsonReal(double d);
+// A text value as it is, any other value as its compact JSON text (a server's "message").
+QString textOrJson(const QVariant &value);
 
 } // namespace dk
 
