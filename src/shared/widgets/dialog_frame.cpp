@@ -81,7 +81,7 @@ DialogFrameLook DialogFrameLook::banded(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = whiteFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 51), 16, 40};
+    k.shadow = Shadow{tone::color(tone::shadowDeep), 16, 40};
     k.clearCorners = true;
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(24, 24, 24, 24);
@@ -97,7 +97,7 @@ DialogFrameLook DialogFrameLook::record(int maxWidth, int padding)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 40), 8, 30};
+    k.shadow = Shadow{tone::color(tone::shadowSoft), 8, 30};
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(padding, padding, padding, padding);
     return k;
@@ -107,7 +107,7 @@ DialogFrameLook DialogFrameLook::settings(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 51), 12, 36};
+    k.shadow = Shadow{tone::color(tone::shadowDeep), 12, 36};
     k.maxWidth = maxWidth;
     k.padding = QMargins(24, 24, 24, 24);
     k.spacing = 12;
@@ -136,7 +136,7 @@ DialogFrameLook DialogFrameLook::night(int width)
 {
     DialogFrameLook k;
     k.fill = nightFill;
-    k.border = [](const QWidget *) { return QColor(255, 255, 255, 25); };
+    k.border = [](const QWidget *) { return tone::color(tone::nightOutline); };
     k.maxWidth = width;
     k.fixedWidth = true;
     k.scrolls = false;
@@ -176,6 +176,29 @@ DialogFrameLook DialogFrameLook::nightPanel(int width)
     k.fixedWidth = true;
     k.scrolls = false;
     k.padding = QMargins(20, 20, 20, 20);
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::datePicker()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = cardFill;
+    k.maxWidth = 360;
+    k.scrolls = false;
+    k.padding = QMargins(16, 16, 16, 16);
+    k.spacing = 12;
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::countryPicker()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = whiteFill;
+    k.clearCorners = true;
+    k.scrolls = false;
+    k.padding = QMargins(16, 16, 16, 16);
     return k;
 }
 
@@ -240,7 +263,7 @@ void DialogFrame::build(const QString *title, const QString &subtitle, std::func
             // The band's body is white under a transparent scroll area.
             m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
             m_inner->setObjectName(QStringLiteral("dialogBody"));
-            m_inner->setStyleSheet(QStringLiteral("#dialogBody { background: white; }"));
+            m_inner->setStyleSheet(QStringLiteral("#dialogBody { background: %1; }").arg(tone::color(tone::white).name()));
             m_scroll->setWidget(m_inner);
         } else {
             m_scroll->setWidget(m_inner);

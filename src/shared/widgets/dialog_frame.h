@@ -99,6 +99,12 @@ struct DialogFrameLook
     static DialogFrameLook white(int maxWidth);
     // A panel of the monitoring screen: the night panel, corner 16, a fixed width, 20 px inside.
     static DialogFrameLook nightPanel(int width);
+
+    // The date picker's card: the theme's card, corner 16, 16 px inside, at most 360 wide.
+    static DialogFrameLook datePicker();
+    // The country picker's list: white in both themes, corner 16, 16 px inside, its corners
+    // clear, as high as the window lets it.
+    static DialogFrameLook countryPicker();
 };
 
 class DialogFrame : public QWidget
