@@ -100,6 +100,12 @@ struct DialogFrameLook
     // A panel of the monitoring screen: the night panel, corner 16, a fixed width, 20 px inside.
     static DialogFrameLook nightPanel(int width);
 
+    // The Game History tab's "Ticket Details": the dark ink card, corner 16, a 1-px slate
+    // outline, 520 wide, its rows 14 apart.
+    static DialogFrameLook ticketDetails();
+    // The Game History tab's notices of its delete flow: white, corner 16, at most 360 wide.
+    static DialogFrameLook historyNotice();
+
     // The date picker's card: the theme's card, corner 16, 16 px inside, at most 360 wide.
     static DialogFrameLook datePicker();
     // The country picker's list: white in both themes, corner 16, 16 px inside, its corners

@@ -98,30 +98,6 @@ QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QCo
     return l;
 }
 
-Card::Card(QWidget *parent, qreal radius, QRgb fill, QRgb border, qreal borderWidth)
-    : QWidget(parent), m_radius(radius), m_fill(rgb(fill)), m_border(rgb(border)), m_borderWidth(borderWidth)
-{
-}
-
-void Card::setColours(QRgb fill, QRgb border, qreal borderWidth)
-{
-    m_fill = rgb(fill);
-    m_border = rgb(border);
-    m_borderWidth = borderWidth;
-    update();
-}
-
-void Card::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = m_borderWidth / 2;
-    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    p.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawRoundedRect(r, m_radius, m_radius);
-}
-
 namespace {
 class Filled : public QWidget
 {
@@ -339,7 +315,7 @@ void showAmberBar(QWidget *context, const QString &s)
 
 QWidget *accentIconTile(const QString &icon)
 {
-    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
+    auto *tile = new RoundedCard(nullptr, 10, kGreenBg, kGreenBg, 0);
     tile->setFixedSize(40, 40);
     auto *l = bareRow(tile);
     l->addWidget(new IconView(icon, 20, rgb(kAccent)), 0, Qt::AlignCenter);
@@ -390,7 +366,7 @@ QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, c
 QHBoxLayout *mobileCard(QWidget *card, QWidget *tile)
 {
     auto *l = bareColumn(card);
-    auto *face = new Card(nullptr, 12);
+    auto *face = new RoundedCard(nullptr, 12);
     l->addWidget(face);
     auto *row = new QHBoxLayout(face);
     row->setContentsMargins(14, 14, 14, 14);
@@ -412,7 +388,7 @@ void addCardButtons(QHBoxLayout *row, QWidget *edit, QWidget *del)
 QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title)
 {
     auto *col = bareColumn(content, 10);
-    auto *head = new Card(nullptr, 12);
+    auto *head = new RoundedCard(nullptr, 12);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(14, 14, 14, 14);
     headRow->addWidget(title);

@@ -7,6 +7,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/chip.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -68,23 +69,6 @@ QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8);
 QLabel *icon(const QString &name, int pixelSize, const QColor &color);
 // An icon centred in a tinted rounded square.
 QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QColor &bg, int side, int radius = 8);
-
-// A white rounded card with a light grey border; `radius` 12 unless told.
-class Card : public QWidget
-{
-public:
-    explicit Card(QWidget *parent = nullptr, qreal radius = 12, QRgb fill = tone::white, QRgb border = kBorder,
-                  qreal borderWidth = 1);
-    void setColours(QRgb fill, QRgb border, qreal borderWidth = 1);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    qreal m_radius;
-    QColor m_fill, m_border;
-    qreal m_borderWidth;
-};
 
 // A filled rectangle: page backgrounds, header bands, thin lines.
 QWidget *filled(QRgb colour, QWidget *parent = nullptr);

@@ -65,11 +65,11 @@ struct ButtonLook
     qreal inset = 0; // the shape drawn this far inside the button's edges
     ButtonTint fill;
     ButtonTint disabledFill;
-    int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker
+    int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker (or pressedFill)
     int hoverDarker = 0;   // ... while pointed at
     bool tintOnlyEnabled = false;
     ButtonTint hoverFill;   // an outlined button's fill while pointed at
-    ButtonTint pressedFill; // ... while pressed
+    ButtonTint pressedFill; // ... while pressed (a filled button's too, instead of pressedDarker)
     ButtonTint border;
     qreal borderWidth = 0;
     ButtonTint focusBorder;
@@ -120,6 +120,9 @@ struct ButtonLook
     static ButtonLook tabOutlined(int height = 46);
     // The outlined "Cancel" of the settings dialogs, following the theme.
     static ButtonLook settingsOutlined();
+    // The members tab's green add button: the person-add icon 16 px in, the label after it,
+    // 38 high, as wide as both need; the pressed green while held.
+    static ButtonLook membersAdd();
     // The green button raised on its soft green shadow, the icon before the white label, as
     // wide as they are ("Download Update").
     static ButtonLook raised(const QString &icon);

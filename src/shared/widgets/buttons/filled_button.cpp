@@ -1,6 +1,6 @@
 #include "shared/widgets/buttons/filled_button.h"
-#include "core/theme/tones.h"
 
+#include "core/theme/tones.h"
 #include "shared/widgets/focus_ring.h"
 
 #include <QPainter>

@@ -2,9 +2,10 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/game_history_tab/panel.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,12 +19,10 @@ using namespace tab_parts;
 QWidget *noticeCard(const QString &objectName, const QString &iconName, const QString &title, const QString &body,
                     QList<QWidget *> buttons)
 {
-    auto *c = new Panel(Qt::white, QColor(), 16, 360);
+    auto *c = new DialogFrame(DialogFrameLook::historyNotice());
     c->setObjectName(objectName);
-    auto *l = new QVBoxLayout(c);
-    l->setContentsMargins(24, 24, 24, 20);
-    l->setSpacing(12);
-    auto *ring = new Panel(rgb(kAmberBg), QColor::fromRgba(tone::amberEdge), 28);
+    QVBoxLayout *l = c->body();
+    auto *ring = new RoundedCard(rgb(kAmberBg), QColor::fromRgba(tone::amberEdge), 28);
     ring->setFixedSize(56, 56);
     auto *rl = bareColumn(ring);
     rl->addWidget(tab_parts::icon(iconName, 28, kAmber), 0, Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,6 @@ using namespace tab_parts;
 
 namespace {
 
-const QColor kDialog = QColor::fromRgba(tone::ink);
 const QColor kDialogCard = QColor::fromRgba(tone::inkDeep);
 const QColor kDialogBorder = QColor::fromRgba(tone::inkSoft);
 const QColor kDialogText = QColor::fromRgba(tone::softFill);
@@ -123,13 +123,10 @@ private:
 } // namespace
 
 TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QHash<qint64, QString> &names)
-    : Panel(kDialog, kDialogBorder, 16, 520)
+    : DialogFrame(DialogFrameLook::ticketDetails())
 {
     setObjectName(QStringLiteral("TicketDetailsDialog"));
-    setFixedWidth(520);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(20, 18, 20, 20);
-    l->setSpacing(14);
+    QVBoxLayout *l = body();
     auto *close = new IconButton(QStringLiteral("close"), 20, kMutedLight);
     close->setObjectName(QStringLiteral("closeDetails"));
     connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
@@ -160,7 +157,7 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
                                          "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
     l->addWidget(scroll);
 
-    auto *foot = new Panel(QColor::fromRgba(0x1A10B981), kAccent, 10);
+    auto *foot = new RoundedCard(QColor::fromRgba(0x1A10B981), rgb(kAccent), 10);
     auto *fl = new QHBoxLayout(foot);
     fl->setContentsMargins(16, 12, 16, 12);
     fl->addWidget(tab_parts::text(QStringLiteral("TOTAL"), 13, 700, kDialogText, nullptr, 0.5));
@@ -173,7 +170,7 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
 
 QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, QString> &names)
 {
-    auto *c = new Panel(kDialogCard, kDialogBorder, 12);
+    auto *c = new RoundedCard(kDialogCard, kDialogBorder, 12);
     c->setObjectName(QStringLiteral("ticketGame"));
     auto *l = new QVBoxLayout(c);
     l->setContentsMargins(14, 12, 14, 12);

@@ -11,6 +11,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,7 +164,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        paintBox(this, QColor(), AppColorSchemeX::colors(this).border, 10);
+        paintRoundedCard(this, QColor(), AppColorSchemeX::colors(this).border, 10);
     }
 
 private:
@@ -181,7 +182,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
-        paintBox(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(tone::greenWash),
+        paintRoundedCard(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(tone::greenWash),
                  withOpacity(kGreen, dark ? 0.5 : 0.35), 12);
     }
 };
@@ -197,7 +198,7 @@ protected:
     {
         const AppColorScheme &c = AppColorSchemeX::colors(this);
         const bool dark = c.background.lightness() < 128;
-        paintBox(this, dark ? c.inputFill : QColor(Qt::white), c.border, 10);
+        paintRoundedCard(this, dark ? c.inputFill : QColor(Qt::white), c.border, 10);
     }
 };
 

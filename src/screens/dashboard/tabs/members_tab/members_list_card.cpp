@@ -9,6 +9,7 @@
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,7 +186,7 @@ QRect MembersListCard::actionTile(int row, RowAction action) const
 void MembersListCard::paintEvent(QPaintEvent *)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(this);
-    paintBox(this, c.card, c.border, 14);
+    paintRoundedCard(this, c.card, c.border, 14);
 }
 
 void paintAvatar(QPainter &p, const QRect &tile, const QWidget *context)

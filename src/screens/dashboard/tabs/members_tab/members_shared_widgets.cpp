@@ -12,6 +12,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -208,15 +209,6 @@ void MemberField::refresh()
     m_errorRow->setVisible(error);
 }
 
-void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius)
-{
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
-    p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
-    p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-}
-
 QWidget *membersEmptyState(QWidget *parent)
 {
     class Box : public QWidget
@@ -228,7 +220,7 @@ QWidget *membersEmptyState(QWidget *parent)
         void paintEvent(QPaintEvent *) override
         {
             const AppColorScheme &c = AppColorSchemeX::colors(this);
-            paintBox(this, c.card, c.border, 12);
+            paintRoundedCard(this, c.card, c.border, 12);
         }
     };
     auto *box = new Box(parent);

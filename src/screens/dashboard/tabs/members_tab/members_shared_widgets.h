@@ -133,8 +133,6 @@ private:
     std::function<void(const QString &)> m_onChanged;
 };
 
-// Paints `w`'s whole rect as a rounded box: `fill` inside a 1-px `border` (none when invalid).
-void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius);
 
 // The empty box: "No members found" in grey on a bordered rounded box.
 QWidget *membersEmptyState(QWidget *parent = nullptr);

@@ -6,6 +6,7 @@
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
-        paintBox(this, dark ? withOpacity(kAmber, 0.12) : kPaleAmber, withOpacity(kAmber, dark ? 0.6 : 0.45), 12);
+        paintRoundedCard(this, dark ? withOpacity(kAmber, 0.12) : kPaleAmber, withOpacity(kAmber, dark ? 0.6 : 0.45), 12);
     }
 };
 

@@ -62,7 +62,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addLayout(head);
     col->addSpacing(16);
 
-    auto *banner = new Card(nullptr, 10, tone::redPale, tone::redEdge, 1);
+    auto *banner = new RoundedCard(nullptr, 10, tone::redPale, tone::redEdge, 1);
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
     bannerRow->setSpacing(8);

@@ -13,7 +13,7 @@ namespace dk::pricing_rules {
 
 using namespace tab_parts;
 
-EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
+EmptyBox::EmptyBox(QWidget *parent) : RoundedCard(parent, 12)
 {
     setObjectName(QStringLiteral("pricingEmptyBox"));
     auto *col = new QVBoxLayout(this);

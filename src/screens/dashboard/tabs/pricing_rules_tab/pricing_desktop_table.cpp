@@ -54,7 +54,7 @@ PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, Rul
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pricingDesktopTable"));
-    auto *card = new Card(nullptr, 12);
+    auto *card = new RoundedCard(nullptr, 12);
     auto *col = bareColumn(card, 0);
 
     addTableHead(col, ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")), ruleColumns());

@@ -119,7 +119,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    auto *tile = new Card(nullptr, 10, tone::amberTint, tone::amberTint, 0);
+    auto *tile = new RoundedCard(nullptr, 10, tone::amberTint, tone::amberTint, 0);
     tile->setFixedSize(40, 40);
     auto *tileRow = bareRow(tile);
     tileRow->addWidget(new IconView(QStringLiteral("swap_horiz"), 22, rgb(kAmber)), 0, Qt::AlignCenter);
@@ -137,7 +137,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     col->addLayout(head);
     col->addSpacing(18);
 
-    auto *info = new Card(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
+    auto *info = new RoundedCard(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 12, 12, 12);
     infoRow->setSpacing(10);

@@ -17,7 +17,7 @@ QWidget *shimmerCards(int count, int height, int margin)
     col->setContentsMargins(margin, margin, margin, margin);
     col->setSpacing(12);
     for (int i = 0; i < count; ++i) {
-        auto *card = new Card(nullptr, 12);
+        auto *card = new RoundedCard(nullptr, 12);
         card->setFixedHeight(height);
         // The shimmer paints over the card's own pixels: a white card under a moving band.
         col->addWidget(new AppShimmer(card));
@@ -31,7 +31,7 @@ QWidget *shimmerTableCard(int rows, int margin)
     QWidget *page = filled(kPageBg);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
-    auto *card = new Card(nullptr, 12);
+    auto *card = new RoundedCard(nullptr, 12);
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(20, 16, 20, 16);
     inner->setSpacing(18);

@@ -62,7 +62,7 @@ public:
                        TableAction onEdit, QList<QPointer<TableDesktopRow>> &rows)
     {
         setObjectName(QStringLiteral("tablesDesktopTable"));
-        auto *card = new Card(nullptr, 12);
+        auto *card = new RoundedCard(nullptr, 12);
         auto *col = bareColumn(card, 0);
 
         addTableHead(col, inventoryTitle(), tableColumns());

@@ -76,7 +76,7 @@ TablesMobileList::TablesMobileList(const QList<TableModel> &tables, TableAction 
         col->addWidget(card);
     }
     if (tables.isEmpty()) {
-        auto *empty = new Card(nullptr, 12);
+        auto *empty = new RoundedCard(nullptr, 12);
         auto *el = new QVBoxLayout(empty);
         el->setContentsMargins(40, 40, 40, 40);
         QLabel *label = text(QStringLiteral("No tables added yet"), 14, 500, kMutedLight);
