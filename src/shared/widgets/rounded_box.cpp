@@ -1,6 +1,7 @@
 #include "shared/widgets/rounded_box.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QPainter>
@@ -23,12 +24,10 @@ void RoundedBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = m_radius < 0 ? r.height() / 2 : m_radius;
-    p.setPen(m_border.alpha() > 0 ? QPen(m_border, 1) : QPen(Qt::NoPen));
-    p.setBrush(m_fill);
+    // A fully rounded box: half the height of the card's shape, which stands half a pixel inside.
+    const qreal radius = m_radius < 0 ? (height() - 1) / 2.0 : m_radius;
     if (radius > 0)
-        p.drawRoundedRect(r, radius, radius);
+        paintRoundedCard(p, QRectF(rect()), m_fill, m_border.alpha() > 0 ? m_border : QColor(), radius);
     else
         p.fillRect(rect(), m_fill);
 }

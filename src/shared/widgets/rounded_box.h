@@ -1,6 +1,6 @@
 #pragma once
-// Painted boxes: a rounded box with a fill and a border, and the plain box of the theme's
-// background.
+// Painted boxes: a rounded box with a fill and a border whose colours change (drawn as a
+// rounded card, rounded_card.h), and the plain box of the theme's background.
 #include <QColor>
 #include <QWidget>
 
