@@ -64,6 +64,12 @@ inline constexpr QRgb receiptInk = 0xFF1A1A1A; // the receipt preview's print
 inline constexpr QRgb receiptSoftInk = 0xFF555555; // the receipt preview's lighter print
 inline constexpr QRgb receiptPaper = 0xFFFAF9F6; // the receipt preview's paper
 
+// See-through shades of the dashboard: the dim over it behind the narrow window's menu, the
+// soft shadow under a PIN key, and the outline of the settings switch's knob.
+inline constexpr QRgb drawerScrim = 0x8A000000;
+inline constexpr QRgb pinKeyShadow = 0x0A0F172A;
+inline constexpr QRgb switchKnobEdge = 0x1E000000;
+
 // The colour of a tone, for calls that take a QColor.
 inline QColor color(QRgb tone) { return QColor::fromRgba(tone); }
 
