@@ -64,13 +64,18 @@ inline constexpr QRgb receiptInk = 0xFF1A1A1A; // the receipt preview's print
 inline constexpr QRgb receiptSoftInk = 0xFF555555; // the receipt preview's lighter print
 inline constexpr QRgb receiptPaper = 0xFFFAF9F6; // the receipt preview's paper
 
-// Veils drawn over other colours: shadows, barriers and focus lines (alpha first).
+// See-through shades of the dashboard: the dim over it behind the narrow window's menu, the
+// soft shadow under a PIN key, and the outline of the settings switch's knob.
+inline constexpr QRgb drawerScrim = 0x8A000000;
+inline constexpr QRgb pinKeyShadow = 0x0A0F172A;
+inline constexpr QRgb switchKnobEdge = 0x1E000000;
+
+// Veils drawn over other colours: shadows, outlines and focus lines (alpha first).
 inline constexpr QRgb black = 0xFF000000; // black, the base of the veils below
 inline constexpr QRgb shadowDeep = 0x33000000; // black at 20 %: the deep shadow of banded and settings dialogs
 inline constexpr QRgb shadowSoft = 0x28000000; // black at 16 %: the record dialogs' shadow
 inline constexpr QRgb shadowStep = 0x0A000000; // black at 4 %: one step of a floating bar's shadow
 inline constexpr QRgb inkShadowStep = 0x050F172A; // tone::inkDeep at 2 %: one step of a dropdown menu's shadow
-inline constexpr QRgb barrier = 0x8A000000; // black at 54 %: the barrier behind a dialog
 inline constexpr QRgb nightOutline = 0x19FFFFFF; // white at 10 %: the outline of a dark dialog
 inline constexpr QRgb focusLineSoft = 0x6EFFFFFF; // white at 43 %: the main action's focus line
 inline constexpr QRgb focusLineSync = 0xA0FFFFFF; // white at 63 %: the sync button's focus line

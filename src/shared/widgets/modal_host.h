@@ -28,7 +28,7 @@ inline constexpr const char *kFloatsAboveModals = "dkFloatsAboveModals";
 
 struct ModalOptions
 {
-    QColor barrierColor = tone::color(tone::barrier);
+    QColor barrierColor = withOpacity(tone::color(tone::black), 0.54);
     bool barrierDismissible = true; // a tap on the barrier closes without an answer
     bool escapeDismissible = true;  // Esc closes without an answer
     QMargins insets{24, 32, 24, 32}; // space kept free at the window's edges

@@ -132,12 +132,12 @@ QWidget *titleBlock(const QString &title, const QString &crumb)
 {
     auto *block = new QWidget;
     auto *col = bareColumn(block, 4);
-    col->addWidget(text(title, 20, 700, kText));
+    col->addWidget(text(title, 20, 700, tone::ink));
     auto *crumbs = new QHBoxLayout;
     crumbs->setSpacing(4);
-    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, kMuted));
-    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(kMutedLight)));
-    crumbs->addWidget(text(crumb, 12, 600, kAccent));
+    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, tone::muted));
+    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(tone::faint)));
+    crumbs->addWidget(text(crumb, 12, 600, tone::green));
     crumbs->addStretch(1);
     col->addLayout(crumbs);
     return block;
@@ -248,7 +248,7 @@ private:
 QWidget *syncDot(qint64 isSynced)
 {
     const bool synced = isSynced == 1;
-    const QRgb colour = synced ? kSyncedGreen : kAmber;
+    const QRgb colour = synced ? tone::syncedGreen : tone::amber;
     auto *w = new QWidget;
     auto *row = bareRow(w, 6);
     row->addWidget(new Dot(colour), 0, Qt::AlignVCenter);
@@ -268,7 +268,7 @@ Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int wei
 
 QLabel *headerCell(const QString &label, bool rightAligned)
 {
-    QLabel *l = text(label, 10, 700, kMutedLight);
+    QLabel *l = text(label, 10, 700, tone::faint);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     l->setFont(f);
@@ -308,17 +308,17 @@ void showRedBar(QWidget *context, const QString &s)
 void showAmberBar(QWidget *context, const QString &s)
 {
     MessageBarOptions o;
-    o.background = rgb(kAmber);
+    o.background = rgb(tone::amber);
     o.textColor = Qt::white;
     MessageBarHost::show(context, s, o);
 }
 
 QWidget *accentIconTile(const QString &icon)
 {
-    auto *tile = new RoundedCard(nullptr, 10, kGreenBg, kGreenBg, 0);
+    auto *tile = new RoundedCard(nullptr, 10, tone::greenPale, tone::greenPale, 0);
     tile->setFixedSize(40, 40);
     auto *l = bareRow(tile);
-    l->addWidget(new IconView(icon, 20, rgb(kAccent)), 0, Qt::AlignCenter);
+    l->addWidget(new IconView(icon, 20, rgb(tone::green)), 0, Qt::AlignCenter);
     return tile;
 }
 
@@ -326,8 +326,8 @@ QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
 {
     auto *w = new QWidget;
     auto *row = bareRow(w, 8);
-    row->addWidget(new IconView(icon, 20, rgb(kAccent)));
-    row->addWidget(text(title, 15, 700, kText));
+    row->addWidget(new IconView(icon, 20, rgb(tone::green)));
+    row->addWidget(text(title, 15, 700, tone::ink));
     row->addStretch(1);
     if (end) row->addWidget(end);
     return w;
@@ -341,7 +341,7 @@ QHBoxLayout *desktopRow(QWidget *row)
     cells->setContentsMargins(20, 12, 20, 12);
     cells->setSpacing(12);
     col->addWidget(rowBox);
-    col->addWidget(hLine(kGreyTile));
+    col->addWidget(hLine(tone::softFill));
     return cells;
 }
 
@@ -356,7 +356,7 @@ QWidget *actionsCell(std::initializer_list<QWidget *> buttons)
 
 QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, const QString &objectName)
 {
-    QLabel *footer = text(showingText(count, what), 12, 400, kMutedLight);
+    QLabel *footer = text(showingText(count, what), 12, 400, tone::faint);
     footer->setObjectName(objectName);
     footer->setContentsMargins(20, 14, 20, 14);
     col->addWidget(footer);
@@ -410,7 +410,7 @@ QWidget *scrollBody(QWidget *content, int margin)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = filled(kPageBg);
+    auto *page = filled(tone::page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     col->setSpacing(0);
@@ -418,7 +418,7 @@ QWidget *scrollBody(QWidget *content, int margin)
     col->addStretch(1);
     area->setWidget(page);
     QPalette pal = area->palette();
-    pal.setColor(QPalette::Window, rgb(kPageBg));
+    pal.setColor(QPalette::Window, rgb(tone::page));
     area->setPalette(pal);
     area->viewport()->setAutoFillBackground(false);
     return area;
@@ -504,8 +504,8 @@ namespace dk::tab_parts {
 
 QAbstractButton *closeTile(std::function<void()> onTap)
 {
-    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(kMuted));
-    b->setSquare(30, 8, rgb(kGreyTile));
+    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(tone::muted));
+    b->setSquare(30, 8, rgb(tone::softFill));
     b->setAccessibleName(QStringLiteral("close"));
     QObject::connect(b, &QAbstractButton::clicked, b, [onTap = std::move(onTap)] {
         if (onTap)

@@ -49,10 +49,10 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
     home->setTextFormat(Qt::PlainText);
     watchTheme(home, [home] { applyTextStyle(home, {interFont(12), AppColorSchemeX::colors(home).textSecondary}); });
     cl->addWidget(home);
-    cl->addWidget(new IconView(QStringLiteral("chevron_right"), 14, kLightGrey, crumbs));
+    cl->addWidget(new IconView(QStringLiteral("chevron_right"), 14, tone::color(tone::faint), crumbs));
     auto *here = new QLabel(QStringLiteral("Member Directory"), crumbs);
     here->setTextFormat(Qt::PlainText);
-    applyTextStyle(here, {interFont(12, 600), kGreen});
+    applyTextStyle(here, {interFont(12, 600), tone::color(tone::green)});
     cl->addWidget(here);
     cl->addStretch(1);
     tl->addWidget(crumbs);

@@ -12,7 +12,7 @@ namespace tab_parts {
 
 QWidget *shimmerCards(int count, int height, int margin)
 {
-    QWidget *page = filled(kPageBg);
+    QWidget *page = filled(tone::page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     col->setSpacing(12);
@@ -28,7 +28,7 @@ QWidget *shimmerCards(int count, int height, int margin)
 
 QWidget *shimmerTableCard(int rows, int margin)
 {
-    QWidget *page = filled(kPageBg);
+    QWidget *page = filled(tone::page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     auto *card = new RoundedCard(nullptr, 12);
