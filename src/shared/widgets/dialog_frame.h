@@ -99,6 +99,14 @@ struct DialogFrameLook
     static DialogFrameLook white(int maxWidth);
     // A panel of the monitoring screen: the night panel, corner 16, a fixed width, 20 px inside.
     static DialogFrameLook nightPanel(int width);
+
+    // The monitoring screen's own.
+    // The night panel with nothing inside its edge, for a body that scrolls in dark colours of
+    // its own and keeps the margins inside (a ticket's details).
+    static DialogFrameLook nightScrolling(int width);
+    // The receipt preview: white in both themes, corner 14, a soft shadow, nothing inside its
+    // edge (its header, paper and bottom bar keep their own margins).
+    static DialogFrameLook receipt(int maxWidth);
 };
 
 class DialogFrame : public QWidget

@@ -113,6 +113,11 @@ struct ButtonLook
     static ButtonLook tabOutlined(int height = 46);
     // The outlined "Cancel" of the settings dialogs, following the theme.
     static ButtonLook settingsOutlined();
+
+    // The monitoring screen's buttons.
+    // The unpaid panel's "Merge into Ticket": green, 44 high across the panel, the theme's
+    // focus ring; disabled, a faint white fill under a dim label.
+    static ButtonLook monitoringMerge();
 };
 
 } // namespace dk
