@@ -97,6 +97,12 @@ inline constexpr QRgb green40 = 0x2810B981; // a green choice's fill once chosen
 inline constexpr QRgb amber51 = 0x33F59E0B; // the receipt preview's debug tag
 inline constexpr QRgb amber128 = 0x80F59E0B; // ... its border
 
+// See-through shades of the dashboard: the dim over it behind the narrow window's menu, the
+// soft shadow under a PIN key, and the outline of the settings switch's knob.
+inline constexpr QRgb drawerScrim = 0x8A000000;
+inline constexpr QRgb pinKeyShadow = 0x0A0F172A;
+inline constexpr QRgb switchKnobEdge = 0x1E000000;
+
 // The colour of a tone, for calls that take a QColor.
 inline QColor color(QRgb tone) { return QColor::fromRgba(tone); }
 

@@ -6,6 +6,7 @@
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -176,6 +177,34 @@ DialogFrameLook DialogFrameLook::nightPanel(int width)
     k.fixedWidth = true;
     k.scrolls = false;
     k.padding = QMargins(20, 20, 20, 20);
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::ticketDetails()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = ink;
+    k.border = [](const QWidget *) { return tone::color(tone::inkSoft); };
+    k.maxWidth = 520;
+    k.fixedWidth = true;
+    k.scrolls = false;
+    k.padding = QMargins(20, 18, 20, 20);
+    k.spacing = 14;
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::historyNotice()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = whiteFill;
+    // No outline is drawn; the card stands half a pixel inside the frame's edges as though one were.
+    k.border = [](const QWidget *) { return QColor(Qt::transparent); };
+    k.maxWidth = 360;
+    k.scrolls = false;
+    k.padding = QMargins(24, 24, 24, 20);
+    k.spacing = 12;
     return k;
 }
 
@@ -375,11 +404,8 @@ int DialogFrame::heightForWidth(int w) const
 void DialogFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = m_look.border ? m_look.borderWidth / 2 : 0;
-    p.setPen(m_look.border ? QPen(m_look.border(this), m_look.borderWidth) : QPen(Qt::NoPen));
-    p.setBrush(m_look.fill(this));
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_look.radius, m_look.radius);
+    paintRoundedCard(p, QRectF(rect()), m_look.fill(this), m_look.border ? m_look.border(this) : QColor(),
+                     m_look.radius, m_look.border ? m_look.borderWidth : 0);
 }
 
 } // namespace dk

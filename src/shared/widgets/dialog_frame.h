@@ -100,6 +100,12 @@ struct DialogFrameLook
     // A panel of the monitoring screen: the night panel, corner 16, a fixed width, 20 px inside.
     static DialogFrameLook nightPanel(int width);
 
+    // The Game History tab's "Ticket Details": the dark ink card, corner 16, a 1-px slate
+    // outline, 520 wide, its rows 14 apart.
+    static DialogFrameLook ticketDetails();
+    // The Game History tab's notices of its delete flow: white, corner 16, at most 360 wide.
+    static DialogFrameLook historyNotice();
+
     // The monitoring screen's own.
     // The night panel with nothing inside its edge, for a body that scrolls in dark colours of
     // its own and keeps the margins inside (a ticket's details).

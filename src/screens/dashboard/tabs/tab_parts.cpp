@@ -98,30 +98,6 @@ QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QCo
     return l;
 }
 
-Card::Card(QWidget *parent, qreal radius, QRgb fill, QRgb border, qreal borderWidth)
-    : QWidget(parent), m_radius(radius), m_fill(rgb(fill)), m_border(rgb(border)), m_borderWidth(borderWidth)
-{
-}
-
-void Card::setColours(QRgb fill, QRgb border, qreal borderWidth)
-{
-    m_fill = rgb(fill);
-    m_border = rgb(border);
-    m_borderWidth = borderWidth;
-    update();
-}
-
-void Card::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = m_borderWidth / 2;
-    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    p.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawRoundedRect(r, m_radius, m_radius);
-}
-
 namespace {
 class Filled : public QWidget
 {
@@ -156,12 +132,12 @@ QWidget *titleBlock(const QString &title, const QString &crumb)
 {
     auto *block = new QWidget;
     auto *col = bareColumn(block, 4);
-    col->addWidget(text(title, 20, 700, kText));
+    col->addWidget(text(title, 20, 700, tone::ink));
     auto *crumbs = new QHBoxLayout;
     crumbs->setSpacing(4);
-    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, kMuted));
-    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(kMutedLight)));
-    crumbs->addWidget(text(crumb, 12, 600, kAccent));
+    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, tone::muted));
+    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(tone::faint)));
+    crumbs->addWidget(text(crumb, 12, 600, tone::green));
     crumbs->addStretch(1);
     col->addLayout(crumbs);
     return block;
@@ -272,7 +248,7 @@ private:
 QWidget *syncDot(qint64 isSynced)
 {
     const bool synced = isSynced == 1;
-    const QRgb colour = synced ? kSyncedGreen : kAmber;
+    const QRgb colour = synced ? tone::syncedGreen : tone::amber;
     auto *w = new QWidget;
     auto *row = bareRow(w, 6);
     row->addWidget(new Dot(colour), 0, Qt::AlignVCenter);
@@ -292,7 +268,7 @@ Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int wei
 
 QLabel *headerCell(const QString &label, bool rightAligned)
 {
-    QLabel *l = text(label, 10, 700, kMutedLight);
+    QLabel *l = text(label, 10, 700, tone::faint);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     l->setFont(f);
@@ -332,17 +308,17 @@ void showRedBar(QWidget *context, const QString &s)
 void showAmberBar(QWidget *context, const QString &s)
 {
     MessageBarOptions o;
-    o.background = rgb(kAmber);
+    o.background = rgb(tone::amber);
     o.textColor = Qt::white;
     MessageBarHost::show(context, s, o);
 }
 
 QWidget *accentIconTile(const QString &icon)
 {
-    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
+    auto *tile = new RoundedCard(nullptr, 10, tone::greenPale, tone::greenPale, 0);
     tile->setFixedSize(40, 40);
     auto *l = bareRow(tile);
-    l->addWidget(new IconView(icon, 20, rgb(kAccent)), 0, Qt::AlignCenter);
+    l->addWidget(new IconView(icon, 20, rgb(tone::green)), 0, Qt::AlignCenter);
     return tile;
 }
 
@@ -350,8 +326,8 @@ QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
 {
     auto *w = new QWidget;
     auto *row = bareRow(w, 8);
-    row->addWidget(new IconView(icon, 20, rgb(kAccent)));
-    row->addWidget(text(title, 15, 700, kText));
+    row->addWidget(new IconView(icon, 20, rgb(tone::green)));
+    row->addWidget(text(title, 15, 700, tone::ink));
     row->addStretch(1);
     if (end) row->addWidget(end);
     return w;
@@ -365,7 +341,7 @@ QHBoxLayout *desktopRow(QWidget *row)
     cells->setContentsMargins(20, 12, 20, 12);
     cells->setSpacing(12);
     col->addWidget(rowBox);
-    col->addWidget(hLine(kGreyTile));
+    col->addWidget(hLine(tone::softFill));
     return cells;
 }
 
@@ -380,7 +356,7 @@ QWidget *actionsCell(std::initializer_list<QWidget *> buttons)
 
 QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, const QString &objectName)
 {
-    QLabel *footer = text(showingText(count, what), 12, 400, kMutedLight);
+    QLabel *footer = text(showingText(count, what), 12, 400, tone::faint);
     footer->setObjectName(objectName);
     footer->setContentsMargins(20, 14, 20, 14);
     col->addWidget(footer);
@@ -390,7 +366,7 @@ QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, c
 QHBoxLayout *mobileCard(QWidget *card, QWidget *tile)
 {
     auto *l = bareColumn(card);
-    auto *face = new Card(nullptr, 12);
+    auto *face = new RoundedCard(nullptr, 12);
     l->addWidget(face);
     auto *row = new QHBoxLayout(face);
     row->setContentsMargins(14, 14, 14, 14);
@@ -412,7 +388,7 @@ void addCardButtons(QHBoxLayout *row, QWidget *edit, QWidget *del)
 QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title)
 {
     auto *col = bareColumn(content, 10);
-    auto *head = new Card(nullptr, 12);
+    auto *head = new RoundedCard(nullptr, 12);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(14, 14, 14, 14);
     headRow->addWidget(title);
@@ -434,7 +410,7 @@ QWidget *scrollBody(QWidget *content, int margin)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = filled(kPageBg);
+    auto *page = filled(tone::page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     col->setSpacing(0);
@@ -442,7 +418,7 @@ QWidget *scrollBody(QWidget *content, int margin)
     col->addStretch(1);
     area->setWidget(page);
     QPalette pal = area->palette();
-    pal.setColor(QPalette::Window, rgb(kPageBg));
+    pal.setColor(QPalette::Window, rgb(tone::page));
     area->setPalette(pal);
     area->viewport()->setAutoFillBackground(false);
     return area;
@@ -528,8 +504,8 @@ namespace dk::tab_parts {
 
 QAbstractButton *closeTile(std::function<void()> onTap)
 {
-    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(kMuted));
-    b->setSquare(30, 8, rgb(kGreyTile));
+    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(tone::muted));
+    b->setSquare(30, 8, rgb(tone::softFill));
     b->setAccessibleName(QStringLiteral("close"));
     QObject::connect(b, &QAbstractButton::clicked, b, [onTap = std::move(onTap)] {
         if (onTap)

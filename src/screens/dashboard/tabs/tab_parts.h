@@ -7,6 +7,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/chip.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -27,24 +28,6 @@ class ColumnScheme;
 }
 
 namespace dk::tab_parts {
-
-inline constexpr QRgb kPageBg = tone::page;
-inline constexpr QRgb kBorder = tone::line;
-inline constexpr QRgb kText = tone::ink;
-inline constexpr QRgb kMuted = tone::muted;
-inline constexpr QRgb kMutedLight = tone::faint;
-inline constexpr QRgb kAccent = tone::green;
-inline constexpr QRgb kSyncedGreen = tone::syncedGreen;
-inline constexpr QRgb kAmber = tone::amber;
-inline constexpr QRgb kRed = tone::red;
-inline constexpr QRgb kBlue = tone::blue;
-inline constexpr QRgb kPaleRed = tone::redTint;
-inline constexpr QRgb kPaleBlue = tone::blueTint;
-inline constexpr QRgb kPaleGreen = tone::greenTint;
-inline constexpr QRgb kGreyTile = tone::softFill;
-inline constexpr QRgb kGreenBg = tone::greenPale;
-inline constexpr QRgb kAmberBg = tone::amberPale;
-
 inline QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
 // A plain-text label in Inter.
@@ -69,26 +52,9 @@ QLabel *icon(const QString &name, int pixelSize, const QColor &color);
 // An icon centred in a tinted rounded square.
 QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QColor &bg, int side, int radius = 8);
 
-// A white rounded card with a light grey border; `radius` 12 unless told.
-class Card : public QWidget
-{
-public:
-    explicit Card(QWidget *parent = nullptr, qreal radius = 12, QRgb fill = tone::white, QRgb border = kBorder,
-                  qreal borderWidth = 1);
-    void setColours(QRgb fill, QRgb border, qreal borderWidth = 1);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    qreal m_radius;
-    QColor m_fill, m_border;
-    qreal m_borderWidth;
-};
-
 // A filled rectangle: page backgrounds, header bands, thin lines.
 QWidget *filled(QRgb colour, QWidget *parent = nullptr);
-QWidget *hLine(QRgb colour = kBorder);
+QWidget *hLine(QRgb colour = tone::line);
 
 // The title in bold with "Home › <crumb>" under it (the crumb in the accent green).
 QWidget *titleBlock(const QString &title, const QString &crumb);

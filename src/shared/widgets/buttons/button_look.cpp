@@ -228,6 +228,24 @@ ButtonLook ButtonLook::settingsOutlined()
     return l;
 }
 
+ButtonLook ButtonLook::membersAdd()
+{
+    ButtonLook l;
+    l.height = 38;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Fixed;
+    l.padding = 32;
+    l.iconAllowance = 26;
+    l.radius = 8;
+    l.fill = tone::color(tone::green);
+    l.pressedFill = tone::color(tone::greenPressed);
+    l.font = interFont(12, 700, 0.4);
+    l.text = tone::color(tone::white);
+    l.placement = Placement::WholePixels;
+    l.icon = QStringLiteral("person_add");
+    return l;
+}
+
 // The monitoring screen's buttons.
 
 ButtonLook ButtonLook::monitoringMerge()

@@ -64,11 +64,11 @@ struct ButtonLook
     qreal inset = 0; // the shape drawn this far inside the button's edges
     ButtonTint fill;
     ButtonTint disabledFill;
-    int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker
+    int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker (or pressedFill)
     int hoverDarker = 0;   // ... while pointed at
     bool tintOnlyEnabled = false;
     ButtonTint hoverFill;   // an outlined button's fill while pointed at
-    ButtonTint pressedFill; // ... while pressed
+    ButtonTint pressedFill; // ... while pressed (a filled button's too, instead of pressedDarker)
     ButtonTint border;
     qreal borderWidth = 0;
     ButtonTint focusBorder;
@@ -113,6 +113,10 @@ struct ButtonLook
     static ButtonLook tabOutlined(int height = 46);
     // The outlined "Cancel" of the settings dialogs, following the theme.
     static ButtonLook settingsOutlined();
+
+    // The members tab's green add button: the person-add icon 16 px in, the label after it,
+    // 38 high, as wide as both need; the pressed green while held.
+    static ButtonLook membersAdd();
 
     // The monitoring screen's buttons.
     // The unpaid panel's "Merge into Ticket": green, 44 high across the panel, the theme's

@@ -173,7 +173,9 @@ QColor LabelledButton::shadedFill() const
 {
     QColor fill = isEnabled() || !m_look.disabledFill.isSet() ? m_look.fill.at(this) : m_look.disabledFill.at(this);
     const bool tints = isEnabled() || !m_look.tintOnlyEnabled;
-    if (tints && isDown() && m_look.pressedDarker > 0)
+    if (tints && isDown() && m_look.pressedFill.isSet())
+        fill = m_look.pressedFill.at(this);
+    else if (tints && isDown() && m_look.pressedDarker > 0)
         fill = fill.darker(m_look.pressedDarker);
     else if (tints && underMouse() && m_look.hoverDarker > 0)
         fill = fill.darker(m_look.hoverDarker);

@@ -8,7 +8,6 @@
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
 #include "shared/widgets/boxes.h"
 
-#include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "provider/settings_provider.h"
@@ -33,12 +32,6 @@ namespace dk::club_settings {
 namespace {
 
 constexpr int kLogoSide = 96;
-
-SettingsProvider *holder()
-{
-    AppProviders *providers = AppProviders::current();
-    return providers ? &providers->settings() : nullptr;
-}
 
 void fillWith(QWidget *w, QColor AppColorScheme::*colour)
 {
@@ -314,13 +307,13 @@ QCoro::Task<> SettingsContent::toggleLock()
         MessageBarHost::showError(window, QStringLiteral("The PIN lock setting could not be saved on this computer"));
 }
 
-ClubSettingsView::ClubSettingsView(QWidget *parent) : QWidget(parent), m_settings(holder())
+ClubSettingsView::ClubSettingsView(QWidget *parent) : QWidget(parent), m_settings(settingsHolder())
 {
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     auto *spinnerPage = new QWidget;
     auto *sp = new QVBoxLayout(spinnerPage);
-    m_spinner = new Spinner(36, 3, kGreen);
+    m_spinner = new Spinner(36, 3, tone::color(tone::green));
     sp->addWidget(m_spinner, 0, Qt::AlignCenter);
     stack->addWidget(spinnerPage);
     if (m_settings) connect(m_settings, &SettingsProvider::changed, this, &ClubSettingsView::rebuild);
@@ -358,7 +351,7 @@ ClubSettingsTab::ClubSettingsTab(QWidget *parent) : QWidget(parent)
     // After the first frame: the user data, then the PIN-lock switch, neither awaited.
     QPointer<ClubSettingsTab> self(this);
     QTimer::singleShot(0, this, [self] {
-        SettingsProvider *settings = holder();
+        SettingsProvider *settings = settingsHolder();
         if (!self || !settings) return;
         settings->fetchUserData();
         settings->loadPinLockSetting();

@@ -32,7 +32,7 @@ void CircleIcon::paintEvent(QPaintEvent *)
 
 QAbstractButton *closeCross(std::function<void()> onClose, QWidget *parent)
 {
-    auto *b = new IconButton(QStringLiteral("close"), 18, kSlate, parent);
+    auto *b = new IconButton(QStringLiteral("close"), 18, tone::color(tone::muted), parent);
     b->setObjectName(QStringLiteral("closeButton"));
     b->setSplashRadius(16);
     QObject::connect(b, &QAbstractButton::clicked, b, [onClose] {

@@ -6,6 +6,7 @@
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
-        paintBox(this, dark ? withOpacity(kAmber, 0.12) : kPaleAmber, withOpacity(kAmber, dark ? 0.6 : 0.45), 12);
+        paintRoundedCard(this, dark ? withOpacity(tone::color(tone::amber), 0.12) : tone::color(tone::amberPale),
+                         withOpacity(tone::color(tone::amber), dark ? 0.6 : 0.45), 12);
     }
 };
 
@@ -58,8 +60,9 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     setObjectName(QStringLiteral("pendingKhataDialog"));
     QVBoxLayout *col = body();
     col->setContentsMargins(24, 28, 24, 24);
-    col->addWidget(new CircleIcon(QStringLiteral("account_balance_wallet"), kAmber,
-                                  withOpacity(kAmber, 0.14), 60, this), 0, Qt::AlignHCenter);
+    col->addWidget(new CircleIcon(QStringLiteral("account_balance_wallet"), tone::color(tone::amber),
+                                  withOpacity(tone::color(tone::amber), 0.14), 60, this),
+                   0, Qt::AlignHCenter);
     col->addSpacing(14);
     auto *title = dialogLabel(QStringLiteral("Khata Pending"), interFont(18, 700), mainText, this);
     title->setAlignment(Qt::AlignCenter);
@@ -86,7 +89,8 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
                                 [](const QWidget *) { return QColor::fromRgba(tone::amberInk); }, box);
     caption->setAlignment(Qt::AlignCenter);
     bl->addWidget(caption);
-    auto *big = dialogLabel(amount, interFont(22, 800), [](const QWidget *) { return kAmber; }, box);
+    auto *big = dialogLabel(
+        amount, interFont(22, 800), [](const QWidget *) { return tone::color(tone::amber); }, box);
     big->setObjectName(QStringLiteral("outstandingAmount"));
     big->setAlignment(Qt::AlignCenter);
     bl->addWidget(big);
@@ -98,7 +102,8 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     m_cancel = new OutlinedButton(
         ButtonLook::memberOutlined(), QStringLiteral("Cancel"), [this] { answer(this, false); }, this);
     m_clear = new FilledButton(
-        ButtonLook::memberFilled(kGreen), QStringLiteral("Clear Khata"), [this] { answer(this, true); }, this);
+        ButtonLook::memberFilled(tone::color(tone::green)), QStringLiteral("Clear Khata"),
+        [this] { answer(this, true); }, this);
     ModalRoute::markDefault(m_clear);
     m_clear->setIconName(QStringLiteral("receipt_long"));
     buttons->addWidget(m_cancel, 1);

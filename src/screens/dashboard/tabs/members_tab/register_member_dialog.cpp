@@ -38,13 +38,16 @@ RegisterMemberDialog::RegisterMemberDialog(Submit onSubmit)
     QVBoxLayout *col = body();
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(dialogLabel(QStringLiteral("Register New Member"), interFont(15, 700),
-                                    [](const QWidget *) { return kGreen; }, this), 1);
+    titleRow->addWidget(dialogLabel(
+                            QStringLiteral("Register New Member"), interFont(15, 700),
+                            [](const QWidget *) { return tone::color(tone::green); }, this),
+                        1);
     titleRow->addWidget(closeCross([this] { closeDialog(); }, this));
     col->addLayout(titleRow);
     col->addSpacing(16);
 
-    col->addWidget(new CircleIcon(QStringLiteral("person_add"), Qt::white, kGreen, 56, this), 0, Qt::AlignHCenter);
+    col->addWidget(new CircleIcon(QStringLiteral("person_add"), Qt::white, tone::color(tone::green), 56, this), 0,
+                   Qt::AlignHCenter);
     col->addSpacing(12);
     auto *heading = dialogLabel(QStringLiteral("Add to Directory"), interFont(17, 700), mainText, this);
     heading->setAlignment(Qt::AlignCenter);
