@@ -82,7 +82,7 @@ DialogFrameLook DialogFrameLook::banded(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = whiteFill;
-    k.shadow = Shadow{tone::color(tone::shadowDeep), 16, 40};
+    k.shadow = Shadow{tone::color(tone::black51), 16, 40};
     k.clearCorners = true;
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(24, 24, 24, 24);
@@ -98,7 +98,7 @@ DialogFrameLook DialogFrameLook::record(int maxWidth, int padding)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{tone::color(tone::shadowSoft), 8, 30};
+    k.shadow = Shadow{tone::color(tone::black40), 8, 30};
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(padding, padding, padding, padding);
     return k;
@@ -108,7 +108,7 @@ DialogFrameLook DialogFrameLook::settings(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{tone::color(tone::shadowDeep), 12, 36};
+    k.shadow = Shadow{tone::color(tone::black51), 12, 36};
     k.maxWidth = maxWidth;
     k.padding = QMargins(24, 24, 24, 24);
     k.spacing = 12;
@@ -137,7 +137,7 @@ DialogFrameLook DialogFrameLook::night(int width)
 {
     DialogFrameLook k;
     k.fill = nightFill;
-    k.border = [](const QWidget *) { return tone::color(tone::nightOutline); };
+    k.border = [](const QWidget *) { return tone::color(tone::white25); };
     k.maxWidth = width;
     k.fixedWidth = true;
     k.scrolls = false;
@@ -207,6 +207,28 @@ DialogFrameLook DialogFrameLook::historyNotice()
     k.spacing = 12;
     return k;
 }
+
+// The monitoring screen's own.
+
+DialogFrameLook DialogFrameLook::nightScrolling(int width)
+{
+    DialogFrameLook k = nightPanel(width);
+    k.padding = QMargins();
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::receipt(int maxWidth)
+{
+    DialogFrameLook k;
+    k.radius = 14;
+    k.fill = whiteFill;
+    k.shadow = Shadow{tone::color(tone::black60), 12, 32};
+    k.maxWidth = maxWidth;
+    k.scrolls = false;
+    return k;
+}
+
+// The shared widgets' own.
 
 DialogFrameLook DialogFrameLook::datePicker()
 {

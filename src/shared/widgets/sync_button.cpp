@@ -129,7 +129,7 @@ void SyncButton::paintEvent(QPaintEvent *)
     p.setPen(tone::color(tone::white));
     p.drawText(QRectF(iconRect.right() + kGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     if (hasFocus()) {
-        p.setPen(QPen(tone::color(tone::focusLineSync), 1.5));
+        p.setPen(QPen(tone::color(tone::white160), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
     }

@@ -29,7 +29,7 @@ ButtonLook ButtonLook::primary(int height, const QString &icon)
     l.hoverDarker = 104;
     l.tintOnlyEnabled = true;
     l.focusMark = FocusMark::InnerLine;
-    l.focusColour = tone::color(tone::focusLineSoft);
+    l.focusColour = tone::color(tone::white110);
     l.focusWidth = 2;
     l.font = bt.font;
     l.text = [](const ThemeData &t) { return t.elevatedButton.foreground; };
@@ -124,7 +124,7 @@ ButtonLook ButtonLook::tabFilled(const QColor &fill, int height, const QString &
     l.disabledFill = tone::color(tone::line);
     l.pressedDarker = 110;
     l.focusMark = FocusMark::InnerLine;
-    l.focusColour = tone::color(tone::focusLineStrong);
+    l.focusColour = tone::color(tone::white170);
     l.focusWidth = 1.5;
     l.focusOverLabel = true;
     l.font = interFont(13, 700, 0.3);
@@ -245,6 +245,27 @@ ButtonLook ButtonLook::membersAdd()
     l.icon = QStringLiteral("person_add");
     return l;
 }
+
+// The monitoring screen's buttons.
+
+ButtonLook ButtonLook::monitoringMerge()
+{
+    ButtonLook l;
+    l.height = 44;
+    l.fixedHeight = true;
+    l.focus = Qt::TabFocus;
+    l.fill = tone::color(tone::green);
+    l.disabledFill = tone::color(tone::white30);
+    l.focusMark = FocusMark::Ring;
+    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
+    l.focusOverLabel = true;
+    l.font = interFont(14, 600);
+    l.text = tone::color(tone::white);
+    l.disabledText = tone::color(tone::white90);
+    return l;
+}
+
+// The shared widgets' own.
 
 ButtonLook ButtonLook::raised(const QString &icon)
 {
