@@ -208,6 +208,26 @@ DialogFrameLook DialogFrameLook::historyNotice()
     return k;
 }
 
+// The monitoring screen's own.
+
+DialogFrameLook DialogFrameLook::nightScrolling(int width)
+{
+    DialogFrameLook k = nightPanel(width);
+    k.padding = QMargins();
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::receipt(int maxWidth)
+{
+    DialogFrameLook k;
+    k.radius = 14;
+    k.fill = whiteFill;
+    k.shadow = Shadow{tone::color(tone::black60), 12, 32};
+    k.maxWidth = maxWidth;
+    k.scrolls = false;
+    return k;
+}
+
 DialogFrame::DialogFrame(const DialogFrameLook &look, QWidget *parent) : QWidget(parent), m_look(look)
 {
     build(nullptr, QString(), {});

@@ -105,6 +105,14 @@ struct DialogFrameLook
     static DialogFrameLook ticketDetails();
     // The Game History tab's notices of its delete flow: white, corner 16, at most 360 wide.
     static DialogFrameLook historyNotice();
+
+    // The monitoring screen's own.
+    // The night panel with nothing inside its edge, for a body that scrolls in dark colours of
+    // its own and keeps the margins inside (a ticket's details).
+    static DialogFrameLook nightScrolling(int width);
+    // The receipt preview: white in both themes, corner 14, a soft shadow, nothing inside its
+    // edge (its header, paper and bottom bar keep their own margins).
+    static DialogFrameLook receipt(int maxWidth);
 };
 
 class DialogFrame : public QWidget

@@ -246,4 +246,23 @@ ButtonLook ButtonLook::membersAdd()
     return l;
 }
 
+// The monitoring screen's buttons.
+
+ButtonLook ButtonLook::monitoringMerge()
+{
+    ButtonLook l;
+    l.height = 44;
+    l.fixedHeight = true;
+    l.focus = Qt::TabFocus;
+    l.fill = tone::color(tone::green);
+    l.disabledFill = tone::color(tone::white30);
+    l.focusMark = FocusMark::Ring;
+    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
+    l.focusOverLabel = true;
+    l.font = interFont(14, 600);
+    l.text = tone::color(tone::white);
+    l.disabledText = tone::color(tone::white90);
+    return l;
+}
+
 } // namespace dk

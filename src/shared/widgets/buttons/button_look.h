@@ -117,6 +117,11 @@ struct ButtonLook
     // The members tab's green add button: the person-add icon 16 px in, the label after it,
     // 38 high, as wide as both need; the pressed green while held.
     static ButtonLook membersAdd();
+
+    // The monitoring screen's buttons.
+    // The unpaid panel's "Merge into Ticket": green, 44 high across the panel, the theme's
+    // focus ring; disabled, a faint white fill under a dim label.
+    static ButtonLook monitoringMerge();
 };
 
 } // namespace dk
