@@ -563,14 +563,15 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
         bl->addWidget(detailRow(QStringLiteral("End"), g.endTime ? *g.endTime : QStringLiteral("-")));
         for (qint64 id : g.memberIdsList()) {
             std::optional<MemberModel> m = m_providers ? m_providers->members().namedByGame(id) : std::nullopt;
-            bl->addWidget(label(QStringLiteral("• ") + (m ? m->name : QStringLiteral("Unknown")), white(13)));
+            // Names give way (elided), so that a long one keeps the values beside their captions.
+            bl->addWidget(makeElidedLabel(QStringLiteral("• ") + (m ? m->name : QStringLiteral("Unknown")), white(13)));
         }
         for (const GameProduct &line : g.productsList()) {
             auto *lineBox = new QWidget;
             auto *ll = new QVBoxLayout(lineBox);
             ll->setContentsMargins(10, 6, 10, 6);
             ll->setSpacing(1);
-            ll->addWidget(label(line.name, white(13, 600)));
+            ll->addWidget(makeElidedLabel(line.name, white(13, 600)));
             ll->addWidget(label(QStringLiteral("Qty: ") + QString::number(line.quantity) + QStringLiteral(" × ") +
                                     money::shortest(line.unitCost) + QStringLiteral(" = ") + money::shortest(line.totalCost),
                                 dim(12)));
