@@ -438,17 +438,23 @@ private slots:
     }
 
     // A tap on a bill (away from its check box and chip) opens the details dialog with its
-    // whole content drawn, for a single game and for a merged ticket; Esc closes it.
+    // whole content drawn, for a single game and for a merged ticket, and with a member's and
+    // an item's names longer than the dialog is wide (they give way); Esc closes it.
     void tapOnABillShowsItsDetails_data()
     {
         QTest::addColumn<bool>("merged");
-        QTest::newRow("single game") << false;
-        QTest::newRow("merged ticket") << true;
+        QTest::addColumn<bool>("longNames");
+        QTest::newRow("single game") << false << false;
+        QTest::newRow("merged ticket") << true << false;
+        QTest::newRow("long names") << false << true;
     }
     void tapOnABillShowsItsDetails()
     {
         QFETCH(bool, merged);
-        const qint64 a = ended(1, 450, "[4242]", "[" + line(1, "Tea", 2, 50) + "]");
+        QFETCH(bool, longNames);
+        const QString longName = QStringLiteral("Muhammad Abdul Rehman Siddiqui Qureshi Chaudhry Khan of Gulberg");
+        const QString members = longNames ? "[" + QString::number(*member(longName).id) + "]" : QStringLiteral("[4242]");
+        const qint64 a = ended(1, 450, members, "[" + line(1, longNames ? longName + " Special Tea" : QStringLiteral("Tea"), 2, 50) + "]");
         if (merged) {
             const qint64 b = ended(1, 300);
             await(games().mergeGames({a, b}));
@@ -469,6 +475,13 @@ private slots:
         for (QLabel *l : labels) {
             const QRect at(l->mapTo(details, QPoint(0, 0)), l->size());
             QVERIFY2(l->isVisibleTo(details) && !at.isEmpty() && details->rect().contains(at), qPrintable(l->text()));
+        }
+        if (longNames) {
+            // Cut on the screen, whole in their tooltips.
+            int cut = 0;
+            for (ElidedLabel *l : details->findChildren<ElidedLabel *>())
+                if (l->fullText().contains(longName)) cut += l->isElided() && l->toolTip() == l->fullText();
+            QCOMPARE(cut, 2);
         }
         QTest::keyClick(top, Qt::Key_Escape);
         QTRY_VERIFY(!ModalHost::top(window.get()));

@@ -64,6 +64,52 @@ inline constexpr QRgb receiptInk = 0xFF1A1A1A; // the receipt preview's print
 inline constexpr QRgb receiptSoftInk = 0xFF555555; // the receipt preview's lighter print
 inline constexpr QRgb receiptPaper = 0xFFFAF9F6; // the receipt preview's paper
 
+// The dark monitoring screen: its own tones, and white, black and a few colours laid over the
+// night colours at an alpha (of 255), named by colour and alpha.
+inline constexpr QRgb black = 0xFF000000; // black
+inline constexpr QRgb timeUpRed = 0xFFFF1744; // a table card's clock once its time is up
+inline constexpr QRgb amberLine = 0xFFFCD34D; // the border of the bill's pale amber member notice
+inline constexpr QRgb white10 = 0x0AFFFFFF; // a tile's resting fill, a ticket line's box
+inline constexpr QRgb white12 = 0x0CFFFFFF; // a history row's fill
+inline constexpr QRgb white13 = 0x0DFFFFFF; // a ticket detail's box
+inline constexpr QRgb white15 = 0x0FFFFFFF; // the monitoring screen's dividers, a quiet button's fill
+inline constexpr QRgb white18 = 0x12FFFFFF; // the create-table dialog's inert pill
+inline constexpr QRgb white20 = 0x14FFFFFF; // faint outlines
+inline constexpr QRgb white25 = 0x19FFFFFF; // a table tile's resting outline
+inline constexpr QRgb white30 = 0x1EFFFFFF; // a disabled green button's fill, a quiet button's outline
+inline constexpr QRgb white40 = 0x28FFFFFF; // translucent pills, the bar's outlines
+inline constexpr QRgb white70 = 0x46FFFFFF; // the create-table dialog's resting accent
+inline constexpr QRgb white90 = 0x5AFFFFFF; // disabled labels, the create-table card's caption
+inline constexpr QRgb white110 = 0x6EFFFFFF; // an unticked check box's edge
+inline constexpr QRgb white128 = 0x80FFFFFF; // dim text
+inline constexpr QRgb white150 = 0x96FFFFFF; // quiet text
+inline constexpr QRgb white170 = 0xAAFFFFFF; // the create-table dialog's hints
+inline constexpr QRgb white179 = 0xB3FFFFFF; // the shortcut help's texts and close sign
+inline constexpr QRgb white180 = 0xB4FFFFFF; // the table choice's "Cancel"
+inline constexpr QRgb white200 = 0xC8FFFFFF; // the create-table dialog's resting labels
+inline constexpr QRgb black28 = 0x1C000000; // a table card's shadow
+inline constexpr QRgb black60 = 0x3C000000; // a dark scroll groove, the receipt preview's shadow
+inline constexpr QRgb black90 = 0x5A000000; // the shade over a card's top, a dark pill
+inline constexpr QRgb black150 = 0x96000000; // the shade over a card's middle
+inline constexpr QRgb black225 = 0xE1000000; // the shade over a card's foot
+inline constexpr QRgb green14 = 0x0E10B981; // a green choice's resting fill
+inline constexpr QRgb green40 = 0x2810B981; // a green choice's fill once chosen
+inline constexpr QRgb amber51 = 0x33F59E0B; // the receipt preview's debug tag
+inline constexpr QRgb amber128 = 0x80F59E0B; // ... its border
+
+// See-through shades of the dashboard: the dim over it behind the narrow window's menu, the
+// soft shadow under a PIN key, and the outline of the settings switch's knob.
+inline constexpr QRgb drawerScrim = 0x8A000000;
+inline constexpr QRgb pinKeyShadow = 0x0A0F172A;
+inline constexpr QRgb switchKnobEdge = 0x1E000000;
+
+// More see-through shades, on the scale above (the number is the alpha, of 255).
+inline constexpr QRgb white160 = 0xA0FFFFFF; // the sync button's focus line
+inline constexpr QRgb black10 = 0x0A000000; // one step of a floating bar's shadow
+inline constexpr QRgb black40 = 0x28000000; // the record dialogs' shadow
+inline constexpr QRgb black51 = 0x33000000; // the deep shadow of banded and settings dialogs
+inline constexpr QRgb inkShadowStep = 0x050F172A; // tone::inkDeep at 5 of 255: one step of a dropdown menu's shadow
+
 // The colour of a tone, for calls that take a QColor.
 inline QColor color(QRgb tone) { return QColor::fromRgba(tone); }
 

@@ -18,6 +18,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/fills.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -33,39 +34,12 @@
 namespace dk {
 
 namespace {
-
-const QColor kAccent = QColor::fromRgba(tone::green);
-const QColor kAccentDark = QColor::fromRgba(tone::greenPressed);
-const QColor kRed = QColor::fromRgba(tone::red);
-const QColor kBorder = QColor::fromRgba(tone::line);
-const QColor kText = QColor::fromRgba(tone::ink);
-const QColor kMuted = QColor::fromRgba(tone::muted);
-const QColor kFaint = QColor::fromRgba(tone::faint);
-const QColor kEntryText = QColor::fromRgba(tone::greyInk);
-const QColor kPage = QColor::fromRgba(tone::page);
-
-void fillBackground(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-}
-
-QWidget *rule(bool vertical = false)
-{
-    auto *r = new QWidget;
-    fillBackground(r, kBorder);
-    if (vertical) r->setFixedWidth(1);
-    else r->setFixedHeight(1);
-    return r;
-}
-
 QLabel *brandTitle(int pixelSize)
 {
     // Fixed text of our own: the one place with markup.
-    auto *l = new QLabel(QStringLiteral("<span style=\"color:#1E293B\">Dorvel </span>"
-                                        "<span style=\"color:#10B981\">Kaspin</span>"));
+    auto *l = new QLabel(QStringLiteral("<span style=\"color:%1\">Dorvel </span>"
+                                        "<span style=\"color:%2\">Kaspin</span>")
+                             .arg(tone::color(tone::ink).name(), tone::color(tone::green).name()));
     l->setTextFormat(Qt::RichText);
     l->setFont(interFont(pixelSize, 800));
     return l;
@@ -98,15 +72,18 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = m_danger ? kRed : (m_selected ? kAccent : kMuted);
+        const QColor colour =
+            m_danger ? tone::color(tone::red) : (m_selected ? tone::color(tone::green) : tone::color(tone::muted));
         if (m_selected || m_hover || isDown()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(m_selected ? withOpacity(kAccent, 0.08)
-                                  : withOpacity(m_danger ? kRed : kMuted, isDown() ? 0.10 : 0.05));
+            p.setBrush(m_selected ? withOpacity(tone::color(tone::green), 0.08)
+                                  : withOpacity(m_danger ? tone::color(tone::red) : tone::color(tone::muted),
+                                                isDown() ? 0.10 : 0.05));
             p.drawRoundedRect(QRectF(rect()), 8, 8);
         }
         AppIcon::paint(p, QRectF(12, (height() - 18) / 2.0, 18, 18), m_icon, colour, 18);
-        p.setPen(m_danger ? kRed : (m_selected ? kAccent : kEntryText));
+        p.setPen(m_danger ? tone::color(tone::red)
+                          : (m_selected ? tone::color(tone::green) : tone::color(tone::greyInk)));
         p.setFont(interFont(13, m_selected || m_danger ? 600 : 500));
         p.drawText(QRect(42, 0, width() - 48, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (hasFocus()) FocusRing::paint(p, QRectF(rect()), 8, FocusRing::colour(this));
@@ -131,7 +108,7 @@ public:
         for (const NavItem &item : DashboardScreen::getNavItems()) {
             if (!item.section.isEmpty()) {
                 l->addSpacing(14);
-                auto *header = makeLabel(item.section, {interFont(10, 700, 0.8), kFaint});
+                auto *header = makeLabel(item.section, {interFont(10, 700, 0.8), tone::color(tone::faint)});
                 header->setContentsMargins(12, 0, 0, 4);
                 l->addWidget(header);
             }
@@ -166,7 +143,7 @@ class TopButton : public QAbstractButton
 {
 public:
     TopButton(const QString &label, const QString &icon, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_icon(icon), m_fill(kAccent)
+        : QAbstractButton(parent), m_icon(icon), m_fill(tone::color(tone::green))
     {
         setText(label);
         setAccessibleName(label);
@@ -210,7 +187,7 @@ private:
         m_hovered = on;
         m_anim.stop();
         m_anim.setStartValue(m_fill);
-        m_anim.setEndValue(on ? kAccentDark : kAccent);
+        m_anim.setEndValue(on ? tone::color(tone::greenPressed) : tone::color(tone::green));
         m_anim.start();
     }
     QString m_icon;
@@ -239,7 +216,7 @@ public:
         m_nav = new NavList([this](int i) { setCurrentIndex(i); });
         fillBackground(m_nav, Qt::white);
         side->addWidget(scrolling(m_nav), 1);
-        side->addWidget(rule());
+        side->addWidget(ruleLine(tone::color(tone::line)));
         auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
         connect(signOut, &QAbstractButton::clicked, this, [this] { m_screen->signOut(); });
         auto *signOutBox = new QWidget;
@@ -248,7 +225,7 @@ public:
         sb->addWidget(signOut);
         side->addWidget(signOutBox);
         row->addWidget(sidebar);
-        row->addWidget(rule(true));
+        row->addWidget(ruleLine(tone::color(tone::line), Qt::Vertical));
 
         auto *main = new QWidget;
         auto *col = bareColumn(main, 0);
@@ -257,14 +234,14 @@ public:
         fillBackground(top, Qt::white);
         auto *tl = new QHBoxLayout(top);
         tl->setContentsMargins(24, 0, 20, 0);
-        m_title = makeLabel(QString(), {interFont(15, 600), kText});
+        m_title = makeLabel(QString(), {interFont(15, 600), tone::color(tone::ink)});
         tl->addWidget(m_title);
         tl->addStretch();
         auto *monitoring = new TopButton(QStringLiteral("Monitoring Grid"), QStringLiteral("grid_view"));
         connect(monitoring, &QAbstractButton::clicked, this, [this] { m_screen->openMonitoring(); });
         tl->addWidget(monitoring);
         col->addWidget(top);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         col->addWidget(m_tabs, 1);
         row->addWidget(main, 1);
         indexChanged();
@@ -298,14 +275,14 @@ public:
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 24, 16, 16);
         col->addWidget(brand);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         m_nav = new NavList([this, onChoose](int i) {
             close();
             onChoose(i);
         });
         fillBackground(m_nav, Qt::white);
         col->addWidget(scrolling(m_nav), 1);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
         connect(signOut, &QAbstractButton::clicked, this, [screen] { screen->signOut(); });
         auto *box = new QWidget;
@@ -330,7 +307,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 138));
+        p.fillRect(rect(), tone::color(tone::drawerScrim));
     }
     void mousePressEvent(QMouseEvent *e) override
     {
@@ -368,7 +345,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = m_selected ? kAccent : kFaint;
+        const QColor c = m_selected ? tone::color(tone::green) : tone::color(tone::faint);
         AppIcon::paint(p, QRectF((width() - 20) / 2.0, 10, 20, 20), m_item.icon, c, 20);
         p.setPen(c);
         p.setFont(interFont(10, m_selected ? 600 : 500));
@@ -393,16 +370,16 @@ public:
         auto *bl = new QHBoxLayout(bar);
         bl->setContentsMargins(8, 0, 16, 0);
         bl->setSpacing(8);
-        m_menu = new IconButton(QStringLiteral("menu"), 24, kText);
+        m_menu = new IconButton(QStringLiteral("menu"), 24, tone::color(tone::ink));
         m_menu->setAccessibleName(QStringLiteral("Menu"));
         connect(m_menu, &QAbstractButton::clicked, this, [this] { changeTab(-1); });
         bl->addWidget(m_menu);
         bl->addWidget(brandTitle(18));
         bl->addStretch();
         col->addWidget(bar);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         col->addWidget(m_tabs, 1);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
 
         auto *bottom = new QWidget;
         bottom->setFixedHeight(60);
@@ -456,7 +433,7 @@ private:
 DashboardLayout::DashboardLayout(DashboardScreen *screen, bool clampInitialTab)
     : QWidget(), m_screen(screen), m_tabs(new QStackedWidget), m_clamp(clampInitialTab)
 {
-    fillBackground(this, kPage);
+    fillBackground(this, tone::color(tone::page));
     for (int i = 0; i < DashboardScreen::kTabCount; ++i) m_tabs->addWidget(DashboardScreen::createTab(i));
     m_tabs->setCurrentIndex(0);
 }

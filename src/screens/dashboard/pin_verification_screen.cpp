@@ -28,15 +28,6 @@
 namespace dk {
 
 namespace {
-
-const QColor kAccent = QColor::fromRgba(tone::green);
-const QColor kRed = QColor::fromRgba(tone::red);
-const QColor kPage = QColor::fromRgba(tone::page);
-const QColor kBorder = QColor::fromRgba(tone::line);
-const QColor kText = QColor::fromRgba(tone::ink);
-const QColor kMuted = QColor::fromRgba(tone::muted);
-const QColor kFaint = QColor::fromRgba(tone::faint);
-
 constexpr int kBoxW = 60;
 constexpr int kBoxH = 70;
 constexpr int kBoxGap = 14;
@@ -56,15 +47,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c(width() / 2.0, height() / 2.0 - 2);
         QRadialGradient glow(c + QPointF(0, 8), 52);
-        glow.setColorAt(0.6, withOpacity(kAccent, 0.28));
-        glow.setColorAt(1.0, withOpacity(kAccent, 0));
+        glow.setColorAt(0.6, withOpacity(tone::color(tone::green), 0.28));
+        glow.setColorAt(1.0, withOpacity(tone::color(tone::green), 0));
         p.setPen(Qt::NoPen);
         p.setBrush(glow);
         p.drawEllipse(c + QPointF(0, 8), 52, 52);
         const QRectF circle(c.x() - 40, c.y() - 40, 80, 80);
         QLinearGradient fill(circle.topLeft(), circle.bottomRight());
-        fill.setColorAt(0, kAccent);
-        fill.setColorAt(1, withOpacity(kAccent, 0.7));
+        fill.setColorAt(0, tone::color(tone::green));
+        fill.setColorAt(1, withOpacity(tone::color(tone::green), 0.7));
         p.setBrush(fill);
         p.drawEllipse(circle);
         AppIcon::paint(p, circle, QStringLiteral("shield"), Qt::white, 38);
@@ -97,18 +88,18 @@ protected:
         const QRectF c = circle();
         const bool del = text() == PinVerificationScreen::kDelete;
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(15, 23, 42, 10));
+        p.setBrush(tone::color(tone::pinKeyShadow));
         p.drawEllipse(c.translated(0, 2).adjusted(-1, -1, 1, 1));
         QColor fill = del ? QColor::fromRgba(tone::redPale) : QColor(Qt::white);
         if (isDown()) fill = fill.darker(106);
         else if (isHovered()) fill = fill.darker(102);
         p.setBrush(fill);
-        p.setPen(QPen(del ? withOpacity(kRed, 0.3) : kBorder, 1));
+        p.setPen(QPen(del ? withOpacity(tone::color(tone::red), 0.3) : tone::color(tone::line), 1));
         p.drawEllipse(c.adjusted(0.5, 0.5, -0.5, -0.5));
         if (del) {
-            AppIcon::paint(p, c, QStringLiteral("backspace"), kRed, 22);
+            AppIcon::paint(p, c, QStringLiteral("backspace"), tone::color(tone::red), 22);
         } else {
-            p.setPen(kText);
+            p.setPen(tone::color(tone::ink));
             p.setFont(interFont(20, 600));
             p.drawText(c, Qt::AlignCenter, text());
         }
@@ -157,18 +148,19 @@ void PinDisplay::paintEvent(QPaintEvent *)
         const bool filled = i < m_filled;
         const bool active = !m_verifying && i == m_filled;
         if (active) {
-            p.setPen(QPen(kAccent, 2));
-            p.setBrush(withOpacity(kAccent, 0.05));
+            p.setPen(QPen(tone::color(tone::green), 2));
+            p.setBrush(withOpacity(tone::color(tone::green), 0.05));
         } else {
-            p.setPen(QPen(filled ? withOpacity(kAccent, 0.5) : kBorder, 1.5));
+            p.setPen(QPen(filled ? withOpacity(tone::color(tone::green), 0.5) : tone::color(tone::line), 1.5));
             p.setBrush(Qt::white);
         }
         p.drawRoundedRect(box, 12, 12);
         if (m_verifying) {
-            Spinner::paintFrame(p, QRectF(box.center() - QPointF(11, 11), QSizeF(22, 22)), 2, kAccent, phase);
+            Spinner::paintFrame(p, QRectF(box.center() - QPointF(11, 11), QSizeF(22, 22)), 2, tone::color(tone::green),
+                                phase);
         } else if (filled) {
             p.setPen(Qt::NoPen);
-            p.setBrush(kAccent);
+            p.setBrush(tone::color(tone::green));
             p.drawEllipse(box.center(), 7, 7);
         }
     }
@@ -181,7 +173,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kPage);
+    pal.setColor(QPalette::Window, tone::color(tone::page));
     setPalette(pal);
 
     auto *outer = bareColumn(this);
@@ -206,7 +198,8 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     auto *col = bareColumn(column, 0);
     col->addStretch(1);
 
-    auto *back = new TextButton(QStringLiteral("Back to Monitoring"), kMuted, interFont(14, 500), QStringLiteral("arrow_back"));
+    auto *back = new TextButton(QStringLiteral("Back to Monitoring"), tone::color(tone::muted), interFont(14, 500),
+                                QStringLiteral("arrow_back"));
     back->setFocusPolicy(Qt::NoFocus);
     connect(back, &QAbstractButton::clicked, this, [this] { finish(false); });
     m_back = back;
@@ -215,11 +208,12 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
 
     col->addWidget(new PinBadge, 0, Qt::AlignHCenter);
     col->addSpacing(12);
-    auto *title = makeLabel(QStringLiteral("Owner Dashboard"), {interFont(24, 700), kText});
+    auto *title = makeLabel(QStringLiteral("Owner Dashboard"), {interFont(24, 700), tone::color(tone::ink)});
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(8);
-    auto *subtitle = makeLabel(QStringLiteral("Enter your 4-digit PIN to access"), {interFont(14), kMuted});
+    auto *subtitle =
+        makeLabel(QStringLiteral("Enter your 4-digit PIN to access"), {interFont(14), tone::color(tone::muted)});
     subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(subtitle);
     col->addSpacing(32);
@@ -228,15 +222,15 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     col->addWidget(m_display, 0, Qt::AlignHCenter);
     col->addSpacing(20);
 
-    m_errorBox = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(kRed, 0.3), 8);
+    m_errorBox = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 8);
     m_errorBox->setMinimumHeight(46);
     auto *eb = new QHBoxLayout(m_errorBox);
     eb->setContentsMargins(12, 8, 12, 8);
     eb->setSpacing(8);
     auto *icon = new QLabel;
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("info_outline"), 16, kRed, devicePixelRatioF()));
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("info_outline"), 16, tone::color(tone::red), devicePixelRatioF()));
     eb->addWidget(icon, 0, Qt::AlignVCenter);
-    m_errorLabel = makeLabel(QString(), {interFont(12, 500), kRed});
+    m_errorLabel = makeLabel(QString(), {interFont(12, 500), tone::color(tone::red)});
     m_errorLabel->setWordWrap(true);
     eb->addWidget(m_errorLabel, 1);
     col->addWidget(m_errorBox);
@@ -268,11 +262,10 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     col->addWidget(keypad, 0, Qt::AlignHCenter);
     col->addSpacing(28);
 
-    auto *footer = makeLabel(QStringLiteral("🔒 PIN is required to access Owner Dashboard"), {[] {
-                                 QFont f = interFont(11);
-                                 f.setItalic(true);
-                                 return f;
-                             }(), kFaint});
+    QFont footerFont = interFont(11);
+    footerFont.setItalic(true);
+    auto *footer = makeLabel(QStringLiteral("🔒 PIN is required to access Owner Dashboard"),
+                             {footerFont, tone::color(tone::faint)});
     footer->setAlignment(Qt::AlignCenter);
     col->addWidget(footer);
     col->addStretch(1);

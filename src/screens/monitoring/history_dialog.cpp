@@ -30,10 +30,6 @@ namespace dk {
 
 namespace {
 
-QColor c(QRgb v) { return QColor::fromRgba(v); }
-
-QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
-
 // The four columns: 3 : 1 : 1 and a fixed 70 for the amount.
 QHBoxLayout *columns(QWidget *a, QWidget *b, QWidget *d, QWidget *amount)
 {
@@ -66,7 +62,7 @@ std::optional<QDateTime> readTime(const QString &text)
 Chip *modeBadge(const QString &mode)
 {
     ChipLook look;
-    look.text = mode.compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0 ? c(tone::green) : c(tone::blue);
+    look.text = mode.compare(QStringLiteral("single"), Qt::CaseInsensitive) == 0 ? tone::color(tone::green) : tone::color(tone::blue);
     look.fill = look.text;
     look.fill.setAlphaF(0.10);
     look.padH = 6;
@@ -111,7 +107,7 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     d->addWidget(light::iconSquare(QStringLiteral("history"), 16, 32));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
-    QLabel *first = text(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, tone::ink);
+    QLabel *first = light::label(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, tone::ink);
     first->setObjectName(QStringLiteral("historyStart"));
     lines->addWidget(first);
     auto *second = new QHBoxLayout;
@@ -119,21 +115,21 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     Chip *badge = modeBadge(game.playerMode);
     badge->setObjectName(QStringLiteral("modeBadge"));
     second->addWidget(badge);
-    QLabel *type = text(game.gameType, 11, 400, tone::muted);
+    QLabel *type = light::label(game.gameType, 11, 400, tone::muted);
     type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     second->addWidget(type, 1);
     lines->addLayout(second);
     d->addLayout(lines, 1);
-    QLabel *end = text(fmtTime(game.endTime), 12, 500, tone::inkSoft);
+    QLabel *end = light::label(fmtTime(game.endTime), 12, 500, tone::inkSoft);
     end->setObjectName(QStringLiteral("historyEnd"));
-    QLabel *duration = text(game.durationDisplay(), 11, 600, tone::mutedDeep);
+    QLabel *duration = light::label(game.durationDisplay(), 11, 600, tone::mutedDeep);
     duration->setObjectName(QStringLiteral("historyDuration"));
     duration->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *durBox = new QWidget;
     auto *db = bareRow(durBox);
     db->addWidget(duration);
     db->addStretch();
-    QLabel *amount = text(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, tone::green);
+    QLabel *amount = light::label(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, tone::green);
     amount->setObjectName(QStringLiteral("historyAmount"));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *l = columns(details, end, durBox, amount);
@@ -163,13 +159,13 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Session History"), 18, 700, tone::inkDeep));
-    QLabel *sub = text(QStringLiteral("Recent sessions for ") + tableName, 13, 400, tone::muted);
+    titles->addWidget(light::label(QStringLiteral("Session History"), 18, 700, tone::inkDeep));
+    QLabel *sub = light::label(QStringLiteral("Recent sessions for ") + tableName, 13, 400, tone::muted);
     sub->setObjectName(QStringLiteral("historySubtitle"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
-    auto *close = new IconButton(QStringLiteral("close"), 18, c(tone::muted));
-    close->setSquare(32, 8, c(tone::softFill));
+    auto *close = new IconButton(QStringLiteral("close"), 18, tone::color(tone::muted));
+    close->setSquare(32, 8, tone::color(tone::softFill));
     connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     m_close = close;
     head->addWidget(close, 0, Qt::AlignTop);
@@ -179,12 +175,12 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     m_content->setSpacing(0);
     l->addLayout(m_content, 1);
     auto *bottom = new QHBoxLayout;
-    auto *closeText = new TextButton(QStringLiteral("Close"), c(tone::muted), interFont(14, 500), QStringLiteral("close"));
+    auto *closeText = new TextButton(QStringLiteral("Close"), tone::color(tone::muted), interFont(14, 500), QStringLiteral("close"));
     connect(closeText, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     m_closeText = closeText;
     bottom->addWidget(closeText);
     bottom->addStretch();
-    auto *full = new TextButton(QStringLiteral("View Full History"), c(tone::green), interFont(14, 600),
+    auto *full = new TextButton(QStringLiteral("View Full History"), tone::color(tone::green), interFont(14, 600),
                                 QStringLiteral("arrow_forward"));
     connect(full, &QAbstractButton::clicked, this, [this] { openFullHistory(); });
     m_full = full;
@@ -230,7 +226,7 @@ void HistoryDialog::rebuild()
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 30, 0, 30);
         h->addStretch();
-        h->addWidget(new Spinner(28, 2, c(tone::green)));
+        h->addWidget(new Spinner(28, 2, tone::color(tone::green)));
         h->addStretch();
         m_progress = w;
         m_content->addWidget(w);
@@ -239,15 +235,15 @@ void HistoryDialog::rebuild()
         auto *v = new QVBoxLayout(w);
         v->setContentsMargins(0, 24, 0, 24);
         v->setSpacing(10);
-        v->addWidget(new IconView(QStringLiteral("history"), 56, c(tone::hintGrey)), 0, Qt::AlignHCenter);
-        QLabel *t = text(QStringLiteral("No sessions found for this table"), 14, 500, tone::faint);
+        v->addWidget(new IconView(QStringLiteral("history"), 56, tone::color(tone::hintGrey)), 0, Qt::AlignHCenter);
+        QLabel *t = light::label(QStringLiteral("No sessions found for this table"), 14, 500, tone::faint);
         t->setAlignment(Qt::AlignCenter);
         v->addWidget(t);
         m_empty = w;
         m_content->addWidget(w);
     } else {
         auto *header = new QWidget;
-        const auto caption = [](const QString &s) { return text(s, 11, 700, tone::faint); };
+        const auto caption = [](const QString &s) { return light::label(s, 11, 700, tone::faint); };
         QLabel *amount = caption(QStringLiteral("AMOUNT"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QHBoxLayout *hl = columns(caption(QStringLiteral("SESSION DETAILS")), caption(QStringLiteral("END TIME")),

@@ -10,8 +10,6 @@
 
 namespace dk {
 
-using namespace monitoring;
-
 SyncControl::SyncControl(GameProvider &games, bool narrow, QWidget *parent)
     : KeyButton(parent), m_games(games), m_narrow(narrow)
 {
@@ -61,13 +59,13 @@ void SyncControl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = isAmber() ? kAmber : QColor(255, 255, 255, 150);
-    const QColor edge = isAmber() ? kAmber : QColor(255, 255, 255, 40);
+    const QColor ink = tone::color(isAmber() ? tone::amber : tone::white150);
+    const QColor edge = tone::color(isAmber() ? tone::amber : tone::white40);
     p.setPen(QPen(edge, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     const QRectF mark(12, (height() - 16) / 2.0, 16, 16);
-    if (m_games.isSyncing()) Spinner::paintFrame(p, mark.adjusted(1, 1, -1, -1), 2, kAccent, m_spin.currentValue().toReal());
+    if (m_games.isSyncing()) Spinner::paintFrame(p, mark.adjusted(1, 1, -1, -1), 2, tone::color(tone::green), m_spin.currentValue().toReal());
     else AppIcon::paint(p, mark, QStringLiteral("sync"), ink, 16);
     p.setPen(ink);
     p.setFont(interFont(13, 600));
@@ -94,7 +92,7 @@ void BarButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor ink = m_filled ? QColor(Qt::white) : m_color;
+    QColor ink = m_filled ? tone::color(tone::white) : m_color;
     if (m_filled) {
         p.setPen(Qt::NoPen);
         p.setBrush(isHovered() ? m_color.lighter(110) : m_color);
@@ -118,7 +116,8 @@ QLabel *monitoringTitle(QWidget *parent)
     title->setObjectName(QStringLiteral("monitoringTitle"));
     title->setTextFormat(Qt::RichText);
     title->setFont(interFont(20, 700));
-    title->setText(QStringLiteral("<span style=\"color:#FFFFFF\">Kaspin</span><span style=\"color:#10B981\">Dorvel</span>"));
+    title->setText(QStringLiteral("<span style=\"color:%1\">Kaspin</span><span style=\"color:%2\">Dorvel</span>")
+                       .arg(tone::color(tone::white).name().toUpper(), tone::color(tone::green).name().toUpper()));
     return title;
 }
 

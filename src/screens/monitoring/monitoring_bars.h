@@ -15,14 +15,6 @@ namespace dk {
 
 class GameProvider;
 
-namespace monitoring {
-inline const QColor kBackground = QColor::fromRgba(tone::night);
-inline const QColor kBar = QColor::fromRgba(tone::nightPanel);
-inline const QColor kAccent = QColor::fromRgba(tone::green);
-inline const QColor kAmber = QColor::fromRgba(tone::amber);
-inline const QColor kIndigo = QColor::fromRgba(tone::indigo);
-} // namespace monitoring
-
 // "Syncing..." with a spinner, "Synced", or "Sync (n)" (narrow: "Syncing", "✓", n); amber
 // while games wait for a push. A tap pushes them; none while a push runs.
 class SyncControl : public KeyButton

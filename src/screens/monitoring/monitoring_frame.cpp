@@ -14,8 +14,6 @@
 
 namespace dk {
 
-using namespace monitoring;
-
 MonitoringBar::MonitoringBar(bool narrow, MonitoringBarActions actions, QWidget *parent) : QWidget(parent)
 {
     setObjectName(narrow ? QStringLiteral("monitoringMobileBar") : QStringLiteral("monitoringTopBar"));
@@ -28,16 +26,16 @@ MonitoringBar::MonitoringBar(bool narrow, MonitoringBarActions actions, QWidget 
     GameProvider &games = AppProviders::current()->games();
     m_sync = new SyncControl(games, narrow, this);
     row->addWidget(m_sync);
-    m_register = new BarButton(QStringLiteral("Register"), QStringLiteral("add_circle_outline"), kAccent, false, this);
+    m_register = new BarButton(QStringLiteral("Register"), QStringLiteral("add_circle_outline"), tone::color(tone::green), false, this);
     m_register->setObjectName(QStringLiteral("registerButton"));
     row->addWidget(m_register);
     if (!narrow) {
-        m_shortcuts = new BarButton(QStringLiteral("Shortcuts"), QStringLiteral("keyboard"), kIndigo, false, this);
+        m_shortcuts = new BarButton(QStringLiteral("Shortcuts"), QStringLiteral("keyboard"), tone::color(tone::indigo), false, this);
         m_shortcuts->setObjectName(QStringLiteral("shortcutsButton"));
         row->addWidget(m_shortcuts);
         connect(m_shortcuts, &QAbstractButton::clicked, this, [this] { ShortcutHelpDialog::show(this); });
     }
-    m_dashboard = new BarButton(QStringLiteral("Dashboard"), QStringLiteral("dashboard"), kAccent, true, this);
+    m_dashboard = new BarButton(QStringLiteral("Dashboard"), QStringLiteral("dashboard"), tone::color(tone::green), true, this);
     m_dashboard->setObjectName(QStringLiteral("dashboardButton"));
     row->addWidget(m_dashboard);
     auto open = actions.openDashboard;
@@ -53,8 +51,8 @@ MonitoringBar::MonitoringBar(bool narrow, MonitoringBarActions actions, QWidget 
 void MonitoringBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kBar);
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 15));
+    p.fillRect(rect(), tone::color(tone::nightPanel));
+    p.fillRect(QRect(0, height() - 1, width(), 1), tone::color(tone::white15));
 }
 
 MonitoringDesktopFrame::MonitoringDesktopFrame(QWidget *grid, MonitoringKeyActions::Screen screen, QWidget *parent)
@@ -73,7 +71,7 @@ MonitoringDesktopFrame::MonitoringDesktopFrame(QWidget *grid, MonitoringKeyActio
     line->setFixedWidth(1);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 255, 15));
+    pal.setColor(QPalette::Window, tone::color(tone::white15));
     line->setPalette(pal);
     row->addWidget(line);
     m_panel = new UnpaidGamesPanel(this);
@@ -102,7 +100,7 @@ void MonitoringDesktopFrame::mousePressEvent(QMouseEvent *e)
 void MonitoringDesktopFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), tone::color(tone::night));
 }
 
 } // namespace dk

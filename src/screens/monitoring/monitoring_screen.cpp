@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), monitoring::kBackground);
+        p.fillRect(rect(), tone::color(tone::night));
     }
 };
 

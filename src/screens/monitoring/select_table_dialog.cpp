@@ -23,8 +23,6 @@ namespace dk {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(tone::green);
-
 QString nameOf(qint64 id)
 {
     AppProviders *p = AppProviders::current();
@@ -35,7 +33,7 @@ QString nameOf(qint64 id)
 DialogFrameLook choiceLook()
 {
     DialogFrameLook k = DialogFrameLook::nightPanel(380);
-    k.border = [](const QWidget *) { return QColor(255, 255, 255, 20); };
+    k.border = [](const QWidget *) { return tone::color(tone::white20); };
     k.spacing = 8;
     return k;
 }
@@ -86,19 +84,20 @@ void TableSelectTile::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal t = m_tint.state() == QAbstractAnimation::Running ? m_tint.currentValue().toReal() : (m_hovered ? 1 : 0);
-    QColor fill = kAccent;
+    const QColor green = tone::color(tone::green);
+    QColor fill = green;
     fill.setAlphaF(0.04 + 0.11 * t);
-    if (t == 0) fill = QColor(255, 255, 255, 10);
-    QColor edge = t > 0 ? kAccent : QColor(255, 255, 255, 25);
+    if (t == 0) fill = tone::color(tone::white10);
+    QColor edge = t > 0 ? green : tone::color(tone::white25);
     if (t > 0) edge.setAlphaF(0.3 + 0.5 * t);
     p.setPen(QPen(edge, 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    AppIcon::paint(p, QRectF(12, 12, 20, 20), QStringLiteral("local_bar"), kAccent, 20);
-    p.setPen(Qt::white);
+    AppIcon::paint(p, QRectF(12, 12, 20, 20), QStringLiteral("local_bar"), green, 20);
+    p.setPen(tone::color(tone::white));
     p.setFont(interFont(14, 500));
     p.drawText(QRect(42, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    AppIcon::paint(p, QRectF(width() - 30, 15, 14, 14), QStringLiteral("arrow_forward_ios"), QColor(255, 255, 255, 128), 14);
+    AppIcon::paint(p, QRectF(width() - 30, 15, 14, 14), QStringLiteral("arrow_forward_ios"), tone::color(tone::white128), 14);
     paintFocusRing(p, 10);
 }
 
@@ -110,12 +109,12 @@ ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &table
     QVBoxLayout *col = panel->body();
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("table_restaurant"), 22, kAccent, panel->devicePixelRatioF()));
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("table_restaurant"), 22, tone::color(tone::green), panel->devicePixelRatioF()));
     head->addWidget(icon);
     head->addSpacing(8);
-    head->addWidget(billing::label(title, {interFont(17, 700), Qt::white}), 1);
+    head->addWidget(billing::label(title, {interFont(17, 700), tone::color(tone::white)}), 1);
     col->addLayout(head);
-    col->addWidget(billing::label(subtitle, {interFont(12, 400), QColor(255, 255, 255, 128)}));
+    col->addWidget(billing::label(subtitle, {interFont(12, 400), tone::color(tone::white128)}));
     col->addSpacing(6);
     QPointer<DialogFrame> guard(panel);
     auto *list = new QWidget;
@@ -139,10 +138,11 @@ ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &table
     cancel->setFont(interFont(14, 600));
     cancel->setMinimumHeight(42);
     cancel->setAutoDefault(true); // Enter presses it while it has the focus
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,180); background: rgba(255,255,255,15); "
-                                         "border: 1px solid rgba(255,255,255,30); border-radius: 10px; }"
-                                         "QPushButton:focus { border: 2px solid %1; }")
-                              .arg(FocusRing::colour(context).name()));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; }"
+                                         "QPushButton:focus { border: 2px solid %4; }")
+                              .arg(tone::color(tone::white180).name(QColor::HexArgb),
+                                   tone::color(tone::white15).name(QColor::HexArgb),
+                                   tone::color(tone::white30).name(QColor::HexArgb), FocusRing::colour(context).name()));
     QObject::connect(cancel, &QAbstractButton::clicked, panel, [guard] {
         if (guard) ModalHost::close(guard);
     });

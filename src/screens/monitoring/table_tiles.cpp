@@ -28,7 +28,7 @@ TableTiles::TableTiles(Shape shape, QWidget *parent)
     m_canvas = new QWidget;
     setWidget(m_canvas);
     m_canvas->setAutoFillBackground(false); // setWidget turns it on: the screen shows through
-    cards::darkenScrollBar(verticalScrollBar(), monitoring::kBackground);
+    cards::darkenScrollBar(verticalScrollBar(), tone::color(tone::night));
     m_create = new CreateTableCard(m_canvas);
     m_spinner = new Spinner(32, 3, QColor::fromRgba(tone::green), this);
     m_spinner->hide();
@@ -67,7 +67,7 @@ void TableTiles::sync()
         TableCard *card = m_cards.take(id);
         if (!card) {
             card = new TableCard(t, m_canvas);
-            card->setBackdrop(monitoring::kBackground);
+            card->setBackdrop(tone::color(tone::night));
             card->show();
         } else {
             card->setTable(t);

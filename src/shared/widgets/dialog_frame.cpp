@@ -6,6 +6,7 @@
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -81,7 +82,7 @@ DialogFrameLook DialogFrameLook::banded(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = whiteFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 51), 16, 40};
+    k.shadow = Shadow{tone::color(tone::black51), 16, 40};
     k.clearCorners = true;
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(24, 24, 24, 24);
@@ -97,7 +98,7 @@ DialogFrameLook DialogFrameLook::record(int maxWidth, int padding)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 40), 8, 30};
+    k.shadow = Shadow{tone::color(tone::black40), 8, 30};
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(padding, padding, padding, padding);
     return k;
@@ -107,7 +108,7 @@ DialogFrameLook DialogFrameLook::settings(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 51), 12, 36};
+    k.shadow = Shadow{tone::color(tone::black51), 12, 36};
     k.maxWidth = maxWidth;
     k.padding = QMargins(24, 24, 24, 24);
     k.spacing = 12;
@@ -136,7 +137,7 @@ DialogFrameLook DialogFrameLook::night(int width)
 {
     DialogFrameLook k;
     k.fill = nightFill;
-    k.border = [](const QWidget *) { return QColor(255, 255, 255, 25); };
+    k.border = [](const QWidget *) { return tone::color(tone::white25); };
     k.maxWidth = width;
     k.fixedWidth = true;
     k.scrolls = false;
@@ -176,6 +177,79 @@ DialogFrameLook DialogFrameLook::nightPanel(int width)
     k.fixedWidth = true;
     k.scrolls = false;
     k.padding = QMargins(20, 20, 20, 20);
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::ticketDetails()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = ink;
+    k.border = [](const QWidget *) { return tone::color(tone::inkSoft); };
+    k.maxWidth = 520;
+    k.fixedWidth = true;
+    k.scrolls = false;
+    k.padding = QMargins(20, 18, 20, 20);
+    k.spacing = 14;
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::historyNotice()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = whiteFill;
+    // No outline is drawn; the card stands half a pixel inside the frame's edges as though one were.
+    k.border = [](const QWidget *) { return QColor(Qt::transparent); };
+    k.maxWidth = 360;
+    k.scrolls = false;
+    k.padding = QMargins(24, 24, 24, 20);
+    k.spacing = 12;
+    return k;
+}
+
+// The monitoring screen's own.
+
+DialogFrameLook DialogFrameLook::nightScrolling(int width)
+{
+    DialogFrameLook k = nightPanel(width);
+    k.padding = QMargins();
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::receipt(int maxWidth)
+{
+    DialogFrameLook k;
+    k.radius = 14;
+    k.fill = whiteFill;
+    k.shadow = Shadow{tone::color(tone::black60), 12, 32};
+    k.maxWidth = maxWidth;
+    k.scrolls = false;
+    return k;
+}
+
+// The shared widgets' own.
+
+DialogFrameLook DialogFrameLook::datePicker()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = cardFill;
+    k.maxWidth = 360;
+    k.scrolls = false;
+    k.padding = QMargins(16, 16, 16, 16);
+    k.spacing = 12;
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::countryPicker()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = whiteFill;
+    k.clearCorners = true;
+    k.scrolls = false;
+    k.padding = QMargins(16, 16, 16, 16);
     return k;
 }
 
@@ -240,7 +314,7 @@ void DialogFrame::build(const QString *title, const QString &subtitle, std::func
             // The band's body is white under a transparent scroll area.
             m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
             m_inner->setObjectName(QStringLiteral("dialogBody"));
-            m_inner->setStyleSheet(QStringLiteral("#dialogBody { background: white; }"));
+            m_inner->setStyleSheet(QStringLiteral("#dialogBody { background: %1; }").arg(tone::color(tone::white).name()));
             m_scroll->setWidget(m_inner);
         } else {
             m_scroll->setWidget(m_inner);
@@ -355,11 +429,8 @@ int DialogFrame::heightForWidth(int w) const
 void DialogFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = m_look.border ? m_look.borderWidth / 2 : 0;
-    p.setPen(m_look.border ? QPen(m_look.border(this), m_look.borderWidth) : QPen(Qt::NoPen));
-    p.setBrush(m_look.fill(this));
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_look.radius, m_look.radius);
+    paintRoundedCard(p, QRectF(rect()), m_look.fill(this), m_look.border ? m_look.border(this) : QColor(),
+                     m_look.radius, m_look.border ? m_look.borderWidth : 0);
 }
 
 } // namespace dk

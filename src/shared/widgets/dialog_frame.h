@@ -99,6 +99,27 @@ struct DialogFrameLook
     static DialogFrameLook white(int maxWidth);
     // A panel of the monitoring screen: the night panel, corner 16, a fixed width, 20 px inside.
     static DialogFrameLook nightPanel(int width);
+
+    // The Game History tab's "Ticket Details": the dark ink card, corner 16, a 1-px slate
+    // outline, 520 wide, its rows 14 apart.
+    static DialogFrameLook ticketDetails();
+    // The Game History tab's notices of its delete flow: white, corner 16, at most 360 wide.
+    static DialogFrameLook historyNotice();
+
+    // The monitoring screen's own.
+    // The night panel with nothing inside its edge, for a body that scrolls in dark colours of
+    // its own and keeps the margins inside (a ticket's details).
+    static DialogFrameLook nightScrolling(int width);
+    // The receipt preview: white in both themes, corner 14, a soft shadow, nothing inside its
+    // edge (its header, paper and bottom bar keep their own margins).
+    static DialogFrameLook receipt(int maxWidth);
+
+    // The shared widgets' own.
+    // The date picker's card: the theme's card, corner 16, 16 px inside, at most 360 wide.
+    static DialogFrameLook datePicker();
+    // The country picker's list: white in both themes, corner 16, 16 px inside, its corners
+    // clear, as high as the window lets it.
+    static DialogFrameLook countryPicker();
 };
 
 class DialogFrame : public QWidget

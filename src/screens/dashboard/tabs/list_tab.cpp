@@ -14,7 +14,7 @@ ListTab::ListTab(const RecordNoun &noun, QWidget *parent) : QWidget(parent), m_n
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, tab_parts::rgb(tab_parts::kPageBg));
+    pal.setColor(QPalette::Window, tab_parts::rgb(tone::page));
     setPalette(pal);
     auto *col = bareColumn(this, 0);
     m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh(), m_noun); });

@@ -42,19 +42,12 @@ QString css(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-void fillBackground(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-}
-
 QFrame *card(int radius, QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(QStringLiteral("dkCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:%1px;}")
+    f->setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:%3px;}")
+                         .arg(css(tone::color(tone::white)), css(tone::color(tone::line)))
                          .arg(radius));
     return f;
 }
@@ -98,30 +91,6 @@ QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QCo
     return l;
 }
 
-Card::Card(QWidget *parent, qreal radius, QRgb fill, QRgb border, qreal borderWidth)
-    : QWidget(parent), m_radius(radius), m_fill(rgb(fill)), m_border(rgb(border)), m_borderWidth(borderWidth)
-{
-}
-
-void Card::setColours(QRgb fill, QRgb border, qreal borderWidth)
-{
-    m_fill = rgb(fill);
-    m_border = rgb(border);
-    m_borderWidth = borderWidth;
-    update();
-}
-
-void Card::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = m_borderWidth / 2;
-    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    p.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawRoundedRect(r, m_radius, m_radius);
-}
-
 namespace {
 class Filled : public QWidget
 {
@@ -145,23 +114,16 @@ QWidget *filled(QRgb colour, QWidget *parent)
     return new Filled(colour, parent);
 }
 
-QWidget *hLine(QRgb colour)
-{
-    QWidget *line = filled(colour);
-    line->setFixedHeight(1);
-    return line;
-}
-
 QWidget *titleBlock(const QString &title, const QString &crumb)
 {
     auto *block = new QWidget;
     auto *col = bareColumn(block, 4);
-    col->addWidget(text(title, 20, 700, kText));
+    col->addWidget(text(title, 20, 700, tone::ink));
     auto *crumbs = new QHBoxLayout;
     crumbs->setSpacing(4);
-    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, kMuted));
-    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(kMutedLight)));
-    crumbs->addWidget(text(crumb, 12, 600, kAccent));
+    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, tone::muted));
+    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(tone::faint)));
+    crumbs->addWidget(text(crumb, 12, 600, tone::green));
     crumbs->addStretch(1);
     col->addLayout(crumbs);
     return block;
@@ -272,7 +234,7 @@ private:
 QWidget *syncDot(qint64 isSynced)
 {
     const bool synced = isSynced == 1;
-    const QRgb colour = synced ? kSyncedGreen : kAmber;
+    const QRgb colour = synced ? tone::syncedGreen : tone::amber;
     auto *w = new QWidget;
     auto *row = bareRow(w, 6);
     row->addWidget(new Dot(colour), 0, Qt::AlignVCenter);
@@ -292,7 +254,7 @@ Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int wei
 
 QLabel *headerCell(const QString &label, bool rightAligned)
 {
-    QLabel *l = text(label, 10, 700, kMutedLight);
+    QLabel *l = text(label, 10, 700, tone::faint);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     l->setFont(f);
@@ -307,7 +269,7 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     titleRow->setContentsMargins(20, 16, 20, 16);
     titleRow->addWidget(title);
     col->addWidget(band);
-    col->addWidget(hLine());
+    col->addWidget(ruleLine(tone::color(tone::line)));
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(20, 10, 20, 10);
@@ -316,7 +278,7 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     for (const ListColumn &c : columns.columns()) cells << headerCell(c.title, c.align & Qt::AlignRight);
     columns.layOut(headRow, cells);
     col->addWidget(head);
-    col->addWidget(hLine());
+    col->addWidget(ruleLine(tone::color(tone::line)));
 }
 
 void showBar(QWidget *context, const QString &s)
@@ -332,17 +294,17 @@ void showRedBar(QWidget *context, const QString &s)
 void showAmberBar(QWidget *context, const QString &s)
 {
     MessageBarOptions o;
-    o.background = rgb(kAmber);
+    o.background = rgb(tone::amber);
     o.textColor = Qt::white;
     MessageBarHost::show(context, s, o);
 }
 
 QWidget *accentIconTile(const QString &icon)
 {
-    auto *tile = new Card(nullptr, 10, kGreenBg, kGreenBg, 0);
+    auto *tile = new RoundedCard(nullptr, 10, tone::greenPale, tone::greenPale, 0);
     tile->setFixedSize(40, 40);
     auto *l = bareRow(tile);
-    l->addWidget(new IconView(icon, 20, rgb(kAccent)), 0, Qt::AlignCenter);
+    l->addWidget(new IconView(icon, 20, rgb(tone::green)), 0, Qt::AlignCenter);
     return tile;
 }
 
@@ -350,8 +312,8 @@ QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
 {
     auto *w = new QWidget;
     auto *row = bareRow(w, 8);
-    row->addWidget(new IconView(icon, 20, rgb(kAccent)));
-    row->addWidget(text(title, 15, 700, kText));
+    row->addWidget(new IconView(icon, 20, rgb(tone::green)));
+    row->addWidget(text(title, 15, 700, tone::ink));
     row->addStretch(1);
     if (end) row->addWidget(end);
     return w;
@@ -365,7 +327,7 @@ QHBoxLayout *desktopRow(QWidget *row)
     cells->setContentsMargins(20, 12, 20, 12);
     cells->setSpacing(12);
     col->addWidget(rowBox);
-    col->addWidget(hLine(kGreyTile));
+    col->addWidget(ruleLine(tone::color(tone::softFill)));
     return cells;
 }
 
@@ -380,7 +342,7 @@ QWidget *actionsCell(std::initializer_list<QWidget *> buttons)
 
 QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, const QString &objectName)
 {
-    QLabel *footer = text(showingText(count, what), 12, 400, kMutedLight);
+    QLabel *footer = text(showingText(count, what), 12, 400, tone::faint);
     footer->setObjectName(objectName);
     footer->setContentsMargins(20, 14, 20, 14);
     col->addWidget(footer);
@@ -390,7 +352,7 @@ QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, c
 QHBoxLayout *mobileCard(QWidget *card, QWidget *tile)
 {
     auto *l = bareColumn(card);
-    auto *face = new Card(nullptr, 12);
+    auto *face = new RoundedCard(nullptr, 12);
     l->addWidget(face);
     auto *row = new QHBoxLayout(face);
     row->setContentsMargins(14, 14, 14, 14);
@@ -412,7 +374,7 @@ void addCardButtons(QHBoxLayout *row, QWidget *edit, QWidget *del)
 QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title)
 {
     auto *col = bareColumn(content, 10);
-    auto *head = new Card(nullptr, 12);
+    auto *head = new RoundedCard(nullptr, 12);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(14, 14, 14, 14);
     headRow->addWidget(title);
@@ -434,7 +396,7 @@ QWidget *scrollBody(QWidget *content, int margin)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = filled(kPageBg);
+    auto *page = filled(tone::page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     col->setSpacing(0);
@@ -442,81 +404,10 @@ QWidget *scrollBody(QWidget *content, int margin)
     col->addStretch(1);
     area->setWidget(page);
     QPalette pal = area->palette();
-    pal.setColor(QPalette::Window, rgb(kPageBg));
+    pal.setColor(QPalette::Window, rgb(tone::page));
     area->setPalette(pal);
     area->viewport()->setAutoFillBackground(false);
     return area;
-}
-
-} // namespace dk::tab_parts
-
-namespace dk::tab_parts {
-
-FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *FlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    return m_items.takeAt(index);
-}
-
-QSize FlowLayout::sizeHint() const
-{
-    return minimumSize();
-}
-
-QSize FlowLayout::minimumSize() const
-{
-    QSize size;
-    for (const QLayoutItem *item : m_items)
-        size = size.expandedTo(item->minimumSize());
-    const QMargins m = contentsMargins();
-    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-}
-
-void FlowLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    doLayout(rect, false);
-}
-
-int FlowLayout::doLayout(const QRect &rect, bool testOnly) const
-{
-    const QMargins m = contentsMargins();
-    const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    int x = area.x();
-    int y = area.y();
-    int lineHeight = 0;
-    for (QLayoutItem *item : m_items) {
-        const QSize hint = item->sizeHint();
-        int nextX = x + hint.width() + m_gap;
-        if (nextX - m_gap > area.right() + 1 && lineHeight > 0) {
-            x = area.x();
-            y += lineHeight + m_gap;
-            nextX = x + hint.width() + m_gap;
-            lineHeight = 0;
-        }
-        if (!testOnly)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x = nextX;
-        lineHeight = qMax(lineHeight, hint.height());
-    }
-    return y + lineHeight - rect.y() + m.bottom();
 }
 
 } // namespace dk::tab_parts
@@ -528,51 +419,14 @@ namespace dk::tab_parts {
 
 QAbstractButton *closeTile(std::function<void()> onTap)
 {
-    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(kMuted));
-    b->setSquare(30, 8, rgb(kGreyTile));
+    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(tone::muted));
+    b->setSquare(30, 8, rgb(tone::softFill));
     b->setAccessibleName(QStringLiteral("close"));
     QObject::connect(b, &QAbstractButton::clicked, b, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
     });
     return b;
-}
-
-namespace {
-class RoundIcon : public QWidget
-{
-public:
-    RoundIcon(const QString &icon, int d, int px, QRgb fill, QRgb iconColour, QRgb ring, qreal ringWidth)
-        : m_icon(icon), m_px(px), m_fill(rgb(fill)), m_iconColour(rgb(iconColour)), m_ring(rgb(ring)),
-          m_ringWidth(ringWidth)
-    {
-        setFixedSize(d, d);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(m_ringWidth > 0 ? QPen(m_ring, m_ringWidth) : Qt::NoPen);
-        p.setBrush(m_fill);
-        const qreal in = m_ringWidth / 2;
-        p.drawEllipse(QRectF(rect()).adjusted(in, in, -in, -in));
-        AppIcon::paint(p, QRectF(rect()), m_icon, m_iconColour, m_px);
-    }
-
-private:
-    QString m_icon;
-    int m_px;
-    QColor m_fill, m_iconColour, m_ring;
-    qreal m_ringWidth;
-};
-} // namespace
-
-QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring,
-                   qreal ringWidth)
-{
-    return new RoundIcon(icon, diameter, iconPx, fill, iconColour, ring, ringWidth);
 }
 
 } // namespace dk::tab_parts

@@ -1,12 +1,14 @@
 #pragma once
-// Building blocks the owner's dashboard tabs share: their fixed colours (the same in light
-// and dark mode), white cards, plain-text labels, the header's title block, search field and
-// add button, the square action tiles, the sync dot, chips and pills, icons, proportional
-// table rows and message bars.
+// Building blocks the owner's dashboard tabs share (their colours are the theme's tones, the
+// same in light and dark mode): white cards, plain-text labels, the header's title block and
+// search field, the square action tiles, the sync dot, chips and pills, icons, the parts of
+// their tables and lists, and message bars.
 #include "core/theme/tones.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/chip.h"
+#include "shared/widgets/fills.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -27,24 +29,6 @@ class ColumnScheme;
 }
 
 namespace dk::tab_parts {
-
-inline constexpr QRgb kPageBg = tone::page;
-inline constexpr QRgb kBorder = tone::line;
-inline constexpr QRgb kText = tone::ink;
-inline constexpr QRgb kMuted = tone::muted;
-inline constexpr QRgb kMutedLight = tone::faint;
-inline constexpr QRgb kAccent = tone::green;
-inline constexpr QRgb kSyncedGreen = tone::syncedGreen;
-inline constexpr QRgb kAmber = tone::amber;
-inline constexpr QRgb kRed = tone::red;
-inline constexpr QRgb kBlue = tone::blue;
-inline constexpr QRgb kPaleRed = tone::redTint;
-inline constexpr QRgb kPaleBlue = tone::blueTint;
-inline constexpr QRgb kPaleGreen = tone::greenTint;
-inline constexpr QRgb kGreyTile = tone::softFill;
-inline constexpr QRgb kGreenBg = tone::greenPale;
-inline constexpr QRgb kAmberBg = tone::amberPale;
-
 inline QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
 // A plain-text label in Inter.
@@ -56,7 +40,6 @@ QLabel *nameText(const QString &s, qreal px, int weight, const QColor &colour);
 
 // The colour as a style sheet value.
 QString css(const QColor &c);
-void fillBackground(QWidget *w, const QColor &c);
 // A white frame with a light grey border and rounded corners (drawn by its style sheet).
 QFrame *card(int radius = 12, QWidget *parent = nullptr);
 // A small rounded pill with coloured text.
@@ -69,26 +52,8 @@ QLabel *icon(const QString &name, int pixelSize, const QColor &color);
 // An icon centred in a tinted rounded square.
 QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QColor &bg, int side, int radius = 8);
 
-// A white rounded card with a light grey border; `radius` 12 unless told.
-class Card : public QWidget
-{
-public:
-    explicit Card(QWidget *parent = nullptr, qreal radius = 12, QRgb fill = tone::white, QRgb border = kBorder,
-                  qreal borderWidth = 1);
-    void setColours(QRgb fill, QRgb border, qreal borderWidth = 1);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    qreal m_radius;
-    QColor m_fill, m_border;
-    qreal m_borderWidth;
-};
-
 // A filled rectangle: page backgrounds, header bands, thin lines.
 QWidget *filled(QRgb colour, QWidget *parent = nullptr);
-QWidget *hLine(QRgb colour = kBorder);
 
 // The title in bold with "Home › <crumb>" under it (the crumb in the accent green).
 QWidget *titleBlock(const QString &title, const QString &crumb);
@@ -175,44 +140,9 @@ QWidget *scrollBody(QWidget *content, int margin);
 
 } // namespace dk::tab_parts
 
-#include <QLayout>
-
-namespace dk::tab_parts {
-
-// Lays its items out left to right and wraps them onto the next line when the width runs
-// out, `spacing` apart both ways.
-class FlowLayout : public QLayout
-{
-public:
-    explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return doLayout(QRect(0, 0, width, 0), true); }
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect &rect) override;
-
-private:
-    int doLayout(const QRect &rect, bool testOnly) const;
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
-
-} // namespace dk::tab_parts
-
 namespace dk::tab_parts {
 
 // The close button of the dialogs: a cross on a grey tile.
 QAbstractButton *closeTile(std::function<void()> onTap);
-
-// A round tile holding one icon (the dialogs' title icons).
-QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring = 0,
-                   qreal ringWidth = 0);
 
 } // namespace dk::tab_parts

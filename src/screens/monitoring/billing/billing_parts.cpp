@@ -58,7 +58,7 @@ DigitsField::DigitsField(const QString &text, QWidget *parent) : QWidget(parent)
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edit->setFont(interFont(16, 600));
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #1E293B; }"));
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(tone::color(tone::ink).name()));
     m_edit->installEventFilter(this);
     l->addWidget(m_edit);
     // Whatever is typed, only its digits stay (no point, no sign).

@@ -23,18 +23,6 @@ namespace dk {
 
 using namespace billing;
 
-namespace {
-
-constexpr QRgb kDark = tone::ink;
-constexpr QRgb kGrey = tone::muted;
-const QColor kGreen = QColor::fromRgba(tone::green);
-const QColor kRed = QColor::fromRgba(tone::red);
-const QColor kIdleFill = QColor::fromRgba(tone::softFill);
-const QColor kInertFill = QColor::fromRgba(tone::inertFill);
-const QColor kIdleText = QColor::fromRgba(tone::muted);
-
-} // namespace
-
 ConfirmAmountDialog::ConfirmAmountDialog(std::optional<MemberModel> member, OnConfirm onConfirm, double systemBill)
     : m_member(std::move(member)), m_onConfirm(std::move(onConfirm)), m_systemBill(systemBill)
 {
@@ -48,17 +36,17 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
 
     auto *body = new QWidget;
     auto *col = bareColumn(body, 0);
-    col->addWidget(label(QStringLiteral("System Calculated Bill:"), inter(13, 500, kGrey)));
+    col->addWidget(label(QStringLiteral("System Calculated Bill:"), inter(13, 500, tone::muted)));
     col->addSpacing(6);
-    col->addWidget(label(QStringLiteral("PKR ") + money::whole(systemBill), inter(24, 800, kDark)));
+    col->addWidget(label(QStringLiteral("PKR ") + money::whole(systemBill), inter(24, 800, tone::ink)));
     col->addSpacing(12);
     if (member) {
         // The name gives way (elided, whole in its tooltip): nothing else of the dialog moves.
-        state->m_paymentFor = makeElidedLabel(QStringLiteral("Payment for ") + member->name, inter(14, 700, kDark), body);
+        state->m_paymentFor = makeElidedLabel(QStringLiteral("Payment for ") + member->name, inter(14, 700, tone::ink), body);
         col->addWidget(state->m_paymentFor);
     }
     col->addSpacing(20);
-    col->addWidget(label(QStringLiteral("Enter Final Amount to Charge:"), inter(13, 600, kDark)), 0, Qt::AlignLeft);
+    col->addWidget(label(QStringLiteral("Enter Final Amount to Charge:"), inter(13, 600, tone::ink)), 0, Qt::AlignLeft);
     col->addSpacing(8);
     state->m_field = new DigitsField(money::whole(systemBill), body);
     col->addWidget(state->m_field);
@@ -72,7 +60,8 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
         col->addSpacing(14);
         auto *notice = new QWidget(body);
         notice->setObjectName(QStringLiteral("memberNotice"));
-        notice->setStyleSheet(QStringLiteral("#memberNotice { background: #FEF3C7; border: 1px solid #FCD34D; border-radius: 10px; }"));
+        notice->setStyleSheet(QStringLiteral("#memberNotice { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                  .arg(tone::color(tone::amberTint).name(), tone::color(tone::amberLine).name()));
         auto *nl = new QHBoxLayout(notice);
         nl->setContentsMargins(12, 10, 12, 10);
         nl->setSpacing(8);
@@ -85,7 +74,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
         col->addWidget(notice);
     }
     col->addSpacing(16);
-    col->addWidget(label(QStringLiteral("Payment Method:"), inter(13, 600, kDark)), 0, Qt::AlignLeft);
+    col->addWidget(label(QStringLiteral("Payment Method:"), inter(13, 600, tone::ink)), 0, Qt::AlignLeft);
     col->addSpacing(8);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);
@@ -132,9 +121,12 @@ void ConfirmAmountDialog::setMode(LocalPaymentMode mode)
 void ConfirmAmountDialog::paintTiles()
 {
     const bool cash = m_mode == LocalPaymentMode::cash;
-    m_cash->setColors(cash ? kGreen : kIdleFill, cash ? Qt::white : kIdleText);
-    if (!m_member) m_khata->setColors(kInertFill, kIdleText);
-    else m_khata->setColors(cash ? kIdleFill : kRed, cash ? kIdleText : Qt::white);
+    const QColor white = tone::color(tone::white);
+    const QColor idleFill = tone::color(tone::softFill);
+    const QColor idleText = tone::color(tone::muted);
+    m_cash->setColors(cash ? tone::color(tone::green) : idleFill, cash ? white : idleText);
+    if (!m_member) m_khata->setColors(tone::color(tone::inertFill), idleText);
+    else m_khata->setColors(cash ? idleFill : tone::color(tone::red), cash ? idleText : white);
 }
 
 std::optional<double> ConfirmAmountDialog::enteredAmount() const

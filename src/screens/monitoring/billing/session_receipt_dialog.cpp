@@ -25,12 +25,7 @@ using namespace billing;
 
 namespace {
 
-constexpr QRgb kDark = tone::ink;
-constexpr QRgb kGrey = tone::muted;
-constexpr QRgb kMuted = tone::faint;
-constexpr QRgb kLine = tone::line;
-
-QString pkr(double amount) { return QStringLiteral("PKR ") + money::whole(amount); }
+QString wholePkr(double amount) { return QStringLiteral("PKR ") + money::whole(amount); }
 
 // 40 equal segments, 1 pixel high, with equal gaps between them.
 class DottedDivider : public QWidget
@@ -43,7 +38,7 @@ protected:
     {
         QPainter p(this);
         const qreal slot = width() / 40.0;
-        for (int i = 0; i < 40; ++i) p.fillRect(QRectF(i * slot, 0, slot / 2, 1), QColor::fromRgba(kLine));
+        for (int i = 0; i < 40; ++i) p.fillRect(QRectF(i * slot, 0, slot / 2, 1), QColor::fromRgba(tone::line));
     }
 };
 
@@ -51,8 +46,8 @@ QWidget *cell(const QString &caption, const QString &value)
 {
     auto *w = new QWidget;
     auto *l = bareColumn(w, 2);
-    l->addWidget(label(caption, inter(10, 600, kMuted)));
-    l->addWidget(makeElidedLabel(value, inter(14, 600, kDark)));
+    l->addWidget(label(caption, inter(10, 600, tone::faint)));
+    l->addWidget(makeElidedLabel(value, inter(14, 600, tone::ink)));
     return w;
 }
 
@@ -86,8 +81,8 @@ QWidget *sumLine(const QString &caption, const QString &value, int pad)
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, pad, 0, pad);
-    row->addWidget(label(caption, inter(12, 400, kGrey)), 1);
-    row->addWidget(label(value, inter(13, 600, kDark)));
+    row->addWidget(label(caption, inter(12, 400, tone::muted)), 1);
+    row->addWidget(label(value, inter(13, 600, tone::ink)));
     return w;
 }
 
@@ -103,8 +98,8 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("sports_bar"), 32, QColor::fromRgba(tone::green), body->devicePixelRatioF()));
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addSpacing(6);
-    col->addWidget(label(QStringLiteral("DORVEL KASPIN"), inter(16, 800, kDark)), 0, Qt::AlignHCenter);
-    col->addWidget(label(QStringLiteral("Snooker Club Management"), inter(12, 400, kGrey)), 0, Qt::AlignHCenter);
+    col->addWidget(label(QStringLiteral("DORVEL KASPIN"), inter(16, 800, tone::ink)), 0, Qt::AlignHCenter);
+    col->addWidget(label(QStringLiteral("Snooker Club Management"), inter(12, 400, tone::muted)), 0, Qt::AlignHCenter);
     col->addSpacing(16);
     col->addWidget(new DottedDivider);
     col->addSpacing(12);
@@ -123,31 +118,32 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     col->addSpacing(10);
 
     if (!bill.games.isEmpty()) {
-        col->addWidget(tableRow({QStringLiteral("GAME"), QStringLiteral("MODE"), QStringLiteral("COST")}, inter(11, 700, kMuted), 4));
+        col->addWidget(tableRow({QStringLiteral("GAME"), QStringLiteral("MODE"), QStringLiteral("COST")}, inter(11, 700, tone::faint), 4));
         for (const QVariantMap &g : bill.games)
-            col->addWidget(tableRow({billGameType(g), billGameMode(g), pkr(billGameCost(g))}, inter(13, 400, kDark), 3));
+            col->addWidget(tableRow({billGameType(g), billGameMode(g), wholePkr(billGameCost(g))}, inter(13, 400, tone::ink), 3));
         col->addSpacing(6);
-        col->addWidget(sumLine(QStringLiteral("Session Total"), pkr(bill.sessionTotal()), 0));
+        col->addWidget(sumLine(QStringLiteral("Session Total"), wholePkr(bill.sessionTotal()), 0));
     }
 
     col->addSpacing(12);
     auto *player = new QWidget;
     player->setObjectName(QStringLiteral("playerBox"));
-    player->setStyleSheet(QStringLiteral("#playerBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }"));
+    player->setStyleSheet(QStringLiteral("#playerBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                              .arg(tone::color(tone::page).name(), tone::color(tone::line).name()));
     auto *pl = new QHBoxLayout(player);
     pl->setContentsMargins(12, 10, 12, 10);
-    pl->addWidget(makeElidedLabel(QStringLiteral("PLAYER:  ") + bill.customer(), inter(13, 600, kDark)));
+    pl->addWidget(makeElidedLabel(QStringLiteral("PLAYER:  ") + bill.customer(), inter(13, 600, tone::ink)));
     col->addWidget(player);
 
     if (!bill.canteenItems.isEmpty()) {
         col->addSpacing(12);
-        col->addWidget(tableRow({QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")}, inter(11, 700, kMuted), 4));
+        col->addWidget(tableRow({QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")}, inter(11, 700, tone::faint), 4));
         for (const SelectedCanteenItem &item : bill.canteenItems) {
             col->addWidget(tableRow({item.product.name, QString::number(item.quantity),
-                                     pkr(item.product.cost * double(item.quantity))},
-                                    inter(13, 400, kDark), 3));
+                                     wholePkr(item.product.cost * double(item.quantity))},
+                                    inter(13, 400, tone::ink), 3));
         }
-        col->addWidget(sumLine(QStringLiteral("Canteen Subtotal"), pkr(bill.canteenTotal()), 6));
+        col->addWidget(sumLine(QStringLiteral("Canteen Subtotal"), wholePkr(bill.canteenTotal()), 6));
     }
 
     col->addSpacing(8);
@@ -157,14 +153,14 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     auto *totals = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(label(QStringLiteral("Total Payable"), inter(14, 700, kDark)));
+    left->addWidget(label(QStringLiteral("Total Payable"), inter(14, 700, tone::ink)));
     left->addWidget(label(bill.canteenItems.isEmpty() ? QStringLiteral("Session charge only")
                                                       : QStringLiteral("Session + Canteen charges"),
-                          inter(11, 400, kMuted)));
+                          inter(11, 400, tone::faint)));
     totals->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(4);
-    QLabel *amount = label(pkr(bill.amount), inter(20, 800, kDark));
+    QLabel *amount = label(wholePkr(bill.amount), inter(20, 800, tone::ink));
     amount->setObjectName(QStringLiteral("billAmount"));
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount, 0, Qt::AlignRight);
@@ -173,7 +169,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
                           inter(10, 700, khata ? tone::amberDeep : tone::greenDeep));
     badge->setObjectName(QStringLiteral("paymentBadge"));
     badge->setStyleSheet(QStringLiteral("#paymentBadge { background: %1; border-radius: 6px; padding: 3px 8px; }")
-                             .arg(khata ? QStringLiteral("#FEF3C7") : QStringLiteral("#DCFCE7")));
+                             .arg(tone::color(khata ? tone::amberTint : tone::syncedTint).name()));
     right->addWidget(badge, 0, Qt::AlignRight);
     totals->addLayout(right);
     col->addLayout(totals);
@@ -181,7 +177,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     col->addSpacing(12);
     col->addWidget(new DottedDivider);
     col->addSpacing(8);
-    col->addWidget(label(QStringLiteral("DORVEL KASPIN - SECURE BILLING SYSTEM"), inter(10, 600, kMuted)), 0, Qt::AlignHCenter);
+    col->addWidget(label(QStringLiteral("DORVEL KASPIN - SECURE BILLING SYSTEM"), inter(10, 600, tone::faint)), 0, Qt::AlignHCenter);
     return body;
 }
 

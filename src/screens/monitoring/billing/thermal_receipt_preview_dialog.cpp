@@ -9,14 +9,12 @@
 #include "provider/settings_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
-#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -35,11 +33,6 @@ using namespace billing;
 
 namespace {
 
-const QColor kInk = QColor::fromRgba(tone::receiptInk);
-const QColor kSoftInk = QColor::fromRgba(tone::receiptSoftInk);
-const QColor kGreen = QColor::fromRgba(tone::green);
-const QColor kAmber = QColor::fromRgba(tone::amber);
-
 std::optional<ClubSettingsModel> clubProfile()
 {
     AppProviders *providers = AppProviders::current();
@@ -49,7 +42,7 @@ std::optional<ClubSettingsModel> clubProfile()
 
 QFont paperFont(qreal size, int weight = 400) { return appFont(kSourceCodeProFamily, size, weight); }
 
-QLabel *paperLabel(const QString &text, qreal size = 11.5, const QColor &color = kInk, int weight = 400)
+QLabel *paperLabel(const QString &text, qreal size = 11.5, const QColor &color = tone::color(tone::receiptInk), int weight = 400)
 {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -59,7 +52,7 @@ QLabel *paperLabel(const QString &text, qreal size = 11.5, const QColor &color =
     return l;
 }
 
-QLabel *centredLine(const QString &text, qreal size = 11.5, const QColor &color = kInk)
+QLabel *centredLine(const QString &text, qreal size = 11.5, const QColor &color = tone::color(tone::receiptInk))
 {
     QLabel *l = paperLabel(text, size, color);
     l->setAlignment(Qt::AlignHCenter);
@@ -70,7 +63,7 @@ QLabel *centredLine(const QString &text, qreal size = 11.5, const QColor &color 
 // whole text in its tooltip), so the paper keeps its width and its amounts.
 ElidedLabel *paperName(const QString &text, const QString &kept = QString(), int weight = 400)
 {
-    auto *l = makeElidedLabel(QString(), {paperFont(11.5, weight), kInk});
+    auto *l = makeElidedLabel(QString(), {paperFont(11.5, weight), tone::color(tone::receiptInk)});
     l->setFullText(text, kept);
     l->setProperty("paperText", true);
     return l;
@@ -125,7 +118,7 @@ protected:
     {
         QPainter p(this);
         p.setFont(font());
-        p.setPen(kInk);
+        p.setPen(tone::color(tone::receiptInk));
         const qreal step = QFontMetricsF(font()).lineSpacing();
         const QFontMetricsF fm(font());
         qreal y = fm.ascent();
@@ -166,7 +159,7 @@ QWidget *row(const QString &labelText, const QString &value, bool bold = false, 
     l->setSpacing(8);
     l->addWidget(new RowLabel(labelText + kept, bold ? 700 : 400), 1);
     if (!value.isEmpty()) {
-        QLabel *v = paperLabel(value, 11.5, kInk, bold ? 700 : 400);
+        QLabel *v = paperLabel(value, 11.5, tone::color(tone::receiptInk), bold ? 700 : 400);
         v->setWordWrap(false);
         v->setAlignment(Qt::AlignRight | Qt::AlignTop);
         l->addWidget(v);
@@ -202,7 +195,7 @@ public:
 class PrintButton : public QAbstractButton
 {
 public:
-    explicit PrintButton(QWidget *parent) : QAbstractButton(parent), m_spinner(14, 2, Qt::white, this)
+    explicit PrintButton(QWidget *parent) : QAbstractButton(parent), m_spinner(14, 2, tone::color(tone::white), this)
     {
         setFixedSize(110, 40);
         setCursor(Qt::PointingHandCursor);
@@ -222,7 +215,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        QColor fill = kGreen;
+        QColor fill = tone::color(tone::green);
         if (!isEnabled()) fill.setAlphaF(0.5);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 8, 8);
@@ -234,9 +227,9 @@ protected:
         if (m_printing) {
             m_spinner.move(x + 1, (height() - 14) / 2);
         } else {
-            AppIcon::paint(p, QRectF(x, (height() - iconW) / 2.0, iconW, iconW), QStringLiteral("print"), Qt::white, 16);
+            AppIcon::paint(p, QRectF(x, (height() - iconW) / 2.0, iconW, iconW), QStringLiteral("print"), tone::color(tone::white), 16);
         }
-        p.setPen(Qt::white);
+        p.setPen(tone::color(tone::white));
         p.setFont(f);
         p.drawText(QRect(x + iconW + 6, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
@@ -248,19 +241,11 @@ private:
 
 } // namespace
 
-ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_bill(std::move(bill))
+ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
+    : DialogFrame(DialogFrameLook::receipt(380)), m_bill(std::move(bill))
 {
     setObjectName(QStringLiteral("receiptPreview"));
-    setMaximumWidth(380);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 60));
-    shadow->setOffset(0, 12);
-    shadow->setBlurRadius(32);
-    setGraphicsEffect(shadow);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#receiptPreview { background: white; border-radius: 14px; }"));
-
-    auto *col = bareColumn(this, 0);
+    QVBoxLayout *col = body();
 
     // Header bar.
     auto *header = new QWidget(this);
@@ -272,10 +257,10 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     hl->addWidget(icon);
     hl->addSpacing(8);
     hl->addWidget(label(QStringLiteral("Receipt Preview"), inter(15, 700, tone::ink)), 1);
-    QLabel *tag = label(QStringLiteral("DEBUG MODE"), {appFont(kRobotoMonoFamily, 9, 700), kAmber}, header);
+    QLabel *tag = label(QStringLiteral("DEBUG MODE"), {appFont(kRobotoMonoFamily, 9, 700), tone::color(tone::amber)}, header);
     tag->setObjectName(QStringLiteral("debugTag"));
-    tag->setStyleSheet(QStringLiteral("#debugTag { background: rgba(245,158,11,51); border: 1px solid rgba(245,158,11,128); "
-                                      "border-radius: 4px; padding: 3px 8px; }"));
+    tag->setStyleSheet(QStringLiteral("#debugTag { background: %1; border: 1px solid %2; border-radius: 4px; padding: 3px 8px; }")
+                           .arg(tone::color(tone::amber51).name(QColor::HexArgb), tone::color(tone::amber128).name(QColor::HexArgb)));
     hl->addWidget(tag, 0, Qt::AlignVCenter);
     hl->addSpacing(10);
     auto *closeIcon = new IconButton(QStringLiteral("close"), 18, QColor::fromRgba(tone::faint), header);
@@ -300,7 +285,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     pl->addWidget(centredName(clubName));
     if (!phone.isEmpty()) pl->addWidget(centredName(QStringLiteral("Phone: ") + phone));
     pl->addSpacing(4);
-    pl->addWidget(centredLine(QStringLiteral("We proudly support local businesses"), 10, kSoftInk));
+    pl->addWidget(centredLine(QStringLiteral("We proudly support local businesses"), 10, tone::color(tone::receiptSoftInk)));
     const QChar full(0x2500);
     pl->addWidget(divider(full));
     pl->addSpacing(4);
@@ -342,7 +327,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
                       ThermalPrinterService::formatDuration(m_bill.startTime.msecsTo(m_bill.endTime))));
     pl->addWidget(divider(full));
     pl->addSpacing(8);
-    pl->addWidget(centredLine(QStringLiteral("A receipt or proof of purchase\nmust accompany returns."), 10, kSoftInk));
+    pl->addWidget(centredLine(QStringLiteral("A receipt or proof of purchase\nmust accompany returns."), 10, tone::color(tone::receiptSoftInk)));
     pl->addSpacing(4);
     pl->addWidget(centredLine(QStringLiteral("Thank you for shopping with us!")));
     pl->addSpacing(10);
@@ -356,6 +341,9 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_paperBody);
+    // The paper and its scroll bar are drawn by the style-sheet style, as they always were
+    // (its scroll bar has the style's grey groove, not the theme's page colour).
+    scroll->setStyleSheet(QStringLiteral("QScrollBar {}"));
     m_paper = scroll;
     col->addWidget(scroll, 1);
 
@@ -371,7 +359,8 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     closeText->setFlat(true);
     closeText->setCursor(Qt::PointingHandCursor);
     closeText->setFont(interFont(13, 600));
-    closeText->setStyleSheet(QStringLiteral("QPushButton { color: #64748B; border: none; padding: 8px 12px; }"));
+    closeText->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
+                                 .arg(tone::color(tone::muted).name()));
     connect(closeText, &QAbstractButton::clicked, this, [this] { closePreview(); });
     m_closeText = closeText;
     bl->addWidget(closeText);
@@ -381,13 +370,6 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill) : m_b
     m_print = print;
     bl->addWidget(print);
     col->addWidget(bottom);
-}
-
-QSize ThermalReceiptPreviewDialog::sizeHint() const { return {380, heightForWidth(380)}; }
-
-int ThermalReceiptPreviewDialog::heightForWidth(int w) const
-{
-    return layout() ? layout()->totalHeightForWidth(w) : QWidget::heightForWidth(w);
 }
 
 ModalRoute *ThermalReceiptPreviewDialog::show(QWidget *context, SessionBill bill)

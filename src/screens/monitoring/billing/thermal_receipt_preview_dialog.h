@@ -4,9 +4,9 @@
 // says so and keeps the preview open.
 #include "core/models/session_bill.h"
 #include "services/thermal_printer_service.h"
+#include "shared/widgets/dialog_frame.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 class QAbstractButton;
 class QLabel;
@@ -15,7 +15,7 @@ namespace dk {
 
 class ModalRoute;
 
-class ThermalReceiptPreviewDialog : public QWidget
+class ThermalReceiptPreviewDialog : public DialogFrame
 {
     Q_OBJECT
 public:
@@ -38,10 +38,6 @@ public:
 
     // The job the Print button sends, from the bill and the club profile as it is now.
     ReceiptJob printJob() const;
-
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
 
 private:
     explicit ThermalReceiptPreviewDialog(SessionBill bill);

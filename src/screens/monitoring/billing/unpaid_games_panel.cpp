@@ -13,6 +13,8 @@
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/key_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
@@ -34,16 +36,11 @@ using namespace billing;
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(tone::green);
-const QColor kSurface = QColor::fromRgba(tone::nightPanel);
-const QColor kDim = QColor(255, 255, 255, 128);
-const QColor kFaint = QColor(255, 255, 255, 20);
+TextStyle white(qreal size, int weight = 400) { return {interFont(size, weight), tone::color(tone::white)}; }
+TextStyle dim(qreal size, int weight = 400) { return {interFont(size, weight), tone::color(tone::white128)}; }
+TextStyle accent(qreal size, int weight = 600) { return {interFont(size, weight), tone::color(tone::green)}; }
 
-TextStyle white(qreal size, int weight = 400) { return {interFont(size, weight), Qt::white}; }
-TextStyle dim(qreal size, int weight = 400) { return {interFont(size, weight), kDim}; }
-TextStyle accent(qreal size, int weight = 600) { return {interFont(size, weight), kAccent}; }
-
-QString pkr(double amount) { return QStringLiteral("PKR ") + money::shortest(amount); }
+QString shortestPkr(double amount) { return QStringLiteral("PKR ") + money::shortest(amount); }
 
 class CheckMark : public KeyButton
 {
@@ -62,12 +59,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-        QColor edge = isChecked() ? kAccent : QColor(255, 255, 255, 110);
+        QColor edge = tone::color(isChecked() ? tone::green : tone::white110);
         if (!isEnabled()) edge.setAlphaF(edge.alphaF() * 0.4);
         p.setPen(QPen(edge, 1.6));
-        p.setBrush(isChecked() ? kAccent : Qt::transparent);
+        p.setBrush(isChecked() ? tone::color(tone::green) : QColor(Qt::transparent));
         p.drawRoundedRect(r, 4, 4);
-        if (isChecked()) AppIcon::paint(p, r, QStringLiteral("check"), Qt::white, 15);
+        if (isChecked()) AppIcon::paint(p, r, QStringLiteral("check"), tone::color(tone::white), 15);
         paintFocusRing(p, 6);
     }
 };
@@ -88,43 +85,19 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = kAccent;
+        const QColor green = tone::color(tone::green);
+        const QColor dim = tone::color(tone::white128);
+        QColor fill = green;
         fill.setAlphaF(isEnabled() ? 0.18 : 0.06);
-        p.setPen(QPen(isEnabled() ? kAccent : kDim, 1));
+        p.setPen(QPen(isEnabled() ? green : dim, 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
-        const QColor ink = isEnabled() ? kAccent : kDim;
+        const QColor ink = isEnabled() ? green : dim;
         AppIcon::paint(p, QRectF(9, 5, 16, 16), QStringLiteral("print"), ink, 15);
         p.setPen(ink);
         p.setFont(interFont(12, 600));
         p.drawText(QRect(28, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         paintFocusRing(p, 13);
-    }
-};
-
-class MergeButton : public KeyButton
-{
-public:
-    explicit MergeButton(QWidget *parent) : KeyButton(parent)
-    {
-        setText(UnpaidGamesPanel::kMerge);
-        setFixedHeight(44);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isEnabled() ? kAccent : QColor(255, 255, 255, 30));
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        p.setPen(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 90));
-        p.setFont(interFont(14, 600));
-        p.drawText(rect(), Qt::AlignCenter, text());
-        paintFocusRing(p, 10);
     }
 };
 
@@ -180,7 +153,7 @@ void BillCard::build()
     auto *top = new QHBoxLayout;
     QLabel *name = makeElidedLabel(m_state.tableName, white(14, 600)); // gives way to the amount
     top->addWidget(name, 1);
-    top->addWidget(label(pkr(bill.sum()), accent(14, 700)));
+    top->addWidget(label(shortestPkr(bill.sum()), accent(14, 700)));
     col->addLayout(top);
     if (bill.sum() > 0) {
         auto *chip = new PrintChip(m_content);
@@ -217,8 +190,11 @@ void BillCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal t = m_highlight.currentValue().isValid() ? m_highlight.currentValue().toReal() : (m_state.selected ? 1 : 0);
-    const QColor fill = QColor(255, 255, 255, int(10 + t * 14));
-    QColor edge = QColor::fromRgbF(1 + (kAccent.redF() - 1) * t, 1 + (kAccent.greenF() - 1) * t, 1 + (kAccent.blueF() - 1) * t,
+    // White at 10 (of 255), 24 once selected; the outline from white to green.
+    QColor fill = tone::color(tone::white);
+    fill.setAlpha(int(10 + t * 14));
+    const QColor green = tone::color(tone::green);
+    QColor edge = QColor::fromRgbF(1 + (green.redF() - 1) * t, 1 + (green.greenF() - 1) * t, 1 + (green.blueF() - 1) * t,
                                    0.08 + t * 0.92);
     p.setPen(QPen(edge, 1));
     p.setBrush(fill);
@@ -239,7 +215,7 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     setObjectName(QStringLiteral("unpaidGamesPanel"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kSurface);
+    pal.setColor(QPalette::Window, tone::color(tone::nightPanel));
     setPalette(pal);
 
     auto *col = new QVBoxLayout(this);
@@ -247,7 +223,7 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     col->setSpacing(12);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 20, kAccent, devicePixelRatioF()));
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 20, tone::color(tone::green), devicePixelRatioF()));
     head->addWidget(icon);
     head->addSpacing(6);
     head->addWidget(label(kTitle, white(16, 700)), 1);
@@ -278,8 +254,7 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     m_empty->setAlignment(Qt::AlignCenter);
     col->addWidget(m_empty, 1);
 
-    m_merge = new MergeButton(this);
-    connect(m_merge, &QAbstractButton::clicked, this, [this] { merge(); });
+    m_merge = new FilledButton(ButtonLook::monitoringMerge(), kMerge, [this] { merge(); }, this);
     col->addWidget(m_merge);
 
     if (m_providers) {
@@ -557,45 +532,21 @@ QWidget *detailRow(const QString &caption, const QString &value, bool strong = f
     return w;
 }
 
-QWidget *boxed(QWidget *content, int alpha)
+QWidget *boxed(QWidget *content, QRgb fill)
 {
     content->setObjectName(QStringLiteral("detailBox"));
     content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#detailBox { background: rgba(255,255,255,%1); border-radius: 10px; }").arg(alpha));
+    content->setStyleSheet(QStringLiteral("#detailBox { background: %1; border-radius: 10px; }")
+                               .arg(tone::color(fill).name(QColor::HexArgb)));
     return content;
 }
-
-class DetailsPanel : public QWidget
-{
-public:
-    DetailsPanel()
-    {
-        setObjectName(QStringLiteral("ticketDetails"));
-        setFixedWidth(380);
-    }
-    // As high as its content (its layout holds no height-for-width item, so asking the layout
-    // for a height for a width answers -1: a dialog of no height, the barrier alone).
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override { return layout() ? layout()->sizeHint().height() : 0; }
-    QSize sizeHint() const override { return {380, heightForWidth(380)}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kSurface);
-        p.drawRoundedRect(QRectF(rect()), 16, 16);
-    }
-};
 
 } // namespace
 
 void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
 {
-    auto *panel = new DetailsPanel;
-    auto *outer = bareColumn(panel);
+    auto *panel = new DialogFrame(DialogFrameLook::nightScrolling(380));
+    panel->setObjectName(QStringLiteral("ticketDetails"));
     auto *inner = new QWidget;
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(20, 20, 20, 20);
@@ -607,28 +558,29 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
         bl->setContentsMargins(12, 10, 12, 10);
         bl->setSpacing(2);
         bl->addWidget(detailRow(QStringLiteral("Table"), QString::number(GameModel::shownId(g.tableId))));
-        bl->addWidget(detailRow(QStringLiteral("Amount"), pkr(g.totalPrice.value_or(0))));
+        bl->addWidget(detailRow(QStringLiteral("Amount"), shortestPkr(g.totalPrice.value_or(0))));
         bl->addWidget(detailRow(QStringLiteral("Start"), g.startTime ? *g.startTime : QStringLiteral("-")));
         bl->addWidget(detailRow(QStringLiteral("End"), g.endTime ? *g.endTime : QStringLiteral("-")));
         for (qint64 id : g.memberIdsList()) {
             std::optional<MemberModel> m = m_providers ? m_providers->members().namedByGame(id) : std::nullopt;
-            bl->addWidget(label(QStringLiteral("• ") + (m ? m->name : QStringLiteral("Unknown")), white(13)));
+            // Names give way (elided), so that a long one keeps the values beside their captions.
+            bl->addWidget(makeElidedLabel(QStringLiteral("• ") + (m ? m->name : QStringLiteral("Unknown")), white(13)));
         }
         for (const GameProduct &line : g.productsList()) {
             auto *lineBox = new QWidget;
             auto *ll = new QVBoxLayout(lineBox);
             ll->setContentsMargins(10, 6, 10, 6);
             ll->setSpacing(1);
-            ll->addWidget(label(line.name, white(13, 600)));
+            ll->addWidget(makeElidedLabel(line.name, white(13, 600)));
             ll->addWidget(label(QStringLiteral("Qty: ") + QString::number(line.quantity) + QStringLiteral(" × ") +
                                     money::shortest(line.unitCost) + QStringLiteral(" = ") + money::shortest(line.totalCost),
                                 dim(12)));
-            bl->addWidget(boxed(lineBox, 10));
+            bl->addWidget(boxed(lineBox, tone::white10));
         }
-        col->addWidget(boxed(box, 13));
+        col->addWidget(boxed(box, tone::white13));
     }
-    col->addWidget(detailRow(QStringLiteral("TOTAL"), pkr(bill.sum()), true));
-    outer->addWidget(new cards::DarkScroll(inner));
+    col->addWidget(detailRow(QStringLiteral("TOTAL"), shortestPkr(bill.sum()), true));
+    panel->body()->addWidget(new cards::DarkScroll(inner));
     ModalHost::show(this, panel);
 }
 

@@ -162,7 +162,7 @@ public:
         l->setSpacing(6);
         QLabel *cap = billing::label(key, {interFont(13, 800), QColor::fromRgba(tone::green)});
         cap->setAlignment(Qt::AlignHCenter);
-        QLabel *what = billing::label(text, {interFont(12, 500), QColor(255, 255, 255, 179)});
+        QLabel *what = billing::label(text, {interFont(12, 500), tone::color(tone::white179)});
         what->setAlignment(Qt::AlignHCenter);
         l->addWidget(cap);
         l->addWidget(what);
@@ -173,8 +173,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 20), 1));
-        p.setBrush(QColor(255, 255, 255, 10));
+        p.setPen(QPen(tone::color(tone::white20), 1));
+        p.setBrush(tone::color(tone::white10));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
 };
@@ -192,8 +192,8 @@ void ShortcutHelpDialog::show(QWidget *context)
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("keyboard"), 22, QColor::fromRgba(tone::green), panel->devicePixelRatioF()));
     head->addWidget(icon);
     head->addSpacing(8);
-    head->addWidget(billing::label(kTitle, {interFont(17, 700), Qt::white}), 1);
-    auto *close = new IconButton(QStringLiteral("close"), 20, QColor(255, 255, 255, 179));
+    head->addWidget(billing::label(kTitle, {interFont(17, 700), tone::color(tone::white)}), 1);
+    auto *close = new IconButton(QStringLiteral("close"), 20, tone::color(tone::white179));
     close->setObjectName(QStringLiteral("shortcutHelpClose"));
     QObject::connect(close, &QAbstractButton::clicked, panel, [panel] { ModalHost::close(panel); });
     head->addWidget(close);

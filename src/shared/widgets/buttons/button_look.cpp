@@ -29,7 +29,7 @@ ButtonLook ButtonLook::primary(int height, const QString &icon)
     l.hoverDarker = 104;
     l.tintOnlyEnabled = true;
     l.focusMark = FocusMark::InnerLine;
-    l.focusColour = QColor(255, 255, 255, 110);
+    l.focusColour = tone::color(tone::white110);
     l.focusWidth = 2;
     l.font = bt.font;
     l.text = [](const ThemeData &t) { return t.elevatedButton.foreground; };
@@ -124,7 +124,7 @@ ButtonLook ButtonLook::tabFilled(const QColor &fill, int height, const QString &
     l.disabledFill = tone::color(tone::line);
     l.pressedDarker = 110;
     l.focusMark = FocusMark::InnerLine;
-    l.focusColour = QColor(255, 255, 255, 170);
+    l.focusColour = tone::color(tone::white170);
     l.focusWidth = 1.5;
     l.focusOverLabel = true;
     l.font = interFont(13, 700, 0.3);
@@ -225,6 +225,66 @@ ButtonLook ButtonLook::settingsOutlined()
     l.focusBorder = [](const ThemeData &t) { return t.colors.hint; };
     l.font = interFont(14, 600);
     l.text = [](const ThemeData &t) { return t.colors.textSecondary; };
+    return l;
+}
+
+ButtonLook ButtonLook::membersAdd()
+{
+    ButtonLook l;
+    l.height = 38;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Fixed;
+    l.padding = 32;
+    l.iconAllowance = 26;
+    l.radius = 8;
+    l.fill = tone::color(tone::green);
+    l.pressedFill = tone::color(tone::greenPressed);
+    l.font = interFont(12, 700, 0.4);
+    l.text = tone::color(tone::white);
+    l.placement = Placement::WholePixels;
+    l.icon = QStringLiteral("person_add");
+    return l;
+}
+
+// The monitoring screen's buttons.
+
+ButtonLook ButtonLook::monitoringMerge()
+{
+    ButtonLook l;
+    l.height = 44;
+    l.fixedHeight = true;
+    l.focus = Qt::TabFocus;
+    l.fill = tone::color(tone::green);
+    l.disabledFill = tone::color(tone::white30);
+    l.focusMark = FocusMark::Ring;
+    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
+    l.focusOverLabel = true;
+    l.font = interFont(14, 600);
+    l.text = tone::color(tone::white);
+    l.disabledText = tone::color(tone::white90);
+    return l;
+}
+
+// The shared widgets' own.
+
+ButtonLook ButtonLook::raised(const QString &icon)
+{
+    const QColor green = tone::color(tone::green);
+    ButtonLook l;
+    l.height = 42;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Fixed;
+    l.padding = 36;
+    l.fill = green;
+    l.pressedDarker = 112;
+    l.hoverDarker = 105;
+    l.font = interFont(13, 700);
+    l.text = tone::color(tone::white);
+    l.placement = Placement::WholePixels;
+    l.icon = icon;
+    l.raisedMargins = QMargins(1, 0, 1, 3);
+    l.shadow = withOpacity(green, 0.25);
+    l.shadowDrop = 2;
     return l;
 }
 

@@ -4,6 +4,7 @@
 // colour read from the theme in force where the button stands, at each paint.
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QSizePolicy>
 #include <QString>
 #include <optional>
@@ -64,11 +65,11 @@ struct ButtonLook
     qreal inset = 0; // the shape drawn this far inside the button's edges
     ButtonTint fill;
     ButtonTint disabledFill;
-    int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker
+    int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker (or pressedFill)
     int hoverDarker = 0;   // ... while pointed at
     bool tintOnlyEnabled = false;
     ButtonTint hoverFill;   // an outlined button's fill while pointed at
-    ButtonTint pressedFill; // ... while pressed
+    ButtonTint pressedFill; // ... while pressed (a filled button's too, instead of pressedDarker)
     ButtonTint border;
     qreal borderWidth = 0;
     ButtonTint focusBorder;
@@ -90,6 +91,12 @@ struct ButtonLook
     Busy busy = Busy::Spinner;
     ButtonTint busyColour;
     bool crossFade = false; // a new label or the busy sign fades in over the old
+
+    // Raised: the shape, and the label centred on it, drawn within `raisedMargins` of the
+    // button's edges, over a shadow of the shape moved `shadowDrop` down.
+    QMargins raisedMargins;
+    ButtonTint shadow;
+    qreal shadowDrop = 0;
 
     // The main action of a form (sign-in, save): the theme's raised button, `height` high,
     // as wide as its place, the label elided when it does not fit; busy: three bouncing dots.
@@ -113,6 +120,18 @@ struct ButtonLook
     static ButtonLook tabOutlined(int height = 46);
     // The outlined "Cancel" of the settings dialogs, following the theme.
     static ButtonLook settingsOutlined();
+    // The members tab's green add button: the person-add icon 16 px in, the label after it,
+    // 38 high, as wide as both need; the pressed green while held.
+    static ButtonLook membersAdd();
+    // The monitoring screen's buttons.
+    // The unpaid panel's "Merge into Ticket": green, 44 high across the panel, the theme's
+    // focus ring; disabled, a faint white fill under a dim label.
+    static ButtonLook monitoringMerge();
+
+    // The shared widgets' own.
+    // The green button raised on its soft green shadow, the icon before the white label, as
+    // wide as they are ("Download Update").
+    static ButtonLook raised(const QString &icon);
 };
 
 } // namespace dk

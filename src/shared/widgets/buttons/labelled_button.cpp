@@ -173,7 +173,9 @@ QColor LabelledButton::shadedFill() const
 {
     QColor fill = isEnabled() || !m_look.disabledFill.isSet() ? m_look.fill.at(this) : m_look.disabledFill.at(this);
     const bool tints = isEnabled() || !m_look.tintOnlyEnabled;
-    if (tints && isDown() && m_look.pressedDarker > 0)
+    if (tints && isDown() && m_look.pressedFill.isSet())
+        fill = m_look.pressedFill.at(this);
+    else if (tints && isDown() && m_look.pressedDarker > 0)
         fill = fill.darker(m_look.pressedDarker);
     else if (tints && underMouse() && m_look.hoverDarker > 0)
         fill = fill.darker(m_look.hoverDarker);
@@ -199,19 +201,21 @@ void LabelledButton::paintLabel(QPainter &p, const QString &label)
                    shown);
         return;
     }
+    const QRect area = shapeArea();
     if (m_look.placement == ButtonLook::Placement::Centred && !hasIcon) {
         p.setPen(fg);
-        p.drawText(rect(), Qt::AlignCenter, label);
+        p.drawText(area, Qt::AlignCenter, label);
         return;
     }
     const int iconPart = hasIcon ? kIconPart : 0;
-    int x = (width() - QFontMetrics(m_look.font).horizontalAdvance(label) - iconPart) / 2;
+    int x = area.left() + (area.width() - QFontMetrics(m_look.font).horizontalAdvance(label) - iconPart) / 2;
     if (hasIcon) {
-        AppIcon::paint(p, QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), m_look.icon, fg, kIconSize);
+        AppIcon::paint(p, QRectF(x, area.top() + (area.height() - kIconSize) / 2.0, kIconSize, kIconSize), m_look.icon,
+                       fg, kIconSize);
         x += iconPart;
     }
     p.setPen(fg);
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    p.drawText(QRect(x, area.top(), area.right() + 1 - x, area.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
 }
 
 void LabelledButton::paintContent(QPainter &p, const Content &c, qreal opacity)

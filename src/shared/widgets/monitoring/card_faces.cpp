@@ -34,7 +34,7 @@ ElidedLabel *makeNameLabel(const QString &name, QWidget *parent)
     auto *l = new ElidedLabel(name, parent);
     l->setFont(interFont(22, 700));
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::WindowText, tone::color(tone::white));
     l->setPalette(pal);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return l;
@@ -66,7 +66,7 @@ IdleFace::IdleFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run(run
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     m_start = new CardButton(QStringLiteral("START (F1)"), QStringLiteral("play_arrow"));
-    m_history = new CardButton(QStringLiteral("History (Ctrl+H)"), QStringLiteral("history"), rgba(kGreen), true);
+    m_history = new CardButton(QStringLiteral("History (Ctrl+H)"), QStringLiteral("history"), tone::color(tone::green), true);
     connect(m_start, &QAbstractButton::clicked, this, [this] {
         if (m_run) m_run->start();
     });
@@ -94,7 +94,7 @@ void IdleFace::rebuildRules()
     m_noRules = nullptr;
     m_rulesBox->addWidget(sectionLabel(QStringLiteral("GAME TYPE"), this));
     if (rules.isEmpty()) {
-        auto *pill = new Pill(QString(), kNoRules, QColor(0, 0, 0, 90), QColor(255, 255, 255, 150));
+        auto *pill = new Pill(QString(), kNoRules, tone::color(tone::black90), tone::color(tone::white150));
         pill->setFixedTextHeight(36);
         pill->setEnabled(false);
         pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -132,7 +132,7 @@ void IdleFace::refresh()
     }
     m_mode->setSelected(m_run->playerMode() == PlayerMode::Double ? 1 : 0);
     const bool canStart = chosen.has_value() && m_run->takesNewGames();
-    m_start->setFill(canStart ? rgba(kGreen) : rgba(kGrey));
+    m_start->setFill(canStart ? tone::color(tone::green) : tone::color(tone::greyInk));
     m_start->setEnabled(true); // a tap without a game type does nothing
 }
 
@@ -146,8 +146,8 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
     m_name = makeNameLabel(run->table().tableName, this);
-    m_addGame = new Pill(QString(), QString(), QColor(255, 255, 255, 40)); // its text begins with "+"
-    m_session = new Pill(QStringLiteral("history"), QString(), QColor(255, 255, 255, 40));
+    m_addGame = new Pill(QString(), QString(), tone::color(tone::white40)); // its text begins with "+"
+    m_session = new Pill(QStringLiteral("history"), QString(), tone::color(tone::white40));
     // The pills keep their whole text; the name gives way.
     m_addGame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_session->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -158,7 +158,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     connect(m_addGame, &QAbstractButton::clicked, this, &ActiveFace::openAddGame);
     connect(m_session, &QAbstractButton::clicked, this, &ActiveFace::openSessionHistory);
 
-    m_member = new Pill(QStringLiteral("person"), QString(), rgba(kGreen));
+    m_member = new Pill(QStringLiteral("person"), QString(), tone::color(tone::green));
     m_member->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_member->setEnabled(false);
     l->addWidget(m_member, 0, Qt::AlignLeft);
@@ -168,7 +168,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFocusPolicy(Qt::NoFocus); // a tab stop that would show nothing: the pills and buttons take it
-    darkenScrollBar(area->verticalScrollBar(), QColor(0, 0, 0, 60));
+    darkenScrollBar(area->verticalScrollBar(), tone::color(tone::black60));
     area->setAttribute(Qt::WA_TranslucentBackground);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
@@ -192,7 +192,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     c->addLayout(chips2);
     m_canteen = new InfoChip(QStringLiteral("fastfood"), QString());
     c->addWidget(m_canteen);
-    m_startedElsewhere = whiteLabel(TableRun::kStartedElsewhere, 12, 600, rgba(kRed));
+    m_startedElsewhere = whiteLabel(TableRun::kStartedElsewhere, 12, 600, tone::color(tone::redDeep));
     m_startedElsewhere->setWordWrap(true);
     m_startedElsewhere->hide();
     c->addWidget(m_startedElsewhere);
@@ -201,15 +201,15 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     centre->setAutoFillBackground(false); // setWidget turns it on: the card shows through
     l->addWidget(area, 1);
 
-    m_stop = new CardButton(QStringLiteral("STOP GAME (F2)"), QStringLiteral("stop"), rgba(kRed));
+    m_stop = new CardButton(QStringLiteral("STOP GAME (F2)"), QStringLiteral("stop"), tone::color(tone::redDeep));
     connect(m_stop, &QAbstractButton::clicked, this, [this] {
         if (m_run) m_run->stop();
     });
     l->addWidget(m_stop);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    m_inventory = new CardButton(QString(), QStringLiteral("fastfood"), rgba(kGreen), true);
-    m_members = new CardButton(QString(), QStringLiteral("person_add"), rgba(kGreen), true);
+    m_inventory = new CardButton(QString(), QStringLiteral("fastfood"), tone::color(tone::green), true);
+    m_members = new CardButton(QString(), QStringLiteral("person_add"), tone::color(tone::green), true);
     connect(m_inventory, &QAbstractButton::clicked, this, &ActiveFace::openInventory);
     connect(m_members, &QAbstractButton::clicked, this, &ActiveFace::openMembers);
     row->addWidget(m_inventory, 1);
@@ -248,7 +248,7 @@ void ActiveFace::refresh()
                                           : QStringLiteral("Inventory (%1)").arg(items.size()));
     m_members->setLabel(member ? memberButtonText(member->name) : QStringLiteral("Members (Ctrl+M)"));
     const bool acts = m_run->acceptsChanges();
-    m_stop->setFill(acts ? rgba(kRed) : rgba(kRed).darker(140));
+    m_stop->setFill(acts ? tone::color(tone::redDeep) : tone::color(tone::redDeep).darker(140));
 }
 
 void ActiveFace::tick()

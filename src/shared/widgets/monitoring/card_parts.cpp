@@ -22,18 +22,16 @@
 
 namespace dk::cards {
 
-QColor rgba(QRgb v) { return QColor::fromRgba(v); }
-
 void darkenScrollBar(QScrollBar *bar, QColor background)
 {
     QPalette pal = bar->palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
         pal.setColor(role, background);
     for (QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
-        pal.setColor(role, rgba(tone::ink));
-    pal.setColor(QPalette::Mid, rgba(tone::inkSoft));
-    pal.setColor(QPalette::Dark, rgba(kDarkPanel));
-    pal.setColor(QPalette::Shadow, rgba(kDarkPanel));
+        pal.setColor(role, tone::color(tone::ink));
+    pal.setColor(QPalette::Mid, tone::color(tone::inkSoft));
+    pal.setColor(QPalette::Dark, tone::color(tone::nightPanel));
+    pal.setColor(QPalette::Shadow, tone::color(tone::nightPanel));
     bar->setPalette(pal);
 }
 
@@ -48,7 +46,7 @@ DarkScroll::DarkScroll(QWidget *content, QWidget *parent) : QScrollArea(parent)
     content->setAutoFillBackground(false); // setWidget turns it on: the dialog shows through
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    darkenScrollBar(verticalScrollBar(), rgba(kDarkPanel));
+    darkenScrollBar(verticalScrollBar(), tone::color(tone::nightPanel));
     // The focus moving inside the content (Tab, arrows) keeps the focused control in view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && widget() && widget() != now && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 0, 0);
@@ -196,14 +194,14 @@ void CardButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     if (m_outlined) {
-        p.setPen(QPen(alpha(Qt::white, 0.35), 1.5));
-        p.setBrush(alpha(Qt::black, isDown() ? 0.45 : 0.30));
+        p.setPen(QPen(alpha(tone::color(tone::white), 0.35), 1.5));
+        p.setBrush(alpha(tone::color(tone::black), isDown() ? 0.45 : 0.30));
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(isDown() ? m_fill.darker(115) : m_fill);
     }
     p.drawRoundedRect(r, 12, 12);
-    paintIconText(p, rect().adjusted(kButtonPadding, 0, -kButtonPadding, 0), m_icon, m_label, buttonFont(), Qt::white, 16);
+    paintIconText(p, rect().adjusted(kButtonPadding, 0, -kButtonPadding, 0), m_icon, m_label, buttonFont(), tone::color(tone::white), 16);
     paintFocusRing(p, 12);
 }
 
@@ -240,8 +238,8 @@ void SegmentBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(alpha(Qt::white, 0.12), 1));
-    p.setBrush(alpha(Qt::black, 0.35));
+    p.setPen(QPen(alpha(tone::color(tone::white), 0.12), 1));
+    p.setBrush(alpha(tone::color(tone::black), 0.35));
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const QFont font = interFont(12, 600);
@@ -250,13 +248,13 @@ void SegmentBar::paintEvent(QPaintEvent *)
         const bool on = i == m_selected;
         if (on) {
             p.setPen(Qt::NoPen);
-            p.setBrush(alpha(Qt::black, 0.25));
+            p.setBrush(alpha(tone::color(tone::black), 0.25));
             p.drawRoundedRect(QRectF(s).translated(0, 1), s.height() / 2.0, s.height() / 2.0);
-            p.setBrush(Qt::white);
+            p.setBrush(tone::color(tone::white));
             p.drawRoundedRect(QRectF(s), s.height() / 2.0, s.height() / 2.0);
         }
         paintIconText(p, s.adjusted(6, 0, -6, 0), QString(), m_labels[i], font,
-                      on ? rgba(tone::greenNight) : alpha(Qt::white, 0.75), 0);
+                      on ? tone::color(tone::greenNight) : alpha(tone::color(tone::white), 0.75), 0);
     }
 }
 
@@ -294,11 +292,11 @@ void InfoChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(alpha(Qt::white, 0.10), 1));
-    p.setBrush(alpha(Qt::black, 0.40));
+    p.setPen(QPen(alpha(tone::color(tone::white), 0.10), 1));
+    p.setBrush(alpha(tone::color(tone::black), 0.40));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     // Its figures tick (the running cost): tabular digits.
-    paintIconText(p, rect().adjusted(8, 0, -8, 0), m_icon, m_text, interFont(12, 500), alpha(Qt::white, 0.92), 14,
+    paintIconText(p, rect().adjusted(8, 0, -8, 0), m_icon, m_text, interFont(12, 500), alpha(tone::color(tone::white), 0.92), 14,
                   Qt::AlignLeft, true);
 }
 
@@ -438,14 +436,14 @@ void TimerDisplay::paintEvent(QPaintEvent *e)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(clockFont());
-    p.setPen(Qt::white);
+    p.setPen(tone::color(tone::white));
     drawTabularText(p, QRectF(0, 0, width(), kClockHeight), Qt::AlignHCenter, m_clock);
     if (e->rect().bottom() < 60) return; // the pill below was not asked for
     const QRectF pill = typePill();
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(rgba(kGreen), 0.85));
+    p.setBrush(alpha(tone::color(tone::green), 0.85));
     p.drawRoundedRect(pill, 12, 12);
-    p.setPen(Qt::white);
+    p.setPen(tone::color(tone::white));
     p.setFont(typePillFont());
     p.drawText(pill.adjusted(kTypePillPadding, 0, -kTypePillPadding, 0), Qt::AlignCenter | Qt::TextDontClip, shownTypeText());
 }
@@ -527,17 +525,17 @@ void LiveSessionBadge::paintEvent(QPaintEvent *e)
     if (m_paintBehind) m_paintBehind(p, e->rect());
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(Qt::black, 0.6));
+    p.setBrush(alpha(tone::color(tone::black), 0.6));
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     const qreal o = pulse();
     const QPointF c(18, height() / 2.0);
-    p.setBrush(alpha(rgba(tone::glowGreen), 0.35 * o));
+    p.setBrush(alpha(tone::color(tone::glowGreen), 0.35 * o));
     p.drawEllipse(c, 6.5, 6.5);
-    p.setBrush(alpha(rgba(tone::glowGreen), o));
+    p.setBrush(alpha(tone::color(tone::glowGreen), o));
     p.drawEllipse(c, 3.5, 3.5);
     const QRect label(30, 0, width() - 36, height());
     if (!e->rect().intersects(label)) return; // a pulse repaints the dot alone
-    p.setPen(Qt::white);
+    p.setPen(tone::color(tone::white));
     p.setFont(interFont(10, 700, 1.2));
     p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE SESSION"));
 }
@@ -557,7 +555,7 @@ QLabel *whiteLabel(const QString &text, int px, int weight, QColor color, QWidge
 
 QWidget *sectionLabel(const QString &text, QWidget *parent)
 {
-    QLabel *l = whiteLabel(text, 10, 700, alpha(Qt::white, 0.6), parent);
+    QLabel *l = whiteLabel(text, 10, 700, alpha(tone::color(tone::white), 0.6), parent);
     l->setFont(interFont(10, 700, 1.2));
     return l;
 }

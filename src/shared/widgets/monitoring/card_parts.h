@@ -17,13 +17,6 @@ class QScrollBar;
 
 namespace dk::cards {
 
-inline constexpr QRgb kGreen = tone::green;
-inline constexpr QRgb kRed = tone::redDeep;
-inline constexpr QRgb kGrey = tone::greyInk;
-inline constexpr QRgb kDarkPanel = tone::nightPanel;
-
-QColor rgba(QRgb v);
-
 // Gives a scroll bar dark colours (groove `background`), whatever the application's theme.
 void darkenScrollBar(QScrollBar *bar, QColor background);
 
@@ -48,7 +41,7 @@ class CardButton : public KeyButton
 {
     Q_OBJECT
 public:
-    CardButton(const QString &label, const QString &icon = QString(), QColor fill = rgba(kGreen), bool outlined = false,
+    CardButton(const QString &label, const QString &icon = QString(), QColor fill = tone::color(tone::green), bool outlined = false,
                QWidget *parent = nullptr);
     void setLabel(const QString &label);
     QString label() const { return m_label; }
@@ -120,7 +113,7 @@ class Pill : public KeyButton
 {
     Q_OBJECT
 public:
-    Pill(const QString &icon, const QString &text, QColor fill, QColor textColor = Qt::white, QWidget *parent = nullptr);
+    Pill(const QString &icon, const QString &text, QColor fill, QColor textColor = tone::color(tone::white), QWidget *parent = nullptr);
     void setLabel(const QString &text);
     QString label() const { return m_text; }
     QString shownLabel() const; // as drawn at the pill's width
@@ -196,6 +189,6 @@ private:
 // The caption above a choice ("GAME TYPE", "PLAYER MODE").
 QWidget *sectionLabel(const QString &text, QWidget *parent = nullptr);
 // A plain-text label in white (or `color`) at `px`, `weight`.
-QLabel *whiteLabel(const QString &text, int px, int weight, QColor color = Qt::white, QWidget *parent = nullptr);
+QLabel *whiteLabel(const QString &text, int px, int weight, QColor color = tone::color(tone::white), QWidget *parent = nullptr);
 
 } // namespace dk::cards

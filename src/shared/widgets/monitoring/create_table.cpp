@@ -30,24 +30,20 @@ namespace dk {
 
 namespace {
 
-QColor c(QRgb v) { return QColor::fromRgba(v); }
-
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
-QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
-
 QString fieldStyle(bool refused)
 {
-    const QString border = refused ? QStringLiteral("#EF4444") : QStringLiteral("#E2E8F0");
-    const QString focus = refused ? QStringLiteral("#EF4444") : QStringLiteral("#10B981");
-    return QStringLiteral("QLineEdit{background:#F8FAFC;color:#0F172A;border:1px solid %1;border-radius:10px;"
+    const QString border = tone::color(refused ? tone::red : tone::line).name();
+    const QString focus = tone::color(refused ? tone::red : tone::green).name();
+    return QStringLiteral("QLineEdit{background:%3;color:%4;border:1px solid %1;border-radius:10px;"
                           "padding:10px 12px;font-family:Inter;font-size:14px;}"
                           "QLineEdit:focus{border:1.5px solid %2;}")
-        .arg(border, focus);
+        .arg(border, focus, tone::color(tone::page).name(), tone::color(tone::inkDeep).name());
 }
 
 } // namespace
@@ -96,28 +92,28 @@ void CreateTableCard::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
     QPainterPath fill;
     fill.addRoundedRect(r, 16, 16);
-    p.fillPath(fill, mix(QColor(16, 185, 129, 14), QColor(16, 185, 129, 40), t));
-    const QColor accent = mix(QColor(255, 255, 255, 70), c(tone::green), t);
+    p.fillPath(fill, mix(tone::color(tone::green14), tone::color(tone::green40), t));
+    const QColor accent = mix(tone::color(tone::white70), tone::color(tone::green), t);
     paintDashedBorder(p, r, accent);
 
     const QPointF centre(width() / 2.0, height() / 2.0 - 40);
     p.setPen(QPen(accent, 1.5));
-    p.setBrush(QColor(255, 255, 255, 10));
+    p.setBrush(tone::color(tone::white10));
     p.drawEllipse(centre, 28, 28);
     AppIcon::paint(p, QRectF(centre.x() - 14, centre.y() - 14, 28, 28), QStringLiteral("add"), accent, 28);
-    p.setPen(mix(QColor(255, 255, 255, 200), Qt::white, t));
+    p.setPen(mix(tone::color(tone::white200), tone::color(tone::white), t));
     p.setFont(interFont(16, 600));
     p.drawText(QRectF(0, centre.y() + 38, width(), 24), Qt::AlignCenter, QStringLiteral("Create Table"));
-    p.setPen(QColor(255, 255, 255, 90));
+    p.setPen(tone::color(tone::white90));
     p.setFont(interFont(10, 600, 2.0));
     p.drawText(QRectF(0, centre.y() + 64, width(), 18), Qt::AlignCenter, QStringLiteral("ADD A NEW UNIT TO LOUNGE"));
     const QFont pf = interFont(11, 600);
     const int pw = QFontMetrics(pf).horizontalAdvance(QStringLiteral("Quick Registration")) + 28;
     const QRectF pill((width() - pw) / 2.0, centre.y() + 92, pw, 26);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 18));
+    p.setBrush(tone::color(tone::white18));
     p.drawRoundedRect(pill, 13, 13);
-    p.setPen(QColor(255, 255, 255, 170));
+    p.setPen(tone::color(tone::white170));
     p.setFont(pf);
     p.drawText(pill, Qt::AlignCenter, QStringLiteral("Quick Registration"));
 }
@@ -167,27 +163,27 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("createTableForm"));
     auto *l = bareColumn(this, 6);
-    l->addWidget(text(QStringLiteral("Unit Name"), 14, 500, tone::inkSoft));
+    l->addWidget(light::label(QStringLiteral("Unit Name"), 14, 500, tone::inkSoft));
     m_name = new QLineEdit;
     m_name->setPlaceholderText(QStringLiteral("e.g. Table 05"));
     m_name->setObjectName(QStringLiteral("tableNameField"));
     l->addWidget(m_name);
-    m_nameError = text(QString(), 12, 400, tone::red);
+    m_nameError = light::label(QString(), 12, 400, tone::red);
     m_nameError->hide();
     l->addWidget(m_nameError);
     l->addSpacing(8);
-    l->addWidget(text(QStringLiteral("Default Timer (Minutes)"), 14, 500, tone::inkSoft));
+    l->addWidget(light::label(QStringLiteral("Default Timer (Minutes)"), 14, 500, tone::inkSoft));
     m_minutes = new QLineEdit(QStringLiteral("25"));
     m_minutes->setPlaceholderText(QStringLiteral("25"));
     m_minutes->setObjectName(QStringLiteral("tableMinutesField"));
     m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
     m_minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_minutes));
     l->addWidget(m_minutes);
-    m_minutesError = text(QString(), 12, 400, tone::red);
+    m_minutesError = light::label(QString(), 12, 400, tone::red);
     m_minutesError->hide();
     l->addWidget(m_minutesError);
-    l->addWidget(text(QStringLiteral("Standard time is 25 mins if left blank."), 12, 400, tone::faint));
-    m_error = text(QString(), 13, 500, tone::redDeep);
+    l->addWidget(light::label(QStringLiteral("Standard time is 25 mins if left blank."), 12, 400, tone::faint));
+    m_error = light::label(QString(), 13, 500, tone::redDeep);
     m_error->setObjectName(QStringLiteral("createTableError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(12, 10, 12, 10);

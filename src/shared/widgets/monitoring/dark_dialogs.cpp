@@ -87,11 +87,11 @@ public:
         l->setSpacing(12);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(new IconView(QStringLiteral("history"), 20, rgba(kGreen)));
+        head->addWidget(new IconView(QStringLiteral("history"), 20, tone::color(tone::green)));
         head->addWidget(whiteLabel(QStringLiteral("Session Games"), 18, 700), 1);
         l->addLayout(head);
         if (breakdown.isEmpty()) {
-            l->addWidget(whiteLabel(QStringLiteral("No games yet"), 13, 400, QColor(255, 255, 255, 150)));
+            l->addWidget(whiteLabel(QStringLiteral("No games yet"), 13, 400, tone::color(tone::white150)));
         } else {
             // The games scroll between the header and the total when they do not fit the window.
             auto *list = new QWidget;
@@ -104,7 +104,7 @@ public:
                 b->setSpacing(4);
                 block->setAutoFillBackground(true);
                 QPalette pal = block->palette();
-                pal.setColor(QPalette::Window, QColor(255, 255, 255, 12));
+                pal.setColor(QPalette::Window, tone::color(tone::white12));
                 block->setPalette(pal);
                 const auto text = [&](const char *key, const QString &fallback) {
                     const QVariant v = g.value(QLatin1String(key));
@@ -117,22 +117,22 @@ public:
                                  1);
                 const QVariant cost = g.value(QStringLiteral("cost"));
                 line1->addWidget(whiteLabel(QStringLiteral("PKR ") + money::whole(cost.isNull() ? 0.0 : cost.toDouble()), 13,
-                                            700, rgba(kGreen)));
+                                            700, tone::color(tone::green)));
                 b->addLayout(line1);
                 b->addWidget(whiteLabel(text("start", QStringLiteral("--")) + QStringLiteral(" → ") +
                                             text("end", QStringLiteral("--")),
-                                        11, 400, QColor(255, 255, 255, 150)));
+                                        11, 400, tone::color(tone::white150)));
                 games->addWidget(block);
             }
             l->addWidget(new DarkScroll(list), 1);
         }
         if (!warning.isEmpty()) {
-            QLabel *red = whiteLabel(warning, 12, 600, rgba(kRed));
+            QLabel *red = whiteLabel(warning, 12, 600, tone::color(tone::redDeep));
             red->setObjectName(QStringLiteral("sessionWarning"));
             red->setWordWrap(true);
             l->addWidget(red);
         }
-        QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, rgba(kGreen));
+        QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, tone::color(tone::green));
         sum->setObjectName(QStringLiteral("sessionTotal"));
         sum->setAlignment(Qt::AlignRight);
         l->addWidget(sum);

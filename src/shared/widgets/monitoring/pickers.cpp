@@ -34,8 +34,6 @@ namespace dk {
 
 namespace {
 
-QColor c(QRgb v) { return QColor::fromRgba(v); }
-
 // The pickers keep their place while their content changes (a total line, a warning), so the
 // next click lands where the operator aims.
 ModalOptions pickerPlacement()
@@ -45,7 +43,6 @@ ModalOptions pickerPlacement()
     return o;
 }
 
-QLabel *text(const QString &t, int px, int weight, QRgb color) { return light::label(t, px, weight, color); }
 // A name that gives way to the amounts and buttons beside it.
 ElidedLabel *name(const QString &t, int px, int weight, QRgb color)
 {
@@ -58,7 +55,7 @@ QWidget *centredProgress()
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 24, 0, 24);
     l->addStretch();
-    l->addWidget(new Spinner(28, 2, c(tone::green)));
+    l->addWidget(new Spinner(28, 2, tone::color(tone::green)));
     l->addStretch();
     return w;
 }
@@ -70,7 +67,7 @@ QWidget *emptyNote(const QString &first, const QString &second)
     l->setContentsMargins(0, 24, 0, 24);
     l->setSpacing(4);
     for (const QString &line : {first, second}) {
-        QLabel *t = text(line, 13, 400, tone::faint);
+        QLabel *t = light::label(line, 13, 400, tone::faint);
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
     }
@@ -106,9 +103,9 @@ void StepButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = c(tone::softFill), icon = c(tone::muted);
-    if (!isEnabled()) icon = c(tone::hintGrey);
-    else if (m_highlighted) fill = c(tone::green), icon = Qt::white;
+    QColor fill = tone::color(tone::softFill), icon = tone::color(tone::muted);
+    if (!isEnabled()) icon = tone::color(tone::hintGrey);
+    else if (m_highlighted) fill = tone::color(tone::green), icon = tone::color(tone::white);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
@@ -130,21 +127,21 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     info->setSpacing(2);
     m_name = name(product.name, 14, 600, tone::ink);
     info->addWidget(m_name);
-    info->addWidget(text(QStringLiteral("PKR ") + money::whole(product.cost) + QStringLiteral(" each"), 12, 400, tone::muted));
+    info->addWidget(light::label(QStringLiteral("PKR ") + money::whole(product.cost) + QStringLiteral(" each"), 12, 400, tone::muted));
     const bool out = product.quantity < 1;
     if (out) {
-        m_stock = text(QStringLiteral("OUT OF STOCK"), 10, 700, tone::white);
+        m_stock = light::label(QStringLiteral("OUT OF STOCK"), 10, 700, tone::white);
         light::fill(m_stock, tone::red);
         m_stock->setContentsMargins(6, 1, 6, 1);
         m_stock->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     } else {
-        m_stock = text(QStringLiteral("Stock: ") + QString::number(product.quantity), 11, 500,
+        m_stock = light::label(QStringLiteral("Stock: ") + QString::number(product.quantity), 11, 500,
                        product.quantity > 3 ? tone::faint : tone::amber);
     }
     info->addWidget(m_stock, 0, Qt::AlignLeft);
     l->addLayout(info, 1);
     m_minus = new StepButton(QStringLiteral("remove"));
-    m_count = text(QString::number(quantity), 14, 700, tone::ink);
+    m_count = light::label(QString::number(quantity), 14, 700, tone::ink);
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFixedWidth(28);
     m_plus = new StepButton(QStringLiteral("add"));
@@ -157,7 +154,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     l->addWidget(m_minus);
     l->addWidget(m_count);
     l->addWidget(m_plus);
-    m_amount = text(QString(), 13, 700, tone::green);
+    m_amount = light::label(QString(), 13, 700, tone::green);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amount->setFixedWidth(72);
     l->addWidget(m_amount);
@@ -196,8 +193,8 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     t->addWidget(light::divider());
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 10, 0, 0);
-    line->addWidget(text(QStringLiteral("Canteen Total"), 14, 600, tone::ink), 1);
-    m_totalText = text(QString(), 15, 700, tone::green);
+    line->addWidget(light::label(QStringLiteral("Canteen Total"), 14, 600, tone::ink), 1);
+    m_totalText = light::label(QString(), 15, 700, tone::green);
     line->addWidget(m_totalText);
     t->addLayout(line);
     // Its place is kept while it is hidden: the picker's size stays as quantities change.
@@ -367,14 +364,14 @@ MemberTile::MemberTile(const MemberModel &member, bool selected, std::function<v
     info->setSpacing(2);
     info->addWidget(name(member.name, 14, 600, tone::ink));
     const QString phone = member.number.value_or(QString());
-    info->addWidget(text(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, 400, tone::muted));
+    info->addWidget(light::label(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, 400, tone::muted));
     l->addLayout(info, 1);
     if (member.currentBalance > 0) {
-        QLabel *dues = text(QStringLiteral("Udhar: ") + money::whole(member.currentBalance), 11, 700, tone::amberDeep);
+        QLabel *dues = light::label(QStringLiteral("Udhar: ") + money::whole(member.currentBalance), 11, 700, tone::amberDeep);
         dues->setObjectName(QStringLiteral("duesBadge"));
         l->addWidget(dues);
     }
-    if (selected) l->addWidget(new IconView(QStringLiteral("check_circle"), 20, c(tone::green)));
+    if (selected) l->addWidget(new IconView(QStringLiteral("check_circle"), 20, tone::color(tone::green)));
 }
 
 QString MemberTile::initial(const QString &name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
@@ -383,14 +380,14 @@ void MemberTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_selected ? c(tone::green) : c(tone::line), m_selected ? 1.5 : 1));
-    p.setBrush(m_selected ? c(tone::greenPale) : c(tone::page));
+    p.setPen(QPen(m_selected ? tone::color(tone::green) : tone::color(tone::line), m_selected ? 1.5 : 1));
+    p.setBrush(m_selected ? tone::color(tone::greenPale) : tone::color(tone::page));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     const QRectF avatar(12, (height() - 38) / 2.0, 38, 38);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_selected ? c(tone::green) : c(tone::hintGrey));
+    p.setBrush(m_selected ? tone::color(tone::green) : tone::color(tone::hintGrey));
     p.drawEllipse(avatar);
-    p.setPen(Qt::white);
+    p.setPen(tone::color(tone::white));
     p.setFont(interFont(16, 700));
     p.drawText(avatar, Qt::AlignCenter, initial(m_member.name));
 }
@@ -407,14 +404,14 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("memberPicker"));
     m_members = &HolderSet::current()->members();
     auto *l = bareColumn(this, 8);
-    l->addWidget(text(QStringLiteral("Members"), 13, 600, tone::muted));
+    l->addWidget(light::label(QStringLiteral("Members"), 13, 600, tone::muted));
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);
     l->addLayout(m_list);
     m_warning = new QWidget;
     auto *w = new QHBoxLayout(m_warning);
     w->setContentsMargins(12, 10, 12, 10);
-    w->addWidget(new IconView(QStringLiteral("warning"), 18, c(tone::amber)));
+    w->addWidget(new IconView(QStringLiteral("warning"), 18, tone::color(tone::amber)));
     // One line: a long name gives way to the amount, so the box is as high for every member.
     m_warningText = name(QString(), 13, 500, tone::amberDeep);
     w->addWidget(m_warningText, 1);

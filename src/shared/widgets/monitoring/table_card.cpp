@@ -63,8 +63,8 @@ int TableCard::borderWidth() const
 
 QColor TableCard::borderColor() const
 {
-    if (m_run && m_run->timeUp()) return QColor(0xFF, 0x17, 0x44);
-    return cards::rgba(cards::kGreen);
+    if (m_run && m_run->timeUp()) return tone::color(tone::timeUpRed);
+    return tone::color(tone::green);
 }
 
 void TableCard::refresh()
@@ -154,7 +154,7 @@ QPixmap TableCard::paintBackground() const
     for (int i = 3; i >= 1; --i) {
         QPainterPath s;
         s.addRoundedRect(card.translated(0, i), kRadius, kRadius);
-        b.fillPath(s, QColor(0, 0, 0, 28));
+        b.fillPath(s, tone::color(tone::black28));
     }
     b.setClipPath(path);
     if (!m_picture.isNull()) {
@@ -168,9 +168,9 @@ QPixmap TableCard::paintBackground() const
         b.fillRect(card, QColor::fromRgba(tone::felt));
     }
     QLinearGradient g(card.topLeft(), card.bottomLeft());
-    g.setColorAt(0, QColor(0, 0, 0, 90));
-    g.setColorAt(0.45, QColor(0, 0, 0, 150));
-    g.setColorAt(1, QColor(0, 0, 0, 225));
+    g.setColorAt(0, tone::color(tone::black90));
+    g.setColorAt(0.45, tone::color(tone::black150));
+    g.setColorAt(1, tone::color(tone::black225));
     b.fillRect(card, g);
     return out;
 }

@@ -28,7 +28,6 @@
 namespace dk::canteen {
 
 using namespace records;
-using namespace records::colours;
 
 CanteenInventoryTab::CanteenInventoryTab(QWidget *parent)
     : CanteenInventoryTab(AppProviders::current()->products(), parent)
@@ -102,16 +101,16 @@ QWidget *CanteenInventoryTab::buildPage(bool desktop)
     strip->setObjectName(QStringLiteral("errorStrip"));
     strip->setAutoFillBackground(true);
     QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, withOpacity(kRed, 0.10));
+    pal.setColor(QPalette::Window, withOpacity(tone::color(tone::red), 0.10));
     strip->setPalette(pal);
     auto *sl = new QHBoxLayout(strip);
     sl->setContentsMargins(16, 8, 10, 8);
     sl->setSpacing(8);
-    sl->addWidget(new IconView(QStringLiteral("error_outline"), 16, kRed));
-    m_errorLabel = textLabel(QString(), 12, 500, kRed);
+    sl->addWidget(new IconView(QStringLiteral("error_outline"), 16, tone::color(tone::red)));
+    m_errorLabel = textLabel(QString(), 12, 500, tone::color(tone::red));
     m_errorLabel->setWordWrap(true);
     sl->addWidget(m_errorLabel, 1);
-    auto *clear = new IconButton(QStringLiteral("close"), 16, kRed);
+    auto *clear = new IconButton(QStringLiteral("close"), 16, tone::color(tone::red));
     clear->setObjectName(QStringLiteral("clearError"));
     clear->setAccessibleName(QStringLiteral("Dismiss"));
     connect(clear, &QAbstractButton::clicked, this, [this] { m_holder.clearError(); });

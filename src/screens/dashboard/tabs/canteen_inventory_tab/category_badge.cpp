@@ -11,8 +11,6 @@
 
 namespace dk::canteen {
 
-using namespace records::colours;
-
 namespace {
 // The category's colour on a pale tint of it, outlined, corner 5, in small bold capitals.
 ChipLook badgeLook(const QString &category)
@@ -27,15 +25,15 @@ ChipLook badgeLook(const QString &category)
 QColor CategoryBadge::colorFor(const QString &category)
 {
     static const QHash<QString, QColor> map{
-        {QStringLiteral("Drinks & Beverages"), kBlue},
-        {QStringLiteral("Food / Snacks"), kGreen},
+        {QStringLiteral("Drinks & Beverages"), tone::color(tone::blue)},
+        {QStringLiteral("Food / Snacks"), tone::color(tone::green)},
         {QStringLiteral("Smoking Items"), QColor::fromRgba(tone::indigo)},
-        {QStringLiteral("Equipment"), kAmber},
+        {QStringLiteral("Equipment"), tone::color(tone::amber)},
         {QStringLiteral("Accessories"), QColor::fromRgba(tone::violet)},
-        {QStringLiteral("Drinks"), kBlue},
-        {QStringLiteral("Other Items"), kSlate},
+        {QStringLiteral("Drinks"), tone::color(tone::blue)},
+        {QStringLiteral("Other Items"), tone::color(tone::muted)},
     };
-    return map.value(category, kSlate);
+    return map.value(category, tone::color(tone::muted));
 }
 
 QSize CategoryBadge::sizeFor(const QString &category)

@@ -15,21 +15,20 @@
 namespace dk::canteen {
 
 using namespace records;
-using namespace records::colours;
-
 
 DeleteConfirmDialog::DeleteConfirmDialog(QWidget *parent)
-    : ConfirmCard({.icon = QStringLiteral("warning_amber"),
-                   .iconColor = kAmber,
-                   .ring = true,
-                   .title = QStringLiteral("Delete Product?"),
-                   .text = QStringLiteral("Are you sure you want to delete this product?\nThis action cannot be undone."),
-                   .confirmLabel = QStringLiteral("YES, DELETE"),
-                   .cancelLabel = QStringLiteral("CANCEL"),
-                   .confirmFirst = true,
-                   .maxWidth = 360,
-                   .padding = 28},
-                  parent)
+    : ConfirmCard(
+          {.icon = QStringLiteral("warning_amber"),
+           .iconColor = tone::color(tone::amber),
+           .ring = true,
+           .title = QStringLiteral("Delete Product?"),
+           .text = QStringLiteral("Are you sure you want to delete this product?\nThis action cannot be undone."),
+           .confirmLabel = QStringLiteral("YES, DELETE"),
+           .cancelLabel = QStringLiteral("CANCEL"),
+           .confirmFirst = true,
+           .maxWidth = 360,
+           .padding = 28},
+          parent)
 {
     setObjectName(QStringLiteral("deleteProductDialog"));
 }

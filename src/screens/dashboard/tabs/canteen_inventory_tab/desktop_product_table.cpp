@@ -16,7 +16,6 @@
 namespace dk::canteen {
 
 using namespace records;
-using namespace records::colours;
 
 namespace {
 
@@ -37,9 +36,10 @@ ColumnScheme productColumns(const ProductListModel *model)
                                 const AppColorScheme &c = paletteAt(view);
                                 const QRectF square(info.left(), info.center().y() - 19 + 1, 38, 38);
                                 p.setPen(Qt::NoPen);
-                                p.setBrush(tintAt(view, kGreen));
+                                p.setBrush(tintAt(view, tone::color(tone::green)));
                                 p.drawRoundedRect(square, 10, 10);
-                                AppIcon::paint(p, square, QStringLiteral("shopping_cart"), kGreen, 18);
+                                AppIcon::paint(p, square, QStringLiteral("shopping_cart"), tone::color(tone::green),
+                                               18);
                                 const int textX = info.left() + 38 + 12;
                                 const int textW = info.width() - 38 - 12 - 8;
                                 const QFont nameFont = interFont(14, 600);
@@ -83,7 +83,7 @@ ColumnScheme productColumns(const ProductListModel *model)
                                 }
                                 p.drawText(QRect(cell.left(), cell.top() + 2, cell.width(), 20), Qt::AlignVCenter | Qt::AlignLeft, qty);
                                 p.setFont(interFont(10, 700, 0.3));
-                                p.setPen(kRed);
+                                p.setPen(tone::color(tone::red));
                                 p.drawText(QRect(cell.left(), cell.top() + 22, cell.width(), 14), Qt::AlignVCenter | Qt::AlignLeft,
                                            QStringLiteral("LOW STOCK"));
                             }),
@@ -101,7 +101,7 @@ RecordTable::Parts productTableParts(ProductListModel *model, ProductAction onEd
 {
     RecordTable::Parts parts;
     parts.icon = QStringLiteral("storefront");
-    parts.iconColour = kGreen;
+    parts.iconColour = tone::color(tone::green);
     parts.title = QStringLiteral("Product Catalog");
     parts.chip = chip;
     parts.columns = productColumns(model);
@@ -122,8 +122,9 @@ RecordTable::Parts productTableParts(ProductListModel *model, ProductAction onEd
 
 DesktopProductTable::DesktopProductTable(ProductListModel *model, ProductAction onEdit, ProductAction onDelete,
                                          QWidget *parent)
-    : RecordTable(model, productTableParts(model, std::move(onEdit), std::move(onDelete),
-                                           tintedChip(QStringLiteral("itemsChip"), 11, colours::kGreen, 4, 0.10)),
+    : RecordTable(model,
+                  productTableParts(model, std::move(onEdit), std::move(onDelete),
+                                    tintedChip(QStringLiteral("itemsChip"), 11, tone::color(tone::green), 4, 0.10)),
                   parent),
       m_model(model)
 {

@@ -19,7 +19,6 @@
 namespace dk::canteen {
 
 using namespace records;
-using namespace records::colours;
 
 namespace {
 
@@ -28,8 +27,8 @@ QWidget *breadcrumb(const QString &last)
     auto *w = new QWidget;
     auto *l = bareRow(w, 4);
     l->addWidget(themedLabel(QStringLiteral("Home"), 12, 500, [](const AppColorScheme &c) { return c.textSecondary; }));
-    l->addWidget(new IconView(QStringLiteral("chevron_right"), 14, kFaint));
-    l->addWidget(textLabel(last, 12, 600, kGreen));
+    l->addWidget(new IconView(QStringLiteral("chevron_right"), 14, tone::color(tone::faint)));
+    l->addWidget(textLabel(last, 12, 600, tone::color(tone::green)));
     l->addStretch(1);
     return w;
 }
@@ -53,14 +52,15 @@ InventoryHeader::InventoryHeader(Args args, QWidget *parent)
         if (this->args().onAdd) this->args().onAdd();
     };
     if (mobile) {
-        top->addWidget(
-            new FilledButton(ButtonLook::solid(kGreen, 38, QStringLiteral("add")), QStringLiteral("Add Item"), onAdd),
-            0, Qt::AlignVCenter);
+        top->addWidget(new FilledButton(ButtonLook::solid(tone::color(tone::green), 38, QStringLiteral("add")),
+                                        QStringLiteral("Add Item"), onAdd),
+                       0, Qt::AlignVCenter);
     } else {
         top->addWidget(makeSyncButton(), 0, Qt::AlignVCenter);
-        top->addWidget(new FilledButton(ButtonLook::solid(kGreen, 42, QStringLiteral("add_circle_outline")),
-                                        QStringLiteral("ADD NEW PRODUCT"), onAdd),
-                       0, Qt::AlignVCenter);
+        top->addWidget(
+            new FilledButton(ButtonLook::solid(tone::color(tone::green), 42, QStringLiteral("add_circle_outline")),
+                             QStringLiteral("ADD NEW PRODUCT"), onAdd),
+            0, Qt::AlignVCenter);
     }
     v->addLayout(top);
 
@@ -71,7 +71,7 @@ InventoryHeader::InventoryHeader(Args args, QWidget *parent)
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(search, 1);
-        auto *go = new FilledButton(ButtonLook::solid(kGreen, 40), QStringLiteral("SEARCH"), [this] {
+        auto *go = new FilledButton(ButtonLook::solid(tone::color(tone::green), 40), QStringLiteral("SEARCH"), [this] {
             if (this->args().onSearch) this->args().onSearch();
         });
         go->setMinimumWidth(110);

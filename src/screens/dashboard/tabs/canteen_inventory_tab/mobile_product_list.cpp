@@ -17,7 +17,6 @@
 namespace dk::canteen {
 
 using namespace records;
-using namespace records::colours;
 
 namespace {
 
@@ -45,9 +44,9 @@ void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel 
     const int y0 = card.top() + 14;
     const QRectF square(x0, y0, 36, 36);
     p.setPen(Qt::NoPen);
-    p.setBrush(tintAt(view, kGreen));
+    p.setBrush(tintAt(view, tone::color(tone::green)));
     p.drawRoundedRect(square, 9, 9);
-    AppIcon::paint(p, square, QStringLiteral("shopping_cart"), kGreen, 18);
+    AppIcon::paint(p, square, QStringLiteral("shopping_cart"), tone::color(tone::green), 18);
 
     int right = buttonOf(row, IBtn::Edit).left() - 8;
     if (low) {
@@ -55,10 +54,10 @@ void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel 
         const int w = QFontMetrics(chipFont).horizontalAdvance(QStringLiteral("LOW STOCK")) + 12;
         const QRect chip(right - w, y0 + 9, w, 18);
         p.setPen(Qt::NoPen);
-        p.setBrush(tintAt(view, kRed, 0.12));
+        p.setBrush(tintAt(view, tone::color(tone::red), 0.12));
         p.drawRoundedRect(QRectF(chip), 5, 5);
         p.setFont(chipFont);
-        p.setPen(kRed);
+        p.setPen(tone::color(tone::red));
         p.drawText(chip, Qt::AlignCenter, QStringLiteral("LOW STOCK"));
         right = chip.left() - 8;
     }
@@ -88,18 +87,18 @@ void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel 
     const int end = card.right() - 14 + 1;
     const int qtyX = end - qtyW;
     const int priceX = qtyX - 14 - priceW;
-    AppIcon::paint(p, QRectF(x0, y1 + 2, 16, 16), QStringLiteral("sell"), kFaint, 14);
+    AppIcon::paint(p, QRectF(x0, y1 + 2, 16, 16), QStringLiteral("sell"), tone::color(tone::faint), 14);
     p.save();
     p.setClipRect(QRect(x0 + 20, y1 - 2, qMax(0, priceX - 8 - x0 - 20), lineH + 4));
     const QSize badge = CategoryBadge::sizeFor(item.category);
     CategoryBadge::paint(p, QPoint(x0 + 20, y1 + (lineH - badge.height()) / 2), item.category);
     p.restore();
-    AppIcon::paint(p, QRectF(priceX, y1 + 2, 16, 16), QStringLiteral("monetization_on"), kFaint, 14);
+    AppIcon::paint(p, QRectF(priceX, y1 + 2, 16, 16), QStringLiteral("monetization_on"), tone::color(tone::faint), 14);
     p.setFont(valueFont);
     p.setPen(c.textPrimary);
     p.drawText(QRect(priceX + 20, y1, priceW, lineH), Qt::AlignLeft | Qt::AlignVCenter, price);
-    AppIcon::paint(p, QRectF(qtyX, y1 + 2, 16, 16), QStringLiteral("inventory_2"), kFaint, 14);
-    p.setPen(low ? kRed : c.textPrimary);
+    AppIcon::paint(p, QRectF(qtyX, y1 + 2, 16, 16), QStringLiteral("inventory_2"), tone::color(tone::faint), 14);
+    p.setPen(low ? tone::color(tone::red) : c.textPrimary);
     p.drawText(QRect(qtyX + 20, y1, qtyW, lineH), Qt::AlignLeft | Qt::AlignVCenter, qty);
 }
 

@@ -17,7 +17,6 @@
 namespace dk::canteen {
 
 using namespace records;
-using namespace records::colours;
 
 const QStringList &productCategories()
 {
@@ -52,7 +51,7 @@ ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_title = textLabel(texts.title, 16, 700, kGreen);
+    m_title = textLabel(texts.title, 16, 700, tone::color(tone::green));
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

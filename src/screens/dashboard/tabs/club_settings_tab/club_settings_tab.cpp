@@ -8,7 +8,6 @@
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
 #include "shared/widgets/boxes.h"
 
-#include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "provider/settings_provider.h"
@@ -19,6 +18,7 @@
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/fills.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -33,12 +33,6 @@ namespace dk::club_settings {
 namespace {
 
 constexpr int kLogoSide = 96;
-
-SettingsProvider *holder()
-{
-    AppProviders *providers = AppProviders::current();
-    return providers ? &providers->settings() : nullptr;
-}
 
 void fillWith(QWidget *w, QColor AppColorScheme::*colour)
 {
@@ -83,7 +77,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     m_title = themedLabel(QStringLiteral("Club Settings"), interFont(20, 700), &AppColorScheme::textPrimary);
     hl->addWidget(m_title);
     outer->addWidget(header);
-    outer->addWidget(makeRule());
+    outer->addWidget(themedRule());
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -133,13 +127,13 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
                                       QStringLiteral("Update Password"), false,
                                       [this] { UpdatePasswordDialog::show(this); });
     sl->addWidget(m_passwordItem);
-    sl->addWidget(makeRule());
+    sl->addWidget(themedRule());
     m_pinItem = new SecurityItem(QStringLiteral("PIN"), QStringLiteral("Update security PIN"),
                                  QStringLiteral("Update PIN"), false, [this] { UpdatePinDialog::show(this); });
     sl->addWidget(m_pinItem);
     m_lockRow = new QWidget;
     auto *lockCol = bareColumn(m_lockRow, 12);
-    lockCol->addWidget(makeRule());
+    lockCol->addWidget(themedRule());
     auto *lockLine = new QHBoxLayout;
     auto *lockTexts = new QVBoxLayout;
     lockTexts->setSpacing(3);
@@ -314,13 +308,13 @@ QCoro::Task<> SettingsContent::toggleLock()
         MessageBarHost::showError(window, QStringLiteral("The PIN lock setting could not be saved on this computer"));
 }
 
-ClubSettingsView::ClubSettingsView(QWidget *parent) : QWidget(parent), m_settings(holder())
+ClubSettingsView::ClubSettingsView(QWidget *parent) : QWidget(parent), m_settings(settingsHolder())
 {
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     auto *spinnerPage = new QWidget;
     auto *sp = new QVBoxLayout(spinnerPage);
-    m_spinner = new Spinner(36, 3, kGreen);
+    m_spinner = new Spinner(36, 3, tone::color(tone::green));
     sp->addWidget(m_spinner, 0, Qt::AlignCenter);
     stack->addWidget(spinnerPage);
     if (m_settings) connect(m_settings, &SettingsProvider::changed, this, &ClubSettingsView::rebuild);
@@ -358,7 +352,7 @@ ClubSettingsTab::ClubSettingsTab(QWidget *parent) : QWidget(parent)
     // After the first frame: the user data, then the PIN-lock switch, neither awaited.
     QPointer<ClubSettingsTab> self(this);
     QTimer::singleShot(0, this, [self] {
-        SettingsProvider *settings = holder();
+        SettingsProvider *settings = settingsHolder();
         if (!self || !settings) return;
         settings->fetchUserData();
         settings->loadPinLockSetting();

@@ -25,9 +25,6 @@
 namespace dk::club_settings {
 
 namespace {
-const QColor kGrey = QColor::fromRgba(tone::muted);
-const QColor kFaint = QColor::fromRgba(tone::faint);
-
 QString digitsOf(const QString &text)
 {
     QString out;
@@ -48,17 +45,17 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 6, 0);
     row->setSpacing(10);
-    auto *iconView = new IconView(icon, 16, kGrey);
+    auto *iconView = new IconView(icon, 16, tone::color(tone::muted));
     row->addWidget(iconView, 0, Qt::AlignVCenter);
     m_edit = new QLineEdit;
     m_edit->setObjectName(label);
     m_edit->setFrame(false);
     m_edit->setFont(interFont(14));
     m_edit->setPlaceholderText(hint);
-    makeFrameless(m_edit, kFaint);
+    makeFrameless(m_edit, tone::color(tone::faint));
     box->track(m_edit);
     row->addWidget(m_edit, 1);
-    m_eye = new IconButton(QStringLiteral("visibility_off"), 16, kFaint);
+    m_eye = new IconButton(QStringLiteral("visibility_off"), 16, tone::color(tone::faint));
     m_eye->setAccessibleName(QStringLiteral("Show or hide ") + label);
     row->addWidget(m_eye, 0, Qt::AlignVCenter);
     col->addWidget(box);

@@ -28,11 +28,6 @@
 
 namespace dk::club_settings {
 
-namespace {
-const QColor kLightGrey = QColor::fromRgba(tone::softFill);
-const QColor kRed = QColor::fromRgba(tone::red);
-} // namespace
-
 const FileFilter &LogoUploadField::imageFilter()
 {
     static const FileFilter filter{QStringLiteral("Images"),
@@ -51,7 +46,7 @@ public:
     {
         setFixedSize(64, 64);
         setCursor(Qt::PointingHandCursor);
-        m_spinner = new Spinner(22, 2.5, kGreen, this);
+        m_spinner = new Spinner(22, 2.5, tone::color(tone::green), this);
         m_spinner->move((64 - 22) / 2, (64 - 22) / 2);
         m_spinner->hide();
         m_anim.setDuration(200);
@@ -99,7 +94,7 @@ protected:
         } else if (!m_field->isLoading()) {
             AppIcon::paint(p, QRectF(18, 18, 28, 28), QStringLiteral("image"), c.hint, 28);
         }
-        p.setPen(QPen(AppColorScheme::lerpColor(c.border, withOpacity(kGreen, 0.4), m_picked), bw));
+        p.setPen(QPen(AppColorScheme::lerpColor(c.border, withOpacity(tone::color(tone::green), 0.4), m_picked), bw));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, 10, 10);
     }
@@ -152,10 +147,12 @@ protected:
         const AppColorScheme &c = themeOf(this).colors;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor greyFill = themeOf(this).brightness == Brightness::Dark ? c.inputFill : kLightGrey;
-        const QColor fill = AppColorScheme::lerpColor(greyFill, withOpacity(kGreen, 0.08), m_picked);
-        const QColor border = AppColorScheme::lerpColor(Qt::transparent, withOpacity(kGreen, 0.3), m_picked);
-        const QColor fore = AppColorScheme::lerpColor(c.textSecondary, kGreen, m_picked);
+        const QColor greyFill =
+            themeOf(this).brightness == Brightness::Dark ? c.inputFill : tone::color(tone::softFill);
+        const QColor fill = AppColorScheme::lerpColor(greyFill, withOpacity(tone::color(tone::green), 0.08), m_picked);
+        const QColor border =
+            AppColorScheme::lerpColor(Qt::transparent, withOpacity(tone::color(tone::green), 0.3), m_picked);
+        const QColor fore = AppColorScheme::lerpColor(c.textSecondary, tone::color(tone::green), m_picked);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(border, 1));
         p.setBrush(isDown() ? fill.darker(106) : fill);
@@ -197,16 +194,16 @@ LogoUploadField::LogoUploadField(QWidget *parent) : QWidget(parent)
     side->addWidget(m_hint);
     m_nameRow = new QWidget;
     auto *nameRow = bareRow(m_nameRow, 6);
-    nameRow->addWidget(new IconView(QStringLiteral("check_circle"), 14, kGreen), 0, Qt::AlignVCenter);
+    nameRow->addWidget(new IconView(QStringLiteral("check_circle"), 14, tone::color(tone::green)), 0, Qt::AlignVCenter);
     m_name = new QLabel;
     m_name->setTextFormat(Qt::PlainText);
     m_name->setObjectName(QStringLiteral("logoFileName"));
-    applyTextStyle(m_name, {interFont(11, 500), kGreen});
+    applyTextStyle(m_name, {interFont(11, 500), tone::color(tone::green)});
     m_name->setMinimumWidth(20);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameRow->addWidget(m_name, 1);
-    auto *remove = new IconButton(QStringLiteral("close"), 14, kRed);
-    remove->setSquare(22, 6, withOpacity(kRed, 0.1));
+    auto *remove = new IconButton(QStringLiteral("close"), 14, tone::color(tone::red));
+    remove->setSquare(22, 6, withOpacity(tone::color(tone::red), 0.1));
     remove->setAccessibleName(QStringLiteral("Remove logo"));
     connect(remove, &QAbstractButton::clicked, this, [this] { this->remove(); });
     m_remove = remove;
@@ -233,7 +230,7 @@ bool LogoUploadField::eventFilter(QObject *watched, QEvent *event)
         QPainter p(m_card);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal bw = m_picked ? 1.5 : 1.0;
-        p.setPen(QPen(m_picked ? withOpacity(kGreen, 0.35) : c.border, bw));
+        p.setPen(QPen(m_picked ? withOpacity(tone::color(tone::green), 0.35) : c.border, bw));
         p.setBrush(c.card);
         p.drawRoundedRect(QRectF(m_card->rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
         return true;

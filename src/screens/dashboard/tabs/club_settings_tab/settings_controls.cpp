@@ -2,7 +2,9 @@
 
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/fills.h"
 
+#include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icon.h"
@@ -21,6 +23,12 @@
 
 namespace dk::club_settings {
 
+SettingsProvider *settingsHolder()
+{
+    AppProviders *providers = AppProviders::current();
+    return providers ? &providers->settings() : nullptr;
+}
+
 void makeFrameless(QWidget *editor, const QColor &placeholder)
 {
     editor->setAttribute(Qt::WA_TranslucentBackground);
@@ -30,7 +38,7 @@ void makeFrameless(QWidget *editor, const QColor &placeholder)
         QPalette pal = editor->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Text, c.textPrimary);
-        pal.setColor(QPalette::Highlight, withOpacity(kGreen, 0.35));
+        pal.setColor(QPalette::Highlight, withOpacity(tone::color(tone::green), 0.35));
         pal.setColor(QPalette::HighlightedText, c.textPrimary);
         if (placeholder.isValid()) pal.setColor(QPalette::PlaceholderText, placeholder);
         editor->setPalette(pal);
@@ -49,7 +57,7 @@ void FieldBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = m_focused ? 2.0 : 1.0;
-    p.setPen(QPen(m_focused ? kGreen : c.border, w));
+    p.setPen(QPen(m_focused ? tone::color(tone::green) : c.border, w));
     p.setBrush(c.card);
     p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
 }
@@ -132,10 +140,10 @@ SettingsSection::SettingsSection(const QString &icon, const QString &title, QWid
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 16, 20, 16);
     head->setSpacing(10);
-    head->addWidget(new IconView(icon, 18, kGreen), 0, Qt::AlignVCenter);
+    head->addWidget(new IconView(icon, 18, tone::color(tone::green)), 0, Qt::AlignVCenter);
     head->addWidget(themedLabel(title, interFont(15, 600), &AppColorScheme::textPrimary), 1);
     col->addLayout(head);
-    col->addWidget(makeRule());
+    col->addWidget(themedRule());
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 18, 20, 20);
     body->addWidget(child);
@@ -231,27 +239,14 @@ void PinLockSwitch::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(3, 5, -3, -5);
     const QColor offTrack = c.border;
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColorScheme::lerpColor(offTrack, withOpacity(kGreen, 0.3), m_position));
+    p.setBrush(AppColorScheme::lerpColor(offTrack, withOpacity(tone::color(tone::green), 0.3), m_position));
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal d = height() - 6;
     const qreal x = 3 + (width() - 6 - d) * m_position;
-    p.setPen(QPen(QColor(0, 0, 0, 30), 1));
-    p.setBrush(AppColorScheme::lerpColor(Qt::white, kGreen, m_position));
+    p.setPen(QPen(tone::color(tone::switchKnobEdge), 1));
+    p.setBrush(AppColorScheme::lerpColor(Qt::white, tone::color(tone::green), m_position));
     p.drawEllipse(QRectF(x, 3, d, d));
     if (hasFocus()) FocusRing::paint(p, QRectF(rect()), height() / 2.0, FocusRing::colour(this));
-}
-
-QWidget *makeRule(QWidget *parent)
-{
-    auto *r = new QWidget(parent);
-    r->setFixedHeight(1);
-    r->setAutoFillBackground(true);
-    watchTheme(r, [r] {
-        QPalette pal = r->palette();
-        pal.setColor(QPalette::Window, themeOf(r).colors.border);
-        r->setPalette(pal);
-    });
-    return r;
 }
 
 } // namespace dk::club_settings

@@ -21,12 +21,10 @@ class QVBoxLayout;
 
 namespace dk {
 class IconView;
+class SettingsProvider;
 }
 
 namespace dk::club_settings {
-
-inline const QColor kGreen = QColor::fromRgba(tone::green);
-
 // The painted box behind a field's editor: the card colour inside a rounded outline (radius
 // 10) in the border colour, green and 2 px wide while the tracked editor has the focus.
 class FieldBox : public QWidget
@@ -134,7 +132,7 @@ private:
     QVariantAnimation m_anim;
 };
 
-// A one-pixel rule in the theme's border colour.
-QWidget *makeRule(QWidget *parent = nullptr);
+// The running application's settings holder (null while there is none).
+SettingsProvider *settingsHolder();
 
 } // namespace dk::club_settings

@@ -5,8 +5,8 @@
 #include "shared/widgets/labels.h"
 
 #include "screens/dashboard/tabs/club_settings_tab/dialog_controls.h"
+#include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 
-#include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
 #include "provider/settings_provider.h"
 #include "shared/widgets/buttons/outlined_button.h"
@@ -23,12 +23,6 @@
 namespace dk::club_settings {
 
 namespace {
-
-SettingsProvider *holder()
-{
-    AppProviders *providers = AppProviders::current();
-    return providers ? &providers->settings() : nullptr;
-}
 
 ModalRoute *showCard(QWidget *context, QWidget *dialog)
 {
@@ -70,7 +64,7 @@ QCoro::Task<> UpdatePasswordDialog::save()
         MessageBarHost::show(this, QStringLiteral("Passwords do not match"));
         co_return;
     }
-    QPointer<SettingsProvider> settings(holder());
+    QPointer<SettingsProvider> settings(settingsHolder());
     if (!settings) co_return;
     QPointer<UpdatePasswordDialog> self(this);
     QPointer<QWidget> window(this->window());
@@ -139,7 +133,7 @@ QCoro::Task<> UpdatePinDialog::save()
         showErrorDialog(QStringLiteral("Invalid PIN"), QStringLiteral("PIN must be exactly 4 digits (0-9)."));
         co_return;
     }
-    QPointer<SettingsProvider> settings(holder());
+    QPointer<SettingsProvider> settings(settingsHolder());
     if (!settings) co_return;
     QPointer<UpdatePinDialog> self(this);
     QPointer<QWidget> window(this->window());

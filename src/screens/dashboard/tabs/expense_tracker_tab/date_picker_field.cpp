@@ -45,10 +45,11 @@ void DatePickerField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = themeOf(this);
     const bool dark = t.brightness == Brightness::Dark;
-    p.setPen(QPen(hasFocus() ? records::colours::kGreen : t.colors.border, hasFocus() ? 2 : 1));
+    p.setPen(QPen(hasFocus() ? tone::color(tone::green) : t.colors.border, hasFocus() ? 2 : 1));
     p.setBrush(dark ? t.colors.inputFill : t.colors.background);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    AppIcon::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), QStringLiteral("calendar_today"), records::colours::kFaint, 16);
+    AppIcon::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), QStringLiteral("calendar_today"),
+                   tone::color(tone::faint), 16);
     p.setFont(interFont(14));
     p.setPen(t.colors.textPrimary);
     p.drawText(rect().adjusted(38, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,

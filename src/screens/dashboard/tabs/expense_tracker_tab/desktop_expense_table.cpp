@@ -22,7 +22,6 @@
 namespace dk::expenses {
 
 using namespace records;
-using namespace records::colours;
 
 QString totalText(double total) { return QStringLiteral("TOTAL: PKR ") + money::twoDecimals(total); }
 
@@ -31,9 +30,9 @@ namespace {
 void paintTile(QPainter &p, const QRectF &r, const QWidget *view)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(tintAt(view, kRed, 0.10));
+    p.setBrush(tintAt(view, tone::color(tone::red), 0.10));
     p.drawRoundedRect(r, 8, 8);
-    AppIcon::paint(p, r, QStringLiteral("receipt_long"), kRed, 16);
+    AppIcon::paint(p, r, QStringLiteral("receipt_long"), tone::color(tone::red), 16);
 }
 
 // The columns of the expense list: the table's headings and rows; the narrow cards read the
@@ -46,35 +45,38 @@ ColumnScheme expenseColumns(const ExpenseListModel *model)
     auto amount = [model](int row) { return QStringLiteral("PKR ") + money::twoDecimals(model->at(row).cost); };
     auto date = [model](int row) { return fmtDate(model->at(row).date); };
     return recordColumns(
-        {ListColumn::shared(QStringLiteral("EXPENSE DETAIL"), 4,
-                            [name](QPainter &p, const QRect &d, int row, const QWidget *view) {
-                                paintTile(p, QRectF(d.left(), d.center().y() - 16 + 1, 32, 32), view);
-                                const QFont nameFont = interFont(14, 600);
-                                const QFontMetrics nfm(nameFont);
-                                const int textW = d.width() - 44 - 8;
-                                p.setFont(nameFont);
-                                p.setPen(paletteAt(view).textPrimary);
-                                p.drawText(QRect(d.left() + 44, d.top(), textW, d.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                                           nfm.elidedText(name(row), Qt::ElideRight, textW));
-                            },
-                            name),
-         ListColumn::shared(QStringLiteral("AMOUNT"), 2,
-                            [amount](QPainter &p, const QRect &cell, int row, const QWidget *) {
-                                p.setFont(interFont(13, 700));
-                                p.setPen(kRed);
-                                p.drawText(cell.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, amount(row));
-                            },
-                            amount),
-         ListColumn::shared(QStringLiteral("BILLING DATE"), 2,
-                            [date](QPainter &p, const QRect &cell, int row, const QWidget *view) {
-                                AppIcon::paint(p, QRectF(cell.left(), cell.center().y() - 7 + 1, 14, 14),
-                                               QStringLiteral("calendar_today"), kFaint, 14);
-                                p.setFont(interFont(13));
-                                p.setPen(paletteAt(view).textSecondary);
-                                p.drawText(cell.adjusted(20, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                                           QFontMetrics(p.font()).elidedText(date(row), Qt::ElideRight, cell.width() - 28));
-                            },
-                            date),
+        {ListColumn::shared(
+             QStringLiteral("EXPENSE DETAIL"), 4,
+             [name](QPainter &p, const QRect &d, int row, const QWidget *view) {
+                 paintTile(p, QRectF(d.left(), d.center().y() - 16 + 1, 32, 32), view);
+                 const QFont nameFont = interFont(14, 600);
+                 const QFontMetrics nfm(nameFont);
+                 const int textW = d.width() - 44 - 8;
+                 p.setFont(nameFont);
+                 p.setPen(paletteAt(view).textPrimary);
+                 p.drawText(QRect(d.left() + 44, d.top(), textW, d.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                            nfm.elidedText(name(row), Qt::ElideRight, textW));
+             },
+             name),
+         ListColumn::shared(
+             QStringLiteral("AMOUNT"), 2,
+             [amount](QPainter &p, const QRect &cell, int row, const QWidget *) {
+                 p.setFont(interFont(13, 700));
+                 p.setPen(tone::color(tone::red));
+                 p.drawText(cell.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, amount(row));
+             },
+             amount),
+         ListColumn::shared(
+             QStringLiteral("BILLING DATE"), 2,
+             [date](QPainter &p, const QRect &cell, int row, const QWidget *view) {
+                 AppIcon::paint(p, QRectF(cell.left(), cell.center().y() - 7 + 1, 14, 14),
+                                QStringLiteral("calendar_today"), tone::color(tone::faint), 14);
+                 p.setFont(interFont(13));
+                 p.setPen(paletteAt(view).textSecondary);
+                 p.drawText(cell.adjusted(20, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                            QFontMetrics(p.font()).elidedText(date(row), Qt::ElideRight, cell.width() - 28));
+             },
+             date),
          ListColumn::shared(QStringLiteral("SYNC"), 2,
                             [model](QPainter &p, const QRect &cell, int row, const QWidget *) {
                                 paintSyncState(p, cell, model->at(row).isSynced);
@@ -112,12 +114,13 @@ void paintCard(QPainter &p, const QRect &r, int row, const ColumnScheme &columns
     const QString cost = columns.text(Amount, row);
     const QFont costFont = interFont(13, 700);
     p.setFont(costFont);
-    p.setPen(kRed);
+    p.setPen(tone::color(tone::red));
     const int costW = QFontMetrics(costFont).horizontalAdvance(cost);
     const QRect line(textX, card.top() + 46, textW, 20);
     p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft, cost);
     const int dateX = textX + costW + 12;
-    AppIcon::paint(p, QRectF(dateX, line.top() + 3, 14, 14), QStringLiteral("calendar_today"), kFaint, 14);
+    AppIcon::paint(p, QRectF(dateX, line.top() + 3, 14, 14), QStringLiteral("calendar_today"), tone::color(tone::faint),
+                   14);
     p.setFont(interFont(12));
     p.setPen(c.textSecondary);
     p.drawText(QRect(dateX + 18, line.top(), qMax(0, textX + textW - dateX - 18), 20), Qt::AlignVCenter | Qt::AlignLeft,
@@ -130,9 +133,9 @@ RecordTable::Parts expenseTableParts(ExpenseListModel *model, ExpenseAction onEd
 {
     RecordTable::Parts parts;
     parts.icon = QStringLiteral("receipt_long");
-    parts.iconColour = kRed;
+    parts.iconColour = tone::color(tone::red);
     parts.title = QStringLiteral("Expense Logs");
-    parts.chip = tintedChip(QStringLiteral("totalBadge"), 12, kRed, 5, 0.08);
+    parts.chip = tintedChip(QStringLiteral("totalBadge"), 12, tone::color(tone::red), 5, 0.08);
     parts.columns = expenseColumns(model);
     parts.placeholder = new NoExpenses;
     parts.rowsName = QStringLiteral("expenseRows");
@@ -178,10 +181,10 @@ MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEd
     auto *bl = new QHBoxLayout(bar);
     bl->setContentsMargins(16, 12, 16, 12);
     bl->setSpacing(8);
-    bl->addWidget(new IconView(QStringLiteral("receipt_long"), 18, kRed));
+    bl->addWidget(new IconView(QStringLiteral("receipt_long"), 18, tone::color(tone::red)));
     bl->addWidget(themedLabel(QStringLiteral("Expense Logs"), 14, 700, [](const AppColorScheme &c) { return c.textPrimary; }));
     bl->addStretch(1);
-    m_total = textLabel(QString(), 13, 700, kRed);
+    m_total = textLabel(QString(), 13, 700, tone::color(tone::red));
     m_total->setObjectName(QStringLiteral("totalText"));
     bl->addWidget(m_total);
     v->addWidget(bar);

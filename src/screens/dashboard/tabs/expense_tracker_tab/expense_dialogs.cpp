@@ -20,7 +20,6 @@
 namespace dk::expenses {
 
 using namespace records;
-using namespace records::colours;
 
 std::optional<ExpenseAnswer> ExpenseAnswer::fromResult(const QVariant &result)
 {
@@ -49,11 +48,11 @@ ExpenseForm::ExpenseForm(const Texts &texts, const QString &name, const QString 
     QVBoxLayout *v = body();
     v->setSpacing(16);
     auto *titleRow = new QHBoxLayout;
-    auto *title = textLabel(texts.title, 16, 700, kGreen);
+    auto *title = textLabel(texts.title, 16, 700, tone::color(tone::green));
     title->setObjectName(QStringLiteral("dialogTitle"));
     titleRow->addWidget(title, 1);
     IconButton *close = dialogCloseButton(this);
-    close->setSquare(32, 8, withOpacity(kSlate, 0.10));
+    close->setSquare(32, 8, withOpacity(tone::color(tone::muted), 0.10));
     titleRow->addWidget(close);
     v->addLayout(titleRow);
 
@@ -117,7 +116,7 @@ EditExpenseDialog *EditExpenseDialog::show(QWidget *context, const ExpenseModel 
 
 DeleteExpenseDialog::DeleteExpenseDialog(QWidget *parent)
     : ConfirmCard({.icon = QStringLiteral("delete_outline"),
-                   .iconColor = kRed,
+                   .iconColor = tone::color(tone::red),
                    .ring = false,
                    .title = QStringLiteral("Delete Expense?"),
                    .text = QStringLiteral("This action cannot be undone."),

@@ -14,7 +14,6 @@
 namespace dk::expenses {
 
 using namespace records;
-using namespace records::colours;
 
 ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
     : RecordHeader(QStringLiteral("expenseHeader"), args, parent), m_periodShown(args.period),
@@ -30,11 +29,11 @@ ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
         if (this->args().onAdd) this->args().onAdd();
     };
     if (mobile) {
-        top->addWidget(
-            new FilledButton(ButtonLook::solid(kGreen, 38, QStringLiteral("add")), QStringLiteral("Add"), onAdd));
+        top->addWidget(new FilledButton(ButtonLook::solid(tone::color(tone::green), 38, QStringLiteral("add")),
+                                        QStringLiteral("Add"), onAdd));
     } else {
         top->addWidget(makeSyncButton());
-        top->addWidget(new FilledButton(ButtonLook::solid(kGreen, 42, QStringLiteral("add")),
+        top->addWidget(new FilledButton(ButtonLook::solid(tone::color(tone::green), 42, QStringLiteral("add")),
                                         QStringLiteral("ADD EXPENSE"), onAdd));
     }
     v->addLayout(top);
@@ -43,10 +42,10 @@ ExpenseHeader::ExpenseHeader(Args args, QWidget *parent)
     row->setSpacing(10);
     row->addWidget(makeSearchBox(QStringLiteral("Search expenses...")), 1);
     if (!mobile) {
-        auto *go =
-            new FilledButton(ButtonLook::solid(kGreen, 40, QStringLiteral("search")), QStringLiteral("SEARCH"), [this] {
-                if (this->args().onSearch) this->args().onSearch();
-            });
+        auto *go = new FilledButton(ButtonLook::solid(tone::color(tone::green), 40, QStringLiteral("search")),
+                                    QStringLiteral("SEARCH"), [this] {
+                                        if (this->args().onSearch) this->args().onSearch();
+                                    });
         go->setMinimumWidth(120);
         row->addWidget(go);
     }

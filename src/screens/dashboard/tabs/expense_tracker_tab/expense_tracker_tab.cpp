@@ -22,7 +22,6 @@
 namespace dk::expenses {
 
 using namespace records;
-using namespace records::colours;
 
 ExpenseTrackerTab::ExpenseTrackerTab(QWidget *parent)
     : ExpenseTrackerTab(AppProviders::current()->expenses(), parent)

@@ -23,7 +23,7 @@ void MobileCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kCardGap - 0.5);
-    p->setPen(QPen(rgb(kBorder), 1));
+    p->setPen(QPen(rgb(tone::line), 1));
     p->setBrush(Qt::white);
     p->drawRoundedRect(card, 12, 12);
     const int row = m_model.rows()[size_t(index.row())];
@@ -34,7 +34,7 @@ void MobileCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QFont amountFont = interFont(18, 700);
     const qreal amountWidth = QFontMetricsF(amountFont).horizontalAdvance(look.texts->total) + 4;
     p->setFont(amountFont);
-    p->setPen(kAccent);
+    p->setPen(tone::green);
     p->drawText(QRectF(in.right() - amountWidth, in.top(), amountWidth, 36), Qt::AlignRight | Qt::AlignVCenter,
                 look.texts->total);
     const qreal textLeft = in.left() + 38;
@@ -44,26 +44,27 @@ void MobileCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const qreal badgeWidth = local ? 48 : 0;
     const QString name = QFontMetrics(nameFont).elidedText(look.texts->tableName, Qt::ElideRight,
                                                            int(std::max<qreal>(0, textWidth - badgeWidth)));
-    drawElided(*p, QRectF(textLeft, in.top(), textWidth, 20), name, nameFont, kText);
+    drawElided(*p, QRectF(textLeft, in.top(), textWidth, 20), name, nameFont, tone::ink);
     if (local)
         drawChip(*p, QPointF(textLeft + QFontMetricsF(nameFont).horizontalAdvance(name) + 8, in.top() + 2),
-                 QStringLiteral("LOCAL"), kAmber, kAmberBg, interFont(9, 700), 4);
-    drawElided(*p, QRectF(textLeft, in.top() + 20, textWidth, 16), look.first.gameType, interFont(12, 400), kMuted);
+                 QStringLiteral("LOCAL"), tone::amber, tone::amberPale, interFont(9, 700), 4);
+    drawElided(*p, QRectF(textLeft, in.top() + 20, textWidth, 16), look.first.gameType, interFont(12, 400),
+               tone::muted);
 
     const qreal divider = in.top() + 46;
-    p->fillRect(QRectF(in.left(), divider, in.width(), 1), kBorder);
+    p->fillRect(QRectF(in.left(), divider, in.width(), 1), tone::line);
     const QFont chipFont = interFont(11, 500);
-    drawChip(*p, QPointF(in.left(), divider + 10), look.first.playerMode, kMuted, kGreyTile, chipFont);
+    drawChip(*p, QPointF(in.left(), divider + 10), look.first.playerMode, tone::muted, tone::softFill, chipFont);
     const qreal chipWidth = QFontMetricsF(chipFont).horizontalAdvance(look.first.playerMode) + 16;
     drawElided(*p, QRectF(in.left() + chipWidth + 10, divider + 10, in.width() - chipWidth - 10, 20),
-               look.texts->timeSpan, interFont(12, 500), kText);
+               look.texts->timeSpan, interFont(12, 500), tone::ink);
     const qreal line = divider + 42;
-    AppIcon::paint(*p, QRectF(in.left(), line, 16, 16), QStringLiteral("calendar_today"), kMutedLight, 14);
+    AppIcon::paint(*p, QRectF(in.left(), line, 16, 16), QStringLiteral("calendar_today"), tone::faint, 14);
     drawElided(*p, QRectF(in.left() + 22, line - 2, in.width() / 2 - 24, 20), look.texts->date, interFont(12, 400),
-               kMuted);
-    AppIcon::paint(*p, QRectF(in.left() + in.width() / 2, line, 16, 16), QStringLiteral("timer"), kMutedLight, 14);
+               tone::muted);
+    AppIcon::paint(*p, QRectF(in.left() + in.width() / 2, line, 16, 16), QStringLiteral("timer"), tone::faint, 14);
     drawElided(*p, QRectF(in.left() + in.width() / 2 + 22, line - 2, in.width() / 2 - 22, 20), look.texts->duration,
-               interFont(12, 400), kMuted);
+               interFont(12, 400), tone::muted);
     p->restore();
 }
 

@@ -33,7 +33,7 @@ using namespace tab_parts;
 HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_desktop(desktop)
 {
     setObjectName(desktop ? QStringLiteral("HistoryDesktop") : QStringLiteral("HistoryMobile"));
-    fillBackground(this, kPageBg);
+    fillBackground(this, tone::page);
     auto *l = new QVBoxLayout(this);
     const int margin = desktop ? 24 : 16;
     l->setContentsMargins(margin, margin, margin, desktop ? margin : 0);
@@ -41,16 +41,16 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
     l->addWidget(buildHeader());
     m_banner = new QFrame;
     m_banner->setObjectName(QStringLiteral("errorBanner"));
-    m_banner->setStyleSheet(
-        QStringLiteral("QFrame#errorBanner{background:#FEF2F2;border:1px solid #FECACA;border-radius:10px;}"));
+    m_banner->setStyleSheet(QStringLiteral("QFrame#errorBanner{background:%1;border:1px solid %2;border-radius:10px;}")
+                                .arg(tone::color(tone::redPale).name(), tone::color(tone::redEdge).name()));
     auto *bl = new QHBoxLayout(m_banner);
     bl->setContentsMargins(12, 8, 8, 8);
     bl->setSpacing(10);
-    bl->addWidget(tab_parts::icon(QStringLiteral("error"), 18, kRed));
-    m_bannerText = tab_parts::text(QString(), 13, 500, kRed);
+    bl->addWidget(tab_parts::icon(QStringLiteral("error"), 18, tone::red));
+    m_bannerText = tab_parts::text(QString(), 13, 500, tone::red);
     m_bannerText->setWordWrap(true);
     bl->addWidget(m_bannerText, 1);
-    m_bannerClose = new IconButton(QStringLiteral("close"), 16, kRed);
+    m_bannerClose = new IconButton(QStringLiteral("close"), 16, tone::red);
     m_bannerClose->setObjectName(QStringLiteral("clearError"));
     connect(m_bannerClose, &QAbstractButton::clicked, this, [] {
         if (AppProviders *p = AppProviders::current()) p->games().clearError();
@@ -62,7 +62,7 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
     m_body = new QStackedWidget;
     m_ring = new QWidget;
     auto *rl = new QVBoxLayout(m_ring);
-    auto *spinner = new Spinner(32, 3, kAccent);
+    auto *spinner = new Spinner(32, 3, tone::green);
     spinner->setObjectName(QStringLiteral("progressRing"));
     rl->addStretch(1);
     rl->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -102,10 +102,10 @@ QWidget *HistoryLayout::buildHeader()
     auto *l = bareColumn(w, 12);
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 4);
-    tl->addWidget(tab_parts::text(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, kText));
-    auto *crumbs = hbox({tab_parts::text(QStringLiteral("Home"), 12, 400, kMuted),
-                         tab_parts::icon(QStringLiteral("chevron_right"), 14, kMutedLight),
-                         tab_parts::text(QStringLiteral("Game Logs"), 12, 500, kAccent), nullptr},
+    tl->addWidget(tab_parts::text(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, tone::ink));
+    auto *crumbs = hbox({tab_parts::text(QStringLiteral("Home"), 12, 400, tone::muted),
+                         tab_parts::icon(QStringLiteral("chevron_right"), 14, tone::faint),
+                         tab_parts::text(QStringLiteral("Game Logs"), 12, 500, tone::green), nullptr},
                         4);
     tl->addWidget(crumbs);
     l->addWidget(titles);
@@ -115,10 +115,12 @@ QWidget *HistoryLayout::buildHeader()
     m_search->setPlaceholderText(m_desktop ? QStringLiteral("Search anything...") : QStringLiteral("Search sessions..."));
     m_search->setFixedHeight(40);
     m_search->setFont(interFont(13));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit{background:#FFFFFF;color:#1E293B;border:1px solid #E2E8F0;"
+    m_search->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;"
                                            "border-radius:8px;padding:0 8px;}"
-                                           "QLineEdit:focus{border:1px solid #10B981;}"));
-    m_search->addAction(AppIcon::icon(QStringLiteral("search"), 18, kMutedLight), QLineEdit::LeadingPosition);
+                                           "QLineEdit:focus{border:1px solid %4;}")
+                                .arg(tone::color(tone::white).name(), tone::color(tone::ink).name(),
+                                     tone::color(tone::line).name(), tone::color(tone::green).name()));
+    m_search->addAction(AppIcon::icon(QStringLiteral("search"), 18, tone::faint), QLineEdit::LeadingPosition);
     m_search->setText(m_tab->m_fieldText);
     connect(m_search, &QLineEdit::textEdited, m_tab, [tab = m_tab](const QString &t) { tab->setSearchText(t); });
     connect(m_search, &QLineEdit::returnPressed, m_tab, [tab = m_tab] { tab->confirmSearch(); });
@@ -133,9 +135,11 @@ QWidget *HistoryLayout::buildHeader()
         m_searchButton->setCursor(Qt::PointingHandCursor);
         m_searchButton->setFixedHeight(40);
         m_searchButton->setFont(interFont(12, 700, 0.5));
-        m_searchButton->setStyleSheet(QStringLiteral("QPushButton{background:#10B981;color:#FFFFFF;border:none;"
+        m_searchButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
                                                      "border-radius:8px;padding:0 16px;}"
-                                                     "QPushButton:pressed{background:#0EA572;}"));
+                                                     "QPushButton:pressed{background:%3;}")
+                                          .arg(tone::color(tone::green).name(), tone::color(tone::white).name(),
+                                               tone::color(tone::greenPressed).name()));
         connect(m_searchButton, &QPushButton::clicked, m_tab, [tab = m_tab] { tab->confirmSearch(); });
         m_tables->setFixedWidth(160);
         m_periods->setFixedWidth(140);
@@ -158,8 +162,8 @@ QWidget *HistoryLayout::emptyState()
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(16, 32, 16, 32);
     l->setSpacing(8);
-    l->addWidget(tab_parts::icon(QStringLiteral("history"), 40, kMutedLight), 0, Qt::AlignHCenter);
-    QLabel *t = tab_parts::text(QStringLiteral("No sessions found"), 14, 500, kMuted);
+    l->addWidget(tab_parts::icon(QStringLiteral("history"), 40, tone::faint), 0, Qt::AlignHCenter);
+    QLabel *t = tab_parts::text(QStringLiteral("No sessions found"), 14, 500, tone::muted);
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);
     return w;
@@ -170,10 +174,10 @@ QLabel *HistoryLayout::addListTitle(QWidget *holder, const QMargins &margins, co
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(margins);
     row->setSpacing(8);
-    row->addWidget(tab_parts::icon(QStringLiteral("filter_list"), 18, kText));
-    row->addWidget(tab_parts::text(title, 14, 600, kText));
+    row->addWidget(tab_parts::icon(QStringLiteral("filter_list"), 18, tone::ink));
+    row->addWidget(tab_parts::text(title, 14, 600, tone::ink));
     row->addStretch(1);
-    QLabel *total = pill(QString(), kAccent, kGreenBg, 12, 700, 8);
+    QLabel *total = pill(QString(), tone::green, tone::greenPale, 12, 700, 8);
     total->setObjectName(QStringLiteral("totalChip"));
     row->addWidget(total);
     return total;
@@ -232,7 +236,7 @@ QWidget *HistoryLayout::buildMobileList()
     list->setFocusPolicy(Qt::NoFocus);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fillBackground(list->viewport(), kPageBg);
+    fillBackground(list->viewport(), tone::page);
     m_view = list;
     m_rowsOrEmpty->addWidget(list);
     auto *empty = new QWidget;
@@ -251,7 +255,7 @@ QWidget *HistoryLayout::ruleLine()
 {
     auto *r = new QWidget;
     r->setFixedHeight(1);
-    fillBackground(r, kBorder);
+    fillBackground(r, tone::line);
     return r;
 }
 

@@ -44,9 +44,9 @@ void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor 
 void drawCheck(QPainter &p, const QRectF &r)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(rgb(kGreenBg));
+    p.setBrush(rgb(tone::greenPale));
     p.drawEllipse(r);
-    AppIcon::paint(p, r.adjusted(5, 5, -5, -5), QStringLiteral("check_circle"), kAccent);
+    AppIcon::paint(p, r.adjusted(5, 5, -5, -5), QStringLiteral("check_circle"), tone::green);
 }
 
 void drawElided(QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &color,

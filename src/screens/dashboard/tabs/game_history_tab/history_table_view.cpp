@@ -16,10 +16,6 @@ namespace dk::game_history {
 
 using namespace tab_parts;
 
-namespace {
-const QColor kHover = rgb(kGreyTile);
-} // namespace
-
 class DesktopRowDelegate : public QStyledItemDelegate
 {
 public:
@@ -34,11 +30,11 @@ public:
         const QRect r = option.rect;
         p->fillRect(r, Qt::white);
         if (index.row() == hoverRow && hoverLevel > 0) {
-            QColor c = kHover;
+            QColor c = tone::color(tone::softFill);
             c.setAlphaF(hoverLevel);
             p->fillRect(r, c);
         }
-        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBorder);
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), tone::line);
         const int row = m_model.rows()[size_t(index.row())];
         const RowLook look = lookOf(m_model.historyIndex(), row);
         const QRectF cell = QRectF(r).adjusted(index.column() == 0 ? 16 : 0, 0, index.column() == 7 ? -16 : -8, 0);
@@ -49,40 +45,44 @@ public:
             const QRectF text(cell.left() + 36, cell.top(), cell.width() - 36, cell.height());
             qreal y = cy - (look.first.ticketId ? 24 : 16);
             if (look.first.ticketId) {
-                drawChip(*p, QPointF(text.left(), y), QStringLiteral("T#%1").arg(*look.first.ticketId), kBlue,
+                drawChip(*p, QPointF(text.left(), y), QStringLiteral("T#%1").arg(*look.first.ticketId), tone::blue,
                          QColor::fromRgba(tone::bluePale), interFont(9, 700), 4);
                 y += 17;
             }
-            drawElided(*p, QRectF(text.left(), y, text.width(), 17), look.texts->tableName, interFont(13, 600), kText);
-            drawElided(*p, QRectF(text.left(), y + 17, text.width(), 15), look.first.gameType, interFont(11, 400), kMuted);
+            drawElided(*p, QRectF(text.left(), y, text.width(), 17), look.texts->tableName, interFont(13, 600),
+                       tone::ink);
+            drawElided(*p, QRectF(text.left(), y + 17, text.width(), 15), look.first.gameType, interFont(11, 400),
+                       tone::muted);
             break;
         }
         case HistoryModel::Mode:
-            drawChip(*p, QPointF(cell.left(), cy), look.first.playerMode, kMuted, kGreyTile, interFont(11, 500), 6,
-                     Qt::AlignVCenter);
+            drawChip(*p, QPointF(cell.left(), cy), look.first.playerMode, tone::muted, tone::softFill,
+                     interFont(11, 500), 6, Qt::AlignVCenter);
             break;
         case HistoryModel::Duration:
-            drawElided(*p, QRectF(cell.left(), cy - 17, cell.width(), 17), look.texts->timeSpan, interFont(12, 500), kText);
+            drawElided(*p, QRectF(cell.left(), cy - 17, cell.width(), 17), look.texts->timeSpan, interFont(12, 500),
+                       tone::ink);
             drawElided(*p, QRectF(cell.left(), cy + 1, cell.width(), 16),
-                       QStringLiteral("( ") + look.texts->duration + QStringLiteral(" )"), interFont(11, 400), kMuted);
+                       QStringLiteral("( ") + look.texts->duration + QStringLiteral(" )"), interFont(11, 400),
+                       tone::muted);
             break;
         case HistoryModel::SessionTotal:
-            drawElided(*p, cell, look.texts->total, interFont(13, 700), kAccent);
+            drawElided(*p, cell, look.texts->total, interFont(13, 700), tone::green);
             break;
         case HistoryModel::Date:
-            drawElided(*p, cell, look.texts->date, interFont(12, 400), kText);
+            drawElided(*p, cell, look.texts->date, interFont(12, 400), tone::ink);
             break;
         case HistoryModel::Status:
             if (look.status == QLatin1String("paid"))
-                drawChip(*p, QPointF(cell.left(), cy), QStringLiteral("PAID"), kAccent, kGreenBg, interFont(10, 700), 6,
-                         Qt::AlignVCenter);
+                drawChip(*p, QPointF(cell.left(), cy), QStringLiteral("PAID"), tone::green, tone::greenPale,
+                         interFont(10, 700), 6, Qt::AlignVCenter);
             else
-                drawChip(*p, QPointF(cell.left(), cy), QStringLiteral("UNPAID"), kAmber, kAmberBg, interFont(10, 700), 6,
-                         Qt::AlignVCenter);
+                drawChip(*p, QPointF(cell.left(), cy), QStringLiteral("UNPAID"), tone::amber, tone::amberPale,
+                         interFont(10, 700), 6, Qt::AlignVCenter);
             break;
         case HistoryModel::Sync: {
             const bool synced = look.first.serverId.has_value();
-            const QColor c = synced ? kAccent : kAmber;
+            const QColor c = synced ? tone::green : tone::amber;
             p->setPen(Qt::NoPen);
             p->setBrush(c);
             p->drawEllipse(QPointF(cell.left() + 4, cy), 3.5, 3.5);
@@ -96,8 +96,9 @@ public:
                 p->setPen(Qt::NoPen);
                 p->setBrush(which == 0 ? QColor::fromRgba(tone::bluePale) : QColor::fromRgba(tone::redPale));
                 p->drawRoundedRect(QRectF(a), 6, 6);
-                AppIcon::paint(*p, QRectF(a), which == 0 ? QStringLiteral("visibility") : QStringLiteral("delete_outline"),
-                               which == 0 ? kBlue : kRed, 16);
+                AppIcon::paint(*p, QRectF(a),
+                               which == 0 ? QStringLiteral("visibility") : QStringLiteral("delete_outline"),
+                               which == 0 ? tone::blue : tone::red, 16);
             }
             break;
         default: break;
@@ -217,7 +218,7 @@ namespace {
 
 QLabel *title(const QString &text, Qt::Alignment align)
 {
-    QLabel *l = tab_parts::text(text, 10, 700, kMuted, nullptr, 0.5);
+    QLabel *l = tab_parts::text(text, 10, 700, tone::muted, nullptr, 0.5);
     l->setAlignment(align);
     return l;
 }
@@ -234,7 +235,7 @@ ColumnTitles::ColumnTitles(HistoryTableView *rows) : ColumnHeadings(historyColum
 void ColumnTitles::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), rgb(kPageBg));
+    p.fillRect(rect(), rgb(tone::page));
 }
 
 } // namespace dk::game_history

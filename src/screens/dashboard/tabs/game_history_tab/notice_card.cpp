@@ -2,9 +2,10 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/game_history_tab/panel.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,20 +19,18 @@ using namespace tab_parts;
 QWidget *noticeCard(const QString &objectName, const QString &iconName, const QString &title, const QString &body,
                     QList<QWidget *> buttons)
 {
-    auto *c = new Panel(Qt::white, QColor(), 16, 360);
+    auto *c = new DialogFrame(DialogFrameLook::historyNotice());
     c->setObjectName(objectName);
-    auto *l = new QVBoxLayout(c);
-    l->setContentsMargins(24, 24, 24, 20);
-    l->setSpacing(12);
-    auto *ring = new Panel(rgb(kAmberBg), QColor::fromRgba(tone::amberEdge), 28);
+    QVBoxLayout *l = c->body();
+    auto *ring = new RoundedCard(rgb(tone::amberPale), QColor::fromRgba(tone::amberEdge), 28);
     ring->setFixedSize(56, 56);
     auto *rl = bareColumn(ring);
-    rl->addWidget(tab_parts::icon(iconName, 28, kAmber), 0, Qt::AlignCenter);
+    rl->addWidget(tab_parts::icon(iconName, 28, tone::amber), 0, Qt::AlignCenter);
     l->addWidget(ring, 0, Qt::AlignHCenter);
-    QLabel *t = tab_parts::text(title, 17, 700, kText);
+    QLabel *t = tab_parts::text(title, 17, 700, tone::ink);
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);
-    QLabel *b = tab_parts::text(body, 13, 400, kMuted);
+    QLabel *b = tab_parts::text(body, 13, 400, tone::muted);
     b->setObjectName(QStringLiteral("noticeText"));
     b->setAlignment(Qt::AlignCenter);
     b->setWordWrap(true);

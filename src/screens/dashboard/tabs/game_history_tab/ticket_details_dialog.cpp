@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/game_history_tab/ticket_details_dialog.h"
 
+#include "core/theme/app_color_scheme.h"
 #include "core/theme/tones.h"
 #include "core/utils/wall_time.h"
 #include "provider/table_provider.h"
@@ -8,6 +9,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,12 +23,6 @@ namespace dk::game_history {
 using namespace tab_parts;
 
 namespace {
-
-const QColor kDialog = QColor::fromRgba(tone::ink);
-const QColor kDialogCard = QColor::fromRgba(tone::inkDeep);
-const QColor kDialogBorder = QColor::fromRgba(tone::inkSoft);
-const QColor kDialogText = QColor::fromRgba(tone::softFill);
-
 // The dialog's time form: "9:05 PM"; "--" when missing; an unreadable text unchanged.
 QString dialogTime(const std::optional<QString> &t)
 {
@@ -41,8 +37,8 @@ QWidget *labelled(const QString &label, const QString &value)
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 12, 0);
     l->setSpacing(2);
-    l->addWidget(tab_parts::text(label, 10, 500, kMutedLight));
-    QLabel *v = tab_parts::text(value, 12, 600, kDialogText);
+    l->addWidget(tab_parts::text(label, 10, 500, tone::faint));
+    QLabel *v = tab_parts::text(value, 12, 600, tone::color(tone::softFill));
     v->setObjectName(QStringLiteral("value_") + label);
     l->addWidget(v);
     return w;
@@ -50,8 +46,8 @@ QWidget *labelled(const QString &label, const QString &value)
 
 QWidget *chipLabel(bool paid)
 {
-    return paid ? pill(QStringLiteral("PAID"), kAccent, QColor::fromRgba(0x3310B981), 10, 700)
-                : pill(QStringLiteral("UNPAID"), kAmber, QColor::fromRgba(0x33F59E0B), 10, 700);
+    return paid ? pill(QStringLiteral("PAID"), tone::green, withOpacity(tone::color(tone::green), 0.2), 10, 700)
+                : pill(QStringLiteral("UNPAID"), tone::amber, withOpacity(tone::color(tone::amber), 0.2), 10, 700);
 }
 
 // A row of widgets that wraps onto further lines when the width is short.
@@ -123,19 +119,17 @@ private:
 } // namespace
 
 TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QHash<qint64, QString> &names)
-    : Panel(kDialog, kDialogBorder, 16, 520)
+    : DialogFrame(DialogFrameLook::ticketDetails())
 {
     setObjectName(QStringLiteral("TicketDetailsDialog"));
-    setFixedWidth(520);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(20, 18, 20, 20);
-    l->setSpacing(14);
-    auto *close = new IconButton(QStringLiteral("close"), 20, kMutedLight);
+    QVBoxLayout *l = body();
+    auto *close = new IconButton(QStringLiteral("close"), 20, tone::faint);
     close->setObjectName(QStringLiteral("closeDetails"));
     connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
-    l->addWidget(hbox({tab_parts::icon(QStringLiteral("receipt_long"), 20, kAccent),
-                       tab_parts::text(QStringLiteral("Ticket Details"), 16, 700, kDialogText), nullptr, close},
-                      10));
+    l->addWidget(
+        hbox({tab_parts::icon(QStringLiteral("receipt_long"), 20, tone::green),
+              tab_parts::text(QStringLiteral("Ticket Details"), 16, 700, tone::color(tone::softFill)), nullptr, close},
+             10));
 
     auto *list = new QWidget;
     auto *ll = bareColumn(list, 10);
@@ -153,19 +147,21 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"
-                                         "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
-                                         "QScrollBar::handle:vertical{background:#475569;border-radius:3px;}"
-                                         "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-                                         "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea{background:transparent;}"
+                       "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
+                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}")
+            .arg(tone::color(tone::mutedDeep).name()));
     l->addWidget(scroll);
 
-    auto *foot = new Panel(QColor::fromRgba(0x1A10B981), kAccent, 10);
+    auto *foot = new RoundedCard(withOpacity(tone::color(tone::green), 0.1), rgb(tone::green), 10);
     auto *fl = new QHBoxLayout(foot);
     fl->setContentsMargins(16, 12, 16, 12);
-    fl->addWidget(tab_parts::text(QStringLiteral("TOTAL"), 13, 700, kDialogText, nullptr, 0.5));
+    fl->addWidget(tab_parts::text(QStringLiteral("TOTAL"), 13, 700, tone::color(tone::softFill), nullptr, 0.5));
     fl->addStretch(1);
-    QLabel *total = tab_parts::text(pkr(sum), 16, 700, kAccent);
+    QLabel *total = tab_parts::text(pkr(sum), 16, 700, tone::green);
     total->setObjectName(QStringLiteral("detailsTotal"));
     fl->addWidget(total);
     l->addWidget(foot);
@@ -173,15 +169,16 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
 
 QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, QString> &names)
 {
-    auto *c = new Panel(kDialogCard, kDialogBorder, 12);
+    auto *c = new RoundedCard(tone::color(tone::inkDeep), tone::color(tone::inkSoft), 12);
     c->setObjectName(QStringLiteral("ticketGame"));
     auto *l = new QVBoxLayout(c);
     l->setContentsMargins(14, 12, 14, 12);
     l->setSpacing(6);
-    QLabel *name = tab_parts::text(names.value(g.tableId, TableModel::unknownName(g.tableId)), 14, 600, kDialogText);
+    QLabel *name = tab_parts::text(names.value(g.tableId, TableModel::unknownName(g.tableId)), 14, 600,
+                                   tone::color(tone::softFill));
     name->setObjectName(QStringLiteral("gameTable"));
     l->addWidget(hbox({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
-    l->addWidget(tab_parts::text(g.gameType, 12, 400, kMutedLight));
+    l->addWidget(tab_parts::text(g.gameType, 12, 400, tone::faint));
     l->addWidget(new WrapRow({labelled(QStringLiteral("Mode"), g.playerMode),
                               labelled(QStringLiteral("Time"),
                                        dialogTime(g.startTime) + QStringLiteral(" \u2192 ") + dialogTime(g.endTime)),
@@ -191,17 +188,18 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
     if (!products.isEmpty()) {
         auto *rule = new QWidget;
         rule->setFixedHeight(1);
-        fillBackground(rule, kDialogBorder);
+        fillBackground(rule, tone::color(tone::inkSoft));
         l->addWidget(rule);
-        l->addWidget(hbox({tab_parts::icon(QStringLiteral("fastfood"), 14, kAmber),
-                           tab_parts::text(QStringLiteral("Canteen"), 11, 600, kMutedLight), nullptr},
+        l->addWidget(hbox({tab_parts::icon(QStringLiteral("fastfood"), 14, tone::amber),
+                           tab_parts::text(QStringLiteral("Canteen"), 11, 600, tone::faint), nullptr},
                           6));
         for (const GameProduct &item : products) {
             QString line = QStringLiteral("\u2022  ") + item.name;
             if (item.quantity >= 2) line += QStringLiteral("  \u00D7") + QString::number(item.quantity);
-            QLabel *left = tab_parts::text(line, 12, 400, kDialogText);
+            QLabel *left = tab_parts::text(line, 12, 400, tone::color(tone::softFill));
             left->setObjectName(QStringLiteral("canteenLine"));
-            l->addWidget(hbox({left, nullptr, tab_parts::text(pkr(item.totalCost), 12, 600, kDialogText)}));
+            l->addWidget(
+                hbox({left, nullptr, tab_parts::text(pkr(item.totalCost), 12, 600, tone::color(tone::softFill))}));
         }
     }
     return c;

@@ -3,14 +3,14 @@
 // ticket (table, payment state, type, mode, times, duration, price and canteen lines), newest
 // first, in a list that grows up to 300 pixels and scrolls beyond, and the ticket's total.
 #include "core/models/game_model.h"
-#include "screens/dashboard/tabs/game_history_tab/panel.h"
+#include "shared/widgets/dialog_frame.h"
 
 #include <QHash>
 #include <QList>
 
 namespace dk::game_history {
 
-class TicketDetailsDialog : public Panel
+class TicketDetailsDialog : public DialogFrame
 {
 public:
     // `names`: the tables' names by local id (a missing table shows as "Table #" and its id).

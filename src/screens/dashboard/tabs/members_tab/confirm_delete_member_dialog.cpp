@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,9 @@ ConfirmDeleteMemberDialog::ConfirmDeleteMemberDialog(const QString &name)
     setObjectName(QStringLiteral("confirmDeleteMemberDialog"));
     QVBoxLayout *col = body();
     col->setContentsMargins(24, 28, 24, 24);
-    col->addWidget(new CircleIcon(QStringLiteral("delete_outline"), kRed, withOpacity(kRed, 0.12), 60, this), 0,
-                   Qt::AlignHCenter);
+    col->addWidget(new CircleIcon(QStringLiteral("delete_outline"), 60, 30, withOpacity(tone::color(tone::red), 0.12),
+                                  tone::color(tone::red), QColor(), 0, this),
+                   0, Qt::AlignHCenter);
     col->addSpacing(14);
     auto *title = dialogLabel(QStringLiteral("Delete Member?"), interFont(18, 700), mainText, this);
     title->setAlignment(Qt::AlignCenter);
@@ -47,8 +49,8 @@ ConfirmDeleteMemberDialog::ConfirmDeleteMemberDialog(const QString &name)
         ButtonLook::memberOutlined(), QStringLiteral("Cancel"), [this] { ModalHost::close(this, QVariant(false)); },
         this);
     m_delete = new FilledButton(
-        ButtonLook::memberFilled(kRed), QStringLiteral("Delete"), [this] { ModalHost::close(this, QVariant(true)); },
-        this);
+        ButtonLook::memberFilled(tone::color(tone::red)), QStringLiteral("Delete"),
+        [this] { ModalHost::close(this, QVariant(true)); }, this);
     ModalRoute::markDestructive(m_delete);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_delete, 1);

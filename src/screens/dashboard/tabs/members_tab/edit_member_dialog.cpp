@@ -68,7 +68,7 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
     col->addSpacing(8);
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(6);
-    hintRow->addWidget(new IconView(QStringLiteral("info_outline"), 14, kLightGrey, this));
+    hintRow->addWidget(new IconView(QStringLiteral("info_outline"), 14, tone::color(tone::faint), this));
     hintRow->addWidget(dialogLabel(QStringLiteral("Use positive values for dues (Udhaar)."), interFont(11), mutedText, this), 1);
     col->addLayout(hintRow);
     col->addSpacing(22);

@@ -11,6 +11,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,7 +164,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        paintBox(this, QColor(), AppColorSchemeX::colors(this).border, 10);
+        paintRoundedCard(this, QColor(), AppColorSchemeX::colors(this).border, 10);
     }
 
 private:
@@ -181,8 +182,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
-        paintBox(this, dark ? withOpacity(kGreen, 0.10) : QColor::fromRgba(tone::greenWash),
-                 withOpacity(kGreen, dark ? 0.5 : 0.35), 12);
+        paintRoundedCard(this, dark ? withOpacity(tone::color(tone::green), 0.10) : QColor::fromRgba(tone::greenWash),
+                         withOpacity(tone::color(tone::green), dark ? 0.5 : 0.35), 12);
     }
 };
 
@@ -197,7 +198,7 @@ protected:
     {
         const AppColorScheme &c = AppColorSchemeX::colors(this);
         const bool dark = c.background.lightness() < 128;
-        paintBox(this, dark ? c.inputFill : QColor(Qt::white), c.border, 10);
+        paintRoundedCard(this, dark ? c.inputFill : QColor(Qt::white), c.border, 10);
     }
 };
 
@@ -240,8 +241,9 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     auto *bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 14, 16, 16);
     bl->setSpacing(10);
-    bl->addWidget(dialogLabel(QStringLiteral("COLLECT PAYMENT"), interFont(11, 700, 0.8),
-                              [](const QWidget *) { return kGreen; }, box));
+    bl->addWidget(dialogLabel(
+        QStringLiteral("COLLECT PAYMENT"), interFont(11, 700, 0.8),
+        [](const QWidget *) { return tone::color(tone::green); }, box));
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *amountBox = new AmountBox(box);
@@ -272,14 +274,16 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     al->addWidget(m_amount, 1);
     row->addWidget(amountBox, 1);
     m_receive = new FilledButton(
-        ButtonLook::memberFilled(kGreen), QStringLiteral("RECEIVE CASH"), [this] { receiveCash(); }, box);
+        ButtonLook::memberFilled(tone::color(tone::green)), QStringLiteral("RECEIVE CASH"), [this] { receiveCash(); },
+        box);
     m_receive->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_receive->setFixedWidth(m_receive->sizeHint().width());
     row->addWidget(m_receive);
     bl->addLayout(row);
     // Red lines under the amount: why a paste was not entered, and a payment not confirmed yet.
     auto note = [box, bl](const QString &name) {
-        QLabel *l = dialogLabel(QString(), interFont(12, 600), [](const QWidget *) { return kRed; }, box);
+        QLabel *l = dialogLabel(
+            QString(), interFont(12, 600), [](const QWidget *) { return tone::color(tone::red); }, box);
         l->setObjectName(name);
         l->setWordWrap(true);
         bl->addWidget(l);
@@ -292,7 +296,8 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     m_decision = new QWidget(box);
     auto *answers = bareRow(m_decision, 10);
     m_recorded = new FilledButton(
-        ButtonLook::memberFilled(kGreen), QStringLiteral("RECORDED"), [this] { decide(true); }, m_decision);
+        ButtonLook::memberFilled(tone::color(tone::green)), QStringLiteral("RECORDED"), [this] { decide(true); },
+        m_decision);
     m_notRecorded = new OutlinedButton(
         ButtonLook::memberOutlined(), QStringLiteral("NOT RECORDED"), [this] { decide(false); }, m_decision);
     answers->addWidget(m_recorded);

@@ -56,7 +56,7 @@ void MemberFormDialog::addButtons(const QString &saveLabel, std::function<void()
     buttons->setSpacing(12);
     m_cancel = new OutlinedButton(
         ButtonLook::memberOutlined(), QStringLiteral("Cancel"), [this] { closeDialog(); }, this);
-    m_submit = new FilledButton(ButtonLook::memberFilled(kGreen), saveLabel, std::move(save), this);
+    m_submit = new FilledButton(ButtonLook::memberFilled(tone::color(tone::green)), saveLabel, std::move(save), this);
     ModalRoute::markDefault(m_submit);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);

@@ -42,7 +42,7 @@ ColumnScheme memberColumns(const MembersListModel *model)
                             [phone](QPainter &p, const QRect &cell, int row, const QWidget *view) {
                                 static const QFont cellFont = interFont(13);
                                 AppIcon::paint(p, QRectF(cell.left(), cell.top() + (cell.height() - 16) / 2.0, 16, 16),
-                                               QStringLiteral("phone"), kLightGrey, 15);
+                                               QStringLiteral("phone"), tone::color(tone::faint), 15);
                                 p.setFont(cellFont);
                                 p.setPen(AppColorSchemeX::colors(view).textPrimary);
                                 const QRect number = cell.adjusted(22, 0, -8, 0);
@@ -58,7 +58,8 @@ ColumnScheme memberColumns(const MembersListModel *model)
                             [member](QPainter &p, const QRect &cell, int row, const QWidget *) {
                                 static const QFont syncFont = interFont(12, 600);
                                 const bool synced = member(row).isSynced == 1;
-                                const QColor syncColor = synced ? kSyncGreen : kAmber;
+                                const QColor syncColor =
+                                    synced ? tone::color(tone::syncedGreen) : tone::color(tone::amber);
                                 p.setRenderHint(QPainter::Antialiasing);
                                 p.setPen(Qt::NoPen);
                                 p.setBrush(syncColor);

@@ -4,8 +4,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
-#include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/sync_button.h"
@@ -20,33 +20,6 @@
 namespace dk::members {
 
 namespace {
-
-// The green add button: person-add icon and the label.
-class AddButton : public QAbstractButton
-{
-public:
-    AddButton(const QString &label, QWidget *parent) : QAbstractButton(parent)
-    {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(38);
-        setFixedWidth(QFontMetrics(interFont(12, 700, 0.4)).horizontalAdvance(label) + 58);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? QColor::fromRgba(tone::greenPressed) : kGreen);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        AppIcon::paint(p, QRectF(16, (height() - 18) / 2.0, 18, 18), QStringLiteral("person_add"), Qt::white, 18);
-        p.setFont(interFont(12, 700, 0.4));
-        p.setPen(Qt::white);
-        p.drawText(rect().adjusted(42, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-};
 
 InputFrameStyle searchStyle(const QWidget *w)
 {
@@ -76,10 +49,10 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
     home->setTextFormat(Qt::PlainText);
     watchTheme(home, [home] { applyTextStyle(home, {interFont(12), AppColorSchemeX::colors(home).textSecondary}); });
     cl->addWidget(home);
-    cl->addWidget(new IconView(QStringLiteral("chevron_right"), 14, kLightGrey, crumbs));
+    cl->addWidget(new IconView(QStringLiteral("chevron_right"), 14, tone::color(tone::faint), crumbs));
     auto *here = new QLabel(QStringLiteral("Member Directory"), crumbs);
     here->setTextFormat(Qt::PlainText);
-    applyTextStyle(here, {interFont(12, 600), kGreen});
+    applyTextStyle(here, {interFont(12, 600), tone::color(tone::green)});
     cl->addWidget(here);
     cl->addStretch(1);
     tl->addWidget(crumbs);
@@ -95,10 +68,11 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
         if (m_inputs.onSearch) m_inputs.onSearch(text);
     });
 
-    m_add = new AddButton(mobile ? QStringLiteral("Add Member") : QStringLiteral("REGISTER NEW MEMBER"), this);
-    connect(m_add, &QAbstractButton::clicked, this, [this] {
-        if (m_inputs.onAdd) m_inputs.onAdd();
-    });
+    m_add = new FilledButton(ButtonLook::membersAdd(),
+                             mobile ? QStringLiteral("Add Member") : QStringLiteral("REGISTER NEW MEMBER"), [this] {
+                                 if (m_inputs.onAdd) m_inputs.onAdd();
+                             },
+                             this);
 
     if (mobile) {
         auto *col = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,7 +122,7 @@ MembersListCard::MembersListCard(MembersListModel *model, MemberRowDelegate *del
     auto *hl = new QHBoxLayout(heading);
     hl->setContentsMargins(20, 16, 20, 14);
     hl->setSpacing(8);
-    auto *icon = new IconView(QStringLiteral("group"), 18, kGreen, heading);
+    auto *icon = new IconView(QStringLiteral("group"), 18, tone::color(tone::green), heading);
     hl->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("All Members"), heading);
     title->setObjectName(QStringLiteral("listHeading"));
@@ -185,7 +186,7 @@ QRect MembersListCard::actionTile(int row, RowAction action) const
 void MembersListCard::paintEvent(QPaintEvent *)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(this);
-    paintBox(this, c.card, c.border, 14);
+    paintRoundedCard(this, c.card, c.border, 14);
 }
 
 void paintAvatar(QPainter &p, const QRect &tile, const QWidget *context)
@@ -195,9 +196,9 @@ void paintAvatar(QPainter &p, const QRect &tile, const QWidget *context)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? c.inputFill : kPaleSlate);
+    p.setBrush(dark ? c.inputFill : tone::color(tone::softFill));
     p.drawRoundedRect(QRectF(tile), 10, 10);
-    AppIcon::paint(p, QRectF(tile), QStringLiteral("person"), kSlate, 20);
+    AppIcon::paint(p, QRectF(tile), QStringLiteral("person"), tone::color(tone::muted), 20);
     p.restore();
 }
 

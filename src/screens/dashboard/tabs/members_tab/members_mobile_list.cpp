@@ -78,7 +78,7 @@ void MobileCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
     // second line: phone and the three buttons
     const QRect line = secondLine(option.rect);
     AppIcon::paint(*p, QRectF(line.left(), line.top() + (line.height() - 16) / 2.0, 16, 16), QStringLiteral("phone"),
-                   kLightGrey, 15);
+                   tone::color(tone::faint), 15);
     const QRect phone(line.left() + 22, line.top(), qMax(0, line.width() - 22 - RowActionButton::rowWidth() - 8), line.height());
     p->setFont(cellFont);
     p->setPen(c.textPrimary);

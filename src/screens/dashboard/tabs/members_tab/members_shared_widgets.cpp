@@ -12,6 +12,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -37,12 +38,12 @@ QString balanceBadge(const MemberModel &m)
 
 QColor statusColor(const MemberModel &m)
 {
-    return m.currentBalance > 0 ? kAmber : kGreen;
+    return m.currentBalance > 0 ? tone::color(tone::amber) : tone::color(tone::green);
 }
 
 QColor statusBg(const MemberModel &m)
 {
-    return m.currentBalance > 0 ? kPaleAmber : withOpacity(kGreen, 0.10);
+    return m.currentBalance > 0 ? tone::color(tone::amberPale) : withOpacity(tone::color(tone::green), 0.10);
 }
 
 QString displayId(const MemberModel &m)
@@ -83,7 +84,7 @@ QString entryAmountText(const HistoryEntry &e)
 
 QColor entryAmountColor(const HistoryEntry &e)
 {
-    return e.type == QLatin1String("payment") ? kGreen : kRed;
+    return e.type == QLatin1String("payment") ? tone::color(tone::green) : tone::color(tone::red);
 }
 
 QString entryBalanceText(const HistoryEntry &e)
@@ -100,9 +101,9 @@ QString ledgerBalanceText(double balance)
 
 QColor ledgerBalanceColor(double balance)
 {
-    if (balance > 0) return kRed;
-    if (balance < 0) return kGreen;
-    return kSlate;
+    if (balance > 0) return tone::color(tone::red);
+    if (balance < 0) return tone::color(tone::green);
+    return tone::color(tone::muted);
 }
 
 void RowActionButton::paint(QPainter &p, const QRect &tile, bool dark) const
@@ -114,9 +115,12 @@ QList<RowActionButton> RowActionButton::rowActions(std::function<void()> onLedge
                              std::function<void()> onDelete)
 {
     return {
-        RowActionButton{QStringLiteral("receipt_long"), kSlate, kPaleSlate, std::move(onLedger)},
-        RowActionButton{QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit)},
-        RowActionButton{QStringLiteral("delete_outline"), kRed, kPaleRed, std::move(onDelete)},
+        RowActionButton{QStringLiteral("receipt_long"), tone::color(tone::muted), tone::color(tone::softFill),
+                        std::move(onLedger)},
+        RowActionButton{QStringLiteral("edit"), tone::color(tone::blue), tone::color(tone::bluePale),
+                        std::move(onEdit)},
+        RowActionButton{QStringLiteral("delete_outline"), tone::color(tone::red), tone::color(tone::redPale),
+                        std::move(onDelete)},
     };
 }
 
@@ -150,14 +154,14 @@ MemberField::MemberField(const QString &text, Options options, QWidget *parent)
     m_frame = new InputFrame(this);
     m_frame->setStyleProvider(memberFieldStyle);
     if (!options.icon.isEmpty()) {
-        m_icon = new IconView(options.icon, 18, kLightGrey, m_frame);
+        m_icon = new IconView(options.icon, 18, tone::color(tone::faint), m_frame);
         m_icon->setFixedSize(28, 18);
         m_frame->setLeadingWidget(m_icon);
     } else if (!options.leadingText.isEmpty()) {
         m_leading = new QLabel(options.leadingText, m_frame);
         m_leading->setTextFormat(Qt::PlainText);
         m_leading->setContentsMargins(0, 0, 8, 0);
-        applyTextStyle(m_leading, {interFont(14, 700), kGreen});
+        applyTextStyle(m_leading, {interFont(14, 700), tone::color(tone::green)});
         m_frame->setLeadingWidget(m_leading);
     }
     QLineEdit *edit = m_frame->lineEdit();
@@ -174,11 +178,11 @@ MemberField::MemberField(const QString &text, Options options, QWidget *parent)
     auto *row = new QHBoxLayout(m_errorRow);
     row->setContentsMargins(4, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, kRed, m_errorRow));
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red), m_errorRow));
     m_errorLabel = new QLabel(m_errorRow);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
-    applyTextStyle(m_errorLabel, {interFont(12, 500), kRed});
+    applyTextStyle(m_errorLabel, {interFont(12, 500), tone::color(tone::red)});
     row->addWidget(m_errorLabel, 1);
     col->addWidget(m_errorRow);
 
@@ -203,18 +207,9 @@ void MemberField::refresh()
 {
     const bool error = !m_error.isEmpty();
     m_frame->setError(error);
-    if (m_icon) m_icon->setColor(error ? kRed : kLightGrey);
+    if (m_icon) m_icon->setColor(error ? tone::color(tone::red) : tone::color(tone::faint));
     m_errorLabel->setText(m_error);
     m_errorRow->setVisible(error);
-}
-
-void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius)
-{
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
-    p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
-    p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 QWidget *membersEmptyState(QWidget *parent)
@@ -228,7 +223,7 @@ QWidget *membersEmptyState(QWidget *parent)
         void paintEvent(QPaintEvent *) override
         {
             const AppColorScheme &c = AppColorSchemeX::colors(this);
-            paintBox(this, c.card, c.border, 12);
+            paintRoundedCard(this, c.card, c.border, 12);
         }
     };
     auto *box = new Box(parent);
@@ -238,7 +233,7 @@ QWidget *membersEmptyState(QWidget *parent)
     auto *label = new QLabel(QStringLiteral("No members found"), box);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    applyTextStyle(label, {interFont(14, 500), kSlate});
+    applyTextStyle(label, {interFont(14, 500), tone::color(tone::muted)});
     l->addWidget(label);
     return box;
 }

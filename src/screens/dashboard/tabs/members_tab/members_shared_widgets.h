@@ -23,18 +23,6 @@ class IconView;
 namespace dk::members {
 
 // Role colours, the same in both themes.
-inline const QColor kGreen = QColor::fromRgba(tone::green);
-inline const QColor kSyncGreen = QColor::fromRgba(tone::syncedGreen);
-inline const QColor kAmber = QColor::fromRgba(tone::amber);
-inline const QColor kPaleAmber = QColor::fromRgba(tone::amberPale);
-inline const QColor kRed = QColor::fromRgba(tone::red);
-inline const QColor kPaleRed = QColor::fromRgba(tone::redPale);
-inline const QColor kBlue = QColor::fromRgba(tone::blue);
-inline const QColor kPaleBlue = QColor::fromRgba(tone::bluePale);
-inline const QColor kSlate = QColor::fromRgba(tone::muted);
-inline const QColor kPaleSlate = QColor::fromRgba(tone::softFill);
-inline const QColor kLightGrey = QColor::fromRgba(tone::faint);
-
 // The absolute amount in whole rupees: its digits when whole, else rounded half away from
 // zero; no sign, no separators (1500.5 → "1501").
 QString wholeRupees(double amount);
@@ -133,8 +121,6 @@ private:
     std::function<void(const QString &)> m_onChanged;
 };
 
-// Paints `w`'s whole rect as a rounded box: `fill` inside a 1-px `border` (none when invalid).
-void paintBox(QWidget *w, const QColor &fill, const QColor &border, qreal radius);
 
 // The empty box: "No members found" in grey on a bordered rounded box.
 QWidget *membersEmptyState(QWidget *parent = nullptr);

@@ -127,7 +127,7 @@ QWidget *MembersTab::buildLayout(bool desktop)
     m_area = new QStackedWidget(page);
     auto *loading = new QWidget(m_area);
     auto *ll = new QVBoxLayout(loading);
-    ll->addWidget(new Spinner(32, 3, kGreen, loading), 0, Qt::AlignCenter);
+    ll->addWidget(new Spinner(32, 3, tone::color(tone::green), loading), 0, Qt::AlignCenter);
     m_area->addWidget(loading);
 
     MemberActions actions;

@@ -6,6 +6,8 @@
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/rounded_card.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +28,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const bool dark = AppColorSchemeX::colors(this).background.lightness() < 128;
-        paintBox(this, dark ? withOpacity(kAmber, 0.12) : kPaleAmber, withOpacity(kAmber, dark ? 0.6 : 0.45), 12);
+        paintRoundedCard(this, dark ? withOpacity(tone::color(tone::amber), 0.12) : tone::color(tone::amberPale),
+                         withOpacity(tone::color(tone::amber), dark ? 0.6 : 0.45), 12);
     }
 };
 
@@ -58,8 +61,10 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     setObjectName(QStringLiteral("pendingKhataDialog"));
     QVBoxLayout *col = body();
     col->setContentsMargins(24, 28, 24, 24);
-    col->addWidget(new CircleIcon(QStringLiteral("account_balance_wallet"), kAmber,
-                                  withOpacity(kAmber, 0.14), 60, this), 0, Qt::AlignHCenter);
+    col->addWidget(new CircleIcon(QStringLiteral("account_balance_wallet"), 60, 30,
+                                  withOpacity(tone::color(tone::amber), 0.14), tone::color(tone::amber), QColor(), 0,
+                                  this),
+                   0, Qt::AlignHCenter);
     col->addSpacing(14);
     auto *title = dialogLabel(QStringLiteral("Khata Pending"), interFont(18, 700), mainText, this);
     title->setAlignment(Qt::AlignCenter);
@@ -72,8 +77,8 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setText(QStringLiteral("\"%1\" still has a pending balance.<br>Please clear "
-                                      "<b style=\"color:#F59E0B\">%2</b> before deleting this member.")
-                           .arg(name.toHtmlEscaped(), amount.toHtmlEscaped()));
+                                      "<b style=\"color:%3\">%2</b> before deleting this member.")
+                           .arg(name.toHtmlEscaped(), amount.toHtmlEscaped(), tone::color(tone::amber).name()));
     watchTheme(m_message, [this] { applyTextStyle(m_message, {interFont(13), mutedText(m_message)}); });
     col->addWidget(m_message);
     col->addSpacing(16);
@@ -86,7 +91,8 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
                                 [](const QWidget *) { return QColor::fromRgba(tone::amberInk); }, box);
     caption->setAlignment(Qt::AlignCenter);
     bl->addWidget(caption);
-    auto *big = dialogLabel(amount, interFont(22, 800), [](const QWidget *) { return kAmber; }, box);
+    auto *big = dialogLabel(
+        amount, interFont(22, 800), [](const QWidget *) { return tone::color(tone::amber); }, box);
     big->setObjectName(QStringLiteral("outstandingAmount"));
     big->setAlignment(Qt::AlignCenter);
     bl->addWidget(big);
@@ -98,7 +104,8 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     m_cancel = new OutlinedButton(
         ButtonLook::memberOutlined(), QStringLiteral("Cancel"), [this] { answer(this, false); }, this);
     m_clear = new FilledButton(
-        ButtonLook::memberFilled(kGreen), QStringLiteral("Clear Khata"), [this] { answer(this, true); }, this);
+        ButtonLook::memberFilled(tone::color(tone::green)), QStringLiteral("Clear Khata"),
+        [this] { answer(this, true); }, this);
     ModalRoute::markDefault(m_clear);
     m_clear->setIconName(QStringLiteral("receipt_long"));
     buttons->addWidget(m_cancel, 1);

@@ -5,6 +5,7 @@
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,13 +39,17 @@ RegisterMemberDialog::RegisterMemberDialog(Submit onSubmit)
     QVBoxLayout *col = body();
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(dialogLabel(QStringLiteral("Register New Member"), interFont(15, 700),
-                                    [](const QWidget *) { return kGreen; }, this), 1);
+    titleRow->addWidget(dialogLabel(
+                            QStringLiteral("Register New Member"), interFont(15, 700),
+                            [](const QWidget *) { return tone::color(tone::green); }, this),
+                        1);
     titleRow->addWidget(closeCross([this] { closeDialog(); }, this));
     col->addLayout(titleRow);
     col->addSpacing(16);
 
-    col->addWidget(new CircleIcon(QStringLiteral("person_add"), Qt::white, kGreen, 56, this), 0, Qt::AlignHCenter);
+    col->addWidget(
+        new CircleIcon(QStringLiteral("person_add"), 56, 28, tone::color(tone::green), Qt::white, QColor(), 0, this), 0,
+        Qt::AlignHCenter);
     col->addSpacing(12);
     auto *heading = dialogLabel(QStringLiteral("Add to Directory"), interFont(17, 700), mainText, this);
     heading->setAlignment(Qt::AlignCenter);

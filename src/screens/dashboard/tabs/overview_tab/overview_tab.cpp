@@ -15,6 +15,7 @@
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/unreadable_records.h"
+#include "shared/widgets/fills.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -33,10 +34,6 @@ namespace overview {
 using namespace tab_parts;
 
 namespace {
-
-const QColor kBlueBg = QColor::fromRgba(tone::bluePale);
-const QColor kRedBg = QColor::fromRgba(tone::roseWash);
-
 // What one drawing of the tab shows.
 struct Snapshot
 {
@@ -91,7 +88,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? rgb(kAccent).darker(110) : rgb(kAccent));
+        p.setBrush(isDown() ? rgb(tone::green).darker(110) : rgb(tone::green));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
@@ -107,7 +104,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedSize(36, 36);
         if (syncing) {
-            auto *s = new Spinner(16, 2, kAccent, this);
+            auto *s = new Spinner(16, 2, tone::green, this);
             s->move(10, 10);
         }
         connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window()); });
@@ -119,14 +116,14 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(rgb(kBorder), 1));
-        p.setBrush(rgb(kGreenBg));
+        p.setPen(QPen(rgb(tone::line), 1));
+        p.setBrush(rgb(tone::greenPale));
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         if (syncing()) return;
-        AppIcon::paint(p, QRectF(8, 8, 20, 20), QStringLiteral("cloud_upload"), kAccent, 20);
+        AppIcon::paint(p, QRectF(8, 8, 20, 20), QStringLiteral("cloud_upload"), tone::green, 20);
         const QRectF badge(22, 0, 14, 14);
         p.setPen(Qt::NoPen);
-        p.setBrush(rgb(kRed));
+        p.setBrush(rgb(tone::red));
         p.drawEllipse(badge);
         p.setPen(Qt::white);
         p.setFont(interFont(8, 700));
@@ -154,13 +151,14 @@ public:
     explicit StatCard(const StatCardData &d)
     {
         setObjectName(QStringLiteral("dkCard"));
-        setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:12px;}"));
+        setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
+                          .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(18, 16, 18, 16);
         l->setSpacing(8);
-        l->addWidget(hbox({tab_parts::text(d.title, 11, 600, kMuted, nullptr, 0.3), nullptr,
+        l->addWidget(hbox({tab_parts::text(d.title, 11, 600, tone::muted, nullptr, 0.3), nullptr,
                            iconTile(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
-        m_value = tab_parts::text(d.value, 22, 700, kText);
+        m_value = tab_parts::text(d.value, 22, 700, tone::ink);
         m_value->setObjectName(QStringLiteral("statValue"));
         l->addWidget(m_value);
         l->addWidget(d.footer);
@@ -178,13 +176,14 @@ public:
                  const QColor &background)
     {
         setObjectName(QStringLiteral("dkCard"));
-        setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:12px;}"));
+        setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
+                          .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(14, 12, 14, 12);
         l->setSpacing(6);
-        l->addWidget(hbox({tab_parts::text(title, 11, 400, kMuted), nullptr,
+        l->addWidget(hbox({tab_parts::text(title, 11, 400, tone::muted), nullptr,
                            iconTile(iconName, 14, iconColor, background, 26, 6)}));
-        QLabel *v = tab_parts::text(value, 18, 700, kText);
+        QLabel *v = tab_parts::text(value, 18, 700, tone::ink);
         v->setObjectName(QStringLiteral("statValue"));
         l->addWidget(v);
     }
@@ -192,17 +191,9 @@ public:
 
 QLabel *colHeader(const QString &text, bool right = false)
 {
-    QLabel *l = tab_parts::text(text, 10, 700, kMutedLight, nullptr, 0.5);
+    QLabel *l = tab_parts::text(text, 10, 700, tone::faint, nullptr, 0.5);
     if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-QWidget *rule()
-{
-    auto *r = new QWidget;
-    r->setFixedHeight(1);
-    fillBackground(r, kBorder);
-    return r;
 }
 
 // One of the recent games: table, start time and date, duration chip, amount.
@@ -213,7 +204,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 8, 0, 8);
     l->setSpacing(8);
-    QLabel *name = tab_parts::nameText(s.tableName(g.tableId), 13, 500, kText);
+    QLabel *name = tab_parts::nameText(s.tableName(g.tableId), 13, 500, tone::ink);
     name->setMinimumWidth(1);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setObjectName(QStringLiteral("tableName"));
@@ -221,18 +212,18 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
 
     auto *time = new QWidget;
     auto *tl = bareColumn(time, 2);
-    tl->addWidget(tab_parts::text(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, kText));
-    tl->addWidget(tab_parts::text(startDate(g), 10, 400, kMuted));
+    tl->addWidget(tab_parts::text(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, tone::ink));
+    tl->addWidget(tab_parts::text(startDate(g), 10, 400, tone::muted));
     time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(time, 2);
 
-    QLabel *chip = pill(sessionDuration(g), kMuted, kGreyTile, 10, 500, 6);
+    QLabel *chip = pill(sessionDuration(g), tone::muted, tone::softFill, 10, 500, 6);
     chip->setObjectName(QStringLiteral("duration"));
     auto *chipBox = hbox({chip, nullptr}, 0);
     chipBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(chipBox, 1);
 
-    QLabel *amount = tab_parts::text(rs(g.totalPrice.value_or(0)), 13, 600, kAccent);
+    QLabel *amount = tab_parts::text(rs(g.totalPrice.value_or(0)), 13, 600, tone::green);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(90);
     amount->setObjectName(QStringLiteral("amount"));
@@ -251,9 +242,11 @@ QWidget *recentSessionsCard(const Snapshot &s)
     const QList<GameModel> &recent = s.figures->recent;
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 2);
-    tl->addWidget(tab_parts::text(QStringLiteral("Recent Sessions"), 14, 600, kText));
-    tl->addWidget(tab_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, kMuted));
-    l->addWidget(hbox({iconTile(QStringLiteral("history"), 18, kBlue, kBlueBg, 34, 8), titles, nullptr}, 10));
+    tl->addWidget(tab_parts::text(QStringLiteral("Recent Sessions"), 14, 600, tone::ink));
+    tl->addWidget(tab_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, tone::muted));
+    l->addWidget(
+        hbox({iconTile(QStringLiteral("history"), 18, tone::blue, tone::color(tone::bluePale), 34, 8), titles, nullptr},
+             10));
 
     auto *heads = new QWidget;
     auto *hl = new QHBoxLayout(heads);
@@ -268,9 +261,9 @@ QWidget *recentSessionsCard(const Snapshot &s)
     amount->setFixedWidth(90);
     hl->addWidget(amount);
     l->addWidget(heads);
-    l->addWidget(rule());
+    l->addWidget(ruleLine(tone::color(tone::line)));
     if (recent.isEmpty()) {
-        QLabel *none = tab_parts::text(QStringLiteral("No sessions yet"), 12, 400, kMutedLight);
+        QLabel *none = tab_parts::text(QStringLiteral("No sessions yet"), 12, 400, tone::faint);
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(60);
         l->addWidget(none);
@@ -297,8 +290,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        static const QColor fg[] = {kAmber, kMutedLight, QColor::fromRgba(tone::bronze)};
-        static const QColor bg[] = {kAmberBg, kPageBg, QColor::fromRgba(tone::orangePale)};
+        static const QColor fg[] = {tone::amber, tone::faint, QColor::fromRgba(tone::bronze)};
+        static const QColor bg[] = {tone::amberPale, tone::page, QColor::fromRgba(tone::orangePale)};
         const int i = std::clamp(m_place - 1, 0, 2);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -317,7 +310,7 @@ protected:
         const QFont amountFont = interFont(13, 600);
         const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(m_amount);
         const QRectF nameRect(38, 2, width() - 46 - amountWidth, 28);
-        p.setPen(kText);
+        p.setPen(tone::ink);
         p.setFont(interFont(13, 500));
         p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(p.font()).elidedText(m_name, Qt::ElideRight, int(nameRect.width())));
@@ -325,7 +318,7 @@ protected:
         p.drawText(QRectF(0, 2, width(), 28), Qt::AlignRight | Qt::AlignVCenter, m_amount);
         const QRectF track(38, 36, width() - 38, 4);
         p.setPen(Qt::NoPen);
-        p.setBrush(rgb(kGreyTile));
+        p.setBrush(rgb(tone::softFill));
         p.drawRoundedRect(track, 2, 2);
         if (m_fill > 0) {
             p.setBrush(fg[i]);
@@ -348,12 +341,13 @@ QWidget *topTablesCard(const Snapshot &s)
     l->setSpacing(12);
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 2);
-    tl->addWidget(tab_parts::text(QStringLiteral("Top Tables"), 14, 600, kText));
-    tl->addWidget(tab_parts::text(QStringLiteral("By earnings"), 11, 400, kMuted));
-    l->addWidget(hbox({iconTile(QStringLiteral("emoji_events"), 18, kAmber, kAmberBg, 34, 8), titles, nullptr}, 10));
+    tl->addWidget(tab_parts::text(QStringLiteral("Top Tables"), 14, 600, tone::ink));
+    tl->addWidget(tab_parts::text(QStringLiteral("By earnings"), 11, 400, tone::muted));
+    l->addWidget(
+        hbox({iconTile(QStringLiteral("emoji_events"), 18, tone::amber, tone::amberPale, 34, 8), titles, nullptr}, 10));
     const QList<TopTable> &top = s.figures->top;
     if (top.isEmpty()) {
-        QLabel *none = tab_parts::text(QStringLiteral("No data yet"), 12, 400, kMutedLight);
+        QLabel *none = tab_parts::text(QStringLiteral("No data yet"), 12, 400, tone::faint);
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(60);
         l->addWidget(none);
@@ -363,17 +357,19 @@ QWidget *topTablesCard(const Snapshot &s)
 
     QFrame *tip = new QFrame;
     tip->setObjectName(QStringLiteral("tip"));
-    tip->setStyleSheet(QStringLiteral("QFrame#tip{background:#EFF6FF;border-radius:10px;}"));
+    tip->setStyleSheet(
+        QStringLiteral("QFrame#tip{background:%1;border-radius:10px;}").arg(tone::color(tone::bluePale).name()));
     auto *tipl = new QHBoxLayout(tip);
     tipl->setContentsMargins(12, 12, 12, 12);
     tipl->setSpacing(10);
-    QLabel *bulb = icon(QStringLiteral("lightbulb"), 18, kBlue);
+    QLabel *bulb = icon(QStringLiteral("lightbulb"), 18, tone::blue);
     tipl->addWidget(bulb, 0, Qt::AlignTop);
     auto *tipText = new QWidget;
     auto *ttl = bareColumn(tipText, 4);
-    ttl->addWidget(tab_parts::text(QStringLiteral("Pro Tip"), 12, 600, kText));
-    QLabel *tipBody = tab_parts::text(
-        QStringLiteral("Focus on high-performing tables and analyze what makes them successful."), 12, 400, kMuted);
+    ttl->addWidget(tab_parts::text(QStringLiteral("Pro Tip"), 12, 600, tone::ink));
+    QLabel *tipBody =
+        tab_parts::text(QStringLiteral("Focus on high-performing tables and analyze what makes them successful."), 12,
+                        400, tone::muted);
     tipBody->setWordWrap(true);
     ttl->addWidget(tipBody);
     tipl->addWidget(tipText, 1);
@@ -383,18 +379,20 @@ QWidget *topTablesCard(const Snapshot &s)
 
 QWidget *syncFooter(int unsynced, bool redPill)
 {
-    if (unsynced == 0) return tab_parts::text(QStringLiteral("All synced"), 11, 400, kMuted);
-    if (redPill) return hbox({pill(QStringLiteral("Unsynced %1").arg(unsynced), kRed, kRedBg, 10, 600), nullptr});
+    if (unsynced == 0) return tab_parts::text(QStringLiteral("All synced"), 11, 400, tone::muted);
+    if (redPill)
+        return hbox({pill(QStringLiteral("Unsynced %1").arg(unsynced), tone::red, tone::color(tone::roseWash), 10, 600),
+                     nullptr});
     auto *dot = new QWidget;
     dot->setFixedSize(6, 6);
-    dot->setStyleSheet(QStringLiteral("background:#F59E0B;border-radius:3px;"));
-    return hbox({dot, tab_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, kAmber), nullptr}, 6);
+    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(tone::color(tone::amber).name()));
+    return hbox({dot, tab_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, tone::amber), nullptr}, 6);
 }
 
 QWidget *liveFooter()
 {
-    QLabel *live = pill(QStringLiteral("\u25CF Live"), kAccent, kGreenBg, 10, 600, 8);
-    return hbox({live, tab_parts::text(QStringLiteral("Updated now"), 11, 400, kMuted), nullptr}, 8);
+    QLabel *live = pill(QStringLiteral("\u25CF Live"), tone::green, tone::greenPale, 10, 600, 8);
+    return hbox({live, tab_parts::text(QStringLiteral("Updated now"), 11, 400, tone::muted), nullptr}, 8);
 }
 
 // What both layouts share: a scrolling column whose content is drawn anew at each refresh.
@@ -409,7 +407,7 @@ public:
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         auto *body = new QWidget;
-        fillBackground(body, kPageBg);
+        fillBackground(body, tone::page);
         m_column = new QVBoxLayout(body);
         m_column->setContentsMargins(margin, margin, margin, margin);
         m_column->setSpacing(16);
@@ -453,8 +451,8 @@ protected:
     {
         auto *titles = new QWidget;
         auto *tl = bareColumn(titles, spacing);
-        tl->addWidget(tab_parts::text(title, titlePx, 700, kText));
-        tl->addWidget(tab_parts::text(subtitle, subtitlePx, 400, kMuted));
+        tl->addWidget(tab_parts::text(title, titlePx, 700, tone::ink));
+        tl->addWidget(tab_parts::text(subtitle, subtitlePx, 400, tone::muted));
         return titles;
     }
     QScrollArea *m_scroll;
@@ -477,13 +475,13 @@ protected:
                                      QStringLiteral("Welcome back, here's what's happening in your club today."), 13, 4);
         QFrame *chip = new QFrame;
         chip->setObjectName(QStringLiteral("dateChip"));
-        chip->setStyleSheet(
-            QStringLiteral("QFrame#dateChip{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:8px;}"));
+        chip->setStyleSheet(QStringLiteral("QFrame#dateChip{background:%1;border:1px solid %2;border-radius:8px;}")
+                                .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(12, 8, 12, 8);
         cl->setSpacing(8);
-        cl->addWidget(icon(QStringLiteral("calendar_today"), 16, kMuted));
-        QLabel *date = tab_parts::text(todayFormatted(s.today), 13, 500, kText);
+        cl->addWidget(icon(QStringLiteral("calendar_today"), 16, tone::muted));
+        QLabel *date = tab_parts::text(todayFormatted(s.today), 13, 500, tone::ink);
         date->setObjectName(QStringLiteral("todayDate"));
         cl->addWidget(date);
         QWidget *header = hbox({titles, nullptr, chip}, 12);
@@ -493,15 +491,17 @@ protected:
         auto *stats = new QWidget;
         stats->setObjectName(QStringLiteral("StatsRow"));
         auto *sl = bareRow(stats, 14);
-        sl->addWidget(new StatCard({QStringLiteral("TODAY'S SALES"), rs(s.figures->todaySales), QStringLiteral("trending_up"),
-                                    kGreenBg, kAccent, liveFooter()}),
+        sl->addWidget(new StatCard({QStringLiteral("TODAY'S SALES"), rs(s.figures->todaySales),
+                                    QStringLiteral("trending_up"), tone::greenPale, tone::green, liveFooter()}),
                       1);
-        sl->addWidget(new StatCard({QStringLiteral("TOTAL TABLES"), QString::number(s.tables), QStringLiteral("table_chart"),
-                                    kBlueBg, kBlue, syncFooter(s.unsyncedTables, true)}),
-                      1);
-        sl->addWidget(new StatCard({QStringLiteral("PRICE LISTS"), QString::number(s.pricelists),
-                                    QStringLiteral("local_offer"), kAmberBg, kAmber, syncFooter(s.unsyncedPricelists, false)}),
-                      1);
+        sl->addWidget(
+            new StatCard({QStringLiteral("TOTAL TABLES"), QString::number(s.tables), QStringLiteral("table_chart"),
+                          tone::color(tone::bluePale), tone::blue, syncFooter(s.unsyncedTables, true)}),
+            1);
+        sl->addWidget(
+            new StatCard({QStringLiteral("PRICE LISTS"), QString::number(s.pricelists), QStringLiteral("local_offer"),
+                          tone::amberPale, tone::amber, syncFooter(s.unsyncedPricelists, false)}),
+            1);
         l->addWidget(stats);
 
         auto *cards = new QWidget;
@@ -542,20 +542,20 @@ protected:
         if (s.error) {
             QFrame *box = new QFrame;
             box->setObjectName(QStringLiteral("errorBox"));
-            box->setStyleSheet(
-                QStringLiteral("QFrame#errorBox{background:#FEF2F2;border:1px solid #EF4444;border-radius:10px;}"));
+            box->setStyleSheet(QStringLiteral("QFrame#errorBox{background:%1;border:1px solid %2;border-radius:10px;}")
+                                   .arg(tone::color(tone::redPale).name(), tone::color(tone::red).name()));
             auto *bl = new QHBoxLayout(box);
             bl->setContentsMargins(12, 10, 12, 10);
             bl->setSpacing(8);
-            bl->addWidget(icon(QStringLiteral("error"), 18, kRed), 0, Qt::AlignTop);
-            QLabel *msg = tab_parts::text(*s.error, 12, 400, kRed);
+            bl->addWidget(icon(QStringLiteral("error"), 18, tone::red), 0, Qt::AlignTop);
+            QLabel *msg = tab_parts::text(*s.error, 12, 400, tone::red);
             msg->setObjectName(QStringLiteral("errorText"));
             msg->setWordWrap(true);
             bl->addWidget(msg, 1);
             l->addWidget(box);
         }
         if (s.loading) {
-            auto *spinner = new Spinner(28, 3, kAccent);
+            auto *spinner = new Spinner(28, 3, tone::green);
             spinner->setObjectName(QStringLiteral("loadingSpinner"));
             l->addSpacing(40);
             l->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -566,14 +566,14 @@ protected:
         auto *gl = new QGridLayout(grid);
         gl->setContentsMargins(0, 0, 0, 0);
         gl->setSpacing(12);
-        gl->addWidget(new MiniStatCard(QStringLiteral("Tables"), QString::number(s.tables), QStringLiteral("table_chart"),
-                                       kBlue, kBlueBg),
+        gl->addWidget(new MiniStatCard(QStringLiteral("Tables"), QString::number(s.tables),
+                                       QStringLiteral("table_chart"), tone::blue, tone::color(tone::bluePale)),
                       0, 0);
         gl->addWidget(new MiniStatCard(QStringLiteral("Price Lists"), QString::number(s.pricelists),
-                                       QStringLiteral("local_offer"), kAmber, kAmberBg),
+                                       QStringLiteral("local_offer"), tone::amber, tone::amberPale),
                       0, 1);
-        gl->addWidget(new MiniStatCard(QStringLiteral("Unsynced"), QString::number(s.pending), QStringLiteral("cloud_off"),
-                                       kRed, kRedBg),
+        gl->addWidget(new MiniStatCard(QStringLiteral("Unsynced"), QString::number(s.pending),
+                                       QStringLiteral("cloud_off"), tone::red, tone::color(tone::roseWash)),
                       1, 0);
         gl->setColumnStretch(0, 1);
         gl->setColumnStretch(1, 1);

@@ -54,7 +54,8 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     }
 
     auto *head = new QHBoxLayout;
-    m_title = text(isEdit() ? QStringLiteral("Edit Pricing Rule") : QStringLiteral("Define New Pricing"), 18, 700, kText);
+    m_title =
+        text(isEdit() ? QStringLiteral("Edit Pricing Rule") : QStringLiteral("Define New Pricing"), 18, 700, tone::ink);
     head->addWidget(m_title, 1);
     QAbstractButton *close = closeTile([this] { ModalHost::close(this); });
     m_close = close;
@@ -62,12 +63,12 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addLayout(head);
     col->addSpacing(16);
 
-    auto *banner = new Card(nullptr, 10, tone::redPale, tone::redEdge, 1);
+    auto *banner = new RoundedCard(nullptr, 10, tone::redPale, tone::redEdge, 1);
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
     bannerRow->setSpacing(8);
-    bannerRow->addWidget(new IconView(QStringLiteral("error"), 18, rgb(kRed)));
-    m_bannerText = text(QString(), 13, 500, kRed);
+    bannerRow->addWidget(new IconView(QStringLiteral("error"), 18, rgb(tone::red)));
+    m_bannerText = text(QString(), 13, 500, tone::red);
     m_bannerText->setWordWrap(true);
     bannerRow->addWidget(m_bannerText, 1);
     m_banner = banner;

@@ -5,6 +5,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/modal_await.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,17 +33,18 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     auto *card = new DialogFrame(DialogFrameLook::light(360, 24));
     outer->addWidget(card);
     QVBoxLayout *col = card->body();
-    col->addWidget(roundIcon(QStringLiteral("warning_amber"), 64, 30, kAmberBg, kAmber, kAmber, 2), 0,
-                   Qt::AlignHCenter);
+    col->addWidget(new CircleIcon(QStringLiteral("warning_amber"), 64, 30, tone::color(tone::amberPale),
+                                  tone::color(tone::amber), tone::color(tone::amber), 2),
+                   0, Qt::AlignHCenter);
     col->addSpacing(16);
-    QLabel *title = text(QStringLiteral("Delete Pricelist?"), 18, 700, kText);
+    QLabel *title = text(QStringLiteral("Delete Pricelist?"), 18, 700, tone::ink);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(8);
     m_lines = {QStringLiteral("Are you sure you want to delete"),
                QLatin1Char('"') + gameType + QStringLiteral("\" pricing rule?"),
                QStringLiteral("This action cannot be undone.")};
-    QLabel *message = text(m_lines.join(QLatin1Char('\n')), 14, 400, kMuted);
+    QLabel *message = text(m_lines.join(QLatin1Char('\n')), 14, 400, tone::muted);
     message->setObjectName(QStringLiteral("deleteMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -50,7 +52,7 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     col->addSpacing(22);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *yes = new FilledButton(ButtonLook::tabFilled(rgb(kRed), 46), QStringLiteral("YES, DELETE"),
+    auto *yes = new FilledButton(ButtonLook::tabFilled(rgb(tone::red), 46), QStringLiteral("YES, DELETE"),
                                  [this] { ModalHost::close(this, true); });
     yes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ModalRoute::markDestructive(yes);

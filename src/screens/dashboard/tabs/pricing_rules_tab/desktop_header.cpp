@@ -16,7 +16,7 @@ void HeaderBand::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(kBorder));
+    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(tone::line));
 }
 
 QWidget *SearchField(const QString &hint, int width)
@@ -38,7 +38,7 @@ DesktopHeader::DesktopHeader(std::function<void()> onAdd, int pendingCount, bool
     row->addWidget(m_search);
     m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
     row->addWidget(m_sync);
-    m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 38, QStringLiteral("add_circle")),
+    m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 38, QStringLiteral("add_circle")),
                              QStringLiteral("ADD NEW PRICELIST"), std::move(onAdd));
     row->addWidget(m_add);
 }
@@ -56,8 +56,8 @@ MobileHeader::MobileHeader(std::function<void()> onAdd, QWidget *parent) : Heade
     col->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->addWidget(titleBlock(QStringLiteral("Game Pricing Rules"), QStringLiteral("Pricing List")), 1);
-    m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 36, QStringLiteral("add")), QStringLiteral("Add Rate"),
-                             std::move(onAdd));
+    m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 36, QStringLiteral("add")),
+                             QStringLiteral("Add Rate"), std::move(onAdd));
     top->addWidget(m_add);
     col->addLayout(top);
     m_search = SearchField(QStringLiteral("Search pricing..."), 0);

@@ -13,14 +13,14 @@ namespace dk::pricing_rules {
 
 using namespace tab_parts;
 
-EmptyBox::EmptyBox(QWidget *parent) : Card(parent, 12)
+EmptyBox::EmptyBox(QWidget *parent) : RoundedCard(parent, 12)
 {
     setObjectName(QStringLiteral("pricingEmptyBox"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(40, 40, 40, 40);
     col->setSpacing(10);
     col->addWidget(new IconView(QStringLiteral("payments"), 48, rgb(tone::hintGrey)), 0, Qt::AlignHCenter);
-    QLabel *label = text(QStringLiteral("No pricing rules added yet"), 14, 500, kMutedLight);
+    QLabel *label = text(QStringLiteral("No pricing rules added yet"), 14, 500, tone::faint);
     label->setAlignment(Qt::AlignCenter);
     col->addWidget(label);
 }
@@ -42,17 +42,17 @@ QWidget *priceText(double cost, bool green)
 {
     auto *w = new QWidget;
     auto *row = bareRow(w, 4);
-    QLabel *number = text(priceNumber(cost), 15, 700, green ? kAccent : kText);
+    QLabel *number = text(priceNumber(cost), 15, 700, green ? tone::green : tone::ink);
     number->setObjectName(QStringLiteral("priceNumber"));
     row->addWidget(number, 0, Qt::AlignBaseline);
-    row->addWidget(text(QStringLiteral("Rs."), 11, 500, kMutedLight), 0, Qt::AlignBaseline);
+    row->addWidget(text(QStringLiteral("Rs."), 11, 500, tone::faint), 0, Qt::AlignBaseline);
     row->addStretch(1);
     return w;
 }
 
 QWidget *ratesTitle(const QString &badge)
 {
-    QWidget *c = chip(badge, kGreenBg, tone::greenDeep, 11, 700);
+    QWidget *c = chip(badge, tone::greenPale, tone::greenDeep, 11, 700);
     c->setObjectName(QStringLiteral("ratesBadge"));
     return listTitle(QStringLiteral("payments"), QStringLiteral("Operational Rates"), c);
 }

@@ -5,7 +5,7 @@
 namespace dk::pricing_rules {
 
 // "No pricing rules added yet" under a large money icon, in a white bordered card.
-class EmptyBox : public tab_parts::Card
+class EmptyBox : public RoundedCard
 {
 public:
     explicit EmptyBox(QWidget *parent = nullptr);

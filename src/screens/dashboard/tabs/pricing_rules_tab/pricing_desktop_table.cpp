@@ -38,12 +38,12 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
     typeRow->addWidget(ruleIconTile());
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(nameText(rule.gameType, 14, 700, kText));
-    names->addWidget(text(toDisplayRate(rule.rateType), 12, 400, kMutedLight));
+    names->addWidget(nameText(rule.gameType, 14, 700, tone::ink));
+    names->addWidget(text(toDisplayRate(rule.rateType), 12, 400, tone::faint));
     typeRow->addLayout(names, 1);
 
-    m_edit = new Btn(QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit));
-    m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
+    m_edit = new Btn(QStringLiteral("edit"), tone::blue, tone::blueTint, std::move(onEdit));
+    m_delete = new Btn(QStringLiteral("delete"), tone::red, tone::redTint, std::move(onDelete));
     sayActions(m_edit, m_delete);
 
     ruleColumns().layOut(row, {type, priceText(rule.cost, false), syncDot(rule.isSynced), actionsCell({m_edit, m_delete})});
@@ -54,7 +54,7 @@ PricingDesktopTable::PricingDesktopTable(const QList<PriceListModel> &rules, Rul
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pricingDesktopTable"));
-    auto *card = new Card(nullptr, 12);
+    auto *card = new RoundedCard(nullptr, 12);
     auto *col = bareColumn(card, 0);
 
     addTableHead(col, ratesTitle(QString::number(rules.size()) + QStringLiteral(" ACTIVE RATES")), ruleColumns());

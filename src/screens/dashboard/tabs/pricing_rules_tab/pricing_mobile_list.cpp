@@ -19,13 +19,13 @@ PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<v
     QHBoxLayout *row = mobileCard(this, ruleIconTile());
     auto *mid = new QVBoxLayout;
     mid->setSpacing(3);
-    mid->addWidget(nameText(rule.gameType, 15, 700, kText));
-    mid->addWidget(text(toDisplayRate(rule.rateType), 12, 400, kMutedLight));
+    mid->addWidget(nameText(rule.gameType, 15, 700, tone::ink));
+    mid->addWidget(text(toDisplayRate(rule.rateType), 12, 400, tone::faint));
     mid->addSpacing(4);
     mid->addWidget(priceText(rule.cost, true));
     row->addLayout(mid, 1);
-    m_edit = new Btn(QStringLiteral("edit"), kBlue, kPaleBlue, std::move(onEdit));
-    m_delete = new Btn(QStringLiteral("delete"), kRed, kPaleRed, std::move(onDelete));
+    m_edit = new Btn(QStringLiteral("edit"), tone::blue, tone::blueTint, std::move(onEdit));
+    m_delete = new Btn(QStringLiteral("delete"), tone::red, tone::redTint, std::move(onDelete));
     sayActions(m_edit, m_delete);
     addCardButtons(row, m_edit, m_delete);
 }
@@ -45,7 +45,7 @@ PricingMobileList::PricingMobileList(const QList<PriceListModel> &rules, RuleAct
     if (rules.isEmpty()) {
         col->addWidget(new EmptyBox);
     } else {
-        QLabel *footer = text(showingText(rules.size(), QStringLiteral("plans")), 12, 400, kMutedLight);
+        QLabel *footer = text(showingText(rules.size(), QStringLiteral("plans")), 12, 400, tone::faint);
         footer->setObjectName(QStringLiteral("pricingFooter"));
         col->addWidget(footer);
     }

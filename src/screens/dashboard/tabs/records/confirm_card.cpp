@@ -17,8 +17,6 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 namespace {
 
 class Sign : public QWidget
@@ -80,8 +78,8 @@ ConfirmCard::ConfirmCard(const Look &look, QWidget *parent)
     v->addSpacing(24);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *confirm =
-        new FilledButton(ButtonLook::solid(kRed, 46), look.confirmLabel, [this] { ModalHost::close(this, true); });
+    auto *confirm = new FilledButton(ButtonLook::solid(tone::color(tone::red), 46), look.confirmLabel,
+                                     [this] { ModalHost::close(this, true); });
     ModalRoute::markDestructive(confirm);
     auto *cancel =
         new OutlinedButton(ButtonLook::recordOutlined(46), look.cancelLabel, [this] { ModalHost::close(this, false); });

@@ -13,8 +13,6 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 QWidget *captioned(const QString &caption, QWidget *field)
 {
     auto *w = new QWidget;
@@ -26,7 +24,7 @@ QWidget *captioned(const QString &caption, QWidget *field)
 
 IconButton *dialogCloseButton(QWidget *card)
 {
-    auto *close = new IconButton(QStringLiteral("close"), 18, kSlate);
+    auto *close = new IconButton(QStringLiteral("close"), 18, tone::color(tone::muted));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAccessibleName(QStringLiteral("Close"));
     QObject::connect(close, &QAbstractButton::clicked, card, [card] { ModalHost::close(card); });
@@ -40,7 +38,7 @@ void addFormActions(QVBoxLayout *body, QWidget *card, const QString &saveLabel, 
     buttons->addWidget(new OutlinedButton(ButtonLook::recordOutlined(46), QStringLiteral("Cancel"),
                                           [card] { ModalHost::close(card); }),
                        1);
-    auto *save = new FilledButton(ButtonLook::solid(kGreen, 46), saveLabel, std::move(onSave));
+    auto *save = new FilledButton(ButtonLook::solid(tone::color(tone::green), 46), saveLabel, std::move(onSave));
     ModalRoute::markDefault(save);
     buttons->addWidget(save, 1);
     body->addSpacing(4);

@@ -18,8 +18,6 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 QString filtered(const QString &text, InputFilter filter)
 {
     switch (filter) {
@@ -72,7 +70,7 @@ AppFormField::AppFormField(TextController *controller, const QString &hint, cons
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->hide();
-    applyTextStyle(m_error, {interFont(12), kRed});
+    applyTextStyle(m_error, {interFont(12), tone::color(tone::red)});
     l->addWidget(m_error);
 
     m_frame->setStyleProvider([](const QWidget *w) { return InputFrameStyle::recordForm(themeOf(w)); });

@@ -10,8 +10,6 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 Placeholder::Placeholder(const QString &icon, const QString &text, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_text(text)
 {
@@ -31,7 +29,7 @@ void Placeholder::paintEvent(QPaintEvent *)
     AppIcon::paint(p, QRectF((width() - 48) / 2.0, top, 48, 48), m_icon,
                    dark ? paletteAt(this).hint : QColor::fromRgba(tone::hintGrey), 48);
     p.setFont(font);
-    p.setPen(dark ? paletteAt(this).textSecondary : kFaint);
+    p.setPen(dark ? paletteAt(this).textSecondary : tone::color(tone::faint));
     p.drawText(QRect(0, top + 60, width(), textH), Qt::AlignCenter, m_text);
 }
 

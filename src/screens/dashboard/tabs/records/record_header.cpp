@@ -14,8 +14,6 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 SearchBox::SearchBox(TextController *controller, const QString &hint, int height, std::function<void()> onSubmit,
                      QWidget *parent)
     : QWidget(parent), m_frame(new InputFrame)

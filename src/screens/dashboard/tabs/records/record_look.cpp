@@ -14,8 +14,6 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 const AppColorScheme &paletteAt(const QWidget *w) { return themeOf(w).colors; }
 
 QColor tintAt(const QWidget *w, const QColor &role, double lightOpacity)
@@ -66,7 +64,7 @@ QWidget *centredSpinner()
 {
     auto *w = new QWidget;
     auto *l = new QVBoxLayout(w);
-    auto *s = new Spinner(32, 3, colours::kGreen);
+    auto *s = new Spinner(32, 3, tone::color(tone::green));
     s->setObjectName(QStringLiteral("loadingSpinner"));
     l->addWidget(s, 0, Qt::AlignCenter);
     return w;

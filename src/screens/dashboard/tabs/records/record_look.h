@@ -17,18 +17,6 @@ struct ThemeData;
 
 namespace dk::records {
 
-namespace colours {
-inline const QColor kGreen = QColor::fromRgba(tone::green);
-inline const QColor kSyncGreen = QColor::fromRgba(tone::syncedGreen);
-inline const QColor kAmber = QColor::fromRgba(tone::amber);
-inline const QColor kRed = QColor::fromRgba(tone::red);
-inline const QColor kBlue = QColor::fromRgba(tone::blue);
-inline const QColor kPaleBlue = QColor::fromRgba(tone::bluePale);
-inline const QColor kPaleRed = QColor::fromRgba(tone::redPale);
-inline const QColor kSlate = QColor::fromRgba(tone::muted);
-inline const QColor kFaint = QColor::fromRgba(tone::faint);
-} // namespace colours
-
 // The neutrals of the theme in force at `w`.
 const AppColorScheme &paletteAt(const QWidget *w);
 // A pale tint of a role colour that reads on the theme's cards (light: the colour at

@@ -14,8 +14,6 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 namespace {
 
 // The edit and delete pair centred in `column`.
@@ -49,7 +47,7 @@ void paintRowDivider(QPainter &p, const QRect &row, int index, const QWidget *vi
 
 void paintSyncState(QPainter &p, const QRect &column, qint64 isSynced)
 {
-    const QColor c = isSynced == 1 ? kSyncGreen : kAmber;
+    const QColor c = isSynced == 1 ? tone::color(tone::syncedGreen) : tone::color(tone::amber);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(QRectF(column.left(), column.center().y() - 3.5, 8, 8));
@@ -86,7 +84,7 @@ QLabel *heading(const QString &text, Qt::Alignment align)
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align);
-    applyTextStyle(l, {interFont(11, 700, 0.6), kFaint});
+    applyTextStyle(l, {interFont(11, 700, 0.6), tone::color(tone::faint)});
     return l;
 }
 

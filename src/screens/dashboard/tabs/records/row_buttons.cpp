@@ -8,12 +8,11 @@
 
 namespace dk::records {
 
-using namespace colours;
-
 void IBtn::paint(QPainter &p, const QRect &rect, Kind kind)
 {
     paintIconTile(p, QRectF(rect), kind == Edit ? QStringLiteral("edit") : QStringLiteral("delete_outline"),
-                  kind == Edit ? kBlue : kRed, kind == Edit ? kPaleBlue : kPaleRed);
+                  kind == Edit ? tone::color(tone::blue) : tone::color(tone::red),
+                  kind == Edit ? tone::color(tone::bluePale) : tone::color(tone::redPale));
 }
 
 } // namespace dk::records

@@ -9,6 +9,7 @@
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     : QWidget(parent)
 {
     auto *col = bareColumn(this, 6);
-    QLabel *caption = text(label, 11, 700, kMutedLight);
+    QLabel *caption = text(label, 11, 700, tone::faint);
     QFont f = caption->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     caption->setFont(f);
@@ -36,7 +37,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     m_frame->setStyleProvider([](const QWidget *w) {
         InputFrameStyle s = InputFrameStyle::lightChecked(46, 14, 500);
         // The icon turns red with the error and stays faint otherwise, focused or not.
-        s.iconFocused = s.iconIdle = static_cast<const InputFrame *>(w)->hasError() ? rgb(kRed) : rgb(kMutedLight);
+        s.iconFocused = s.iconIdle = static_cast<const InputFrame *>(w)->hasError() ? rgb(tone::red) : rgb(tone::faint);
         return s;
     });
     m_frame->setLeadingIcon(icon, 20);
@@ -44,7 +45,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     if (numeric)
         m_frame->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     if (!suffix.isEmpty()) {
-        auto *suffixLabel = text(suffix, 13, 500, kMutedLight);
+        auto *suffixLabel = text(suffix, 13, 500, tone::faint);
         suffixLabel->setContentsMargins(0, 0, 12, 0);
         m_frame->setTrailingWidget(suffixLabel);
     }
@@ -54,8 +55,8 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     auto *row = new QHBoxLayout(m_errorLine);
     row->setContentsMargins(2, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, rgb(kRed)));
-    m_errorText = text(QString(), 12, 500, kRed);
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, rgb(tone::red)));
+    m_errorText = text(QString(), 12, 500, tone::red);
     row->addWidget(m_errorText, 1);
     m_errorLine->hide();
     col->addWidget(m_errorLine);
@@ -106,14 +107,15 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     const bool edit = m_table.has_value();
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
-    head->addWidget(roundIcon(QStringLiteral("table_bar"), 48, 24, kAccent, tone::white));
+    head->addWidget(
+        new CircleIcon(QStringLiteral("table_bar"), 48, 24, tone::color(tone::green), tone::color(tone::white)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = text(edit ? QStringLiteral("Edit Table") : QStringLiteral("Setup New Table"), 18, 700, kText);
+    m_title = text(edit ? QStringLiteral("Edit Table") : QStringLiteral("Setup New Table"), 18, 700, tone::ink);
     titles->addWidget(m_title);
     titles->addWidget(text(edit ? QStringLiteral("Update table information")
                                 : QStringLiteral("Enter details to register a new table"),
-                           13, 400, kMuted));
+                           13, 400, tone::muted));
     head->addLayout(titles, 1);
     col->addLayout(head);
     col->addSpacing(22);

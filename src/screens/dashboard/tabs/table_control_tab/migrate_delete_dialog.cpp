@@ -9,6 +9,8 @@
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_await.h"
+#include "shared/widgets/circle_icon.h"
+#include "shared/widgets/flow_layout.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -69,10 +71,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal bw = 1 + 0.5 * t;
-        p.setPen(QPen(mix(kBorder, kAccent), bw));
-        p.setBrush(mix(kGreyTile, kGreenBg));
+        p.setPen(QPen(mix(tone::line, tone::green), bw));
+        p.setBrush(mix(tone::softFill, tone::greenPale));
         p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 8, 8);
-        const QColor fg = mix(kMuted, kAccent);
+        const QColor fg = mix(tone::muted, tone::green);
         AppIcon::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), QStringLiteral("table_restaurant"), fg, 16);
         const QFont font = interFont(13, m_chosen ? 700 : 500);
         p.setFont(font);
@@ -82,7 +84,7 @@ protected:
         if (m_chosen) {
             const qreal tickX = textX + QFontMetricsF(font).horizontalAdvance(m_name) + 6;
             AppIcon::paint(p, QRectF(tickX, (height() - 16) / 2.0, 16, 16), QStringLiteral("check_circle"),
-                           rgb(kAccent), 16);
+                           rgb(tone::green), 16);
         }
     }
 
@@ -119,15 +121,15 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    auto *tile = new Card(nullptr, 10, tone::amberTint, tone::amberTint, 0);
+    auto *tile = new RoundedCard(nullptr, 10, tone::amberTint, tone::amberTint, 0);
     tile->setFixedSize(40, 40);
     auto *tileRow = bareRow(tile);
-    tileRow->addWidget(new IconView(QStringLiteral("swap_horiz"), 22, rgb(kAmber)), 0, Qt::AlignCenter);
+    tileRow->addWidget(new IconView(QStringLiteral("swap_horiz"), 22, rgb(tone::amber)), 0, Qt::AlignCenter);
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Migrate Data Before Deleting"), 16, 700, kText));
-    QLabel *sub = text(QStringLiteral("Deleting \"") + m_table.tableName + QLatin1Char('"'), 13, 400, kMuted);
+    titles->addWidget(text(QStringLiteral("Migrate Data Before Deleting"), 16, 700, tone::ink));
+    QLabel *sub = text(QStringLiteral("Deleting \"") + m_table.tableName + QLatin1Char('"'), 13, 400, tone::muted);
     sub->setObjectName(QStringLiteral("migrateSubtitle"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
@@ -137,7 +139,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     col->addLayout(head);
     col->addSpacing(18);
 
-    auto *info = new Card(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
+    auto *info = new RoundedCard(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 12, 12, 12);
     infoRow->setSpacing(10);
@@ -148,7 +150,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     col->addWidget(info);
     col->addSpacing(18);
 
-    col->addWidget(text(QStringLiteral("Select target table"), 13, 700, kText));
+    col->addWidget(text(QStringLiteral("Select target table"), 13, 700, tone::ink));
     col->addSpacing(10);
     auto *chipsBox = new QWidget;
     auto *flow = new FlowLayout(chipsBox, 8);
@@ -167,7 +169,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
         new OutlinedButton(ButtonLook::tabOutlined(44), QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
-    m_confirm = new FilledButton(ButtonLook::tabFilled(rgb(kRed), 44), QStringLiteral("Migrate & Delete"), [this] {
+    m_confirm = new FilledButton(ButtonLook::tabFilled(rgb(tone::red), 44), QStringLiteral("Migrate & Delete"), [this] {
         if (m_selected)
             ModalHost::close(this, QVariant::fromValue(*m_selected));
     });
@@ -210,18 +212,20 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
     auto *card = new DialogFrame(DialogFrameLook::light(360, 24));
     outer->addWidget(card);
     QVBoxLayout *col = card->body();
-    col->addWidget(roundIcon(QStringLiteral("block"), 64, 32, kPaleBlue, kBlue), 0, Qt::AlignHCenter);
+    col->addWidget(
+        new CircleIcon(QStringLiteral("block"), 64, 32, tone::color(tone::blueTint), tone::color(tone::blue)), 0,
+        Qt::AlignHCenter);
     col->addSpacing(16);
-    QLabel *title = text(QStringLiteral("Cannot Delete Table"), 18, 700, kText);
+    QLabel *title = text(QStringLiteral("Cannot Delete Table"), 18, 700, tone::ink);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(8);
-    QLabel *body = text(kMessage, 14, 400, kMuted);
+    QLabel *body = text(kMessage, 14, 400, tone::muted);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(body);
     col->addSpacing(22);
-    auto *gotIt = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 44), QStringLiteral("Got it"),
+    auto *gotIt = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 44), QStringLiteral("Got it"),
                                    [this] { ModalHost::close(this); });
     ModalRoute::markDefault(gotIt);
     gotIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

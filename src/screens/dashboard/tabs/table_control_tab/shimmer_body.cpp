@@ -12,12 +12,12 @@ namespace tab_parts {
 
 QWidget *shimmerCards(int count, int height, int margin)
 {
-    QWidget *page = filled(kPageBg);
+    QWidget *page = filled(tone::page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     col->setSpacing(12);
     for (int i = 0; i < count; ++i) {
-        auto *card = new Card(nullptr, 12);
+        auto *card = new RoundedCard(nullptr, 12);
         card->setFixedHeight(height);
         // The shimmer paints over the card's own pixels: a white card under a moving band.
         col->addWidget(new AppShimmer(card));
@@ -28,10 +28,10 @@ QWidget *shimmerCards(int count, int height, int margin)
 
 QWidget *shimmerTableCard(int rows, int margin)
 {
-    QWidget *page = filled(kPageBg);
+    QWidget *page = filled(tone::page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
-    auto *card = new Card(nullptr, 12);
+    auto *card = new RoundedCard(nullptr, 12);
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(20, 16, 20, 16);
     inner->setSpacing(18);

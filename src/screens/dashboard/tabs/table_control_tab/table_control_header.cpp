@@ -29,7 +29,7 @@ TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd,
         row->addWidget(m_search);
         m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
         row->addWidget(m_sync);
-        m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 38, QStringLiteral("add_circle")),
+        m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 38, QStringLiteral("add_circle")),
                                  QStringLiteral("ADD NEW TABLE"), std::move(onAdd));
         row->addWidget(m_add);
         return;
@@ -39,7 +39,7 @@ TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd,
     col->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->addWidget(titleBlock(QStringLiteral("Club Tables"), QStringLiteral("Manage Tables")), 1);
-    m_add = new FilledButton(ButtonLook::tabFilled(rgb(kAccent), 36, QStringLiteral("add")),
+    m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 36, QStringLiteral("add")),
                              QStringLiteral("Add Table"), std::move(onAdd));
     top->addWidget(m_add);
     col->addLayout(top);
@@ -57,7 +57,7 @@ void TableControlHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(kBorder));
+    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(tone::line));
 }
 
 } // namespace table_control

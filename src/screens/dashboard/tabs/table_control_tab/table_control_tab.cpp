@@ -62,7 +62,7 @@ public:
                        TableAction onEdit, QList<QPointer<TableDesktopRow>> &rows)
     {
         setObjectName(QStringLiteral("tablesDesktopTable"));
-        auto *card = new Card(nullptr, 12);
+        auto *card = new RoundedCard(nullptr, 12);
         auto *col = bareColumn(card, 0);
 
         addTableHead(col, inventoryTitle(), tableColumns());
@@ -73,7 +73,7 @@ public:
             col->addWidget(row);
         }
         if (list.isEmpty()) {
-            QLabel *empty = text(QStringLiteral("No tables added yet"), 14, 500, kMutedLight);
+            QLabel *empty = text(QStringLiteral("No tables added yet"), 14, 500, tone::faint);
             empty->setAlignment(Qt::AlignCenter);
             empty->setContentsMargins(40, 40, 40, 40);
             col->addWidget(empty);
@@ -94,12 +94,12 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
     auto *name = new QWidget;
     auto *nameRow = bareRow(name, 12);
     nameRow->addWidget(tableIconTile());
-    QLabel *nameLabel = nameText(table.tableName, 14, 700, kText);
+    QLabel *nameLabel = nameText(table.tableName, 14, 700, tone::ink);
     nameRow->addWidget(nameLabel, 1);
 
     auto *duration = new QWidget;
     auto *durationRow = bareRow(duration);
-    durationRow->addWidget(chip(durationText(table), kPaleRed, kRed, 12, 600));
+    durationRow->addWidget(chip(durationText(table), tone::redTint, tone::red, 12, 600));
     durationRow->addStretch(1);
 
     m_editSlot = new QWidget;
@@ -137,18 +137,18 @@ void TableDesktopRow::buildButtons()
     QWidget *edit;
     QWidget *del;
     if (m_active) {
-        edit = new ActionBtn(QStringLiteral("edit"), kMutedLight, kGreyTile, [this] {
+        edit = new ActionBtn(QStringLiteral("edit"), tone::faint, tone::softFill, [this] {
             showAmberBar(this, m_table.tableName + QStringLiteral(" currently has an active game"));
         });
-        del = new ActionBtn(QStringLiteral("delete"), kMutedLight, kGreyTile, [this] {
+        del = new ActionBtn(QStringLiteral("delete"), tone::faint, tone::softFill, [this] {
             showRedBar(this, QStringLiteral("Cannot delete ") + m_table.tableName + QStringLiteral(" while game is active"));
         });
     } else {
-        edit = new ActionBtn(QStringLiteral("edit"), kBlue, kPaleBlue, [this] {
+        edit = new ActionBtn(QStringLiteral("edit"), tone::blue, tone::blueTint, [this] {
             if (m_onEdit)
                 m_onEdit(m_table);
         });
-        del = new ActionBtn(QStringLiteral("delete"), kRed, kPaleRed, [this] {
+        del = new ActionBtn(QStringLiteral("delete"), tone::red, tone::redTint, [this] {
             if (m_onDelete)
                 m_onDelete(m_table);
         });

@@ -4,6 +4,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,11 +33,11 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
 
     auto *mid = new QVBoxLayout;
     mid->setSpacing(8);
-    mid->addWidget(nameText(table.tableName, 15, 700, kText));
+    mid->addWidget(nameText(table.tableName, 15, 700, tone::ink));
     auto *badges = new QWidget;
     auto *flow = new FlowLayout(badges, 6);
-    flow->addWidget(chip(durationText(table), kPaleRed, kRed));
-    flow->addWidget(chip(QStringLiteral("ACTIVE"), kPaleGreen, tone::greenDeep));
+    flow->addWidget(chip(durationText(table), tone::redTint, tone::red));
+    flow->addWidget(chip(QStringLiteral("ACTIVE"), tone::greenTint, tone::greenDeep));
     if (table.isSynced == 1)
         flow->addWidget(chip(QStringLiteral("✓ Synced"), tone::syncedTint, tone::greenInk));
     else
@@ -44,11 +45,11 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
     mid->addWidget(badges);
     row->addLayout(mid, 1);
 
-    m_edit = new ActionBtn(QStringLiteral("edit"), kBlue, kPaleBlue, [this, onEdit] {
+    m_edit = new ActionBtn(QStringLiteral("edit"), tone::blue, tone::blueTint, [this, onEdit] {
         if (onEdit)
             onEdit(m_table);
     });
-    m_delete = new ActionBtn(QStringLiteral("delete"), kRed, kPaleRed, [this, onDelete] {
+    m_delete = new ActionBtn(QStringLiteral("delete"), tone::red, tone::redTint, [this, onDelete] {
         if (onDelete)
             onDelete(m_table);
     });
@@ -76,10 +77,10 @@ TablesMobileList::TablesMobileList(const QList<TableModel> &tables, TableAction 
         col->addWidget(card);
     }
     if (tables.isEmpty()) {
-        auto *empty = new Card(nullptr, 12);
+        auto *empty = new RoundedCard(nullptr, 12);
         auto *el = new QVBoxLayout(empty);
         el->setContentsMargins(40, 40, 40, 40);
-        QLabel *label = text(QStringLiteral("No tables added yet"), 14, 500, kMutedLight);
+        QLabel *label = text(QStringLiteral("No tables added yet"), 14, 500, tone::faint);
         label->setAlignment(Qt::AlignCenter);
         el->addWidget(label);
         col->addWidget(empty);

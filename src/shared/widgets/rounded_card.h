@@ -1,0 +1,40 @@
+#pragma once
+// A rounded card of one colour with an optional outline, and the painter that draws it: the
+// dialog frame, the cards of the dashboard's tabs and the boxes of the member dialogs.
+#include "core/theme/tones.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QPainter;
+
+namespace dk {
+
+// Fills `r` rounded by `radius` with `fill` (none when invalid), outlined by a `borderWidth`
+// line of `border` (none when invalid); the shape stands half the line's width inside `r`,
+// whether the line is drawn or not.
+void paintRoundedCard(QPainter &p, const QRectF &r, const QColor &fill, const QColor &border, qreal radius,
+                      qreal borderWidth = 1);
+// The same over the whole of `w` with a 1-pixel outline, from `w`'s paint event.
+void paintRoundedCard(QWidget *w, const QColor &fill, const QColor &border, qreal radius);
+
+// A widget painted as such a card over its whole rect: white with a light grey outline, corner
+// 12, unless told.
+class RoundedCard : public QWidget
+{
+public:
+    explicit RoundedCard(QWidget *parent = nullptr, qreal radius = 12, QRgb fill = tone::white,
+                         QRgb border = tone::line, qreal borderWidth = 1);
+    // A card of these colours (`border` invalid: no outline, the shape still half a pixel in).
+    RoundedCard(const QColor &fill, const QColor &border, qreal radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    qreal m_radius;
+    QColor m_fill, m_border;
+    qreal m_borderWidth;
+};
+
+} // namespace dk
