@@ -103,6 +103,13 @@ inline constexpr QRgb drawerScrim = 0x8A000000;
 inline constexpr QRgb pinKeyShadow = 0x0A0F172A;
 inline constexpr QRgb switchKnobEdge = 0x1E000000;
 
+// More see-through shades, on the scale above (the number is the alpha, of 255).
+inline constexpr QRgb white160 = 0xA0FFFFFF; // the sync button's focus line
+inline constexpr QRgb black10 = 0x0A000000; // one step of a floating bar's shadow
+inline constexpr QRgb black40 = 0x28000000; // the record dialogs' shadow
+inline constexpr QRgb black51 = 0x33000000; // the deep shadow of banded and settings dialogs
+inline constexpr QRgb inkShadowStep = 0x050F172A; // tone::inkDeep at 5 of 255: one step of a dropdown menu's shadow
+
 // The colour of a tone, for calls that take a QColor.
 inline QColor color(QRgb tone) { return QColor::fromRgba(tone); }
 

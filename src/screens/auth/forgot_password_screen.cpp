@@ -2,11 +2,14 @@
 
 #include "app/app_providers.h"
 #include "core/routes/navigator.h"
+#include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "provider/auth_provider.h"
 #include "shared/widgets/app_text_field.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
@@ -27,10 +30,10 @@ const QString kSubtitle = QStringLiteral("Enter your email and we'll send you a 
 // A green icon on a light green circle (the lock-reset and "Email Sent!" marks).
 QWidget *makeIconCircle(const QString &icon, int diameter, QWidget *parent)
 {
-    auto *circle = new RoundedBox(withOpacity(kBrandGreen, 0.12), Qt::transparent, -1, parent);
+    auto *circle = new RoundedBox(withOpacity(tone::color(tone::green), 0.12), Qt::transparent, -1, parent);
     circle->setFixedSize(diameter, diameter);
-    QVBoxLayout *l = makeColumn(circle);
-    l->addWidget(new IconView(icon, diameter / 2, kBrandGreen, circle), 0, Qt::AlignCenter);
+    QVBoxLayout *l = bareColumn(circle, 0);
+    l->addWidget(new IconView(icon, diameter / 2, tone::color(tone::green), circle), 0, Qt::AlignCenter);
     return circle;
 }
 
@@ -38,7 +41,7 @@ QWidget *makeIconCircle(const QString &icon, int diameter, QWidget *parent)
 QWidget *makeBannerBox(StatusBanner *banner, QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    QVBoxLayout *l = makeColumn(box);
+    QVBoxLayout *l = bareColumn(box, 0);
     banner->setParent(box);
     l->addWidget(banner);
     l->addSpacing(16);
@@ -54,7 +57,7 @@ ForgotPasswordForm::ForgotPasswordForm(const ForgotPasswordArgs &args, bool narr
     : QWidget(parent), m_narrow(narrow)
 {
     setObjectName(QStringLiteral("forgotPasswordForm"));
-    QVBoxLayout *col = makeColumn(this);
+    QVBoxLayout *col = bareColumn(this, 0);
     addFormHeading(col, this, narrow, narrow ? QStringLiteral("Reset Password") : QStringLiteral("Forgot Password?"),
                    kSubtitle, narrow ? makeIconCircle(QStringLiteral("lock_reset"), 64, this) : nullptr);
 
@@ -131,7 +134,7 @@ QWidget *makeSuccessView(const ForgotPasswordArgs &args)
 {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("successView"));
-    QVBoxLayout *col = makeColumn(view);
+    QVBoxLayout *col = bareColumn(view, 0);
     col->addWidget(makeIconCircle(QStringLiteral("mark_email_read"), 80, view), 0, Qt::AlignHCenter);
     col->addSpacing(24);
     QLabel *title = makeThemedLabel(QStringLiteral("Email Sent!"), &AppTextStyles::headingOf, view);
@@ -156,7 +159,7 @@ QWidget *makeSuccessView(const ForgotPasswordArgs &args)
 QWidget *makeForgotMobile(QWidget *body, const std::function<void()> &onBack)
 {
     auto *page = makeBackground();
-    QVBoxLayout *col = makeColumn(page);
+    QVBoxLayout *col = bareColumn(page, 0);
     auto *bar = new QWidget(page);
     bar->setFixedHeight(56);
     auto *barRow = new QHBoxLayout(bar);

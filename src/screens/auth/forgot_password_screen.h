@@ -5,6 +5,8 @@
 // at the left, the brand panel at the right; narrow: a top bar with a back arrow and the form,
 // replaced by the "Email Sent!" view once a request was accepted.
 #include "screens/auth/sign_in_parts.h"
+#include "shared/widgets/status_banner.h"
+#include "shared/widgets/text_link.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "provider/auth_provider.h"
 #include "provider/settings_provider.h"
 #include "shared/widgets/app_text_field.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/checkbox_custom.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
@@ -26,7 +27,7 @@ LoginForm::LoginForm(const LoginFormArgs &args, bool narrow, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("loginForm"));
-    QVBoxLayout *col = makeColumn(this);
+    QVBoxLayout *col = bareColumn(this, 0);
     addFormHeading(col, this, narrow, QStringLiteral("Welcome back"), QStringLiteral("Sign in to your club dashboard"));
     if (narrow) {
         col->addWidget(makeDividerTitle(QStringLiteral("SIGN IN"), this));
@@ -35,7 +36,7 @@ LoginForm::LoginForm(const LoginFormArgs &args, bool narrow, QWidget *parent)
 
     // The banner sits in a box of its own, so the space under it goes with it.
     m_bannerBox = new QWidget(this);
-    QVBoxLayout *bannerCol = makeColumn(m_bannerBox);
+    QVBoxLayout *bannerCol = bareColumn(m_bannerBox, 0);
     m_banner = new StatusBanner(StatusBanner::Kind::Error, QString(), m_bannerBox);
     bannerCol->addWidget(m_banner);
     bannerCol->addSpacing(16);

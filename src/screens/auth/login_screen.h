@@ -5,6 +5,8 @@
 // again whenever the window crosses 1200 logical pixels; the busy flag and the error of the
 // last sign-in come from AuthProvider and are redrawn whenever it notifies.
 #include "screens/auth/sign_in_parts.h"
+#include "shared/widgets/status_banner.h"
+#include "shared/widgets/text_link.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -5,7 +5,6 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
-#include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
@@ -16,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -53,126 +51,6 @@ bool isStillShown(const QWidget *page)
     return nav && nav->contains(page);
 }
 
-// ---- painted boxes
-
-RoundedBox::RoundedBox(const QColor &fill, const QColor &border, qreal radius, QWidget *parent)
-    : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
-{
-}
-
-void RoundedBox::setColors(const QColor &fill, const QColor &border)
-{
-    m_fill = fill;
-    m_border = border;
-    update();
-}
-
-void RoundedBox::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = m_radius < 0 ? r.height() / 2 : m_radius;
-    p.setPen(m_border.alpha() > 0 ? QPen(m_border, 1) : QPen(Qt::NoPen));
-    p.setBrush(m_fill);
-    if (radius > 0)
-        p.drawRoundedRect(r, radius, radius);
-    else
-        p.fillRect(rect(), m_fill);
-}
-
-StatusBanner::StatusBanner(Kind kind, const QString &text, QWidget *parent)
-    : RoundedBox(QColor(), QColor(), 10, parent), m_kind(kind)
-{
-    const QColor base = kind == Kind::Error ? kErrorRed : kBrandGreen;
-    // The message in a darker shade of the banner's colour, readable on its light fill.
-    const QColor ink = QColor::fromRgba(kind == Kind::Error ? tone::redDeep : tone::greenDeep);
-    setColors(withOpacity(base, 0.08), withOpacity(base, 0.30));
-    setObjectName(kind == Kind::Error ? QStringLiteral("errorBanner") : QStringLiteral("successBanner"));
-
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(10);
-    auto *icon = new IconView(kind == Kind::Error ? QStringLiteral("error_outline") : QStringLiteral("check_circle"),
-                              20, base, this);
-    row->addWidget(icon, 0, Qt::AlignTop);
-    m_label = makeLabel(text, {interFont(13, 500), ink}, this);
-    m_label->setWordWrap(true);
-    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_label, 1);
-}
-
-QString StatusBanner::text() const
-{
-    return m_label->text();
-}
-
-void StatusBanner::setText(const QString &text)
-{
-    m_label->setText(text);
-}
-
-// ---- text link
-
-TextLink::TextLink(const QString &text, const QString &icon, std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon)
-{
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (onTap)
-        connect(this, &QAbstractButton::clicked, this, [tap = std::move(onTap)] { tap(); });
-    watchTheme(this, [this] { update(); });
-}
-
-QSize TextLink::sizeHint() const
-{
-    const TextButtonTheme &t = themeOf(this).textButton;
-    const QFontMetrics fm(t.font);
-    const int iconW = m_icon.isEmpty() ? 0 : 18 + 6;
-    return {fm.horizontalAdvance(text()) + iconW + t.padding.left() + t.padding.right(),
-            qMax(fm.height(), 18) + t.padding.top() + t.padding.bottom()};
-}
-
-void TextLink::paintEvent(QPaintEvent *)
-{
-    const TextButtonTheme &t = themeOf(this).textButton;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor c = t.foreground;
-    if (isDown())
-        c = c.darker(115);
-    const QRect r = rect().marginsRemoved(t.padding);
-    int x = r.left();
-    if (!m_icon.isEmpty()) {
-        AppIcon::paint(p, QRectF(x, r.center().y() - 8.5, 18, 18), m_icon, c, 18);
-        x += 18 + 6;
-    }
-    p.setFont(t.font);
-    p.setPen(c);
-    p.drawText(QRect(x, r.top(), r.right() - x + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (underMouse() || hasFocus()) {
-        const QFontMetrics fm(t.font);
-        const int y = r.center().y() + fm.ascent() / 2 + 2;
-        p.drawLine(x, y, x + fm.horizontalAdvance(text()), y);
-    }
-}
-
-RoundedBox *makeBackground(QWidget *parent)
-{
-    auto *box = new RoundedBox(QColor(), Qt::transparent, 0, parent);
-    watchTheme(box, [box] { box->setColors(themeOf(box).colors.background, Qt::transparent); });
-    return box;
-}
-
-QLabel *makeThemedLabel(const QString &text, ThemedStyle style, QWidget *parent)
-{
-    QLabel *label = makeLabel(text, {}, parent);
-    watchTheme(label, [label, style] { applyTextStyle(label, style(label)); });
-    return label;
-}
-
 // ---- logo and brand panel
 
 QLabel *makeLogo(int height, QWidget *parent)
@@ -196,21 +74,21 @@ namespace {
 QWidget *makeBrandHeading(const QString &line, bool withTile, QWidget *parent)
 {
     auto *block = new QWidget(parent);
-    QVBoxLayout *col = makeColumn(block);
+    QVBoxLayout *col = bareColumn(block, 0);
     if (withTile) {
-        auto *tile = new RoundedBox(withOpacity(Qt::white, 0.15), withOpacity(Qt::white, 0.25), 20, block);
+        auto *tile = new RoundedBox(withOpacity(tone::color(tone::white), 0.15), withOpacity(tone::color(tone::white), 0.25), 20, block);
         tile->setObjectName(QStringLiteral("brandTile"));
         tile->setFixedSize(72, 72);
-        QVBoxLayout *tl = makeColumn(tile);
-        tl->addWidget(new IconView(QStringLiteral("sports_bar"), 36, Qt::white, tile), 0, Qt::AlignCenter);
+        QVBoxLayout *tl = bareColumn(tile, 0);
+        tl->addWidget(new IconView(QStringLiteral("sports_bar"), 36, tone::color(tone::white), tile), 0, Qt::AlignCenter);
         col->addWidget(tile, 0, Qt::AlignHCenter);
         col->addSpacing(24);
     }
-    QLabel *name = makeLabel(QStringLiteral("DORVEL KASPIN"), {interFont(40, 700, 2), Qt::white}, block);
+    QLabel *name = makeLabel(QStringLiteral("DORVEL KASPIN"), {interFont(40, 700, 2), tone::color(tone::white)}, block);
     name->setAlignment(Qt::AlignCenter);
     col->addWidget(name);
     col->addSpacing(10);
-    QLabel *sub = makeLabel(line, {interFont(15, 400), withOpacity(Qt::white, 0.75)}, block);
+    QLabel *sub = makeLabel(line, {interFont(15, 400), withOpacity(tone::color(tone::white), 0.75)}, block);
     sub->setAlignment(Qt::AlignCenter);
     sub->setWordWrap(true);
     col->addWidget(sub);
@@ -226,7 +104,7 @@ BrandPanel::BrandPanel(Backdrop backdrop, const QString &line, bool withTile, QW
     if (backdrop == Backdrop::Picture)
         m_picture = QPixmap(QStringLiteral(":/assets/table.webp"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_column = makeColumn(this);
+    m_column = bareColumn(this, 0);
     m_column->setContentsMargins(40, 48, 40, 48);
     m_column->addStretch(1);
     m_column->addWidget(makeBrandHeading(line, withTile, this));
@@ -248,13 +126,13 @@ void BrandPanel::paintEvent(QPaintEvent *)
             }
             p.drawPixmap(0, 0, m_scaled);
         }
-        p.fillRect(rect(), withOpacity(kBrandGreen, 0.88));
+        p.fillRect(rect(), withOpacity(tone::color(tone::green), 0.88));
         return;
     }
-    p.fillRect(rect(), kBrandGreen);
+    p.fillRect(rect(), tone::color(tone::green));
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(Qt::white, 0.08));
+    p.setBrush(withOpacity(tone::color(tone::white), 0.08));
     constexpr qreal kStep = 28;
     constexpr qreal kRadius = 1.2;
     for (qreal y = 0; y <= height(); y += kStep)
@@ -264,13 +142,13 @@ void BrandPanel::paintEvent(QPaintEvent *)
 
 QWidget *makeBrandPill(const QString &icon, const QString &label, qreal borderOpacity, QWidget *parent)
 {
-    auto *pill = new RoundedBox(withOpacity(Qt::white, 0.12), withOpacity(Qt::white, borderOpacity), -1, parent);
+    auto *pill = new RoundedBox(withOpacity(tone::color(tone::white), 0.12), withOpacity(tone::color(tone::white), borderOpacity), -1, parent);
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(18, 10, 20, 10);
     row->setSpacing(10);
-    row->addWidget(new IconView(icon, 16, Qt::white, pill));
-    row->addWidget(makeLabel(label, {interFont(13, 500, 0.3), Qt::white}, pill));
+    row->addWidget(new IconView(icon, 16, tone::color(tone::white), pill));
+    row->addWidget(makeLabel(label, {interFont(13, 500, 0.3), tone::color(tone::white)}, pill));
     return pill;
 }
 
@@ -283,7 +161,7 @@ QWidget *makeFormPanel(QWidget *form, int maxWidth, const QMargins &padding, boo
     panel->setObjectName(QStringLiteral("formPanel"));
     if (forceLight)
         setThemeScope(panel, Brightness::Light);
-    QVBoxLayout *outer = makeColumn(panel);
+    QVBoxLayout *outer = bareColumn(panel, 0);
 
     auto *scroll = new QScrollArea(panel);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -350,12 +228,6 @@ QWidget *makeDividerTitle(const QString &text, QWidget *parent)
     return box;
 }
 
-QVBoxLayout *makeColumn(QWidget *owner)
-{
-    auto *col = bareColumn(owner, 0);
-    return col;
-}
-
 void addFormHeading(QVBoxLayout *col, QWidget *form, bool narrow, const QString &heading, const QString &line,
                     QWidget *mark)
 {
@@ -382,7 +254,7 @@ void addFormHeading(QVBoxLayout *col, QWidget *form, bool narrow, const QString 
 ResponsiveScreen::ResponsiveScreen(const QString &name, QWidget *parent) : QWidget(parent)
 {
     setObjectName(name);
-    makeColumn(this);
+    bareColumn(this, 0);
 }
 
 void ResponsiveScreen::installLayouts()
@@ -394,100 +266,6 @@ void ResponsiveScreen::installLayouts()
 bool ResponsiveScreen::isDesktopLayout() const
 {
     return m_switch && m_switch->isDesktopLayout();
-}
-
-// ---- wrapping rows
-
-WrapLayout::WrapLayout(int spacing, QWidget *parent) : QLayout(parent), m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-WrapLayout::~WrapLayout()
-{
-    for (QLayoutItem *item : m_items)
-        delete item;
-}
-
-void WrapLayout::addItem(QLayoutItem *item)
-{
-    m_items.push_back(item);
-}
-
-QLayoutItem *WrapLayout::itemAt(int index) const
-{
-    return index >= 0 && index < count() ? m_items[size_t(index)] : nullptr;
-}
-
-QLayoutItem *WrapLayout::takeAt(int index)
-{
-    if (index < 0 || index >= count())
-        return nullptr;
-    QLayoutItem *item = m_items[size_t(index)];
-    m_items.erase(m_items.begin() + index);
-    return item;
-}
-
-int WrapLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
-QSize WrapLayout::sizeHint() const
-{
-    int w = 0;
-    for (QLayoutItem *item : m_items)
-        w += item->sizeHint().width() + (w ? m_gap : 0);
-    return {w, heightForWidth(w)};
-}
-
-QSize WrapLayout::minimumSize() const
-{
-    QSize s;
-    for (QLayoutItem *item : m_items)
-        s = s.expandedTo(item->minimumSize());
-    return s;
-}
-
-void WrapLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int WrapLayout::arrange(const QRect &rect, bool apply) const
-{
-    // Gather rows first, then centre each one.
-    std::vector<std::vector<QLayoutItem *>> rows(1);
-    int rowWidth = 0;
-    for (QLayoutItem *item : m_items) {
-        const int w = item->sizeHint().width();
-        if (!rows.back().empty() && rowWidth + m_gap + w > rect.width()) {
-            rows.emplace_back();
-            rowWidth = 0;
-        }
-        rowWidth += (rows.back().empty() ? 0 : m_gap) + w;
-        rows.back().push_back(item);
-    }
-    int y = rect.top();
-    for (const auto &row : rows) {
-        if (row.empty())
-            continue;
-        int width = 0, height = 0;
-        for (QLayoutItem *item : row) {
-            width += item->sizeHint().width() + (width ? m_gap : 0);
-            height = qMax(height, item->sizeHint().height());
-        }
-        int x = rect.left() + qMax(0, (rect.width() - width) / 2);
-        for (QLayoutItem *item : row) {
-            const QSize s = item->sizeHint();
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y + (height - s.height()) / 2), s));
-            x += s.width() + m_gap;
-        }
-        y += height + m_gap;
-    }
-    return y - rect.top() - (y > rect.top() ? m_gap : 0);
 }
 
 } // namespace dk

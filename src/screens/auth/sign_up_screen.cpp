@@ -4,6 +4,7 @@
 #include "core/theme/app_text_styles.h"
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/app_text_field.h"
+#include "shared/widgets/boxes.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/buttons/filled_button.h"
@@ -41,7 +42,7 @@ SignUpForm::SignUpForm(const SignUpArgs &args, bool narrow, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("signUpForm"));
-    QVBoxLayout *col = makeColumn(this);
+    QVBoxLayout *col = bareColumn(this, 0);
     addFormHeading(col, this, narrow, QStringLiteral("Join Dorvel Kaspin"),
                    narrow ? QStringLiteral("Create your club account") : QStringLiteral("Create your club account to get started"));
 

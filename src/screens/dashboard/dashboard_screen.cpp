@@ -18,6 +18,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/fills.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -33,28 +34,12 @@
 namespace dk {
 
 namespace {
-void fillBackground(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-}
-
-QWidget *rule(bool vertical = false)
-{
-    auto *r = new QWidget;
-    fillBackground(r, tone::color(tone::line));
-    if (vertical) r->setFixedWidth(1);
-    else r->setFixedHeight(1);
-    return r;
-}
-
 QLabel *brandTitle(int pixelSize)
 {
     // Fixed text of our own: the one place with markup.
-    auto *l = new QLabel(QStringLiteral("<span style=\"color:#1E293B\">Dorvel </span>"
-                                        "<span style=\"color:#10B981\">Kaspin</span>"));
+    auto *l = new QLabel(QStringLiteral("<span style=\"color:%1\">Dorvel </span>"
+                                        "<span style=\"color:%2\">Kaspin</span>")
+                             .arg(tone::color(tone::ink).name(), tone::color(tone::green).name()));
     l->setTextFormat(Qt::RichText);
     l->setFont(interFont(pixelSize, 800));
     return l;
@@ -231,7 +216,7 @@ public:
         m_nav = new NavList([this](int i) { setCurrentIndex(i); });
         fillBackground(m_nav, Qt::white);
         side->addWidget(scrolling(m_nav), 1);
-        side->addWidget(rule());
+        side->addWidget(ruleLine(tone::color(tone::line)));
         auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
         connect(signOut, &QAbstractButton::clicked, this, [this] { m_screen->signOut(); });
         auto *signOutBox = new QWidget;
@@ -240,7 +225,7 @@ public:
         sb->addWidget(signOut);
         side->addWidget(signOutBox);
         row->addWidget(sidebar);
-        row->addWidget(rule(true));
+        row->addWidget(ruleLine(tone::color(tone::line), Qt::Vertical));
 
         auto *main = new QWidget;
         auto *col = bareColumn(main, 0);
@@ -256,7 +241,7 @@ public:
         connect(monitoring, &QAbstractButton::clicked, this, [this] { m_screen->openMonitoring(); });
         tl->addWidget(monitoring);
         col->addWidget(top);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         col->addWidget(m_tabs, 1);
         row->addWidget(main, 1);
         indexChanged();
@@ -290,14 +275,14 @@ public:
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 24, 16, 16);
         col->addWidget(brand);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         m_nav = new NavList([this, onChoose](int i) {
             close();
             onChoose(i);
         });
         fillBackground(m_nav, Qt::white);
         col->addWidget(scrolling(m_nav), 1);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
         connect(signOut, &QAbstractButton::clicked, this, [screen] { screen->signOut(); });
         auto *box = new QWidget;
@@ -392,9 +377,9 @@ public:
         bl->addWidget(brandTitle(18));
         bl->addStretch();
         col->addWidget(bar);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
         col->addWidget(m_tabs, 1);
-        col->addWidget(rule());
+        col->addWidget(ruleLine(tone::color(tone::line)));
 
         auto *bottom = new QWidget;
         bottom->setFixedHeight(60);

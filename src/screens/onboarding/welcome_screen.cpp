@@ -10,6 +10,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,11 +29,11 @@ const QString kFooter = QStringLiteral("Authorized Personnel Only.");
 QWidget *makeFeatureCard(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
 {
     auto *card = new RoundedBox(withOpacity(Qt::white, 0.12), withOpacity(Qt::white, 0.20), 14, parent);
-    QVBoxLayout *col = makeColumn(card);
+    QVBoxLayout *col = bareColumn(card, 0);
     col->setContentsMargins(16, 16, 16, 16);
     auto *tile = new RoundedBox(withOpacity(Qt::white, 0.20), Qt::transparent, 8, card);
     tile->setFixedSize(32, 32);
-    QVBoxLayout *tl = makeColumn(tile);
+    QVBoxLayout *tl = bareColumn(tile, 0);
     tl->addWidget(new IconView(icon, 18, Qt::white, tile), 0, Qt::AlignCenter);
     col->addWidget(tile);
     col->addSpacing(12);
@@ -108,7 +109,7 @@ QWidget *WelcomeScreen::buildLayout(bool desktop)
         edge->setFixedWidth(1);
         sideRow->addWidget(edge);
         auto *content = new QWidget(side);
-        QVBoxLayout *col = makeColumn(content);
+        QVBoxLayout *col = bareColumn(content, 0);
         col->setContentsMargins(56, 48, 56, 48);
         col->addStretch(1);
         col->addWidget(makeLogo(64, content));
@@ -135,7 +136,7 @@ QWidget *WelcomeScreen::buildLayout(bool desktop)
     }
 
     RoundedBox *page = makeBackground();
-    QVBoxLayout *col = makeColumn(page);
+    QVBoxLayout *col = bareColumn(page, 0);
     col->setContentsMargins(24, 24, 24, 24);
     col->addStretch(1);
     col->addWidget(makeLogo(80, page), 0, Qt::AlignHCenter);

@@ -6,6 +6,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/curves.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -21,14 +22,6 @@ namespace dk {
 
 namespace {
 
-const QColor kWhite = QColor(0xFF, 0xFF, 0xFF);
-const QColor kBorderGrey = QColor::fromRgba(tone::line);
-const QColor kGreen = QColor::fromRgba(tone::green);
-const QColor kGrey = QColor::fromRgba(tone::muted);
-const QColor kLightGrey = QColor::fromRgba(tone::faint);
-const QColor kDark = QColor::fromRgba(tone::ink);
-const QColor kSelectedBg = QColor::fromRgba(tone::greenPale);
-const QColor kHoverBg = QColor::fromRgba(tone::page);
 constexpr int kCardRadius = 12;
 constexpr int kListPad = 6;
 
@@ -58,19 +51,19 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (m_selected)
-            p.fillRect(rect(), kSelectedBg);
+            p.fillRect(rect(), tone::color(tone::greenPale));
         else if (!m_disabled && underMouse())
-            p.fillRect(rect(), kHoverBg);
+            p.fillRect(rect(), tone::color(tone::page));
         const QFont f = rowFont();
         p.setFont(f);
-        const QColor color = m_disabled ? kLightGrey : (m_selected ? kGreen : kDark);
+        const QColor color = m_disabled ? tone::color(tone::faint) : (m_selected ? tone::color(tone::green) : tone::color(tone::ink));
         p.setPen(color);
         const int right = m_selected ? width() - 16 - 18 - 8 : width() - 16;
         const QRect textRect(16, 0, right - 16, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(f).elidedText(m_text, Qt::ElideRight, textRect.width()));
         if (m_selected)
-            AppIcon::paint(p, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18), QStringLiteral("check"), kGreen, 18);
+            AppIcon::paint(p, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18), QStringLiteral("check"), tone::color(tone::green), 18);
     }
 
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
@@ -99,11 +92,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kBorderGrey, 1));
-        p.setBrush(kWhite);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        paintRoundedCard(this, tone::color(tone::white), tone::color(tone::line), kCardRadius);
     }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
@@ -200,7 +189,7 @@ protected:
         p.setPen(Qt::NoPen);
         const QRectF r = m_card->geometry();
         for (int i = 1; i <= 8; ++i) {
-            p.setBrush(QColor(15, 23, 42, 5));
+            p.setBrush(tone::color(tone::inkShadowStep));
             p.drawRoundedRect(r.adjusted(-i / 2.0, -i / 4.0, i / 2.0, i), kCardRadius + i / 2.0, kCardRadius + i / 2.0);
         }
     }
@@ -366,22 +355,20 @@ void AppDropdownField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal bw = 1.0 + 0.5 * b;
-    const QColor border = AppColorScheme::lerpColor(kBorderGrey, kGreen, b);
-    p.setPen(QPen(border, bw));
-    p.setBrush(kWhite);
-    p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
+    const QColor border = AppColorScheme::lerpColor(tone::color(tone::line), tone::color(tone::green), b);
+    paintRoundedCard(p, QRectF(rect()), tone::color(tone::white), border, 10, bw);
 
     qreal x = 14;
     const qreal cy = height() / 2.0;
     if (!m_prefixIcon.isEmpty()) {
-        AppIcon::paint(p, QRectF(x, cy - 9, 18, 18), m_prefixIcon, m_open ? kGreen : kGrey, 18);
+        AppIcon::paint(p, QRectF(x, cy - 9, 18, 18), m_prefixIcon, m_open ? tone::color(tone::green) : tone::color(tone::muted), 18);
         x += 18 + 10;
     }
     const qreal arrowSize = 20;
     const qreal arrowX = width() - 14 - arrowSize;
     const QFont f = interFont(14, 400);
     p.setFont(f);
-    p.setPen(m_hasValue ? kDark : kLightGrey);
+    p.setPen(m_hasValue ? tone::color(tone::ink) : tone::color(tone::faint));
     const QRectF textRect(x, 0, arrowX - 8 - x, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(f).elidedText(shownText(), Qt::ElideRight, textRect.width()));
@@ -392,11 +379,11 @@ void AppDropdownField::paintEvent(QPaintEvent *)
     p.rotate(180 * arrow);
     p.translate(-c);
     AppIcon::paint(p, QRectF(arrowX, cy - arrowSize / 2, arrowSize, arrowSize), QStringLiteral("keyboard_arrow_down"),
-                   kGrey, arrowSize);
+                   tone::color(tone::muted), arrowSize);
     p.restore();
 
     if (hasFocus() && !m_open) {
-        p.setPen(QPen(withOpacity(kGreen, 0.5), 1));
+        p.setPen(QPen(withOpacity(tone::color(tone::green), 0.5), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
     }

@@ -24,14 +24,8 @@ namespace dk {
 
 namespace {
 
-const QColor kWhite = QColor(0xFF, 0xFF, 0xFF);
-const QColor kDark = QColor::fromRgba(tone::ink);
-const QColor kGrey = QColor::fromRgba(tone::muted);
-const QColor kBorderGrey = QColor::fromRgba(tone::line);
-const QColor kRed = QColor::fromRgba(tone::red);
-const QColor kSearchFill = QColor::fromRgba(tone::page);
 const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
-const QString kHint = QStringLiteral("3XX XXXXXXX");
+const QString kNumberHint = QStringLiteral("3XX XXXXXXX");
 constexpr int kIsoRole = Qt::UserRole + 1;
 
 bool haveEmojiFont()
@@ -56,21 +50,21 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = opt.rect;
         if (opt.state & QStyle::State_MouseOver)
-            p->fillRect(r, kSearchFill);
+            p->fillRect(r, tone::color(tone::page));
         const int cy = r.center().y();
         paintCountryFlag(*p, QRectF(r.left() + 16, cy - 9, 24, 18), c->isoCode);
         const QFont codeFont = interFont(14, 600);
         const QString code = c->dialWithPlus();
         const int codeW = QFontMetrics(codeFont).horizontalAdvance(code);
         p->setFont(codeFont);
-        p->setPen(kDark);
+        p->setPen(tone::color(tone::ink));
         p->drawText(QRect(r.right() - 16 - codeW, r.top(), codeW, r.height() - 1), Qt::AlignVCenter | Qt::AlignRight, code);
         const QFont nameFont = interFont(14, 400);
         p->setFont(nameFont);
         const QRect nameRect(r.left() + 16 + 24 + 12, r.top(), r.width() - 16 - 24 - 12 - 16 - codeW - 12, r.height() - 1);
         p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetrics(nameFont).elidedText(c->name, Qt::ElideRight, nameRect.width()));
-        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBorderGrey);
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), tone::color(tone::line));
         p->restore();
     }
 };
@@ -84,15 +78,15 @@ void paintCountryFlag(QPainter &p, const QRectF &rect, const QString &isoCode)
         QFont f(kEmojiFamily);
         f.setPixelSize(qRound(rect.height()));
         p.setFont(f);
-        p.setPen(kDark);
+        p.setPen(tone::color(tone::ink));
         p.drawText(rect, Qt::AlignCenter, PhoneCountries::flagEmoji(isoCode));
     } else {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kBorderGrey, 1));
-        p.setBrush(kSearchFill);
+        p.setPen(QPen(tone::color(tone::line), 1));
+        p.setBrush(tone::color(tone::page));
         p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         p.setFont(interFont(qMax<qreal>(8, rect.height() * 0.5), 700));
-        p.setPen(kGrey);
+        p.setPen(tone::color(tone::muted));
         p.drawText(rect, Qt::AlignCenter, isoCode.toUpper());
     }
     p.restore();
@@ -101,7 +95,7 @@ void paintCountryFlag(QPainter &p, const QRectF &rect, const QString &isoCode)
 // ---- CountryButton
 
 CountryButton::CountryButton(qreal codePx, QWidget *parent)
-    : QWidget(parent), m_country(PhoneCountries::defaultCountry()), m_codePx(codePx), m_textColor(kDark)
+    : QWidget(parent), m_country(PhoneCountries::defaultCountry()), m_codePx(codePx), m_textColor(tone::color(tone::ink))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -155,12 +149,9 @@ void CountryButton::keyPressEvent(QKeyEvent *e)
 // ---- CountryPicker
 
 CountryPicker::CountryPicker(std::function<void(const PhoneCountry &)> onPicked, QWidget *parent)
-    : QWidget(parent), m_onPicked(std::move(onPicked))
+    : DialogFrame(DialogFrameLook::countryPicker(), parent), m_onPicked(std::move(onPicked))
 {
-    setAttribute(Qt::WA_NoSystemBackground);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(0);
+    QVBoxLayout *col = body();
 
     auto *search = new InputFrame(this);
     search->setStyleProvider([](const QWidget *) { return InputFrameStyle::countrySearch(); });
@@ -176,7 +167,7 @@ CountryPicker::CountryPicker(std::function<void(const PhoneCountry &)> onPicked,
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: white; border: none; outline: none; }"));
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: none; outline: none; }").arg(tone::color(tone::white).name()));
     col->addWidget(m_list, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, &CountryPicker::fill);
@@ -213,15 +204,6 @@ void CountryPicker::pick(const QString &isoCode)
         onPicked(*c);
 }
 
-void CountryPicker::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kWhite);
-    p.drawRoundedRect(rect(), 16, 16);
-}
-
 void CountryPicker::open(QWidget *context, std::function<void(const PhoneCountry &)> onPicked)
 {
     ModalOptions o;
@@ -241,7 +223,7 @@ PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, QWidge
     m_button = new CountryButton(textPx, m_frame);
     m_frame->setLeadingWidget(m_button);
     QLineEdit *edit = m_frame->lineEdit();
-    edit->setPlaceholderText(kHint);
+    edit->setPlaceholderText(kNumberHint);
     edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     edit->setMaxLength(m_button->country().maxLength);
     edit->setText(initialValue);
@@ -336,11 +318,11 @@ AppPhoneField::AppPhoneField(const QString &initialValue, const QString &errorTe
     auto *row = new QHBoxLayout(m_errorRow);
     row->setContentsMargins(0, 5, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, kRed, m_errorRow), 0, Qt::AlignTop);
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red), m_errorRow), 0, Qt::AlignTop);
     m_errorLabel = new QLabel(m_errorRow);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
-    applyTextStyle(m_errorLabel, {interFont(11, 500), kRed});
+    applyTextStyle(m_errorLabel, {interFont(11, 500), tone::color(tone::red)});
     row->addWidget(m_errorLabel, 1);
     col->addWidget(m_errorRow);
     setErrorText(errorText);

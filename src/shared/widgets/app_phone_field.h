@@ -4,6 +4,7 @@
 // AppPhoneField reports the national and the full number at each change and shows the
 // caller's error text; AppPhoneFormField validates itself and hands the number over on save.
 #include "core/validators/phone_rules.h"
+#include "shared/widgets/dialog_frame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -50,7 +51,7 @@ private:
 };
 
 // The picker: a white dialog with "Search country" and the list of countries.
-class CountryPicker : public QWidget
+class CountryPicker : public DialogFrame
 {
     Q_OBJECT
 public:
@@ -63,9 +64,6 @@ public:
 
     // Opens a picker over the window holding `context`.
     static void open(QWidget *context, std::function<void(const PhoneCountry &)> onPicked);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     void fill(const QString &query);

@@ -13,8 +13,6 @@ namespace dk {
 
 namespace {
 
-const QColor kBase = QColor::fromRgba(tone::shimmerBase);
-const QColor kLight = QColor::fromRgba(tone::page);
 
 class SweepEffect : public QGraphicsEffect
 {
@@ -37,9 +35,9 @@ protected:
         const qreal p = m_owner->currentSweep();
         const auto xAt = [&](qreal alignment) { return area.left() + (alignment + 1) / 2 * area.width(); };
         QLinearGradient g(QPointF(xAt(p - 1) * 1, 0), QPointF(xAt(p + 1) * 1, 0));
-        g.setColorAt(0, kBase);
-        g.setColorAt(0.5, kLight);
-        g.setColorAt(1, kBase);
+        g.setColorAt(0, tone::color(tone::shimmerBase));
+        g.setColorAt(0.5, tone::color(tone::page));
+        g.setColorAt(1, tone::color(tone::shimmerBase));
         g.setSpread(QGradient::PadSpread);
         {
             QPainter pp(&pm);
@@ -116,7 +114,7 @@ void ShimmerBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kBase);
+    p.setBrush(tone::color(tone::shimmerBase));
     p.drawRoundedRect(rect(), m_radius, m_radius);
 }
 

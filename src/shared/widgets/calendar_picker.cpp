@@ -1,14 +1,13 @@
 #include "shared/widgets/calendar_picker.h"
 
 #include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/modal_host.h"
 
 #include <QCalendarWidget>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace dk {
@@ -16,16 +15,13 @@ namespace dk {
 namespace {
 
 // The calendar card: a month view limited to the range, Cancel and OK.
-class CalendarCard : public QWidget
+class CalendarCard : public DialogFrame
 {
 public:
-    explicit CalendarCard(const QDate &start)
+    explicit CalendarCard(const QDate &start) : DialogFrame(DialogFrameLook::datePicker())
     {
         setObjectName(QStringLiteral("datePickerCard"));
-        setMaximumWidth(360);
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(16, 16, 16, 16);
-        l->setSpacing(12);
+        QVBoxLayout *l = body();
         calendar = new QCalendarWidget;
         calendar->setObjectName(QStringLiteral("datePickerCalendar"));
         calendar->setDateRange(DatePicker::firstDay(), DatePicker::lastDay());
@@ -45,16 +41,6 @@ public:
     }
 
     QCalendarWidget *calendar;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(themeOf(this).colors.card);
-        p.drawRoundedRect(QRectF(rect()), 16, 16);
-    }
 
 private:
     void choose(const QDate &d)

@@ -1,4 +1,5 @@
 #include "shared/widgets/checkbox_custom.h"
+#include "core/theme/tones.h"
 
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/focus_ring.h"
@@ -63,7 +64,7 @@ void CheckboxCustom::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, t.checkbox.radius, t.checkbox.radius);
     if (m_progress > 0) {
         p.setOpacity(m_progress);
-        AppIcon::paint(p, rect(), QStringLiteral("check"), Qt::white, 14);
+        AppIcon::paint(p, rect(), QStringLiteral("check"), tone::color(tone::white), 14);
         p.setOpacity(1);
     }
     if (hasFocus())

@@ -82,7 +82,7 @@ DialogFrameLook DialogFrameLook::banded(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = whiteFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 51), 16, 40};
+    k.shadow = Shadow{tone::color(tone::black51), 16, 40};
     k.clearCorners = true;
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(24, 24, 24, 24);
@@ -98,7 +98,7 @@ DialogFrameLook DialogFrameLook::record(int maxWidth, int padding)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 40), 8, 30};
+    k.shadow = Shadow{tone::color(tone::black40), 8, 30};
     k.maxWidth = maxWidth;
     k.bodyPadding = QMargins(padding, padding, padding, padding);
     return k;
@@ -108,7 +108,7 @@ DialogFrameLook DialogFrameLook::settings(int maxWidth)
 {
     DialogFrameLook k;
     k.fill = cardFill;
-    k.shadow = Shadow{QColor(0, 0, 0, 51), 12, 36};
+    k.shadow = Shadow{tone::color(tone::black51), 12, 36};
     k.maxWidth = maxWidth;
     k.padding = QMargins(24, 24, 24, 24);
     k.spacing = 12;
@@ -137,7 +137,7 @@ DialogFrameLook DialogFrameLook::night(int width)
 {
     DialogFrameLook k;
     k.fill = nightFill;
-    k.border = [](const QWidget *) { return QColor(255, 255, 255, 25); };
+    k.border = [](const QWidget *) { return tone::color(tone::white25); };
     k.maxWidth = width;
     k.fixedWidth = true;
     k.scrolls = false;
@@ -228,6 +228,31 @@ DialogFrameLook DialogFrameLook::receipt(int maxWidth)
     return k;
 }
 
+// The shared widgets' own.
+
+DialogFrameLook DialogFrameLook::datePicker()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = cardFill;
+    k.maxWidth = 360;
+    k.scrolls = false;
+    k.padding = QMargins(16, 16, 16, 16);
+    k.spacing = 12;
+    return k;
+}
+
+DialogFrameLook DialogFrameLook::countryPicker()
+{
+    DialogFrameLook k;
+    k.radius = 16;
+    k.fill = whiteFill;
+    k.clearCorners = true;
+    k.scrolls = false;
+    k.padding = QMargins(16, 16, 16, 16);
+    return k;
+}
+
 DialogFrame::DialogFrame(const DialogFrameLook &look, QWidget *parent) : QWidget(parent), m_look(look)
 {
     build(nullptr, QString(), {});
@@ -289,7 +314,7 @@ void DialogFrame::build(const QString *title, const QString &subtitle, std::func
             // The band's body is white under a transparent scroll area.
             m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
             m_inner->setObjectName(QStringLiteral("dialogBody"));
-            m_inner->setStyleSheet(QStringLiteral("#dialogBody { background: white; }"));
+            m_inner->setStyleSheet(QStringLiteral("#dialogBody { background: %1; }").arg(tone::color(tone::white).name()));
             m_scroll->setWidget(m_inner);
         } else {
             m_scroll->setWidget(m_inner);

@@ -113,6 +113,13 @@ struct DialogFrameLook
     // The receipt preview: white in both themes, corner 14, a soft shadow, nothing inside its
     // edge (its header, paper and bottom bar keep their own margins).
     static DialogFrameLook receipt(int maxWidth);
+
+    // The shared widgets' own.
+    // The date picker's card: the theme's card, corner 16, 16 px inside, at most 360 wide.
+    static DialogFrameLook datePicker();
+    // The country picker's list: white in both themes, corner 16, 16 px inside, its corners
+    // clear, as high as the window lets it.
+    static DialogFrameLook countryPicker();
 };
 
 class DialogFrame : public QWidget

@@ -1,4 +1,5 @@
 #include "shared/widgets/icon_button.h"
+#include "core/theme/tones.h"
 
 #include "shared/widgets/app_icon.h"
 
@@ -68,7 +69,7 @@ void IconButton::paintEvent(QPaintEvent *)
         p.setBrush(splash);
         p.drawEllipse(r.center(), m_splash, m_splash);
     }
-    AppIcon::paint(p, r, m_name, isEnabled() ? m_color : QColor(0x94, 0xA3, 0xB8), m_iconSize);
+    AppIcon::paint(p, r, m_name, isEnabled() ? m_color : tone::color(tone::faint), m_iconSize);
 }
 
 void IconButton::enterEvent(QEnterEvent *)

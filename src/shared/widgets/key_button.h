@@ -1,6 +1,7 @@
 #pragma once
 // A painted button that the keyboard works as on every desktop: Enter and Return activate it
 // as Space does, and paintFocusRing draws the theme's focus ring while it has the focus.
+#include "core/theme/tones.h"
 #include "shared/widgets/focus_ring.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,7 @@ protected:
     // so that it shows on any fill.
     void paintFocusRing(QPainter &p, qreal radius) const
     {
-        if (hasFocus()) FocusRing::paint(p, QRectF(rect()), radius, FocusRing::colour(this), Qt::white);
+        if (hasFocus()) FocusRing::paint(p, QRectF(rect()), radius, FocusRing::colour(this), tone::color(tone::white));
     }
 };
 

@@ -41,6 +41,13 @@ QLabel *makeLabel(const QString &text, const TextStyle &style, QWidget *parent)
     return l;
 }
 
+QLabel *makeThemedLabel(const QString &text, ThemedStyle style, QWidget *parent)
+{
+    QLabel *label = makeLabel(text, {}, parent);
+    watchTheme(label, [label, style] { applyTextStyle(label, style(label)); });
+    return label;
+}
+
 QString fitText(const QString &text, const QFont &font, qreal width)
 {
     const QFontMetricsF fm(font);

@@ -30,6 +30,11 @@ public:
 // A label in a given text style, plain text.
 QLabel *makeLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 
+// A plain-text label in a text style of the theme in force at the label (AppTextStyles::headingOf,
+// bodySmallOf, ...), kept up to date when the theme changes.
+using ThemedStyle = TextStyle (*)(const QWidget *);
+QLabel *makeThemedLabel(const QString &text, ThemedStyle style, QWidget *parent = nullptr);
+
 // One line of plain text (a name) that gives way to its neighbours: whole whenever it fits,
 // elided at the right only where it does not, with the whole text in its tooltip then. It
 // asks for its whole width but can be squeezed to a few characters. A `kept` end (an amount

@@ -1,4 +1,5 @@
 #include "shared/widgets/message_bar.h"
+#include "core/theme/tones.h"
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/modal_host.h"
@@ -34,7 +35,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         for (int i = 1; i <= 4; ++i) { // a soft shadow under the floating bar
-            p.setBrush(QColor(0, 0, 0, 10));
+            p.setBrush(tone::color(tone::black10));
             p.drawRoundedRect(QRectF(rect()).adjusted(4 - i, 4, i - 4, 0), m_radius, m_radius);
         }
         p.setBrush(m_bg);

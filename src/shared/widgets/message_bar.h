@@ -21,7 +21,7 @@ namespace dk {
 struct MessageBarOptions
 {
     QColor background; // invalid: the theme's message-bar colour
-    QColor textColor = Qt::white;
+    QColor textColor = tone::color(tone::white);
     int durationMs = 4000;
     int margin = 16;
 

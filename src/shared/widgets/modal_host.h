@@ -8,6 +8,9 @@
 // presses the focused button (EnterPressesButtons), else (the focus in a text field, or
 // nowhere) the dialog's default action, the button marked with markDefault. A button marked destructive is never the default
 // and never takes the focus when the dialog opens.
+#include "core/theme/app_color_scheme.h"
+#include "core/theme/tones.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QPointer>
@@ -25,7 +28,7 @@ inline constexpr const char *kFloatsAboveModals = "dkFloatsAboveModals";
 
 struct ModalOptions
 {
-    QColor barrierColor = QColor(0, 0, 0, 138); // black at 54 %
+    QColor barrierColor = withOpacity(tone::color(tone::black), 0.54);
     bool barrierDismissible = true; // a tap on the barrier closes without an answer
     bool escapeDismissible = true;  // Esc closes without an answer
     QMargins insets{24, 32, 24, 32}; // space kept free at the window's edges
@@ -41,7 +44,7 @@ struct ModalOptions
     static ModalOptions withBarrierOpacity(qreal opacity)
     {
         ModalOptions o;
-        o.barrierColor = QColor(0, 0, 0, qRound(opacity * 255));
+        o.barrierColor = withOpacity(tone::color(tone::black), opacity);
         return o;
     }
 };

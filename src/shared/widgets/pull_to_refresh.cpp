@@ -60,7 +60,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(QPen(QColor::fromRgba(tone::line), 1));
-        p.setBrush(Qt::white);
+        p.setBrush(tone::color(tone::white));
         p.drawEllipse(disc);
         const QRectF arc = disc.adjusted(9, 9, -9, -9);
         if (isSpinning()) {

@@ -1,5 +1,7 @@
 #pragma once
 // A small circular progress sign (indeterminate), e.g. 18 × 18 with a 2-pixel stroke.
+#include "core/theme/tones.h"
+
 #include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -10,7 +12,7 @@ class Spinner : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Spinner(int size = 18, qreal strokeWidth = 2, const QColor &color = Qt::white, QWidget *parent = nullptr);
+    explicit Spinner(int size = 18, qreal strokeWidth = 2, const QColor &color = tone::color(tone::white), QWidget *parent = nullptr);
 
     void setColor(const QColor &c);
     QColor color() const { return m_color; }

@@ -1,4 +1,5 @@
 #include "shared/widgets/sync_button.h"
+#include "core/theme/tones.h"
 
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/app_icon.h"
@@ -10,17 +11,10 @@
 
 namespace dk {
 
-namespace {
-constexpr int kPadX = 14;
-constexpr int kIconSize = 16;
-constexpr int kGap = 8;
-constexpr qreal kRadius = 8;
-
-QFont labelFont()
+QFont SyncButton::labelFont()
 {
     return interFont(12, 700, 0.5);
 }
-} // namespace
 
 SyncButton::SyncButton(int pendingCount, bool isSyncing, std::function<void()> onSync, QWidget *parent)
     : QAbstractButton(parent), m_pending(pendingCount), m_syncing(isSyncing), m_onSync(std::move(onSync))
@@ -128,14 +122,14 @@ void SyncButton::paintEvent(QPaintEvent *)
     const qreal x = (width() - contentWidth) / 2;
     const QRectF iconRect(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
     if (m_syncing)
-        Spinner::paintFrame(p, iconRect.adjusted(1, 1, -1, -1), 2, Qt::white, m_spin.currentValue().toReal());
+        Spinner::paintFrame(p, iconRect.adjusted(1, 1, -1, -1), 2, tone::color(tone::white), m_spin.currentValue().toReal());
     else
-        AppIcon::paint(p, iconRect, iconName(), Qt::white, kIconSize);
+        AppIcon::paint(p, iconRect, iconName(), tone::color(tone::white), kIconSize);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(tone::color(tone::white));
     p.drawText(QRectF(iconRect.right() + kGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 160), 1.5));
+        p.setPen(QPen(tone::color(tone::white160), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
     }

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QVariantAnimation>
 #include <functional>
 
@@ -53,6 +54,12 @@ protected:
     void hideEvent(QHideEvent *) override;
 
 private:
+    static constexpr int kPadX = 14;
+    static constexpr int kIconSize = 16;
+    static constexpr int kGap = 8;
+    static constexpr qreal kRadius = 8;
+    static QFont labelFont();
+
     void updateLook();
 
     int m_pending;

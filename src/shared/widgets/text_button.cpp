@@ -8,12 +8,6 @@
 
 namespace dk {
 
-namespace {
-constexpr int kPadX = 10;
-constexpr int kPadY = 8;
-constexpr int kGap = 6;
-} // namespace
-
 TextButton::TextButton(const QString &label, const QColor &color, const QFont &font, const QString &iconName,
                        QWidget *parent)
     : QAbstractButton(parent), m_color(color), m_icon(iconName)

@@ -21,6 +21,10 @@ protected:
     void leaveEvent(QEvent *) override;
 
 private:
+    static constexpr int kPadX = 10;
+    static constexpr int kPadY = 8;
+    static constexpr int kGap = 6;
+
     QColor m_color;
     QString m_icon;
     bool m_hover = false;

@@ -42,19 +42,12 @@ QString css(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-void fillBackground(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-}
-
 QFrame *card(int radius, QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(QStringLiteral("dkCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:%1px;}")
+    f->setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:%3px;}")
+                         .arg(css(tone::color(tone::white)), css(tone::color(tone::line)))
                          .arg(radius));
     return f;
 }
@@ -119,13 +112,6 @@ private:
 QWidget *filled(QRgb colour, QWidget *parent)
 {
     return new Filled(colour, parent);
-}
-
-QWidget *hLine(QRgb colour)
-{
-    QWidget *line = filled(colour);
-    line->setFixedHeight(1);
-    return line;
 }
 
 QWidget *titleBlock(const QString &title, const QString &crumb)
@@ -283,7 +269,7 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     titleRow->setContentsMargins(20, 16, 20, 16);
     titleRow->addWidget(title);
     col->addWidget(band);
-    col->addWidget(hLine());
+    col->addWidget(ruleLine(tone::color(tone::line)));
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(20, 10, 20, 10);
@@ -292,7 +278,7 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     for (const ListColumn &c : columns.columns()) cells << headerCell(c.title, c.align & Qt::AlignRight);
     columns.layOut(headRow, cells);
     col->addWidget(head);
-    col->addWidget(hLine());
+    col->addWidget(ruleLine(tone::color(tone::line)));
 }
 
 void showBar(QWidget *context, const QString &s)
@@ -341,7 +327,7 @@ QHBoxLayout *desktopRow(QWidget *row)
     cells->setContentsMargins(20, 12, 20, 12);
     cells->setSpacing(12);
     col->addWidget(rowBox);
-    col->addWidget(hLine(tone::softFill));
+    col->addWidget(ruleLine(tone::color(tone::softFill)));
     return cells;
 }
 
@@ -426,77 +412,6 @@ QWidget *scrollBody(QWidget *content, int margin)
 
 } // namespace dk::tab_parts
 
-namespace dk::tab_parts {
-
-FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *FlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    return m_items.takeAt(index);
-}
-
-QSize FlowLayout::sizeHint() const
-{
-    return minimumSize();
-}
-
-QSize FlowLayout::minimumSize() const
-{
-    QSize size;
-    for (const QLayoutItem *item : m_items)
-        size = size.expandedTo(item->minimumSize());
-    const QMargins m = contentsMargins();
-    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-}
-
-void FlowLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    doLayout(rect, false);
-}
-
-int FlowLayout::doLayout(const QRect &rect, bool testOnly) const
-{
-    const QMargins m = contentsMargins();
-    const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    int x = area.x();
-    int y = area.y();
-    int lineHeight = 0;
-    for (QLayoutItem *item : m_items) {
-        const QSize hint = item->sizeHint();
-        int nextX = x + hint.width() + m_gap;
-        if (nextX - m_gap > area.right() + 1 && lineHeight > 0) {
-            x = area.x();
-            y += lineHeight + m_gap;
-            nextX = x + hint.width() + m_gap;
-            lineHeight = 0;
-        }
-        if (!testOnly)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x = nextX;
-        lineHeight = qMax(lineHeight, hint.height());
-    }
-    return y + lineHeight - rect.y() + m.bottom();
-}
-
-} // namespace dk::tab_parts
-
 #include "core/theme/app_theme.h"
 #include "shared/widgets/icon_button.h"
 
@@ -512,43 +427,6 @@ QAbstractButton *closeTile(std::function<void()> onTap)
             onTap();
     });
     return b;
-}
-
-namespace {
-class RoundIcon : public QWidget
-{
-public:
-    RoundIcon(const QString &icon, int d, int px, QRgb fill, QRgb iconColour, QRgb ring, qreal ringWidth)
-        : m_icon(icon), m_px(px), m_fill(rgb(fill)), m_iconColour(rgb(iconColour)), m_ring(rgb(ring)),
-          m_ringWidth(ringWidth)
-    {
-        setFixedSize(d, d);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(m_ringWidth > 0 ? QPen(m_ring, m_ringWidth) : Qt::NoPen);
-        p.setBrush(m_fill);
-        const qreal in = m_ringWidth / 2;
-        p.drawEllipse(QRectF(rect()).adjusted(in, in, -in, -in));
-        AppIcon::paint(p, QRectF(rect()), m_icon, m_iconColour, m_px);
-    }
-
-private:
-    QString m_icon;
-    int m_px;
-    QColor m_fill, m_iconColour, m_ring;
-    qreal m_ringWidth;
-};
-} // namespace
-
-QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring,
-                   qreal ringWidth)
-{
-    return new RoundIcon(icon, diameter, iconPx, fill, iconColour, ring, ringWidth);
 }
 
 } // namespace dk::tab_parts

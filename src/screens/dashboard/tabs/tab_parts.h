@@ -1,12 +1,13 @@
 #pragma once
-// Building blocks the owner's dashboard tabs share: their fixed colours (the same in light
-// and dark mode), white cards, plain-text labels, the header's title block, search field and
-// add button, the square action tiles, the sync dot, chips and pills, icons, proportional
-// table rows and message bars.
+// Building blocks the owner's dashboard tabs share (their colours are the theme's tones, the
+// same in light and dark mode): white cards, plain-text labels, the header's title block and
+// search field, the square action tiles, the sync dot, chips and pills, icons, the parts of
+// their tables and lists, and message bars.
 #include "core/theme/tones.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/chip.h"
+#include "shared/widgets/fills.h"
 #include "shared/widgets/rounded_card.h"
 
 #include <QAbstractButton>
@@ -39,7 +40,6 @@ QLabel *nameText(const QString &s, qreal px, int weight, const QColor &colour);
 
 // The colour as a style sheet value.
 QString css(const QColor &c);
-void fillBackground(QWidget *w, const QColor &c);
 // A white frame with a light grey border and rounded corners (drawn by its style sheet).
 QFrame *card(int radius = 12, QWidget *parent = nullptr);
 // A small rounded pill with coloured text.
@@ -54,7 +54,6 @@ QLabel *iconTile(const QString &name, int pixelSize, const QColor &fg, const QCo
 
 // A filled rectangle: page backgrounds, header bands, thin lines.
 QWidget *filled(QRgb colour, QWidget *parent = nullptr);
-QWidget *hLine(QRgb colour = tone::line);
 
 // The title in bold with "Home › <crumb>" under it (the crumb in the accent green).
 QWidget *titleBlock(const QString &title, const QString &crumb);
@@ -141,44 +140,9 @@ QWidget *scrollBody(QWidget *content, int margin);
 
 } // namespace dk::tab_parts
 
-#include <QLayout>
-
-namespace dk::tab_parts {
-
-// Lays its items out left to right and wraps them onto the next line when the width runs
-// out, `spacing` apart both ways.
-class FlowLayout : public QLayout
-{
-public:
-    explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return doLayout(QRect(0, 0, width, 0), true); }
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect &rect) override;
-
-private:
-    int doLayout(const QRect &rect, bool testOnly) const;
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
-
-} // namespace dk::tab_parts
-
 namespace dk::tab_parts {
 
 // The close button of the dialogs: a cross on a grey tile.
 QAbstractButton *closeTile(std::function<void()> onTap);
-
-// A round tile holding one icon (the dialogs' title icons).
-QWidget *roundIcon(const QString &icon, int diameter, int iconPx, QRgb fill, QRgb iconColour, QRgb ring = 0,
-                   qreal ringWidth = 0);
 
 } // namespace dk::tab_parts

@@ -29,7 +29,7 @@ ButtonLook ButtonLook::primary(int height, const QString &icon)
     l.hoverDarker = 104;
     l.tintOnlyEnabled = true;
     l.focusMark = FocusMark::InnerLine;
-    l.focusColour = QColor(255, 255, 255, 110);
+    l.focusColour = tone::color(tone::white110);
     l.focusWidth = 2;
     l.font = bt.font;
     l.text = [](const ThemeData &t) { return t.elevatedButton.foreground; };
@@ -124,7 +124,7 @@ ButtonLook ButtonLook::tabFilled(const QColor &fill, int height, const QString &
     l.disabledFill = tone::color(tone::line);
     l.pressedDarker = 110;
     l.focusMark = FocusMark::InnerLine;
-    l.focusColour = QColor(255, 255, 255, 170);
+    l.focusColour = tone::color(tone::white170);
     l.focusWidth = 1.5;
     l.focusOverLabel = true;
     l.font = interFont(13, 700, 0.3);
@@ -286,6 +286,29 @@ ButtonLook ButtonLook::receiptPrint()
     l.busy = Busy::SpinnerForIcon;
     l.spinnerSize = 14;
     l.busyColour = tone::color(tone::white);
+    return l;
+}
+
+// The shared widgets' own.
+
+ButtonLook ButtonLook::raised(const QString &icon)
+{
+    const QColor green = tone::color(tone::green);
+    ButtonLook l;
+    l.height = 42;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Fixed;
+    l.padding = 36;
+    l.fill = green;
+    l.pressedDarker = 112;
+    l.hoverDarker = 105;
+    l.font = interFont(13, 700);
+    l.text = tone::color(tone::white);
+    l.placement = Placement::WholePixels;
+    l.icon = icon;
+    l.raisedMargins = QMargins(1, 0, 1, 3);
+    l.shadow = withOpacity(green, 0.25);
+    l.shadowDrop = 2;
     return l;
 }
 

@@ -4,6 +4,7 @@
 // colour read from the theme in force where the button stands, at each paint.
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QSizePolicy>
 #include <QString>
 #include <optional>
@@ -95,6 +96,12 @@ struct ButtonLook
     ButtonTint busyColour;
     bool crossFade = false; // a new label or the busy sign fades in over the old
 
+    // Raised: the shape, and the label centred on it, drawn within `raisedMargins` of the
+    // button's edges, over a shadow of the shape moved `shadowDrop` down.
+    QMargins raisedMargins;
+    ButtonTint shadow;
+    qreal shadowDrop = 0;
+
     // The main action of a form (sign-in, save): the theme's raised button, `height` high,
     // as wide as its place, the label elided when it does not fit; busy: three bouncing dots.
     static ButtonLook primary(int height = 50, const QString &icon = QString());
@@ -117,7 +124,6 @@ struct ButtonLook
     static ButtonLook tabOutlined(int height = 46);
     // The outlined "Cancel" of the settings dialogs, following the theme.
     static ButtonLook settingsOutlined();
-
     // The members tab's green add button: the person-add icon 16 px in, the label after it,
     // 38 high, as wide as both need; the pressed green while held.
     static ButtonLook membersAdd();
@@ -129,6 +135,11 @@ struct ButtonLook
     // The receipt preview's "Print": green, 110 × 40, corner 8, a 16-pixel print icon; busy,
     // a small white spinner in the icon's place; disabled, the green at half opacity.
     static ButtonLook receiptPrint();
+
+    // The shared widgets' own.
+    // The green button raised on its soft green shadow, the icon before the white label, as
+    // wide as they are ("Download Update").
+    static ButtonLook raised(const QString &icon);
 };
 
 } // namespace dk

@@ -199,19 +199,20 @@ void LabelledButton::paintLabel(QPainter &p, const QString &label, bool busy)
                    shown);
         return;
     }
+    const QRect area = shapeArea();
     if (m_look.placement == ButtonLook::Placement::Centred && !hasIcon) {
         p.setPen(fg);
-        p.drawText(rect(), Qt::AlignCenter, label);
+        p.drawText(area, Qt::AlignCenter, label);
         return;
     }
     const int part = hasIcon ? iconPart : 0;
-    int x = (width() - QFontMetrics(m_look.font).horizontalAdvance(label) - part) / 2;
+    int x = area.left() + (area.width() - QFontMetrics(m_look.font).horizontalAdvance(label) - part) / 2;
     if (hasIcon) {
-        paintIcon(p, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), fg, busy);
+        paintIcon(p, QRectF(x, area.top() + (area.height() - iconSize) / 2.0, iconSize, iconSize), fg, busy);
         x += part;
     }
     p.setPen(fg);
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    p.drawText(QRect(x, area.top(), area.right() + 1 - x, area.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
 }
 
 void LabelledButton::paintIcon(QPainter &p, const QRectF &box, const QColor &colour, bool busy)

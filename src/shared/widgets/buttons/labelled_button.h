@@ -58,6 +58,8 @@ protected:
     virtual void paintShape(QPainter &p) = 0;
     // What shows the keyboard focus beside the shape (under or over the label, by the look).
     virtual void paintFocusMark(QPainter &) {}
+    // Where the shape and the centred label go: the button less the look's raised margins.
+    QRect shapeArea() const { return rect().marginsRemoved(m_look.raisedMargins); }
     // The fill's colour for the state (enabled, pressed, pointed at) by the look's darkening.
     QColor shadedFill() const;
 

@@ -18,6 +18,7 @@
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/fills.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -76,7 +77,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     m_title = themedLabel(QStringLiteral("Club Settings"), interFont(20, 700), &AppColorScheme::textPrimary);
     hl->addWidget(m_title);
     outer->addWidget(header);
-    outer->addWidget(makeRule());
+    outer->addWidget(themedRule());
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -126,13 +127,13 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
                                       QStringLiteral("Update Password"), false,
                                       [this] { UpdatePasswordDialog::show(this); });
     sl->addWidget(m_passwordItem);
-    sl->addWidget(makeRule());
+    sl->addWidget(themedRule());
     m_pinItem = new SecurityItem(QStringLiteral("PIN"), QStringLiteral("Update security PIN"),
                                  QStringLiteral("Update PIN"), false, [this] { UpdatePinDialog::show(this); });
     sl->addWidget(m_pinItem);
     m_lockRow = new QWidget;
     auto *lockCol = bareColumn(m_lockRow, 12);
-    lockCol->addWidget(makeRule());
+    lockCol->addWidget(themedRule());
     auto *lockLine = new QHBoxLayout;
     auto *lockTexts = new QVBoxLayout;
     lockTexts->setSpacing(3);

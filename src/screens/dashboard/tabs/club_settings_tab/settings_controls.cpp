@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/fills.h"
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
@@ -142,7 +143,7 @@ SettingsSection::SettingsSection(const QString &icon, const QString &title, QWid
     head->addWidget(new IconView(icon, 18, tone::color(tone::green)), 0, Qt::AlignVCenter);
     head->addWidget(themedLabel(title, interFont(15, 600), &AppColorScheme::textPrimary), 1);
     col->addLayout(head);
-    col->addWidget(makeRule());
+    col->addWidget(themedRule());
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 18, 20, 20);
     body->addWidget(child);
@@ -246,19 +247,6 @@ void PinLockSwitch::paintEvent(QPaintEvent *)
     p.setBrush(AppColorScheme::lerpColor(Qt::white, tone::color(tone::green), m_position));
     p.drawEllipse(QRectF(x, 3, d, d));
     if (hasFocus()) FocusRing::paint(p, QRectF(rect()), height() / 2.0, FocusRing::colour(this));
-}
-
-QWidget *makeRule(QWidget *parent)
-{
-    auto *r = new QWidget(parent);
-    r->setFixedHeight(1);
-    r->setAutoFillBackground(true);
-    watchTheme(r, [r] {
-        QPalette pal = r->palette();
-        pal.setColor(QPalette::Window, themeOf(r).colors.border);
-        r->setPalette(pal);
-    });
-    return r;
 }
 
 } // namespace dk::club_settings

@@ -135,7 +135,4 @@ private:
 // The running application's settings holder (null while there is none).
 SettingsProvider *settingsHolder();
 
-// A one-pixel rule in the theme's border colour.
-QWidget *makeRule(QWidget *parent = nullptr);
-
 } // namespace dk::club_settings

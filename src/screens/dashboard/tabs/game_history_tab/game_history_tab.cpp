@@ -186,8 +186,10 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameModel row)
     const bool running = ticket ? std::any_of(games.begin(), games.end(), [](const GameModel &g) { return !g.endTime; })
                                 : !row.endTime.has_value();
     if (running) {
-        QPushButton *ok = flatButton(QStringLiteral("Got it"),
-                                     QStringLiteral("QPushButton{background:#10B981;color:#FFFFFF;border:none;border-radius:10px;}"));
+        QPushButton *ok =
+            flatButton(QStringLiteral("Got it"),
+                       QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;}")
+                           .arg(tone::color(tone::green).name(), tone::color(tone::white).name()));
         ok->setObjectName(QStringLiteral("gotIt"));
         ModalRoute::markDefault(ok);
         QWidget *notice = noticeCard(
@@ -201,12 +203,14 @@ QCoro::Task<> GameHistoryTab::confirmDelete(GameModel row)
     if (!ticket) games = {row};
 
     QPushButton *yes = flatButton(QStringLiteral("YES, DELETE"),
-                                  QStringLiteral("QPushButton{background:#EF4444;color:#FFFFFF;border:none;border-radius:10px;}"));
+                                  QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;}")
+                                      .arg(tone::color(tone::red).name(), tone::color(tone::white).name()));
     yes->setObjectName(QStringLiteral("confirmDelete"));
     ModalRoute::markDestructive(yes);
-    QPushButton *no = flatButton(QStringLiteral("CANCEL"),
-                                 QStringLiteral("QPushButton{background:#FFFFFF;color:#64748B;border:1px solid #CBD5E1;"
-                                                "border-radius:10px;}"));
+    const QString outlined =
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;}")
+            .arg(tone::color(tone::white).name(), tone::color(tone::muted).name(), tone::color(tone::hintGrey).name());
+    QPushButton *no = flatButton(QStringLiteral("CANCEL"), outlined);
     no->setObjectName(QStringLiteral("cancelDelete"));
     QWidget *dialog = noticeCard(QStringLiteral("DeleteDialog"), QStringLiteral("warning_amber"),
                                  QStringLiteral("Delete Session?"),

@@ -41,8 +41,8 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
     l->addWidget(buildHeader());
     m_banner = new QFrame;
     m_banner->setObjectName(QStringLiteral("errorBanner"));
-    m_banner->setStyleSheet(
-        QStringLiteral("QFrame#errorBanner{background:#FEF2F2;border:1px solid #FECACA;border-radius:10px;}"));
+    m_banner->setStyleSheet(QStringLiteral("QFrame#errorBanner{background:%1;border:1px solid %2;border-radius:10px;}")
+                                .arg(tone::color(tone::redPale).name(), tone::color(tone::redEdge).name()));
     auto *bl = new QHBoxLayout(m_banner);
     bl->setContentsMargins(12, 8, 8, 8);
     bl->setSpacing(10);
@@ -115,9 +115,11 @@ QWidget *HistoryLayout::buildHeader()
     m_search->setPlaceholderText(m_desktop ? QStringLiteral("Search anything...") : QStringLiteral("Search sessions..."));
     m_search->setFixedHeight(40);
     m_search->setFont(interFont(13));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit{background:#FFFFFF;color:#1E293B;border:1px solid #E2E8F0;"
+    m_search->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;"
                                            "border-radius:8px;padding:0 8px;}"
-                                           "QLineEdit:focus{border:1px solid #10B981;}"));
+                                           "QLineEdit:focus{border:1px solid %4;}")
+                                .arg(tone::color(tone::white).name(), tone::color(tone::ink).name(),
+                                     tone::color(tone::line).name(), tone::color(tone::green).name()));
     m_search->addAction(AppIcon::icon(QStringLiteral("search"), 18, tone::faint), QLineEdit::LeadingPosition);
     m_search->setText(m_tab->m_fieldText);
     connect(m_search, &QLineEdit::textEdited, m_tab, [tab = m_tab](const QString &t) { tab->setSearchText(t); });
@@ -133,9 +135,11 @@ QWidget *HistoryLayout::buildHeader()
         m_searchButton->setCursor(Qt::PointingHandCursor);
         m_searchButton->setFixedHeight(40);
         m_searchButton->setFont(interFont(12, 700, 0.5));
-        m_searchButton->setStyleSheet(QStringLiteral("QPushButton{background:#10B981;color:#FFFFFF;border:none;"
+        m_searchButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
                                                      "border-radius:8px;padding:0 16px;}"
-                                                     "QPushButton:pressed{background:#0EA572;}"));
+                                                     "QPushButton:pressed{background:%3;}")
+                                          .arg(tone::color(tone::green).name(), tone::color(tone::white).name(),
+                                               tone::color(tone::greenPressed).name()));
         connect(m_searchButton, &QPushButton::clicked, m_tab, [tab = m_tab] { tab->confirmSearch(); });
         m_tables->setFixedWidth(160);
         m_periods->setFixedWidth(140);

@@ -10,11 +10,13 @@ PlainDropdown::PlainDropdown(std::function<void(const QString &)> onChosen)
 {
     setFixedHeight(40);
     setFont(interFont(13, 500));
-    setStyleSheet(QStringLiteral("QComboBox{background:#FFFFFF;color:#1E293B;border:1px solid #E2E8F0;"
+    setStyleSheet(QStringLiteral("QComboBox{background:%1;color:%2;border:1px solid %3;"
                                  "border-radius:8px;padding:0 10px;}"
                                  "QComboBox::drop-down{border:none;width:24px;}"
-                                 "QComboBox QAbstractItemView{background:#FFFFFF;color:#1E293B;"
-                                 "selection-background-color:#ECFDF5;selection-color:#1E293B;}"));
+                                 "QComboBox QAbstractItemView{background:%1;color:%2;"
+                                 "selection-background-color:%4;selection-color:%2;}")
+                      .arg(tone::color(tone::white).name(), tone::color(tone::ink).name(),
+                           tone::color(tone::line).name(), tone::color(tone::greenPale).name()));
     connect(this, &QComboBox::activated, this, [this, onChosen](int i) {
         if (i >= 0 && i < count()) onChosen(itemText(i));
     });

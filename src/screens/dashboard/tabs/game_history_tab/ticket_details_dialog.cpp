@@ -147,11 +147,13 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"
-                                         "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
-                                         "QScrollBar::handle:vertical{background:#475569;border-radius:3px;}"
-                                         "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-                                         "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea{background:transparent;}"
+                       "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
+                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}")
+            .arg(tone::color(tone::mutedDeep).name()));
     l->addWidget(scroll);
 
     auto *foot = new RoundedCard(withOpacity(tone::color(tone::green), 0.1), rgb(tone::green), 10);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,8 @@ ConfirmDeleteMemberDialog::ConfirmDeleteMemberDialog(const QString &name)
     setObjectName(QStringLiteral("confirmDeleteMemberDialog"));
     QVBoxLayout *col = body();
     col->setContentsMargins(24, 28, 24, 24);
-    col->addWidget(new CircleIcon(QStringLiteral("delete_outline"), tone::color(tone::red),
-                                  withOpacity(tone::color(tone::red), 0.12), 60, this),
+    col->addWidget(new CircleIcon(QStringLiteral("delete_outline"), 60, 30, withOpacity(tone::color(tone::red), 0.12),
+                                  tone::color(tone::red), QColor(), 0, this),
                    0, Qt::AlignHCenter);
     col->addSpacing(14);
     auto *title = dialogLabel(QStringLiteral("Delete Member?"), interFont(18, 700), mainText, this);

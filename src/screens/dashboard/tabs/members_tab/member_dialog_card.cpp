@@ -3,32 +3,14 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
-#include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace dk::members {
-
-CircleIcon::CircleIcon(const QString &icon, const QColor &color, const QColor &fill, int diameter, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_color(color), m_fill(fill)
-{
-    setFixedSize(diameter, diameter);
-}
-
-void CircleIcon::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawEllipse(QRectF(rect()));
-    AppIcon::paint(p, QRectF(rect()), m_icon, m_color, width() * 0.5);
-}
 
 QAbstractButton *closeCross(std::function<void()> onClose, QWidget *parent)
 {

@@ -7,6 +7,7 @@
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
 #include "shared/widgets/rounded_card.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,8 +61,9 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     setObjectName(QStringLiteral("pendingKhataDialog"));
     QVBoxLayout *col = body();
     col->setContentsMargins(24, 28, 24, 24);
-    col->addWidget(new CircleIcon(QStringLiteral("account_balance_wallet"), tone::color(tone::amber),
-                                  withOpacity(tone::color(tone::amber), 0.14), 60, this),
+    col->addWidget(new CircleIcon(QStringLiteral("account_balance_wallet"), 60, 30,
+                                  withOpacity(tone::color(tone::amber), 0.14), tone::color(tone::amber), QColor(), 0,
+                                  this),
                    0, Qt::AlignHCenter);
     col->addSpacing(14);
     auto *title = dialogLabel(QStringLiteral("Khata Pending"), interFont(18, 700), mainText, this);
@@ -75,8 +77,8 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setText(QStringLiteral("\"%1\" still has a pending balance.<br>Please clear "
-                                      "<b style=\"color:#F59E0B\">%2</b> before deleting this member.")
-                           .arg(name.toHtmlEscaped(), amount.toHtmlEscaped()));
+                                      "<b style=\"color:%3\">%2</b> before deleting this member.")
+                           .arg(name.toHtmlEscaped(), amount.toHtmlEscaped(), tone::color(tone::amber).name()));
     watchTheme(m_message, [this] { applyTextStyle(m_message, {interFont(13), mutedText(m_message)}); });
     col->addWidget(m_message);
     col->addSpacing(16);

@@ -5,6 +5,7 @@
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,8 +47,9 @@ RegisterMemberDialog::RegisterMemberDialog(Submit onSubmit)
     col->addLayout(titleRow);
     col->addSpacing(16);
 
-    col->addWidget(new CircleIcon(QStringLiteral("person_add"), Qt::white, tone::color(tone::green), 56, this), 0,
-                   Qt::AlignHCenter);
+    col->addWidget(
+        new CircleIcon(QStringLiteral("person_add"), 56, 28, tone::color(tone::green), Qt::white, QColor(), 0, this), 0,
+        Qt::AlignHCenter);
     col->addSpacing(12);
     auto *heading = dialogLabel(QStringLiteral("Add to Directory"), interFont(17, 700), mainText, this);
     heading->setAlignment(Qt::AlignCenter);

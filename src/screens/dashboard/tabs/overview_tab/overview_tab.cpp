@@ -15,6 +15,7 @@
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/unreadable_records.h"
+#include "shared/widgets/fills.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -150,7 +151,8 @@ public:
     explicit StatCard(const StatCardData &d)
     {
         setObjectName(QStringLiteral("dkCard"));
-        setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:12px;}"));
+        setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
+                          .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(18, 16, 18, 16);
         l->setSpacing(8);
@@ -174,7 +176,8 @@ public:
                  const QColor &background)
     {
         setObjectName(QStringLiteral("dkCard"));
-        setStyleSheet(QStringLiteral("QFrame#dkCard{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:12px;}"));
+        setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
+                          .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(14, 12, 14, 12);
         l->setSpacing(6);
@@ -191,14 +194,6 @@ QLabel *colHeader(const QString &text, bool right = false)
     QLabel *l = tab_parts::text(text, 10, 700, tone::faint, nullptr, 0.5);
     if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-QWidget *rule()
-{
-    auto *r = new QWidget;
-    r->setFixedHeight(1);
-    fillBackground(r, tone::line);
-    return r;
 }
 
 // One of the recent games: table, start time and date, duration chip, amount.
@@ -266,7 +261,7 @@ QWidget *recentSessionsCard(const Snapshot &s)
     amount->setFixedWidth(90);
     hl->addWidget(amount);
     l->addWidget(heads);
-    l->addWidget(rule());
+    l->addWidget(ruleLine(tone::color(tone::line)));
     if (recent.isEmpty()) {
         QLabel *none = tab_parts::text(QStringLiteral("No sessions yet"), 12, 400, tone::faint);
         none->setAlignment(Qt::AlignCenter);
@@ -362,7 +357,8 @@ QWidget *topTablesCard(const Snapshot &s)
 
     QFrame *tip = new QFrame;
     tip->setObjectName(QStringLiteral("tip"));
-    tip->setStyleSheet(QStringLiteral("QFrame#tip{background:#EFF6FF;border-radius:10px;}"));
+    tip->setStyleSheet(
+        QStringLiteral("QFrame#tip{background:%1;border-radius:10px;}").arg(tone::color(tone::bluePale).name()));
     auto *tipl = new QHBoxLayout(tip);
     tipl->setContentsMargins(12, 12, 12, 12);
     tipl->setSpacing(10);
@@ -389,7 +385,7 @@ QWidget *syncFooter(int unsynced, bool redPill)
                      nullptr});
     auto *dot = new QWidget;
     dot->setFixedSize(6, 6);
-    dot->setStyleSheet(QStringLiteral("background:#F59E0B;border-radius:3px;"));
+    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(tone::color(tone::amber).name()));
     return hbox({dot, tab_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, tone::amber), nullptr}, 6);
 }
 
@@ -479,8 +475,8 @@ protected:
                                      QStringLiteral("Welcome back, here's what's happening in your club today."), 13, 4);
         QFrame *chip = new QFrame;
         chip->setObjectName(QStringLiteral("dateChip"));
-        chip->setStyleSheet(
-            QStringLiteral("QFrame#dateChip{background:#FFFFFF;border:1px solid #E2E8F0;border-radius:8px;}"));
+        chip->setStyleSheet(QStringLiteral("QFrame#dateChip{background:%1;border:1px solid %2;border-radius:8px;}")
+                                .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(12, 8, 12, 8);
         cl->setSpacing(8);
@@ -546,8 +542,8 @@ protected:
         if (s.error) {
             QFrame *box = new QFrame;
             box->setObjectName(QStringLiteral("errorBox"));
-            box->setStyleSheet(
-                QStringLiteral("QFrame#errorBox{background:#FEF2F2;border:1px solid #EF4444;border-radius:10px;}"));
+            box->setStyleSheet(QStringLiteral("QFrame#errorBox{background:%1;border:1px solid %2;border-radius:10px;}")
+                                   .arg(tone::color(tone::redPale).name(), tone::color(tone::red).name()));
             auto *bl = new QHBoxLayout(box);
             bl->setContentsMargins(12, 10, 12, 10);
             bl->setSpacing(8);

@@ -5,6 +5,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/modal_await.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,8 +33,9 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     auto *card = new DialogFrame(DialogFrameLook::light(360, 24));
     outer->addWidget(card);
     QVBoxLayout *col = card->body();
-    col->addWidget(roundIcon(QStringLiteral("warning_amber"), 64, 30, tone::amberPale, tone::amber, tone::amber, 2), 0,
-                   Qt::AlignHCenter);
+    col->addWidget(new CircleIcon(QStringLiteral("warning_amber"), 64, 30, tone::color(tone::amberPale),
+                                  tone::color(tone::amber), tone::color(tone::amber), 2),
+                   0, Qt::AlignHCenter);
     col->addSpacing(16);
     QLabel *title = text(QStringLiteral("Delete Pricelist?"), 18, 700, tone::ink);
     title->setAlignment(Qt::AlignCenter);

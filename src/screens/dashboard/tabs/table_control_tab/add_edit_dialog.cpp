@@ -9,6 +9,7 @@
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/circle_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +107,8 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
     const bool edit = m_table.has_value();
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
-    head->addWidget(roundIcon(QStringLiteral("table_bar"), 48, 24, tone::green, tone::white));
+    head->addWidget(
+        new CircleIcon(QStringLiteral("table_bar"), 48, 24, tone::color(tone::green), tone::color(tone::white)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_title = text(edit ? QStringLiteral("Edit Table") : QStringLiteral("Setup New Table"), 18, 700, tone::ink);

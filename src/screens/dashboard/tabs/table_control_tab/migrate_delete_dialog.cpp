@@ -9,6 +9,8 @@
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_await.h"
+#include "shared/widgets/circle_icon.h"
+#include "shared/widgets/flow_layout.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -210,7 +212,9 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
     auto *card = new DialogFrame(DialogFrameLook::light(360, 24));
     outer->addWidget(card);
     QVBoxLayout *col = card->body();
-    col->addWidget(roundIcon(QStringLiteral("block"), 64, 32, tone::blueTint, tone::blue), 0, Qt::AlignHCenter);
+    col->addWidget(
+        new CircleIcon(QStringLiteral("block"), 64, 32, tone::color(tone::blueTint), tone::color(tone::blue)), 0,
+        Qt::AlignHCenter);
     col->addSpacing(16);
     QLabel *title = text(QStringLiteral("Cannot Delete Table"), 18, 700, tone::ink);
     title->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
