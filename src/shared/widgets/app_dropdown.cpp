@@ -6,6 +6,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/curves.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -91,11 +92,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(tone::color(tone::line), 1));
-        p.setBrush(tone::color(tone::white));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        paintRoundedCard(this, tone::color(tone::white), tone::color(tone::line), kCardRadius);
     }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
@@ -359,9 +356,7 @@ void AppDropdownField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal bw = 1.0 + 0.5 * b;
     const QColor border = AppColorScheme::lerpColor(tone::color(tone::line), tone::color(tone::green), b);
-    p.setPen(QPen(border, bw));
-    p.setBrush(tone::color(tone::white));
-    p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
+    paintRoundedCard(p, QRectF(rect()), tone::color(tone::white), border, 10, bw);
 
     qreal x = 14;
     const qreal cy = height() / 2.0;

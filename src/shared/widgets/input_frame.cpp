@@ -4,6 +4,7 @@
 #include "core/theme/tones.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QEvent>
@@ -267,11 +268,7 @@ void InputFrame::paintEvent(QPaintEvent *)
     else if (isFocused())
         side = m_style.focused;
     const QColor fill = m_error && m_style.errorFill.isValid() ? m_style.errorFill : m_style.fill;
-    const qreal inset = side.width / 2.0;
-    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    p.setPen(QPen(side.color, side.width));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, m_style.radius, m_style.radius);
+    paintRoundedCard(p, QRectF(rect()), fill, side.color, m_style.radius, side.width);
 }
 
 bool InputFrame::eventFilter(QObject *watched, QEvent *event)
