@@ -9,10 +9,10 @@
 #include "provider/settings_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
-#include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QHBoxLayout>
@@ -192,53 +192,6 @@ public:
     }
 };
 
-class PrintButton : public QAbstractButton
-{
-public:
-    explicit PrintButton(QWidget *parent) : QAbstractButton(parent), m_spinner(14, 2, tone::color(tone::white), this)
-    {
-        setFixedSize(110, 40);
-        setCursor(Qt::PointingHandCursor);
-        m_spinner.hide();
-    }
-    void setPrinting(bool printing)
-    {
-        m_printing = printing;
-        setEnabled(!printing);
-        m_spinner.setVisible(printing);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        QColor fill = tone::color(tone::green);
-        if (!isEnabled()) fill.setAlphaF(0.5);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        const QString text = m_printing ? QStringLiteral("Printing...") : QStringLiteral("Print");
-        const QFont f = interFont(13, 600);
-        const int textW = QFontMetrics(f).horizontalAdvance(text);
-        const int iconW = 16;
-        const int x = (width() - iconW - 6 - textW) / 2;
-        if (m_printing) {
-            m_spinner.move(x + 1, (height() - 14) / 2);
-        } else {
-            AppIcon::paint(p, QRectF(x, (height() - iconW) / 2.0, iconW, iconW), QStringLiteral("print"), tone::color(tone::white), 16);
-        }
-        p.setPen(tone::color(tone::white));
-        p.setFont(f);
-        p.drawText(QRect(x + iconW + 6, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
-    }
-
-private:
-    bool m_printing = false;
-    Spinner m_spinner;
-};
-
 } // namespace
 
 ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
@@ -365,8 +318,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     m_closeText = closeText;
     bl->addWidget(closeText);
     bl->addSpacing(8);
-    auto *print = new PrintButton(bottom);
-    connect(print, &QAbstractButton::clicked, this, [this] { onPrint(); });
+    auto *print = new FilledButton(ButtonLook::receiptPrint(), kPrint, [this] { onPrint(); }, bottom);
     m_print = print;
     bl->addWidget(print);
     col->addWidget(bottom);
@@ -405,7 +357,10 @@ ReceiptJob ThermalReceiptPreviewDialog::printJob() const
 
 void ThermalReceiptPreviewDialog::updatePrintState()
 {
-    static_cast<PrintButton *>(m_print)->setPrinting(m_isPrinting);
+    auto *print = static_cast<FilledButton *>(m_print);
+    print->setLabel(m_isPrinting ? kPrinting : kPrint);
+    print->setEnabled(!m_isPrinting);
+    print->setLoading(m_isPrinting);
     QString text = kIdleStatus;
     QColor color = QColor::fromRgba(tone::mutedDeep);
     if (m_failed) {

@@ -23,6 +23,8 @@ public:
     static inline const QString kIdleStatus = QStringLiteral("Debug: prints to console");
     static inline const QString kSentStatus = QStringLiteral("✅ Sent to console log");
     static inline const QString kFailedStatus = QStringLiteral("Print failed");
+    static inline const QString kPrint = QStringLiteral("Print");
+    static inline const QString kPrinting = QStringLiteral("Printing...");
 
     // Opens the preview over the window of `context` (a tap outside closes it).
     static ModalRoute *show(QWidget *context, SessionBill bill);

@@ -265,6 +265,30 @@ ButtonLook ButtonLook::monitoringMerge()
     return l;
 }
 
+ButtonLook ButtonLook::receiptPrint()
+{
+    QColor faded = tone::color(tone::green);
+    faded.setAlphaF(0.5);
+    ButtonLook l;
+    l.height = 40;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Fixed;
+    l.widthHint = 110;
+    l.radius = 8;
+    l.fill = tone::color(tone::green);
+    l.disabledFill = faded;
+    l.font = interFont(13, 600);
+    l.text = tone::color(tone::white);
+    l.placement = Placement::WholePixels;
+    l.icon = QStringLiteral("print");
+    l.iconSize = 16;
+    l.iconGap = 6;
+    l.busy = Busy::SpinnerForIcon;
+    l.spinnerSize = 14;
+    l.busyColour = tone::color(tone::white);
+    return l;
+}
+
 // The shared widgets' own.
 
 ButtonLook ButtonLook::raised(const QString &icon)

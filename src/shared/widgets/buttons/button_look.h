@@ -39,8 +39,9 @@ struct ButtonLook
     // (an icon and label as one group on whole pixels), the group centred on whole pixels,
     // or the group centred to the fraction of a pixel.
     enum class Placement { Centred, WholePixels, Fractions };
-    // What stands in the label's place while the button is busy.
-    enum class Busy { Spinner, WholePixelSpinner, Dots };
+    // What stands in the label's place while the button is busy (or, SpinnerForIcon, in the
+    // icon's place beside the label).
+    enum class Busy { Spinner, WholePixelSpinner, Dots, SpinnerForIcon };
     // What a filled button draws while it has the keyboard focus.
     enum class FocusMark { None, InnerLine, Ring };
 
@@ -88,7 +89,10 @@ struct ButtonLook
     Placement placement = Placement::Centred;
     bool elide = false; // Fractions: a label too long for the button ends in "…"
     QString icon;
+    int iconSize = 18;
+    int iconGap = 8; // between the icon and the label
     Busy busy = Busy::Spinner;
+    int spinnerSize = 18;
     ButtonTint busyColour;
     bool crossFade = false; // a new label or the busy sign fades in over the old
 
@@ -123,10 +127,14 @@ struct ButtonLook
     // The members tab's green add button: the person-add icon 16 px in, the label after it,
     // 38 high, as wide as both need; the pressed green while held.
     static ButtonLook membersAdd();
+
     // The monitoring screen's buttons.
     // The unpaid panel's "Merge into Ticket": green, 44 high across the panel, the theme's
     // focus ring; disabled, a faint white fill under a dim label.
     static ButtonLook monitoringMerge();
+    // The receipt preview's "Print": green, 110 × 40, corner 8, a 16-pixel print icon; busy,
+    // a small white spinner in the icon's place; disabled, the green at half opacity.
+    static ButtonLook receiptPrint();
 
     // The shared widgets' own.
     // The green button raised on its soft green shadow, the icon before the white label, as

@@ -17,9 +17,6 @@ constexpr qreal kDotSize = 7;
 constexpr qreal kDotGap = 3; // on each side of a dot
 constexpr qreal kLift = 7;
 constexpr qreal kDotWindows[3][2] = {{0.0, 0.45}, {0.2, 0.65}, {0.4, 0.85}};
-constexpr qreal kIconSize = 18;
-constexpr int kIconPart = 18 + 8; // the icon and the gap after it
-constexpr int kSpinnerSize = 18;
 } // namespace
 
 LabelledButton::LabelledButton(const ButtonLook &look, const QString &label, std::function<void()> onPressed,
@@ -182,18 +179,19 @@ QColor LabelledButton::shadedFill() const
     return fill;
 }
 
-void LabelledButton::paintLabel(QPainter &p, const QString &label)
+void LabelledButton::paintLabel(QPainter &p, const QString &label, bool busy)
 {
     const bool hasIcon = !m_look.icon.isEmpty();
+    const qreal iconSize = m_look.iconSize;
+    const int iconPart = m_look.iconSize + m_look.iconGap; // the icon and the gap after it
     const QColor fg = isEnabled() || !m_look.disabledText.isSet() ? m_look.text.at(this) : m_look.disabledText.at(this);
     p.setFont(m_look.font);
     if (m_look.placement == ButtonLook::Placement::Fractions) {
         const QFontMetricsF fm(m_look.font);
-        qreal x = width() / 2.0 - (fm.horizontalAdvance(label) + (hasIcon ? kIconPart : 0)) / 2;
+        qreal x = width() / 2.0 - (fm.horizontalAdvance(label) + (hasIcon ? iconPart : 0)) / 2;
         if (hasIcon) {
-            AppIcon::paint(p, QRectF(x, height() / 2.0 - kIconSize / 2, kIconSize, kIconSize), m_look.icon, fg,
-                           kIconSize);
-            x += kIconPart;
+            paintIcon(p, QRectF(x, height() / 2.0 - iconSize / 2, iconSize, iconSize), fg, busy);
+            x += iconPart;
         }
         p.setPen(fg);
         const QString shown = m_look.elide ? fm.elidedText(label, Qt::ElideRight, width() - x - 8) : label;
@@ -207,15 +205,28 @@ void LabelledButton::paintLabel(QPainter &p, const QString &label)
         p.drawText(area, Qt::AlignCenter, label);
         return;
     }
-    const int iconPart = hasIcon ? kIconPart : 0;
-    int x = area.left() + (area.width() - QFontMetrics(m_look.font).horizontalAdvance(label) - iconPart) / 2;
+    const int part = hasIcon ? iconPart : 0;
+    int x = area.left() + (area.width() - QFontMetrics(m_look.font).horizontalAdvance(label) - part) / 2;
     if (hasIcon) {
-        AppIcon::paint(p, QRectF(x, area.top() + (area.height() - kIconSize) / 2.0, kIconSize, kIconSize), m_look.icon,
-                       fg, kIconSize);
-        x += iconPart;
+        paintIcon(p, QRectF(x, area.top() + (area.height() - iconSize) / 2.0, iconSize, iconSize), fg, busy);
+        x += part;
     }
     p.setPen(fg);
     p.drawText(QRect(x, area.top(), area.right() + 1 - x, area.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+}
+
+void LabelledButton::paintIcon(QPainter &p, const QRectF &box, const QColor &colour, bool busy)
+{
+    if (!busy) {
+        AppIcon::paint(p, box, m_look.icon, colour, box.width());
+        return;
+    }
+    const qreal side = m_look.spinnerSize;
+    const QRectF at(box.x() + (box.width() - side) / 2, box.y() + (box.height() - side) / 2, side, side);
+    p.save();
+    p.setClipRect(at, Qt::IntersectClip); // the spinner's square, as a spinner widget there would be
+    Spinner::paintFrame(p, at, 2, m_look.busyColour.at(this), m_busy.currentValue().toReal());
+    p.restore();
 }
 
 void LabelledButton::paintContent(QPainter &p, const Content &c, qreal opacity)
@@ -224,8 +235,8 @@ void LabelledButton::paintContent(QPainter &p, const Content &c, qreal opacity)
     p.save();
     if (opacity < 1) p.setOpacity(opacity);
     const qreal phase = m_busy.currentValue().toReal();
-    if (!c.busy) {
-        paintLabel(p, c.label);
+    if (!c.busy || m_look.busy == ButtonLook::Busy::SpinnerForIcon) {
+        paintLabel(p, c.label, c.busy);
     } else if (m_look.busy == ButtonLook::Busy::Dots) {
         const QRectF r = rect();
         const qreal total = 3 * (kDotSize + 2 * kDotGap);
@@ -238,11 +249,10 @@ void LabelledButton::paintContent(QPainter &p, const Content &c, qreal opacity)
             x += kDotSize + 2 * kDotGap;
         }
     } else {
-        const QRectF at =
-            m_look.busy == ButtonLook::Busy::WholePixelSpinner
-                ? QRectF((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2, kSpinnerSize, kSpinnerSize)
-                : QRectF(width() / 2.0 - kSpinnerSize / 2.0, height() / 2.0 - kSpinnerSize / 2.0, kSpinnerSize,
-                         kSpinnerSize);
+        const int side = m_look.spinnerSize;
+        const QRectF at = m_look.busy == ButtonLook::Busy::WholePixelSpinner
+                              ? QRectF((width() - side) / 2, (height() - side) / 2, side, side)
+                              : QRectF(width() / 2.0 - side / 2.0, height() / 2.0 - side / 2.0, side, side);
         Spinner::paintFrame(p, at, 2, m_look.busyColour.at(this), phase);
     }
     p.restore();

@@ -82,7 +82,9 @@ private:
     void showLabel(const QString &label);
     void contentChanged(const Content &before);
     void paintContent(QPainter &p, const Content &c, qreal opacity);
-    void paintLabel(QPainter &p, const QString &label);
+    // The label with its icon; `busy`: a spinner in the icon's place (Busy::SpinnerForIcon).
+    void paintLabel(QPainter &p, const QString &label, bool busy = false);
+    void paintIcon(QPainter &p, const QRectF &box, const QColor &colour, bool busy);
     void updateEnabled();
     void updateBusy();
 
