@@ -198,8 +198,9 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     auto *col = bareColumn(column, 0);
     col->addStretch(1);
 
-    auto *back = new TextButton(QStringLiteral("Back to Monitoring"), tone::color(tone::muted), interFont(14, 500),
-                                QStringLiteral("arrow_back"));
+    auto *back = new TextButton(
+        QStringLiteral("Back to Monitoring"),
+        TextButtonLook::tinted(tone::color(tone::muted), interFont(14, 500), QStringLiteral("arrow_back")));
     back->setFocusPolicy(Qt::NoFocus);
     connect(back, &QAbstractButton::clicked, this, [this] { finish(false); });
     m_back = back;

@@ -132,7 +132,8 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     actions->setSpacing(10);
     actions->addStretch();
     if (!forced) {
-        auto *later = new TextButton(QStringLiteral("Later"), tone::color(tone::muted), interFont(13, 600));
+        auto *later = new TextButton(QStringLiteral("Later"),
+                                     TextButtonLook::tinted(tone::color(tone::muted), interFont(13, 600)));
         connect(later, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
         m_later = later;
         actions->addWidget(later);
