@@ -2,11 +2,11 @@
 
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
+#include "core/network/run_manager.h"
 #include "core/network/transport_error.h"
 #include "core/utils/log.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetwork>
 #include <QFile>
@@ -14,7 +14,6 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QtConcurrent>
 
 #include <memory>
@@ -22,16 +21,6 @@
 namespace dk {
 
 namespace {
-
-QNetworkAccessManager *manager()
-{
-    static QPointer<QNetworkAccessManager> nam;
-    if (!nam) {
-        nam = new QNetworkAccessManager(QCoreApplication::instance());
-        nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return nam;
-}
 
 // Decodes under the allocation limit; the declared size is checked first so a picture too
 // large for the limit is refused before its pixels are read.
@@ -50,10 +39,6 @@ LogoCheck decode(const QByteArray &bytes)
     if (!reader.read(&image) || image.isNull()) return LogoCheck{std::nullopt, ClubLogo::kNotAnImage, bytes};
     return LogoCheck{image, std::nullopt, bytes};
 }
-
-struct DeleteLater {
-    void operator()(QObject *o) const { if (o) o->deleteLater(); }
-};
 
 } // namespace
 
@@ -96,7 +81,7 @@ QCoro::Task<std::optional<QImage>> ClubLogo::fetchStored(QString logo)
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(manager()->get(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(servicesManager()->get(request));
     // Never more than the limit in memory: a longer answer is cut off and refused.
     QNetworkReply *raw = reply.get();
     auto tooLong = std::make_shared<bool>(false);

@@ -2,6 +2,7 @@
 
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
+#include "core/network/run_manager.h"
 #include "core/network/send_once.h"
 #include "core/network/server_clock.h"
 #include "core/network/transport_error.h"
@@ -10,7 +11,6 @@
 #include "core/utils/log.h"
 #include "core/utils/ordered_map.h"
 
-#include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,28 +18,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 #include <memory>
 
 namespace dk {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *o) const { if (o) o->deleteLater(); }
-};
-
-// One manager for the whole run, so a request outlives the holder that started it.
-QNetworkAccessManager *manager()
-{
-    static QPointer<QNetworkAccessManager> nam;
-    if (!nam) {
-        nam = new QNetworkAccessManager(QCoreApplication::instance());
-        nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return nam;
-}
 
 // "Authorization" (only while a token is held, and only for the server root itself), then
 // "Accept", then, for a JSON body, "Content-Type".
@@ -105,7 +89,7 @@ QCoro::Task<QVariant> SettingsService::finish(QNetworkReply *raw, std::chrono::m
 
 QCoro::Task<QVariant> SettingsService::getUserData()
 {
-    QNetworkReply *reply = manager()->get(requestFor(ApiConstants::userData, true));
+    QNetworkReply *reply = servicesManager()->get(requestFor(ApiConstants::userData, true));
     co_return co_await finish(reply, m_requestDeadline);
 }
 
@@ -125,7 +109,7 @@ QCoro::Task<QVariant> SettingsService::updateClub(ClubUpdate update)
         logo.setBody(update.logo->bytes);
         multi->append(logo);
     }
-    QNetworkReply *reply = manager()->post(requestFor(ApiConstants::updateClub, false), multi.get());
+    QNetworkReply *reply = servicesManager()->post(requestFor(ApiConstants::updateClub, false), multi.get());
     multi.release()->setParent(reply);
     co_return co_await finish(reply, m_uploadDeadline);
 }
@@ -135,7 +119,7 @@ QCoro::Task<QVariant> SettingsService::updatePassword(PasswordChange change)
     const OrderedMap body{{"old_password", change.currentPassword},
                           {"password", change.newPassword},
                           {"password_confirmation", change.confirmation}};
-    QNetworkReply *reply = sendOnce(manager(), requestFor(ApiConstants::updatePassword, true), "POST", body.toJson());
+    QNetworkReply *reply = sendOnce(servicesManager(), requestFor(ApiConstants::updatePassword, true), "POST", body.toJson());
     co_return co_await finish(reply, m_requestDeadline);
 }
 
@@ -145,7 +129,7 @@ QCoro::Task<QVariant> SettingsService::updatePin(PinChange change)
     if (!change.currentPin.isEmpty()) body.insert("current_pin", change.currentPin);
     body.insert("pin", change.newPin);
     body.insert("pin_confirmation", change.confirmation);
-    QNetworkReply *reply = sendOnce(manager(), requestFor(ApiConstants::updatePin, true), "POST", body.toJson());
+    QNetworkReply *reply = sendOnce(servicesManager(), requestFor(ApiConstants::updatePin, true), "POST", body.toJson());
     co_return co_await finish(reply, m_requestDeadline);
 }
 

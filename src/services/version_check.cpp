@@ -1,9 +1,9 @@
 #include "services/version_check.h"
 
 #include "core/constants/api_constants.h"
+#include "core/network/run_manager.h"
 #include "core/network/transport_error.h"
 
-#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,11 +25,11 @@ std::optional<std::chrono::milliseconds> &timeoutOverride()
     return limit;
 }
 
-QNetworkAccessManager *manager()
+// Its own manager, with Qt's default redirect policy (unlike the back-end's calls).
+QNetworkAccessManager *updateManager()
 {
-    static QPointer<QNetworkAccessManager> nam;
-    if (!nam) nam = new QNetworkAccessManager(QCoreApplication::instance());
-    return nam;
+    static QPointer<QNetworkAccessManager> manager;
+    return runManager(manager, std::nullopt);
 }
 
 // The text form of a JSON value; none for an absent or null one.
@@ -119,8 +119,7 @@ QCoro::Task<AppUpdateInfo> AppUpdateService::check()
     try {
         const QUrl url(ApiConstants::serverRoot() + kPath);
         if (!url.isValid()) co_return AppUpdateInfo::none();
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(manager()->get(QNetworkRequest(url)),
-                                                                        [](QNetworkReply *r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(updateManager()->get(QNetworkRequest(url)));
         if (co_await finishWithin(reply.get(), timeoutOverride().value_or(kTimeout)))
             co_return fromReply(408, QByteArrayLiteral("{}"));
         if (reply->error() != QNetworkReply::NoError

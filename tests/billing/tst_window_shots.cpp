@@ -3,6 +3,7 @@
 #include "records/records_fixture.h"
 #include "support/child_process.h"
 #include "support/game_builders.h"
+#include "support/played_tables.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 #include "support/x_display.h"
@@ -137,34 +138,15 @@ private slots:
             await(p->games().loadGames());
             QTRY_VERIFY_WITH_TIMEOUT(screen->tiles()->cards().size() == 6 && screen->tiles()->cards().last()->run()->isRunning(), 10000);
             QList<TableRun *> runs;
-            for (TableCard *c : screen->tiles()->cards()) {
-                QTRY_VERIFY(c->run()->isRestored());
-                runs << c->run();
-            }
+            restoredRuns(screen->tiles(), runs);
+            if (QTest::currentTestFailed()) return;
             const QList<ProductModel> products = p->products().products();
 
             // Two games played and stopped (VIP, Table 04), two running (Table 01 with a member
-            // and canteen items, Table 02 past its time).
-            QVERIFY(runs[2]->start());
-            QTRY_VERIFY(!runs[2]->isCreatePending());
-            QVERIFY(runs[2]->addCanteenItems({SelectedCanteenItem{products[1], 2}}));
-            QVERIFY(runs[2]->assignMember(*longNamed));
-            QVERIFY(runs[3]->start());
-            QTRY_VERIFY(!runs[3]->isCreatePending());
-            QVERIFY(runs[3]->assignMember(*longNamed));
-            Clock::advance(42 * 60'000);
-            QVERIFY(await(runs[2]->stop()));
-            Clock::advance(8 * 60'000);
-            QVERIFY(await(runs[3]->stop()));
-            QVERIFY(runs[0]->start());
-            // A running card with a long game type.
-            runs[1]->selectRule(p->pricelists().pricelists().last());
-            QVERIFY(runs[1]->start());
-            QTRY_VERIFY(!runs[0]->isCreatePending() && !runs[1]->isCreatePending());
-            QVERIFY(runs[0]->assignMember(*ali));
-            QVERIFY(runs[0]->addCanteenItems({SelectedCanteenItem{products[0], 1}}));
-            Clock::advance(7 * 60'000 + 20'000);
-            appTableRuns().tickAll();
+            // and canteen items, Table 02 past its time, with a long game type).
+            playTables(runs, products,
+                       PlayedTables{*longNamed, *longNamed, *ali, p->pricelists().pricelists().last(), 7 * 60'000 + 20'000});
+            if (QTest::currentTestFailed()) return;
             if (!runs[1]->blink()) appTableRuns().tickAll();
             UnpaidGamesPanel *panel = screen->desktop() ? screen->desktop()->panel() : nullptr;
             QVERIFY(panel);

@@ -14,6 +14,7 @@
 #include "signin/signin_fixture.h"
 #include "support/game_builders.h"
 #include "support/local_zone.h"
+#include "support/played_tables.h"
 
 #include "core/theme/theme_controller.h"
 #include "core/utils/clock.h"
@@ -252,29 +253,11 @@ class PictureGuard : public QObject
         QVERIFY(screen);
         QTRY_VERIFY_WITH_TIMEOUT(screen->tiles() && screen->tiles()->cards().size() == 6, 10000);
         QList<TableRun *> runs;
-        for (TableCard *c : screen->tiles()->cards()) {
-            QTRY_VERIFY(c->run()->isRestored());
-            runs << c->run();
-        }
-        const QList<ProductModel> products = p->products().products();
-        QVERIFY(runs[2]->start());
-        QTRY_VERIFY(!runs[2]->isCreatePending());
-        QVERIFY(runs[2]->addCanteenItems({SelectedCanteenItem{products[1], 2}}));
-        QVERIFY(runs[2]->assignMember(*ali));
-        QVERIFY(runs[3]->start());
-        QTRY_VERIFY(!runs[3]->isCreatePending());
-        Clock::advance(42 * 60'000);
-        QVERIFY(await(runs[2]->stop()));
-        Clock::advance(8 * 60'000);
-        QVERIFY(await(runs[3]->stop()));
-        QVERIFY(runs[0]->start());
-        runs[1]->selectRule(p->pricelists().pricelists().at(1));
-        QVERIFY(runs[1]->start());
-        QTRY_VERIFY(!runs[0]->isCreatePending() && !runs[1]->isCreatePending());
-        QVERIFY(runs[0]->assignMember(*ali));
-        QVERIFY(runs[0]->addCanteenItems({SelectedCanteenItem{products[0], 1}}));
-        Clock::advance(17 * 60'000 + 20'000);
-        appTableRuns().tickAll();
+        restoredRuns(screen->tiles(), runs);
+        if (QTest::currentTestFailed()) return;
+        playTables(runs, p->products().products(),
+                   PlayedTables{*ali, std::nullopt, *ali, p->pricelists().pricelists().at(1), 17 * 60'000 + 20'000});
+        if (QTest::currentTestFailed()) return;
         await(p->games().loadGames());
         shell->switchTo(MainShell::kDashboardIndex);
     }

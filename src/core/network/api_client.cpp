@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/constants/api_constants.h"
+#include "core/network/run_manager.h"
 #include "core/network/send_once.h"
 #include "core/network/server_clock.h"
 #include "core/network/transport_error.h"
@@ -8,7 +9,6 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -24,10 +24,6 @@
 namespace dk {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *o) const { if (o) o->deleteLater(); }
-};
 
 using Outcome = ApiException::Outcome;
 
@@ -169,11 +165,7 @@ ApiClient &ApiClient::instance()
 
 QNetworkAccessManager *ApiClient::manager()
 {
-    if (!m_manager) {
-        m_manager = new QNetworkAccessManager(QCoreApplication::instance());
-        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return m_manager;
+    return runManager(m_manager, QNetworkRequest::ManualRedirectPolicy);
 }
 
 QUrl ApiClient::resolve(const QString &path)

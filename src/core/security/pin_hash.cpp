@@ -1,5 +1,7 @@
 #include "core/security/pin_hash.h"
 
+#include "core/security/sodium_ready.h"
+
 #include <QCoroFuture>
 #include <QStringList>
 #include <QtConcurrent>
@@ -15,8 +17,7 @@ namespace {
 
 void ensureSodium()
 {
-    static const int rc = sodium_init();
-    if (rc < 0) throw std::runtime_error("libsodium could not be initialised");
+    if (!sodiumReady()) throw std::runtime_error("libsodium could not be initialised");
 }
 
 struct Parsed {

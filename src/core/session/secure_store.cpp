@@ -1,6 +1,7 @@
 #include "core/session/secure_store.h"
 
 #include "core/platform/private_folder.h"
+#include "core/security/sodium_ready.h"
 #include "core/session/store_error.h"
 #include "core/utils/log.h"
 
@@ -31,10 +32,9 @@ constexpr int kMacBytes = crypto_secretbox_xchacha20poly1305_MACBYTES;
 
 constexpr QFileDevice::Permissions kOwnerOnly = private_folder::kFilePermissions;
 
-void ensureSodium()
+void ensureCryptography()
 {
-    static const int rc = sodium_init();
-    if (rc < 0) throw StoreError(QStringLiteral("The secure store's cryptography could not be initialised"));
+    if (!sodiumReady()) throw StoreError(QStringLiteral("The secure store's cryptography could not be initialised"));
 }
 
 void wipe(QByteArray &bytes)
@@ -159,7 +159,7 @@ void SecureStore::remove(const QString &key)
 
 SecureStore::Entries SecureStore::load() const
 {
-    ensureSodium();
+    ensureCryptography();
     QFile file(dataFilePath());
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly)) {
@@ -208,7 +208,7 @@ SecureStore::Entries SecureStore::load() const
 
 void SecureStore::save(const Entries &entries)
 {
-    ensureSodium();
+    ensureCryptography();
     if (!private_folder::make(m_folder)) throw StoreError(QStringLiteral("The secure store folder could not be created"));
 
     auto key = readKey(keyFilePath());

@@ -102,9 +102,7 @@ class NavList : public QWidget
 public:
     explicit NavList(std::function<void(int)> onChoose, QWidget *parent = nullptr) : QWidget(parent)
     {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(12, 4, 12, 8);
-        l->setSpacing(2);
+        auto *l = paddedColumn(this, {12, 4, 12, 8}, 2);
         for (const NavItem &item : DashboardScreen::getNavItems()) {
             if (!item.section.isEmpty()) {
                 l->addSpacing(14);
@@ -367,9 +365,7 @@ public:
         auto *bar = new QWidget;
         bar->setFixedHeight(56);
         fillBackground(bar, Qt::white);
-        auto *bl = new QHBoxLayout(bar);
-        bl->setContentsMargins(8, 0, 16, 0);
-        bl->setSpacing(8);
+        auto *bl = paddedRow(bar, {8, 0, 16, 0}, 8);
         m_menu = new IconButton(QStringLiteral("menu"), 24, tone::color(tone::ink));
         m_menu->setAccessibleName(QStringLiteral("Menu"));
         connect(m_menu, &QAbstractButton::clicked, this, [this] { changeTab(-1); });

@@ -225,9 +225,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
 
     m_errorBox = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 8);
     m_errorBox->setMinimumHeight(46);
-    auto *eb = new QHBoxLayout(m_errorBox);
-    eb->setContentsMargins(12, 8, 12, 8);
-    eb->setSpacing(8);
+    auto *eb = paddedRow(m_errorBox, {12, 8, 12, 8}, 8);
     auto *icon = new QLabel;
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("info_outline"), 16, tone::color(tone::red), devicePixelRatioF()));
     eb->addWidget(icon, 0, Qt::AlignVCenter);

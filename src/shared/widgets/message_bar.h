@@ -32,6 +32,13 @@ struct MessageBarOptions
         o.durationMs = durationMs;
         return o;
     }
+    // A warning: white on amber.
+    static MessageBarOptions warning()
+    {
+        MessageBarOptions o;
+        o.background = QColor::fromRgba(tone::amber);
+        return o;
+    }
 };
 
 class MessageBarHost : public QObject

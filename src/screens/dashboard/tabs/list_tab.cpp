@@ -14,7 +14,7 @@ ListTab::ListTab(const RecordNoun &noun, QWidget *parent) : QWidget(parent), m_n
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, tab_parts::rgb(tone::page));
+    pal.setColor(QPalette::Window, tone::color(tone::page));
     setPalette(pal);
     auto *col = bareColumn(this, 0);
     m_pull = new PullToRefresh([this]() { return reportUnreadableRecords(this, silentRefresh(), m_noun); });

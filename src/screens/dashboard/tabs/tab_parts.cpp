@@ -7,7 +7,6 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/message_bar.h"
 
 #include <QFontMetricsF>
 #include <QFrame>
@@ -62,17 +61,6 @@ QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSi
     return l;
 }
 
-QWidget *hbox(std::initializer_list<QWidget *> items, int spacing)
-{
-    auto *w = new QWidget;
-    auto *l = bareRow(w, spacing);
-    for (QWidget *i : items) {
-        if (i) l->addWidget(i);
-        else l->addStretch(1);
-    }
-    return w;
-}
-
 QLabel *icon(const QString &name, int pixelSize, const QColor &color)
 {
     auto *l = new QLabel;
@@ -95,7 +83,7 @@ namespace {
 class Filled : public QWidget
 {
 public:
-    explicit Filled(QRgb c, QWidget *parent) : QWidget(parent), m_colour(rgb(c)) {}
+    explicit Filled(QRgb c, QWidget *parent) : QWidget(parent), m_colour(tone::color(c)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -122,7 +110,7 @@ QWidget *titleBlock(const QString &title, const QString &crumb)
     auto *crumbs = new QHBoxLayout;
     crumbs->setSpacing(4);
     crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, tone::muted));
-    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, rgb(tone::faint)));
+    crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, tone::color(tone::faint)));
     crumbs->addWidget(text(crumb, 12, 600, tone::green));
     crumbs->addStretch(1);
     col->addLayout(crumbs);
@@ -148,10 +136,10 @@ QLineEdit *searchEditOf(QWidget *field)
     return frame ? frame->lineEdit() : nullptr;
 }
 
-TileButton::TileButton(const QString &icon, int iconPx, QRgb iconColour, QRgb tileColour,
-                       std::function<void()> onTap, bool hoverTint, int side, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_iconPx(iconPx), m_iconColour(rgb(iconColour)),
-      m_tileColour(rgb(tileColour)), m_hoverTint(hoverTint)
+TileButton::TileButton(const QString &icon, int iconPx, QRgb iconColour, QRgb tileColour, std::function<void()> onTap,
+                       bool hoverTint, int side, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_iconPx(iconPx), m_iconColour(tone::color(iconColour)),
+      m_tileColour(tone::color(tileColour)), m_hoverTint(hoverTint)
 {
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
@@ -214,7 +202,7 @@ namespace {
 class Dot : public QWidget
 {
 public:
-    Dot(QRgb c, QWidget *parent = nullptr) : QWidget(parent), m_colour(rgb(c)) { setFixedSize(8, 8); }
+    Dot(QRgb c, QWidget *parent = nullptr) : QWidget(parent), m_colour(tone::color(c)) { setFixedSize(8, 8); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -246,8 +234,8 @@ QWidget *syncDot(qint64 isSynced)
 Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
 {
     ChipLook look;
-    look.fill = rgb(background);
-    look.text = rgb(textColour);
+    look.fill = tone::color(background);
+    look.text = tone::color(textColour);
     look.font = interFont(px, weight);
     return new Chip(s, look);
 }
@@ -271,9 +259,7 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     col->addWidget(band);
     col->addWidget(ruleLine(tone::color(tone::line)));
     auto *head = new QWidget;
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(20, 10, 20, 10);
-    headRow->setSpacing(12);
+    auto *headRow = paddedRow(head, {20, 10, 20, 10}, 12);
     QList<QWidget *> cells;
     for (const ListColumn &c : columns.columns()) cells << headerCell(c.title, c.align & Qt::AlignRight);
     columns.layOut(headRow, cells);
@@ -281,30 +267,12 @@ void addTableHead(QVBoxLayout *col, QWidget *title, const ColumnScheme &columns)
     col->addWidget(ruleLine(tone::color(tone::line)));
 }
 
-void showBar(QWidget *context, const QString &s)
-{
-    MessageBarHost::show(context, s);
-}
-
-void showRedBar(QWidget *context, const QString &s)
-{
-    MessageBarHost::show(context, s, MessageBarOptions::error());
-}
-
-void showAmberBar(QWidget *context, const QString &s)
-{
-    MessageBarOptions o;
-    o.background = rgb(tone::amber);
-    o.textColor = Qt::white;
-    MessageBarHost::show(context, s, o);
-}
-
 QWidget *accentIconTile(const QString &icon)
 {
     auto *tile = new RoundedCard(nullptr, 10, tone::greenPale, tone::greenPale, 0);
     tile->setFixedSize(40, 40);
     auto *l = bareRow(tile);
-    l->addWidget(new IconView(icon, 20, rgb(tone::green)), 0, Qt::AlignCenter);
+    l->addWidget(new IconView(icon, 20, tone::color(tone::green)), 0, Qt::AlignCenter);
     return tile;
 }
 
@@ -312,7 +280,7 @@ QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
 {
     auto *w = new QWidget;
     auto *row = bareRow(w, 8);
-    row->addWidget(new IconView(icon, 20, rgb(tone::green)));
+    row->addWidget(new IconView(icon, 20, tone::color(tone::green)));
     row->addWidget(text(title, 15, 700, tone::ink));
     row->addStretch(1);
     if (end) row->addWidget(end);
@@ -323,9 +291,7 @@ QHBoxLayout *desktopRow(QWidget *row)
 {
     auto *col = bareColumn(row, 0);
     auto *rowBox = new QWidget;
-    auto *cells = new QHBoxLayout(rowBox);
-    cells->setContentsMargins(20, 12, 20, 12);
-    cells->setSpacing(12);
+    auto *cells = paddedRow(rowBox, {20, 12, 20, 12}, 12);
     col->addWidget(rowBox);
     col->addWidget(ruleLine(tone::color(tone::softFill)));
     return cells;
@@ -354,9 +320,7 @@ QHBoxLayout *mobileCard(QWidget *card, QWidget *tile)
     auto *l = bareColumn(card);
     auto *face = new RoundedCard(nullptr, 12);
     l->addWidget(face);
-    auto *row = new QHBoxLayout(face);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    auto *row = paddedRow(face, {14, 14, 14, 14}, 12);
     row->addWidget(tile, 0, Qt::AlignTop);
     return row;
 }
@@ -397,14 +361,12 @@ QWidget *scrollBody(QWidget *content, int margin)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *page = filled(tone::page);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(margin, margin, margin, margin);
-    col->setSpacing(0);
+    auto *col = paddedColumn(page, {margin, margin, margin, margin}, 0);
     col->addWidget(content);
     col->addStretch(1);
     area->setWidget(page);
     QPalette pal = area->palette();
-    pal.setColor(QPalette::Window, rgb(tone::page));
+    pal.setColor(QPalette::Window, tone::color(tone::page));
     area->setPalette(pal);
     area->viewport()->setAutoFillBackground(false);
     return area;
@@ -419,8 +381,8 @@ namespace dk::tab_parts {
 
 QAbstractButton *closeTile(std::function<void()> onTap)
 {
-    auto *b = new IconButton(QStringLiteral("close"), 18, rgb(tone::muted));
-    b->setSquare(30, 8, rgb(tone::softFill));
+    auto *b = new IconButton(QStringLiteral("close"), 18, tone::color(tone::muted));
+    b->setSquare(30, 8, tone::color(tone::softFill));
     b->setAccessibleName(QStringLiteral("close"));
     QObject::connect(b, &QAbstractButton::clicked, b, [onTap = std::move(onTap)] {
         if (onTap)

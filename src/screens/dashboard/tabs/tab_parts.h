@@ -2,7 +2,7 @@
 // Building blocks the owner's dashboard tabs share (their colours are the theme's tones, the
 // same in light and dark mode): white cards, plain-text labels, the header's title block and
 // search field, the square action tiles, the sync dot, chips and pills, icons, the parts of
-// their tables and lists, and message bars.
+// their tables and lists.
 #include "core/theme/tones.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
@@ -29,8 +29,6 @@ class ColumnScheme;
 }
 
 namespace dk::tab_parts {
-inline QColor rgb(QRgb c) { return QColor::fromRgba(c); }
-
 // A plain-text label in Inter.
 QLabel *text(const QString &s, qreal px, int weight, const QColor &colour, QWidget *parent = nullptr,
              qreal letterSpacing = 0);
@@ -45,8 +43,6 @@ QFrame *card(int radius = 12, QWidget *parent = nullptr);
 // A small rounded pill with coloured text.
 QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSize = 10, int weight = 700,
              int radius = 6);
-// The items side by side without margins; a null item is a stretch.
-QWidget *hbox(std::initializer_list<QWidget *> items, int spacing = 8);
 // One named icon.
 QLabel *icon(const QString &name, int pixelSize, const QColor &color);
 // An icon centred in a tinted rounded square.
@@ -123,11 +119,6 @@ QHBoxLayout *mobileCard(QWidget *card, QWidget *tile);
 void addCardButtons(QHBoxLayout *row, QWidget *edit, QWidget *del);
 QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title);
 QWidget *showScrolling(QWidget *owner, QWidget *content, int margin);
-
-// Message bars of the dashboard (16 px from the window's edges).
-void showBar(QWidget *context, const QString &text);              // default colours
-void showRedBar(QWidget *context, const QString &text);           // red, white text
-void showAmberBar(QWidget *context, const QString &text);         // amber, white text
 
 // Skeletons: blank white cards of `height`, 12 apart, each under a shimmer; or one card of
 // skeleton table rows.

@@ -18,6 +18,7 @@
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/unreadable_records.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,11 +104,9 @@ QWidget *CanteenInventoryTab::buildPage(bool desktop)
     QPalette pal = strip->palette();
     pal.setColor(QPalette::Window, withOpacity(tone::color(tone::red), 0.10));
     strip->setPalette(pal);
-    auto *sl = new QHBoxLayout(strip);
-    sl->setContentsMargins(16, 8, 10, 8);
-    sl->setSpacing(8);
+    auto *sl = paddedRow(strip, {16, 8, 10, 8}, 8);
     sl->addWidget(new IconView(QStringLiteral("error_outline"), 16, tone::color(tone::red)));
-    m_errorLabel = textLabel(QString(), 12, 500, tone::color(tone::red));
+    m_errorLabel = makeLabel(QString(), {interFont(12, 500), tone::color(tone::red)});
     m_errorLabel->setWordWrap(true);
     sl->addWidget(m_errorLabel, 1);
     auto *clear = new IconButton(QStringLiteral("close"), 16, tone::color(tone::red));

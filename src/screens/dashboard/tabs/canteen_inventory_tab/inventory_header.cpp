@@ -10,6 +10,7 @@
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/sync_button.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,7 @@ QWidget *breadcrumb(const QString &last)
     auto *l = bareRow(w, 4);
     l->addWidget(themedLabel(QStringLiteral("Home"), 12, 500, [](const AppColorScheme &c) { return c.textSecondary; }));
     l->addWidget(new IconView(QStringLiteral("chevron_right"), 14, tone::color(tone::faint)));
-    l->addWidget(textLabel(last, 12, 600, tone::color(tone::green)));
+    l->addWidget(makeLabel(last, {interFont(12, 600), tone::color(tone::green)}));
     l->addStretch(1);
     return w;
 }

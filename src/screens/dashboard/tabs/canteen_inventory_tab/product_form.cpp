@@ -8,6 +8,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
+#include "core/theme/app_fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_title = textLabel(texts.title, 16, 700, tone::color(tone::green));
+    m_title = makeLabel(texts.title, {interFont(16, 700), tone::color(tone::green)});
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -85,9 +85,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_page = new QWidget;
     fillWith(m_page, &AppColorScheme::background);
-    auto *page = new QVBoxLayout(m_page);
-    page->setContentsMargins(24, 24, 24, 24);
-    page->setSpacing(16);
+    auto *page = paddedColumn(m_page, {24, 24, 24, 24}, 16);
 
     // Club Identity & Authentication.
     auto *identity = new QWidget;

@@ -42,9 +42,7 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
     auto *box = new FieldBox;
     box->setFixedHeight(46);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 0, 6, 0);
-    row->setSpacing(10);
+    auto *row = paddedRow(box, {12, 0, 6, 0}, 10);
     auto *iconView = new IconView(icon, 16, tone::color(tone::muted));
     row->addWidget(iconView, 0, Qt::AlignVCenter);
     m_edit = new QLineEdit;

@@ -178,9 +178,7 @@ LogoUploadField::LogoUploadField(QWidget *parent) : QWidget(parent)
 
     m_card = new QWidget;
     m_card->installEventFilter(this);
-    auto *row = new QHBoxLayout(m_card);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(14);
+    auto *row = paddedRow(m_card, {12, 12, 12, 12}, 14);
     m_tile = new Tile(this);
     m_tile->installEventFilter(this);
     row->addWidget(m_tile, 0, Qt::AlignTop);

@@ -78,9 +78,7 @@ SettingsField::SettingsField(const QString &label, const QString &icon, int maxL
     col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
 
     m_box = new FieldBox;
-    auto *row = new QHBoxLayout(m_box);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(10);
+    auto *row = paddedRow(m_box, {12, 0, 12, 0}, 10);
     auto *iconView = new IconView(icon, 16, QColor());
     watchTheme(iconView, [iconView] { iconView->setColor(themeOf(iconView).colors.textSecondary); });
     QWidget *editor = nullptr;

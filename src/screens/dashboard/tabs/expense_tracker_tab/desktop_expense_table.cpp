@@ -12,6 +12,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,13 +179,11 @@ MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEd
     auto *v = bareColumn(this, 0);
     auto *bar = new QWidget;
     themedBackground(bar, [](const AppColorScheme &c) { return c.card; });
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(16, 12, 16, 12);
-    bl->setSpacing(8);
+    auto *bl = paddedRow(bar, {16, 12, 16, 12}, 8);
     bl->addWidget(new IconView(QStringLiteral("receipt_long"), 18, tone::color(tone::red)));
     bl->addWidget(themedLabel(QStringLiteral("Expense Logs"), 14, 700, [](const AppColorScheme &c) { return c.textPrimary; }));
     bl->addStretch(1);
-    m_total = textLabel(QString(), 13, 700, tone::color(tone::red));
+    m_total = makeLabel(QString(), {interFont(13, 700), tone::color(tone::red)});
     m_total->setObjectName(QStringLiteral("totalText"));
     bl->addWidget(m_total);
     v->addWidget(bar);

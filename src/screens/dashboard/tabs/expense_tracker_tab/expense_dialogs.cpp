@@ -12,6 +12,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
+#include "core/theme/app_fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +49,7 @@ ExpenseForm::ExpenseForm(const Texts &texts, const QString &name, const QString 
     QVBoxLayout *v = body();
     v->setSpacing(16);
     auto *titleRow = new QHBoxLayout;
-    auto *title = textLabel(texts.title, 16, 700, tone::color(tone::green));
+    auto *title = makeLabel(texts.title, {interFont(16, 700), tone::color(tone::green)});
     title->setObjectName(QStringLiteral("dialogTitle"));
     titleRow->addWidget(title, 1);
     IconButton *close = dialogCloseButton(this);

@@ -23,7 +23,7 @@ void MobileCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kCardGap - 0.5);
-    p->setPen(QPen(rgb(tone::line), 1));
+    p->setPen(QPen(tone::color(tone::line), 1));
     p->setBrush(Qt::white);
     p->drawRoundedRect(card, 12, 12);
     const int row = m_model.rows()[size_t(index.row())];

@@ -43,9 +43,7 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
     m_banner->setObjectName(QStringLiteral("errorBanner"));
     m_banner->setStyleSheet(QStringLiteral("QFrame#errorBanner{background:%1;border:1px solid %2;border-radius:10px;}")
                                 .arg(tone::color(tone::redPale).name(), tone::color(tone::redEdge).name()));
-    auto *bl = new QHBoxLayout(m_banner);
-    bl->setContentsMargins(12, 8, 8, 8);
-    bl->setSpacing(10);
+    auto *bl = paddedRow(m_banner, {12, 8, 8, 8}, 10);
     bl->addWidget(tab_parts::icon(QStringLiteral("error"), 18, tone::red));
     m_bannerText = tab_parts::text(QString(), 13, 500, tone::red);
     m_bannerText->setWordWrap(true);
@@ -103,10 +101,10 @@ QWidget *HistoryLayout::buildHeader()
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 4);
     tl->addWidget(tab_parts::text(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, tone::ink));
-    auto *crumbs = hbox({tab_parts::text(QStringLiteral("Home"), 12, 400, tone::muted),
-                         tab_parts::icon(QStringLiteral("chevron_right"), 14, tone::faint),
-                         tab_parts::text(QStringLiteral("Game Logs"), 12, 500, tone::green), nullptr},
-                        4);
+    auto *crumbs = rowOf({tab_parts::text(QStringLiteral("Home"), 12, 400, tone::muted),
+                          tab_parts::icon(QStringLiteral("chevron_right"), 14, tone::faint),
+                          tab_parts::text(QStringLiteral("Game Logs"), 12, 500, tone::green), nullptr},
+                         4);
     tl->addWidget(crumbs);
     l->addWidget(titles);
 
@@ -143,7 +141,7 @@ QWidget *HistoryLayout::buildHeader()
         connect(m_searchButton, &QPushButton::clicked, m_tab, [tab = m_tab] { tab->confirmSearch(); });
         m_tables->setFixedWidth(160);
         m_periods->setFixedWidth(140);
-        l->addWidget(hbox({m_search, m_searchButton, nullptr, m_tables, m_periods}, 10));
+        l->addWidget(rowOf({m_search, m_searchButton, nullptr, m_tables, m_periods}, 10));
     } else {
         l->addWidget(m_search);
         auto *row = new QWidget;
@@ -159,9 +157,7 @@ QWidget *HistoryLayout::emptyState()
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("noSessions"));
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(16, 32, 16, 32);
-    l->setSpacing(8);
+    auto *l = paddedColumn(w, {16, 32, 16, 32}, 8);
     l->addWidget(tab_parts::icon(QStringLiteral("history"), 40, tone::faint), 0, Qt::AlignHCenter);
     QLabel *t = tab_parts::text(QStringLiteral("No sessions found"), 14, 500, tone::muted);
     t->setAlignment(Qt::AlignCenter);
@@ -171,9 +167,7 @@ QWidget *HistoryLayout::emptyState()
 
 QLabel *HistoryLayout::addListTitle(QWidget *holder, const QMargins &margins, const QString &title)
 {
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(margins);
-    row->setSpacing(8);
+    auto *row = paddedRow(holder, margins, 8);
     row->addWidget(tab_parts::icon(QStringLiteral("filter_list"), 18, tone::ink));
     row->addWidget(tab_parts::text(title, 14, 600, tone::ink));
     row->addStretch(1);
@@ -187,9 +181,7 @@ QWidget *HistoryLayout::buildDesktopTable()
 {
     QFrame *c = card();
     c->setObjectName(QStringLiteral("dkCard"));
-    auto *l = new QVBoxLayout(c);
-    l->setContentsMargins(1, 1, 1, 1);
-    l->setSpacing(0);
+    auto *l = paddedColumn(c, {1, 1, 1, 1}, 0);
     auto *title = new QWidget;
     m_totalChip = addListTitle(title, {16, 14, 16, 14}, QStringLiteral("Filtered Game Sessions"));
     l->addWidget(title);

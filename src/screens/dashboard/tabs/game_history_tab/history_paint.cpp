@@ -44,7 +44,7 @@ void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor 
 void drawCheck(QPainter &p, const QRectF &r)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(rgb(tone::greenPale));
+    p.setBrush(tone::color(tone::greenPale));
     p.drawEllipse(r);
     AppIcon::paint(p, r.adjusted(5, 5, -5, -5), QStringLiteral("check_circle"), tone::green);
 }

@@ -235,7 +235,7 @@ ColumnTitles::ColumnTitles(HistoryTableView *rows) : ColumnHeadings(historyColum
 void ColumnTitles::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), rgb(tone::page));
+    p.fillRect(rect(), tone::color(tone::page));
 }
 
 } // namespace dk::game_history

@@ -22,7 +22,7 @@ QWidget *noticeCard(const QString &objectName, const QString &iconName, const QS
     auto *c = new DialogFrame(DialogFrameLook::historyNotice());
     c->setObjectName(objectName);
     QVBoxLayout *l = c->body();
-    auto *ring = new RoundedCard(rgb(tone::amberPale), QColor::fromRgba(tone::amberEdge), 28);
+    auto *ring = new RoundedCard(tone::color(tone::amberPale), QColor::fromRgba(tone::amberEdge), 28);
     ring->setFixedSize(56, 56);
     auto *rl = bareColumn(ring);
     rl->addWidget(tab_parts::icon(iconName, 28, tone::amber), 0, Qt::AlignCenter);
@@ -36,9 +36,7 @@ QWidget *noticeCard(const QString &objectName, const QString &iconName, const QS
     b->setWordWrap(true);
     l->addWidget(b);
     auto *row = new QWidget;
-    auto *bl = new QHBoxLayout(row);
-    bl->setContentsMargins(0, 8, 0, 0);
-    bl->setSpacing(10);
+    auto *bl = paddedRow(row, {0, 8, 0, 0}, 10);
     for (QWidget *w : buttons) bl->addWidget(w, 1);
     l->addWidget(row);
     return c;

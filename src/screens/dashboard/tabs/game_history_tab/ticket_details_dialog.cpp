@@ -34,9 +34,7 @@ QString dialogTime(const std::optional<QString> &t)
 QWidget *labelled(const QString &label, const QString &value)
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 12, 0);
-    l->setSpacing(2);
+    auto *l = paddedColumn(w, {0, 0, 12, 0}, 2);
     l->addWidget(tab_parts::text(label, 10, 500, tone::faint));
     QLabel *v = tab_parts::text(value, 12, 600, tone::color(tone::softFill));
     v->setObjectName(QStringLiteral("value_") + label);
@@ -127,9 +125,9 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
     close->setObjectName(QStringLiteral("closeDetails"));
     connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     l->addWidget(
-        hbox({tab_parts::icon(QStringLiteral("receipt_long"), 20, tone::green),
-              tab_parts::text(QStringLiteral("Ticket Details"), 16, 700, tone::color(tone::softFill)), nullptr, close},
-             10));
+        rowOf({tab_parts::icon(QStringLiteral("receipt_long"), 20, tone::green),
+               tab_parts::text(QStringLiteral("Ticket Details"), 16, 700, tone::color(tone::softFill)), nullptr, close},
+              10));
 
     auto *list = new QWidget;
     auto *ll = bareColumn(list, 10);
@@ -156,7 +154,7 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
             .arg(tone::color(tone::mutedDeep).name()));
     l->addWidget(scroll);
 
-    auto *foot = new RoundedCard(withOpacity(tone::color(tone::green), 0.1), rgb(tone::green), 10);
+    auto *foot = new RoundedCard(withOpacity(tone::color(tone::green), 0.1), tone::color(tone::green), 10);
     auto *fl = new QHBoxLayout(foot);
     fl->setContentsMargins(16, 12, 16, 12);
     fl->addWidget(tab_parts::text(QStringLiteral("TOTAL"), 13, 700, tone::color(tone::softFill), nullptr, 0.5));
@@ -171,13 +169,11 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
 {
     auto *c = new RoundedCard(tone::color(tone::inkDeep), tone::color(tone::inkSoft), 12);
     c->setObjectName(QStringLiteral("ticketGame"));
-    auto *l = new QVBoxLayout(c);
-    l->setContentsMargins(14, 12, 14, 12);
-    l->setSpacing(6);
+    auto *l = paddedColumn(c, {14, 12, 14, 12}, 6);
     QLabel *name = tab_parts::text(names.value(g.tableId, TableModel::unknownName(g.tableId)), 14, 600,
                                    tone::color(tone::softFill));
     name->setObjectName(QStringLiteral("gameTable"));
-    l->addWidget(hbox({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
+    l->addWidget(rowOf({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
     l->addWidget(tab_parts::text(g.gameType, 12, 400, tone::faint));
     l->addWidget(new WrapRow({labelled(QStringLiteral("Mode"), g.playerMode),
                               labelled(QStringLiteral("Time"),
@@ -190,16 +186,16 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
         rule->setFixedHeight(1);
         fillBackground(rule, tone::color(tone::inkSoft));
         l->addWidget(rule);
-        l->addWidget(hbox({tab_parts::icon(QStringLiteral("fastfood"), 14, tone::amber),
-                           tab_parts::text(QStringLiteral("Canteen"), 11, 600, tone::faint), nullptr},
-                          6));
+        l->addWidget(rowOf({tab_parts::icon(QStringLiteral("fastfood"), 14, tone::amber),
+                            tab_parts::text(QStringLiteral("Canteen"), 11, 600, tone::faint), nullptr},
+                           6));
         for (const GameProduct &item : products) {
             QString line = QStringLiteral("\u2022  ") + item.name;
             if (item.quantity >= 2) line += QStringLiteral("  \u00D7") + QString::number(item.quantity);
             QLabel *left = tab_parts::text(line, 12, 400, tone::color(tone::softFill));
             left->setObjectName(QStringLiteral("canteenLine"));
             l->addWidget(
-                hbox({left, nullptr, tab_parts::text(pkr(item.totalCost), 12, 600, tone::color(tone::softFill))}));
+                rowOf({left, nullptr, tab_parts::text(pkr(item.totalCost), 12, 600, tone::color(tone::softFill))}));
         }
     }
     return c;

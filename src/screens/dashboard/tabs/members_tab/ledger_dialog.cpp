@@ -138,9 +138,7 @@ class LedgerTable : public QWidget
 public:
     LedgerTable(LedgerModel *model, QListView *&viewOut, QWidget *parent) : QWidget(parent), m_model(model)
     {
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(1, 1, 1, 1);
-        col->setSpacing(0);
+        auto *col = paddedColumn(this, {1, 1, 1, 1}, 0);
         auto *head = new LedgerHead(this);
         head->setFixedHeight(32);
         col->addWidget(head);
@@ -238,9 +236,7 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     col->addSpacing(18);
 
     auto *box = new CollectBox(this);
-    auto *bl = new QVBoxLayout(box);
-    bl->setContentsMargins(16, 14, 16, 16);
-    bl->setSpacing(10);
+    auto *bl = paddedColumn(box, {16, 14, 16, 16}, 10);
     bl->addWidget(dialogLabel(
         QStringLiteral("COLLECT PAYMENT"), interFont(11, 700, 0.8),
         [](const QWidget *) { return tone::color(tone::green); }, box));
@@ -248,9 +244,7 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     row->setSpacing(10);
     auto *amountBox = new AmountBox(box);
     amountBox->setFixedHeight(46);
-    auto *al = new QHBoxLayout(amountBox);
-    al->setContentsMargins(14, 0, 10, 0);
-    al->setSpacing(10);
+    auto *al = paddedRow(amountBox, {14, 0, 10, 0}, 10);
     al->addWidget(dialogLabel(QStringLiteral("PKR"), interFont(13, 700), mutedText, amountBox));
     auto *divider = new QWidget(amountBox);
     divider->setFixedSize(1, 22);

@@ -75,9 +75,7 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
                              this);
 
     if (mobile) {
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(16, 14, 16, 14);
-        col->setSpacing(12);
+        auto *col = paddedColumn(this, {16, 14, 16, 14}, 12);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         row->addWidget(titleBlock, 1);
@@ -85,9 +83,7 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
         col->addLayout(row);
         col->addWidget(searchFrame);
     } else {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 18, 24, 18);
-        row->setSpacing(12);
+        auto *row = paddedRow(this, {24, 18, 24, 18}, 12);
         row->addWidget(titleBlock, 1);
         searchFrame->setFixedWidth(240);
         row->addWidget(searchFrame);

@@ -10,6 +10,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
 #include "shared/widgets/rounded_card.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,14 +115,10 @@ MembersListCard::MembersListCard(MembersListModel *model, MemberRowDelegate *del
                                  QWidget *parent)
     : QWidget(parent), m_model(model), m_delegate(delegate)
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(1, 1, 1, 1);
-    col->setSpacing(0);
+    auto *col = paddedColumn(this, {1, 1, 1, 1}, 0);
 
     auto *heading = new QWidget(this);
-    auto *hl = new QHBoxLayout(heading);
-    hl->setContentsMargins(20, 16, 20, 14);
-    hl->setSpacing(8);
+    auto *hl = paddedRow(heading, {20, 16, 20, 14}, 8);
     auto *icon = new IconView(QStringLiteral("group"), 18, tone::color(tone::green), heading);
     hl->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("All Members"), heading);

@@ -175,9 +175,7 @@ MemberField::MemberField(const QString &text, Options options, QWidget *parent)
     col->addWidget(m_frame);
 
     m_errorRow = new QWidget(this);
-    auto *row = new QHBoxLayout(m_errorRow);
-    row->setContentsMargins(4, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = paddedRow(m_errorRow, {4, 0, 0, 0}, 4);
     row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red), m_errorRow));
     m_errorLabel = new QLabel(m_errorRow);
     m_errorLabel->setTextFormat(Qt::PlainText);

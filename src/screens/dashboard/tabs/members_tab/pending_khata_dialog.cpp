@@ -8,6 +8,7 @@
 #include "shared/widgets/theme_watch.h"
 #include "shared/widgets/rounded_card.h"
 #include "shared/widgets/circle_icon.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,9 +85,7 @@ PendingKhataDialog::PendingKhataDialog(const QString &name, double balance)
     col->addSpacing(16);
 
     auto *box = new OutstandingBox(this);
-    auto *bl = new QVBoxLayout(box);
-    bl->setContentsMargins(14, 12, 14, 12);
-    bl->setSpacing(4);
+    auto *bl = paddedColumn(box, {14, 12, 14, 12}, 4);
     auto *caption = dialogLabel(QStringLiteral("OUTSTANDING BALANCE"), interFont(10, 700, 0.6),
                                 [](const QWidget *) { return QColor::fromRgba(tone::amberInk); }, box);
     caption->setAlignment(Qt::AlignCenter);

@@ -67,9 +67,7 @@ public:
         setText(syncLabel(n));
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(38);
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(14, 0, 16, 0);
-        l->setSpacing(8);
+        auto *l = paddedRow(this, {14, 0, 16, 0}, 8);
         QWidget *lead = syncing ? static_cast<QWidget *>(new Spinner(16, 2, Qt::white))
                                 : tab_parts::icon(QStringLiteral("cloud_upload"), 18, Qt::white);
         lead->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -88,7 +86,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? rgb(tone::green).darker(110) : rgb(tone::green));
+        p.setBrush(isDown() ? tone::color(tone::green).darker(110) : tone::color(tone::green));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
@@ -116,14 +114,14 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(rgb(tone::line), 1));
-        p.setBrush(rgb(tone::greenPale));
+        p.setPen(QPen(tone::color(tone::line), 1));
+        p.setBrush(tone::color(tone::greenPale));
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         if (syncing()) return;
         AppIcon::paint(p, QRectF(8, 8, 20, 20), QStringLiteral("cloud_upload"), tone::green, 20);
         const QRectF badge(22, 0, 14, 14);
         p.setPen(Qt::NoPen);
-        p.setBrush(rgb(tone::red));
+        p.setBrush(tone::color(tone::red));
         p.drawEllipse(badge);
         p.setPen(Qt::white);
         p.setFont(interFont(8, 700));
@@ -153,11 +151,9 @@ public:
         setObjectName(QStringLiteral("dkCard"));
         setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
                           .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(18, 16, 18, 16);
-        l->setSpacing(8);
-        l->addWidget(hbox({tab_parts::text(d.title, 11, 600, tone::muted, nullptr, 0.3), nullptr,
-                           iconTile(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
+        auto *l = paddedColumn(this, {18, 16, 18, 16}, 8);
+        l->addWidget(rowOf({tab_parts::text(d.title, 11, 600, tone::muted, nullptr, 0.3), nullptr,
+                            iconTile(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
         m_value = tab_parts::text(d.value, 22, 700, tone::ink);
         m_value->setObjectName(QStringLiteral("statValue"));
         l->addWidget(m_value);
@@ -178,11 +174,9 @@ public:
         setObjectName(QStringLiteral("dkCard"));
         setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
                           .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(14, 12, 14, 12);
-        l->setSpacing(6);
-        l->addWidget(hbox({tab_parts::text(title, 11, 400, tone::muted), nullptr,
-                           iconTile(iconName, 14, iconColor, background, 26, 6)}));
+        auto *l = paddedColumn(this, {14, 12, 14, 12}, 6);
+        l->addWidget(rowOf({tab_parts::text(title, 11, 400, tone::muted), nullptr,
+                            iconTile(iconName, 14, iconColor, background, 26, 6)}));
         QLabel *v = tab_parts::text(value, 18, 700, tone::ink);
         v->setObjectName(QStringLiteral("statValue"));
         l->addWidget(v);
@@ -201,9 +195,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("gameSessionRow"));
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 8, 0, 8);
-    l->setSpacing(8);
+    auto *l = paddedRow(w, {0, 8, 0, 8}, 8);
     QLabel *name = tab_parts::nameText(s.tableName(g.tableId), 13, 500, tone::ink);
     name->setMinimumWidth(1);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -219,7 +211,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
 
     QLabel *chip = pill(sessionDuration(g), tone::muted, tone::softFill, 10, 500, 6);
     chip->setObjectName(QStringLiteral("duration"));
-    auto *chipBox = hbox({chip, nullptr}, 0);
+    auto *chipBox = rowOf({chip, nullptr}, 0);
     chipBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(chipBox, 1);
 
@@ -236,22 +228,18 @@ QWidget *recentSessionsCard(const Snapshot &s)
     QFrame *c = card();
     c->setObjectName(QStringLiteral("dkCard"));
     c->setAccessibleName(QStringLiteral("RecentSessionsCard"));
-    auto *l = new QVBoxLayout(c);
-    l->setContentsMargins(18, 18, 18, 18);
-    l->setSpacing(10);
+    auto *l = paddedColumn(c, {18, 18, 18, 18}, 10);
     const QList<GameModel> &recent = s.figures->recent;
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 2);
     tl->addWidget(tab_parts::text(QStringLiteral("Recent Sessions"), 14, 600, tone::ink));
     tl->addWidget(tab_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, tone::muted));
-    l->addWidget(
-        hbox({iconTile(QStringLiteral("history"), 18, tone::blue, tone::color(tone::bluePale), 34, 8), titles, nullptr},
-             10));
+    l->addWidget(rowOf(
+        {iconTile(QStringLiteral("history"), 18, tone::blue, tone::color(tone::bluePale), 34, 8), titles, nullptr},
+        10));
 
     auto *heads = new QWidget;
-    auto *hl = new QHBoxLayout(heads);
-    hl->setContentsMargins(0, 4, 0, 4);
-    hl->setSpacing(8);
+    auto *hl = paddedRow(heads, {0, 4, 0, 4}, 8);
     for (auto [t, share] : {std::pair{"TABLE INFO", 3}, {"TIME", 2}, {"DURATION", 1}}) {
         QLabel *h = colHeader(QString::fromLatin1(t));
         h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -318,7 +306,7 @@ protected:
         p.drawText(QRectF(0, 2, width(), 28), Qt::AlignRight | Qt::AlignVCenter, m_amount);
         const QRectF track(38, 36, width() - 38, 4);
         p.setPen(Qt::NoPen);
-        p.setBrush(rgb(tone::softFill));
+        p.setBrush(tone::color(tone::softFill));
         p.drawRoundedRect(track, 2, 2);
         if (m_fill > 0) {
             p.setBrush(fg[i]);
@@ -336,15 +324,13 @@ QWidget *topTablesCard(const Snapshot &s)
 {
     QFrame *c = card();
     c->setAccessibleName(QStringLiteral("TopTablesCard"));
-    auto *l = new QVBoxLayout(c);
-    l->setContentsMargins(18, 18, 18, 18);
-    l->setSpacing(12);
+    auto *l = paddedColumn(c, {18, 18, 18, 18}, 12);
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 2);
     tl->addWidget(tab_parts::text(QStringLiteral("Top Tables"), 14, 600, tone::ink));
     tl->addWidget(tab_parts::text(QStringLiteral("By earnings"), 11, 400, tone::muted));
-    l->addWidget(
-        hbox({iconTile(QStringLiteral("emoji_events"), 18, tone::amber, tone::amberPale, 34, 8), titles, nullptr}, 10));
+    l->addWidget(rowOf(
+        {iconTile(QStringLiteral("emoji_events"), 18, tone::amber, tone::amberPale, 34, 8), titles, nullptr}, 10));
     const QList<TopTable> &top = s.figures->top;
     if (top.isEmpty()) {
         QLabel *none = tab_parts::text(QStringLiteral("No data yet"), 12, 400, tone::faint);
@@ -359,9 +345,7 @@ QWidget *topTablesCard(const Snapshot &s)
     tip->setObjectName(QStringLiteral("tip"));
     tip->setStyleSheet(
         QStringLiteral("QFrame#tip{background:%1;border-radius:10px;}").arg(tone::color(tone::bluePale).name()));
-    auto *tipl = new QHBoxLayout(tip);
-    tipl->setContentsMargins(12, 12, 12, 12);
-    tipl->setSpacing(10);
+    auto *tipl = paddedRow(tip, {12, 12, 12, 12}, 10);
     QLabel *bulb = icon(QStringLiteral("lightbulb"), 18, tone::blue);
     tipl->addWidget(bulb, 0, Qt::AlignTop);
     auto *tipText = new QWidget;
@@ -381,18 +365,19 @@ QWidget *syncFooter(int unsynced, bool redPill)
 {
     if (unsynced == 0) return tab_parts::text(QStringLiteral("All synced"), 11, 400, tone::muted);
     if (redPill)
-        return hbox({pill(QStringLiteral("Unsynced %1").arg(unsynced), tone::red, tone::color(tone::roseWash), 10, 600),
-                     nullptr});
+        return rowOf(
+            {pill(QStringLiteral("Unsynced %1").arg(unsynced), tone::red, tone::color(tone::roseWash), 10, 600),
+             nullptr});
     auto *dot = new QWidget;
     dot->setFixedSize(6, 6);
     dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(tone::color(tone::amber).name()));
-    return hbox({dot, tab_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, tone::amber), nullptr}, 6);
+    return rowOf({dot, tab_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, tone::amber), nullptr}, 6);
 }
 
 QWidget *liveFooter()
 {
     QLabel *live = pill(QStringLiteral("\u25CF Live"), tone::green, tone::greenPale, 10, 600, 8);
-    return hbox({live, tab_parts::text(QStringLiteral("Updated now"), 11, 400, tone::muted), nullptr}, 8);
+    return rowOf({live, tab_parts::text(QStringLiteral("Updated now"), 11, 400, tone::muted), nullptr}, 8);
 }
 
 // What both layouts share: a scrolling column whose content is drawn anew at each refresh.
@@ -477,14 +462,12 @@ protected:
         chip->setObjectName(QStringLiteral("dateChip"));
         chip->setStyleSheet(QStringLiteral("QFrame#dateChip{background:%1;border:1px solid %2;border-radius:8px;}")
                                 .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
-        auto *cl = new QHBoxLayout(chip);
-        cl->setContentsMargins(12, 8, 12, 8);
-        cl->setSpacing(8);
+        auto *cl = paddedRow(chip, {12, 8, 12, 8}, 8);
         cl->addWidget(icon(QStringLiteral("calendar_today"), 16, tone::muted));
         QLabel *date = tab_parts::text(todayFormatted(s.today), 13, 500, tone::ink);
         date->setObjectName(QStringLiteral("todayDate"));
         cl->addWidget(date);
-        QWidget *header = hbox({titles, nullptr, chip}, 12);
+        QWidget *header = rowOf({titles, nullptr, chip}, 12);
         if (s.pending >= 1) static_cast<QHBoxLayout *>(header->layout())->addWidget(new SyncAllButton(s.pending, s.syncing));
         l->addWidget(header);
 
@@ -534,7 +517,7 @@ protected:
         QVBoxLayout *l = page(w, 16);
         QWidget *titles = titleStack(QStringLiteral("Dashboard Overview"), 18, QStringLiteral("Here's what's happening today."),
                                      12, 2);
-        QWidget *header = hbox({titles, nullptr});
+        QWidget *header = rowOf({titles, nullptr});
         if (s.pending >= 1)
             static_cast<QHBoxLayout *>(header->layout())->addWidget(new RoundSyncButton(s.pending, s.syncing));
         l->addWidget(header);
@@ -544,9 +527,7 @@ protected:
             box->setObjectName(QStringLiteral("errorBox"));
             box->setStyleSheet(QStringLiteral("QFrame#errorBox{background:%1;border:1px solid %2;border-radius:10px;}")
                                    .arg(tone::color(tone::redPale).name(), tone::color(tone::red).name()));
-            auto *bl = new QHBoxLayout(box);
-            bl->setContentsMargins(12, 10, 12, 10);
-            bl->setSpacing(8);
+            auto *bl = paddedRow(box, {12, 10, 12, 10}, 8);
             bl->addWidget(icon(QStringLiteral("error"), 18, tone::red), 0, Qt::AlignTop);
             QLabel *msg = tab_parts::text(*s.error, 12, 400, tone::red);
             msg->setObjectName(QStringLiteral("errorText"));

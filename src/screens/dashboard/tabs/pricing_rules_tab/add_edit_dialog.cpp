@@ -64,10 +64,8 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addSpacing(16);
 
     auto *banner = new RoundedCard(nullptr, 10, tone::redPale, tone::redEdge, 1);
-    auto *bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(12, 10, 12, 10);
-    bannerRow->setSpacing(8);
-    bannerRow->addWidget(new IconView(QStringLiteral("error"), 18, rgb(tone::red)));
+    auto *bannerRow = paddedRow(banner, {12, 10, 12, 10}, 8);
+    bannerRow->addWidget(new IconView(QStringLiteral("error"), 18, tone::color(tone::red)));
     m_bannerText = text(QString(), 13, 500, tone::red);
     m_bannerText->setWordWrap(true);
     bannerRow->addWidget(m_bannerText, 1);

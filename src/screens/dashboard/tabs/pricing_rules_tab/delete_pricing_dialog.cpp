@@ -52,7 +52,7 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
     col->addSpacing(22);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *yes = new FilledButton(ButtonLook::tabFilled(rgb(tone::red), 46), QStringLiteral("YES, DELETE"),
+    auto *yes = new FilledButton(ButtonLook::tabFilled(tone::color(tone::red), 46), QStringLiteral("YES, DELETE"),
                                  [this] { ModalHost::close(this, true); });
     yes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ModalRoute::markDestructive(yes);

@@ -3,6 +3,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/sync_button.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,7 +17,7 @@ void HeaderBand::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(tone::line));
+    p.fillRect(QRect(0, height() - 1, width(), 1), tone::color(tone::line));
 }
 
 QWidget *SearchField(const QString &hint, int width)
@@ -29,16 +30,14 @@ DesktopHeader::DesktopHeader(std::function<void()> onAdd, int pendingCount, bool
     : HeaderBand(parent)
 {
     setObjectName(QStringLiteral("pricingDesktopHeader"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 18, 24, 18);
-    row->setSpacing(12);
+    auto *row = paddedRow(this, {24, 18, 24, 18}, 12);
     row->addWidget(titleBlock(QStringLiteral("Game Pricing Rules"), QStringLiteral("Pricing List")));
     row->addStretch(1);
     m_search = SearchField(QStringLiteral("Search anything..."), 240);
     row->addWidget(m_search);
     m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
     row->addWidget(m_sync);
-    m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 38, QStringLiteral("add_circle")),
+    m_add = new FilledButton(ButtonLook::tabFilled(tone::color(tone::green), 38, QStringLiteral("add_circle")),
                              QStringLiteral("ADD NEW PRICELIST"), std::move(onAdd));
     row->addWidget(m_add);
 }
@@ -51,12 +50,10 @@ void DesktopHeader::setSyncState(int pendingCount, bool isSyncing)
 MobileHeader::MobileHeader(std::function<void()> onAdd, QWidget *parent) : HeaderBand(parent)
 {
     setObjectName(QStringLiteral("pricingMobileHeader"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 14, 16, 14);
-    col->setSpacing(12);
+    auto *col = paddedColumn(this, {16, 14, 16, 14}, 12);
     auto *top = new QHBoxLayout;
     top->addWidget(titleBlock(QStringLiteral("Game Pricing Rules"), QStringLiteral("Pricing List")), 1);
-    m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 36, QStringLiteral("add")),
+    m_add = new FilledButton(ButtonLook::tabFilled(tone::color(tone::green), 36, QStringLiteral("add")),
                              QStringLiteral("Add Rate"), std::move(onAdd));
     top->addWidget(m_add);
     col->addLayout(top);

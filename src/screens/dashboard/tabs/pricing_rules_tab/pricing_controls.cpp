@@ -16,10 +16,8 @@ using namespace tab_parts;
 EmptyBox::EmptyBox(QWidget *parent) : RoundedCard(parent, 12)
 {
     setObjectName(QStringLiteral("pricingEmptyBox"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(40, 40, 40, 40);
-    col->setSpacing(10);
-    col->addWidget(new IconView(QStringLiteral("payments"), 48, rgb(tone::hintGrey)), 0, Qt::AlignHCenter);
+    auto *col = paddedColumn(this, {40, 40, 40, 40}, 10);
+    col->addWidget(new IconView(QStringLiteral("payments"), 48, tone::color(tone::hintGrey)), 0, Qt::AlignHCenter);
     QLabel *label = text(QStringLiteral("No pricing rules added yet"), 14, 500, tone::faint);
     label->setAlignment(Qt::AlignCenter);
     col->addWidget(label);

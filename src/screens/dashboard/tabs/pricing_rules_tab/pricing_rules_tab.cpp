@@ -10,6 +10,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_mobile_list.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/unreadable_records.h"
+#include "shared/widgets/message_bar.h"
 
 #include <QVBoxLayout>
 
@@ -83,8 +84,7 @@ QWidget *PricingRulesTab::buildBody(bool desktop)
 
 void PricingRulesTab::reportIfNotStored(bool stored)
 {
-    if (!stored)
-        showRedBar(this, kSaveFailed);
+    if (!stored) MessageBarHost::showError(this, kSaveFailed);
 }
 
 QCoro::Task<> PricingRulesTab::showAddDialog()
@@ -119,8 +119,7 @@ QCoro::Task<> PricingRulesTab::showDeleteDialog(PriceListModel rule)
     if (!answer || !*answer)
         co_return;
     const bool removed = co_await rules().removePricelist(rule);
-    if (!removed && self)
-        showRedBar(self, QStringLiteral("Could not delete ") + rule.gameType);
+    if (!removed && self) MessageBarHost::showError(self, QStringLiteral("Could not delete ") + rule.gameType);
 }
 
 QCoro::Task<> PricingRulesTab::onSyncTap()

@@ -33,14 +33,6 @@ void onTheme(QWidget *w, std::function<void()> refresh)
     });
 }
 
-QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    applyTextStyle(l, {interFont(px, weight), color});
-    return l;
-}
-
 QLabel *themedLabel(const QString &text, int px, int weight, std::function<QColor(const AppColorScheme &)> colour,
                     QWidget *parent)
 {

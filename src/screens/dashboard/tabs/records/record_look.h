@@ -23,8 +23,6 @@ const AppColorScheme &paletteAt(const QWidget *w);
 // `lightOpacity`, dark: a little stronger).
 QColor tintAt(const QWidget *w, const QColor &role, double lightOpacity = 0.10);
 
-// A label of plain text in Inter.
-QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent = nullptr);
 // A label whose colour follows a theme neutral (picked from the palette at each theme change).
 QLabel *themedLabel(const QString &text, int px, int weight, std::function<QColor(const AppColorScheme &)> colour,
                     QWidget *parent = nullptr);

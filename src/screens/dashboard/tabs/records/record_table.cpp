@@ -5,6 +5,8 @@
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/theme_watch.h"
+#include "shared/widgets/boxes.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +69,7 @@ void paintCardFrame(QPainter &p, const QRect &card, const QWidget *view)
 
 QLabel *tintedChip(const QString &objectName, int px, const QColor &role, int verticalMargin, double tint)
 {
-    auto *l = textLabel(QString(), px, 700, role);
+    auto *l = makeLabel(QString(), {interFont(px, 700), role});
     l->setObjectName(objectName);
     l->setContentsMargins(10, verticalMargin, 10, verticalMargin);
     onTheme(l, [l, role, tint] {
@@ -92,15 +94,11 @@ QLabel *heading(const QString &text, Qt::Alignment align)
 
 RecordTable::RecordTable(QAbstractItemModel *model, Parts parts, QWidget *parent) : QWidget(parent), m_chip(parts.chip)
 {
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(1, 1, 1, 1);
-    v->setSpacing(0);
+    auto *v = paddedColumn(this, {1, 1, 1, 1}, 0);
 
     // Title line.
     auto *title = new QWidget;
-    auto *tl = new QHBoxLayout(title);
-    tl->setContentsMargins(20, 16, 20, 16);
-    tl->setSpacing(10);
+    auto *tl = paddedRow(title, {20, 16, 20, 16}, 10);
     tl->addWidget(new IconView(parts.icon, 20, parts.iconColour));
     tl->addWidget(themedLabel(parts.title, 15, 700, [](const AppColorScheme &c) { return c.textPrimary; }));
     tl->addStretch(1);

@@ -37,7 +37,8 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     m_frame->setStyleProvider([](const QWidget *w) {
         InputFrameStyle s = InputFrameStyle::lightChecked(46, 14, 500);
         // The icon turns red with the error and stays faint otherwise, focused or not.
-        s.iconFocused = s.iconIdle = static_cast<const InputFrame *>(w)->hasError() ? rgb(tone::red) : rgb(tone::faint);
+        s.iconFocused = s.iconIdle =
+            static_cast<const InputFrame *>(w)->hasError() ? tone::color(tone::red) : tone::color(tone::faint);
         return s;
     });
     m_frame->setLeadingIcon(icon, 20);
@@ -52,10 +53,8 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     col->addWidget(m_frame);
 
     m_errorLine = new QWidget;
-    auto *row = new QHBoxLayout(m_errorLine);
-    row->setContentsMargins(2, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, rgb(tone::red)));
+    auto *row = paddedRow(m_errorLine, {2, 0, 0, 0}, 4);
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red)));
     m_errorText = text(QString(), 12, 500, tone::red);
     row->addWidget(m_errorText, 1);
     m_errorLine->hide();

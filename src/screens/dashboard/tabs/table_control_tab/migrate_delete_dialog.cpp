@@ -64,7 +64,7 @@ protected:
         const qreal t = m_anim.state() == QAbstractAnimation::Running ? m_anim.currentValue().toReal()
                                                                       : (m_chosen ? 1.0 : 0.0);
         auto mix = [t](QRgb a, QRgb b) {
-            const QColor ca = rgb(a), cb = rgb(b);
+            const QColor ca = tone::color(a), cb = tone::color(b);
             return QColor::fromRgbF(ca.redF() + (cb.redF() - ca.redF()) * t, ca.greenF() + (cb.greenF() - ca.greenF()) * t,
                                     ca.blueF() + (cb.blueF() - ca.blueF()) * t);
         };
@@ -84,7 +84,7 @@ protected:
         if (m_chosen) {
             const qreal tickX = textX + QFontMetricsF(font).horizontalAdvance(m_name) + 6;
             AppIcon::paint(p, QRectF(tickX, (height() - 16) / 2.0, 16, 16), QStringLiteral("check_circle"),
-                           rgb(tone::green), 16);
+                           tone::color(tone::green), 16);
         }
     }
 
@@ -124,7 +124,7 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     auto *tile = new RoundedCard(nullptr, 10, tone::amberTint, tone::amberTint, 0);
     tile->setFixedSize(40, 40);
     auto *tileRow = bareRow(tile);
-    tileRow->addWidget(new IconView(QStringLiteral("swap_horiz"), 22, rgb(tone::amber)), 0, Qt::AlignCenter);
+    tileRow->addWidget(new IconView(QStringLiteral("swap_horiz"), 22, tone::color(tone::amber)), 0, Qt::AlignCenter);
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -140,10 +140,8 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     col->addSpacing(18);
 
     auto *info = new RoundedCard(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
-    auto *infoRow = new QHBoxLayout(info);
-    infoRow->setContentsMargins(12, 12, 12, 12);
-    infoRow->setSpacing(10);
-    infoRow->addWidget(new IconView(QStringLiteral("info"), 18, rgb(tone::orange)), 0, Qt::AlignTop);
+    auto *infoRow = paddedRow(info, {12, 12, 12, 12}, 10);
+    infoRow->addWidget(new IconView(QStringLiteral("info"), 18, tone::color(tone::orange)), 0, Qt::AlignTop);
     QLabel *infoText = text(kInfo, 13, 500, tone::orangeInk);
     infoText->setWordWrap(true);
     infoRow->addWidget(infoText, 1);
@@ -169,10 +167,10 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
         new OutlinedButton(ButtonLook::tabOutlined(44), QStringLiteral("Cancel"), [this] { ModalHost::close(this); });
     m_cancel = cancel;
     buttons->addWidget(cancel, 1);
-    m_confirm = new FilledButton(ButtonLook::tabFilled(rgb(tone::red), 44), QStringLiteral("Migrate & Delete"), [this] {
-        if (m_selected)
-            ModalHost::close(this, QVariant::fromValue(*m_selected));
-    });
+    m_confirm =
+        new FilledButton(ButtonLook::tabFilled(tone::color(tone::red), 44), QStringLiteral("Migrate & Delete"), [this] {
+            if (m_selected) ModalHost::close(this, QVariant::fromValue(*m_selected));
+        });
     m_confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ModalRoute::markDestructive(m_confirm);
     buttons->addWidget(m_confirm, 1);
@@ -225,7 +223,7 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(body);
     col->addSpacing(22);
-    auto *gotIt = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 44), QStringLiteral("Got it"),
+    auto *gotIt = new FilledButton(ButtonLook::tabFilled(tone::color(tone::green), 44), QStringLiteral("Got it"),
                                    [this] { ModalHost::close(this); });
     ModalRoute::markDefault(gotIt);
     gotIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -13,9 +13,7 @@ namespace tab_parts {
 QWidget *shimmerCards(int count, int height, int margin)
 {
     QWidget *page = filled(tone::page);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(margin, margin, margin, margin);
-    col->setSpacing(12);
+    auto *col = paddedColumn(page, {margin, margin, margin, margin}, 12);
     for (int i = 0; i < count; ++i) {
         auto *card = new RoundedCard(nullptr, 12);
         card->setFixedHeight(height);
@@ -32,9 +30,7 @@ QWidget *shimmerTableCard(int rows, int margin)
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     auto *card = new RoundedCard(nullptr, 12);
-    auto *inner = new QVBoxLayout(card);
-    inner->setContentsMargins(20, 16, 20, 16);
-    inner->setSpacing(18);
+    auto *inner = paddedColumn(card, {20, 16, 20, 16}, 18);
     for (int i = 0; i < rows; ++i)
         inner->addWidget(new ShimmerTableRow);
     col->addWidget(card);

@@ -3,6 +3,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/sync_button.h"
+#include "shared/widgets/boxes.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,26 +21,22 @@ TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd,
 {
     setObjectName(QStringLiteral("tableControlHeader"));
     if (!narrow) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 18, 24, 18);
-        row->setSpacing(12);
+        auto *row = paddedRow(this, {24, 18, 24, 18}, 12);
         row->addWidget(titleBlock(QStringLiteral("Club Tables"), QStringLiteral("Manage Tables")));
         row->addStretch(1);
         m_search = tab_parts::searchField(QStringLiteral("Search anything..."), 240);
         row->addWidget(m_search);
         m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
         row->addWidget(m_sync);
-        m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 38, QStringLiteral("add_circle")),
+        m_add = new FilledButton(ButtonLook::tabFilled(tone::color(tone::green), 38, QStringLiteral("add_circle")),
                                  QStringLiteral("ADD NEW TABLE"), std::move(onAdd));
         row->addWidget(m_add);
         return;
     }
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 14, 16, 14);
-    col->setSpacing(12);
+    auto *col = paddedColumn(this, {16, 14, 16, 14}, 12);
     auto *top = new QHBoxLayout;
     top->addWidget(titleBlock(QStringLiteral("Club Tables"), QStringLiteral("Manage Tables")), 1);
-    m_add = new FilledButton(ButtonLook::tabFilled(rgb(tone::green), 36, QStringLiteral("add")),
+    m_add = new FilledButton(ButtonLook::tabFilled(tone::color(tone::green), 36, QStringLiteral("add")),
                              QStringLiteral("Add Table"), std::move(onAdd));
     top->addWidget(m_add);
     col->addLayout(top);
@@ -57,7 +54,7 @@ void TableControlHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.fillRect(QRect(0, height() - 1, width(), 1), rgb(tone::line));
+    p.fillRect(QRect(0, height() - 1, width(), 1), tone::color(tone::line));
 }
 
 } // namespace table_control

@@ -17,6 +17,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/unreadable_records.h"
+#include "shared/widgets/message_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,10 +139,12 @@ void TableDesktopRow::buildButtons()
     QWidget *del;
     if (m_active) {
         edit = new ActionBtn(QStringLiteral("edit"), tone::faint, tone::softFill, [this] {
-            showAmberBar(this, m_table.tableName + QStringLiteral(" currently has an active game"));
+            MessageBarHost::show(this, m_table.tableName + QStringLiteral(" currently has an active game"),
+                                 MessageBarOptions::warning());
         });
         del = new ActionBtn(QStringLiteral("delete"), tone::faint, tone::softFill, [this] {
-            showRedBar(this, QStringLiteral("Cannot delete ") + m_table.tableName + QStringLiteral(" while game is active"));
+            MessageBarHost::showError(this, QStringLiteral("Cannot delete ") + m_table.tableName +
+                                                QStringLiteral(" while game is active"));
         });
     } else {
         edit = new ActionBtn(QStringLiteral("edit"), tone::blue, tone::blueTint, [this] {
@@ -167,7 +170,7 @@ TableControlTab::TableControlTab(QWidget *parent) : ListTab(RecordNoun::tables, 
 {
     setObjectName(QStringLiteral("tableControlTab"));
     logLine(QStringLiteral("TableControlTab.initState called"));
-    pull()->setSpinnerColor(rgb(PullToRefresh::kDarkGreen));
+    pull()->setSpinnerColor(tone::color(PullToRefresh::kDarkGreen));
     connect(&tables(), &TableProvider::changed, this, &TableControlTab::scheduleRebuild);
     connect(&games(), &GameProvider::changed, this, &TableControlTab::refreshRunning);
     start();
@@ -221,7 +224,8 @@ QWidget *TableControlTab::buildBody(bool desktop)
         // The narrow cards never turn grey; delete asks the game holder at the tap.
         auto onNarrowDelete = [this](const TableModel &table) {
             if (games().isTableActive(idOf(table))) {
-                showRedBar(this, QStringLiteral("Cannot delete ") + table.tableName + QStringLiteral(" while game is active"));
+                MessageBarHost::showError(this, QStringLiteral("Cannot delete ") + table.tableName +
+                                                    QStringLiteral(" while game is active"));
                 return;
             }
             handleDeleteTable(table);
@@ -272,7 +276,7 @@ QCoro::Task<> TableControlTab::addOrUpdateTable(QString name, qint64 minutes, st
         if (existing && t.id == existing->id)
             continue;
         if (t.tableName.trimmed().toLower() == key) {
-            showBar(this, QStringLiteral("'") + name + QStringLiteral(" already exists'"));
+            MessageBarHost::show(this, QStringLiteral("'") + name + QStringLiteral(" already exists'"));
             co_return;
         }
     }
@@ -285,8 +289,7 @@ QCoro::Task<> TableControlTab::addOrUpdateTable(QString name, qint64 minutes, st
         TableModel changed = existing->copyWith({.tableName = trimmed, .defaultMinutes = minutes});
         stored = co_await holder.editTable(std::move(changed));
     }
-    if (!stored && self)
-        showRedBar(self, kSaveFailed);
+    if (!stored && self) MessageBarHost::showError(self, kSaveFailed);
 }
 
 QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
@@ -313,7 +316,7 @@ QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
         if (idOf(t) == to)
             targetExists = true;
     if (!targetExists) {
-        showRedBar(self, target->tableName + QStringLiteral(" no longer exists"));
+        MessageBarHost::showError(self, target->tableName + QStringLiteral(" no longer exists"));
         co_return;
     }
     bool moved = false;
@@ -331,19 +334,19 @@ QCoro::Task<> TableControlTab::handleDeleteTable(TableModel table)
     }
     if (running) {
         if (self)
-            showRedBar(self, QStringLiteral("Cannot delete ") + table.tableName + QStringLiteral(" while game is active"));
+            MessageBarHost::showError(self, QStringLiteral("Cannot delete ") + table.tableName +
+                                                QStringLiteral(" while game is active"));
         co_return;
     }
     if (!moved) {
         if (self)
-            showRedBar(self, QStringLiteral("Games of ") + table.tableName
-                                 + QStringLiteral(" could not be moved; nothing was deleted"));
+            MessageBarHost::showError(self, QStringLiteral("Games of ") + table.tableName +
+                                                QStringLiteral(" could not be moved; nothing was deleted"));
         co_return;
     }
     // The games have moved: the table goes even if the tab has gone meanwhile.
     const bool removed = co_await tables().removeTable(table);
-    if (!removed && self)
-        showRedBar(self, QStringLiteral("Could not delete ") + table.tableName);
+    if (!removed && self) MessageBarHost::showError(self, QStringLiteral("Could not delete ") + table.tableName);
     if (self)
         co_await games().loadGames();
 }
