@@ -30,7 +30,7 @@ const QString kSubtitle = QStringLiteral("Enter your email and we'll send you a 
 // A green icon on a light green circle (the lock-reset and "Email Sent!" marks).
 QWidget *makeIconCircle(const QString &icon, int diameter, QWidget *parent)
 {
-    auto *circle = new RoundedBox(withOpacity(tone::color(tone::green), 0.12), Qt::transparent, -1, parent);
+    auto *circle = new RoundedCard(withOpacity(tone::color(tone::green), 0.12), Qt::transparent, -1, parent);
     circle->setFixedSize(diameter, diameter);
     QVBoxLayout *l = bareColumn(circle, 0);
     l->addWidget(new IconView(icon, diameter / 2, tone::color(tone::green), circle), 0, Qt::AlignCenter);

@@ -223,7 +223,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     col->addWidget(m_display, 0, Qt::AlignHCenter);
     col->addSpacing(20);
 
-    m_errorBox = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 8);
+    m_errorBox = new RoundedCard(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 8);
     m_errorBox->setMinimumHeight(46);
     auto *eb = paddedRow(m_errorBox, {12, 8, 12, 8}, 8);
     auto *icon = new QLabel;
