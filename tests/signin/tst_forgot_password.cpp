@@ -165,7 +165,7 @@ private slots:
         submit(screen, QStringLiteral("owner@club.test"));
         QTRY_VERIFY_WITH_TIMEOUT(screen->successView() != nullptr, 15000);
         QVERIFY(!screen->form());
-        QVERIFY(screen->successView()->findChild<TextLink *>("backToLoginLink"));
+        QVERIFY(screen->successView()->findChild<TextButton *>("backToLoginLink"));
 
         host->resize(kDesktopSize);
         QVERIFY(screen->isDesktopLayout());

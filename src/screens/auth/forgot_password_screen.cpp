@@ -30,7 +30,7 @@ const QString kSubtitle = QStringLiteral("Enter your email and we'll send you a 
 // A green icon on a light green circle (the lock-reset and "Email Sent!" marks).
 QWidget *makeIconCircle(const QString &icon, int diameter, QWidget *parent)
 {
-    auto *circle = new RoundedBox(withOpacity(tone::color(tone::green), 0.12), Qt::transparent, -1, parent);
+    auto *circle = new RoundedCard(withOpacity(tone::color(tone::green), 0.12), Qt::transparent, -1, parent);
     circle->setFixedSize(diameter, diameter);
     QVBoxLayout *l = bareColumn(circle, 0);
     l->addWidget(new IconView(icon, diameter / 2, tone::color(tone::green), circle), 0, Qt::AlignCenter);
@@ -87,7 +87,8 @@ ForgotPasswordForm::ForgotPasswordForm(const ForgotPasswordArgs &args, bool narr
     m_button->setObjectName(QStringLiteral("sendResetButton"));
     col->addWidget(m_button);
     col->addSpacing(20);
-    m_back = new TextLink(QStringLiteral("Back to Login"), QStringLiteral("arrow_back"), args.onBackToLogin, this);
+    m_back = new TextButton(QStringLiteral("Back to Login"), TextButtonLook::link(QStringLiteral("arrow_back")),
+                            args.onBackToLogin, this);
     m_back->setObjectName(QStringLiteral("backToLoginLink"));
     col->addWidget(m_back, 0, Qt::AlignHCenter);
 
@@ -150,7 +151,8 @@ QWidget *makeSuccessView(const ForgotPasswordArgs &args)
     col->addSpacing(10);
     col->addWidget(spam);
     col->addSpacing(28);
-    auto *back = new TextLink(QStringLiteral("Back to Login"), QStringLiteral("arrow_back"), args.onBackToLogin, view);
+    auto *back = new TextButton(QStringLiteral("Back to Login"), TextButtonLook::link(QStringLiteral("arrow_back")),
+                                args.onBackToLogin, view);
     back->setObjectName(QStringLiteral("backToLoginLink"));
     col->addWidget(back, 0, Qt::AlignHCenter);
     return view;

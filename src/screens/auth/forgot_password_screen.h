@@ -6,7 +6,7 @@
 // replaced by the "Email Sent!" view once a request was accepted.
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/status_banner.h"
-#include "shared/widgets/text_link.h"
+#include "shared/widgets/text_button.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -49,7 +49,7 @@ public:
     FilledButton *submitButton() const { return m_button; }
     StatusBanner *errorBanner() const { return m_error; }
     StatusBanner *successBanner() const { return m_success; } // null on the narrow layout
-    TextLink *backLink() const { return m_back; }
+    TextButton *backLink() const { return m_back; }
 
 private:
     bool m_narrow;
@@ -59,7 +59,7 @@ private:
     StatusBanner *m_error;
     QWidget *m_successBox = nullptr;
     StatusBanner *m_success = nullptr;
-    TextLink *m_back;
+    TextButton *m_back;
 };
 
 class ForgotPasswordScreen : public ResponsiveScreen

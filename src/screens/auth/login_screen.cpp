@@ -59,7 +59,7 @@ LoginForm::LoginForm(const LoginFormArgs &args, bool narrow, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     m_remember = new RememberMeRow(args.rememberMe, this);
     row->addWidget(m_remember, 1);
-    m_forgot = new TextLink(QStringLiteral("Forgot Password?"), QString(), args.onForgotPassword, this);
+    m_forgot = new TextButton(QStringLiteral("Forgot Password?"), TextButtonLook::link(), args.onForgotPassword, this);
     m_forgot->setObjectName(QStringLiteral("forgotPasswordLink"));
     row->addWidget(m_forgot);
     col->addLayout(row);

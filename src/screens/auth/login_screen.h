@@ -6,7 +6,7 @@
 // last sign-in come from AuthProvider and are redrawn whenever it notifies.
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/status_banner.h"
-#include "shared/widgets/text_link.h"
+#include "shared/widgets/text_button.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -51,7 +51,7 @@ public:
     AppTextField *emailField() const { return m_email; }
     PasswordField *passwordField() const { return m_password; }
     RememberMeRow *rememberMeRow() const { return m_remember; }
-    TextLink *forgotPasswordLink() const { return m_forgot; }
+    TextButton *forgotPasswordLink() const { return m_forgot; }
     FilledButton *submitButton() const { return m_button; }
     StatusBanner *errorBanner() const { return m_banner; }
 
@@ -59,7 +59,7 @@ private:
     AppTextField *m_email;
     PasswordField *m_password;
     RememberMeRow *m_remember;
-    TextLink *m_forgot;
+    TextButton *m_forgot;
     FilledButton *m_button;
     QWidget *m_bannerBox;
     StatusBanner *m_banner;

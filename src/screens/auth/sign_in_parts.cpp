@@ -76,7 +76,7 @@ QWidget *makeBrandHeading(const QString &line, bool withTile, QWidget *parent)
     auto *block = new QWidget(parent);
     QVBoxLayout *col = bareColumn(block, 0);
     if (withTile) {
-        auto *tile = new RoundedBox(withOpacity(tone::color(tone::white), 0.15), withOpacity(tone::color(tone::white), 0.25), 20, block);
+        auto *tile = new RoundedCard(withOpacity(tone::color(tone::white), 0.15), withOpacity(tone::color(tone::white), 0.25), 20, block);
         tile->setObjectName(QStringLiteral("brandTile"));
         tile->setFixedSize(72, 72);
         QVBoxLayout *tl = bareColumn(tile, 0);
@@ -142,7 +142,7 @@ void BrandPanel::paintEvent(QPaintEvent *)
 
 QWidget *makeBrandPill(const QString &icon, const QString &label, qreal borderOpacity, QWidget *parent)
 {
-    auto *pill = new RoundedBox(withOpacity(tone::color(tone::white), 0.12), withOpacity(tone::color(tone::white), borderOpacity), -1, parent);
+    auto *pill = new RoundedCard(withOpacity(tone::color(tone::white), 0.12), withOpacity(tone::color(tone::white), borderOpacity), -1, parent);
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(18, 10, 20, 10);
@@ -157,7 +157,7 @@ QWidget *makeBrandPill(const QString &icon, const QString &label, qreal borderOp
 QWidget *makeFormPanel(QWidget *form, int maxWidth, const QMargins &padding, bool forceLight,
                        bool centreVertically, QWidget *parent)
 {
-    RoundedBox *panel = makeBackground(parent);
+    RoundedCard *panel = makeBackground(parent);
     panel->setObjectName(QStringLiteral("formPanel"));
     if (forceLight)
         setThemeScope(panel, Brightness::Light);
@@ -209,11 +209,11 @@ QWidget *makeDividerTitle(const QString &text, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *row = bareRow(box, 12);
-    auto *left = new RoundedBox(QColor(), QColor(), 0, box);
-    auto *right = new RoundedBox(QColor(), QColor(), 0, box);
+    auto *left = new RoundedCard(QColor(), QColor(), 0, box);
+    auto *right = new RoundedCard(QColor(), QColor(), 0, box);
     QLabel *label = makeLabel(text, {}, box);
     label->setAlignment(Qt::AlignCenter);
-    for (RoundedBox *line : {left, right}) {
+    for (RoundedCard *line : {left, right}) {
         line->setFixedHeight(1);
         row->addWidget(line, 1, Qt::AlignVCenter);
         if (line == left)

@@ -3,8 +3,8 @@
 // validates a form's fields at once, the logo, the brand panel and its pills, the scrolling
 // form column, the split, the divider title and the form heading. None of them keeps form
 // state: the screens own it and hand it in. Their controls are the shared widgets'
-// (rounded_box.h, status_banner.h, text_link.h, wrap_layout.h, labels.h).
-#include "shared/widgets/rounded_box.h"
+// (rounded_card.h, status_banner.h, text_button.h, wrap_layout.h, labels.h).
+#include "shared/widgets/rounded_card.h"
 
 #include <QMargins>
 #include <QObject>

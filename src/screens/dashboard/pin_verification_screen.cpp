@@ -198,8 +198,9 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     auto *col = bareColumn(column, 0);
     col->addStretch(1);
 
-    auto *back = new TextButton(QStringLiteral("Back to Monitoring"), tone::color(tone::muted), interFont(14, 500),
-                                QStringLiteral("arrow_back"));
+    auto *back = new TextButton(
+        QStringLiteral("Back to Monitoring"),
+        TextButtonLook::tinted(tone::color(tone::muted), interFont(14, 500), QStringLiteral("arrow_back")));
     back->setFocusPolicy(Qt::NoFocus);
     connect(back, &QAbstractButton::clicked, this, [this] { finish(false); });
     m_back = back;
@@ -222,7 +223,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     col->addWidget(m_display, 0, Qt::AlignHCenter);
     col->addSpacing(20);
 
-    m_errorBox = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 8);
+    m_errorBox = new RoundedCard(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 8);
     m_errorBox->setMinimumHeight(46);
     auto *eb = paddedRow(m_errorBox, {12, 8, 12, 8}, 8);
     auto *icon = new QLabel;

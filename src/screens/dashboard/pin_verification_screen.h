@@ -18,7 +18,7 @@ class QVariantAnimation;
 namespace dk {
 
 class PinDisplay;
-class RoundedBox;
+class RoundedCard;
 
 class PinVerificationScreen : public QWidget
 {
@@ -71,7 +71,7 @@ private:
 
     QAbstractButton *m_back = nullptr;
     PinDisplay *m_display = nullptr;
-    RoundedBox *m_errorBox = nullptr;
+    RoundedCard *m_errorBox = nullptr;
     QLabel *m_errorLabel = nullptr;
     QWidget *m_errorSpace = nullptr;
     QList<QAbstractButton *> m_keys;

@@ -175,13 +175,16 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     m_content->setSpacing(0);
     l->addLayout(m_content, 1);
     auto *bottom = new QHBoxLayout;
-    auto *closeText = new TextButton(QStringLiteral("Close"), tone::color(tone::muted), interFont(14, 500), QStringLiteral("close"));
+    auto *closeText = new TextButton(
+        QStringLiteral("Close"),
+        TextButtonLook::tinted(tone::color(tone::muted), interFont(14, 500), QStringLiteral("close")));
     connect(closeText, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     m_closeText = closeText;
     bottom->addWidget(closeText);
     bottom->addStretch();
-    auto *full = new TextButton(QStringLiteral("View Full History"), tone::color(tone::green), interFont(14, 600),
-                                QStringLiteral("arrow_forward"));
+    auto *full = new TextButton(
+        QStringLiteral("View Full History"),
+        TextButtonLook::tinted(tone::color(tone::green), interFont(14, 600), QStringLiteral("arrow_forward")));
     connect(full, &QAbstractButton::clicked, this, [this] { openFullHistory(); });
     m_full = full;
     bottom->addWidget(full);

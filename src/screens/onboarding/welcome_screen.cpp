@@ -28,10 +28,10 @@ const QString kFooter = QStringLiteral("Authorized Personnel Only.");
 // A rounded box on the brand panel: a 32-pixel icon tile, the title and the subtitle.
 QWidget *makeFeatureCard(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
 {
-    auto *card = new RoundedBox(withOpacity(Qt::white, 0.12), withOpacity(Qt::white, 0.20), 14, parent);
+    auto *card = new RoundedCard(withOpacity(Qt::white, 0.12), withOpacity(Qt::white, 0.20), 14, parent);
     QVBoxLayout *col = bareColumn(card, 0);
     col->setContentsMargins(16, 16, 16, 16);
-    auto *tile = new RoundedBox(withOpacity(Qt::white, 0.20), Qt::transparent, 8, card);
+    auto *tile = new RoundedCard(withOpacity(Qt::white, 0.20), Qt::transparent, 8, card);
     tile->setFixedSize(32, 32);
     QVBoxLayout *tl = bareColumn(tile, 0);
     tl->addWidget(new IconView(icon, 18, Qt::white, tile), 0, Qt::AlignCenter);
@@ -103,9 +103,9 @@ QWidget *WelcomeScreen::buildLayout(bool desktop)
 
     if (desktop) {
         const AppColorScheme &light = AppColorScheme::light();
-        auto *side = new RoundedBox(light.surface, Qt::transparent, 0);
+        auto *side = new RoundedCard(light.surface, Qt::transparent, 0);
         auto *sideRow = bareRow(side, 0);
-        auto *edge = new RoundedBox(light.border, Qt::transparent, 0, side);
+        auto *edge = new RoundedCard(light.border, Qt::transparent, 0, side);
         edge->setFixedWidth(1);
         sideRow->addWidget(edge);
         auto *content = new QWidget(side);
@@ -135,7 +135,7 @@ QWidget *WelcomeScreen::buildLayout(bool desktop)
         return split;
     }
 
-    RoundedBox *page = makeBackground();
+    RoundedCard *page = makeBackground();
     QVBoxLayout *col = bareColumn(page, 0);
     col->setContentsMargins(24, 24, 24, 24);
     col->addStretch(1);
@@ -154,9 +154,9 @@ QWidget *WelcomeScreen::buildLayout(bool desktop)
     auto *pills = new QWidget(page);
     auto *wrap = new WrapLayout(8, pills);
     QList<QLabel *> pillLabels;
-    QList<RoundedBox *> pillBoxes;
+    QList<RoundedCard *> pillBoxes;
     for (const char *text : {"📊 Live Monitoring", "💳 Auto Billing", "👥 Member Khata", "📈 Reports"}) {
-        auto *pill = new RoundedBox(QColor(), QColor(), -1, pills);
+        auto *pill = new RoundedCard(QColor(), QColor(), -1, pills);
         auto *pl = new QHBoxLayout(pill);
         pl->setContentsMargins(14, 7, 14, 7);
         QLabel *label = makeLabel(QString::fromUtf8(text), {}, pill);
@@ -181,7 +181,7 @@ QWidget *WelcomeScreen::buildLayout(bool desktop)
         tagline->setFont(interFont(14, 400));
         tagline->setText(QStringLiteral("<div style=\"line-height:160%; color:%1\">%2</div>")
                              .arg(c.textSecondary.name(), kTagline.toHtmlEscaped()));
-        for (RoundedBox *box : pillBoxes)
+        for (RoundedCard *box : pillBoxes)
             box->setColors(c.surface, c.border);
         for (QLabel *label : pillLabels)
             applyTextStyle(label, {interFont(12, 500), c.textPrimary});

@@ -10,7 +10,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
-#include "shared/widgets/rounded_box.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/text_button.h"
 
 #include <QAbstractButton>
@@ -45,7 +45,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    auto *badge = new RoundedBox(withOpacity(tone::color(tone::green), 0.12), Qt::transparent, 12);
+    auto *badge = new RoundedCard(withOpacity(tone::color(tone::green), 0.12), Qt::transparent, 12);
     badge->setFixedSize(44, 44);
     auto *bl = bareColumn(badge);
     bl->addWidget(new IconView(QStringLiteral("system_update"), 24, tone::color(tone::green)), 0, Qt::AlignCenter);
@@ -60,7 +60,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     col->addSpacing(18);
 
     // Versions and notes.
-    auto *box = new RoundedBox(QColor::fromRgba(tone::page), tone::color(tone::line), 12);
+    auto *box = new RoundedCard(QColor::fromRgba(tone::page), tone::color(tone::line), 12);
     auto *vb = new QVBoxLayout(box);
     vb->setContentsMargins(14, 14, 14, 14);
     vb->setSpacing(0);
@@ -108,7 +108,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
 
     if (forced) {
         col->addSpacing(12);
-        auto *warn = new RoundedBox(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 10);
+        auto *warn = new RoundedCard(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 10);
         auto *wl = new QHBoxLayout(warn);
         wl->setContentsMargins(12, 10, 12, 10);
         wl->setSpacing(8);
@@ -132,7 +132,8 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateInfo info, QWidget *parent)
     actions->setSpacing(10);
     actions->addStretch();
     if (!forced) {
-        auto *later = new TextButton(QStringLiteral("Later"), tone::color(tone::muted), interFont(13, 600));
+        auto *later = new TextButton(QStringLiteral("Later"),
+                                     TextButtonLook::tinted(tone::color(tone::muted), interFont(13, 600)));
         connect(later, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
         m_later = later;
         actions->addWidget(later);

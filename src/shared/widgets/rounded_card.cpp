@@ -1,5 +1,8 @@
 #include "shared/widgets/rounded_card.h"
 
+#include "core/theme/app_theme.h"
+#include "shared/widgets/theme_watch.h"
+
 #include <QPainter>
 
 namespace dk {
@@ -31,10 +34,30 @@ RoundedCard::RoundedCard(const QColor &fill, const QColor &border, qreal radius,
 {
 }
 
+void RoundedCard::setColors(const QColor &fill, const QColor &border)
+{
+    m_fill = fill;
+    m_border = border;
+    update();
+}
+
 void RoundedCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintRoundedCard(p, QRectF(rect()), m_fill, m_border, m_radius, m_borderWidth);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = m_radius < 0 ? (height() - 1) / 2.0 : m_radius;
+    if (radius > 0)
+        paintRoundedCard(p, QRectF(rect()), m_fill, m_border.alpha() > 0 ? m_border : QColor(), radius,
+                         m_borderWidth);
+    else
+        p.fillRect(rect(), m_fill);
+}
+
+RoundedCard *makeBackground(QWidget *parent)
+{
+    auto *box = new RoundedCard(QColor(), Qt::transparent, 0, parent);
+    watchTheme(box, [box] { box->setColors(themeOf(box).colors.background, Qt::transparent); });
+    return box;
 }
 
 } // namespace dk

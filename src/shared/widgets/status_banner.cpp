@@ -12,7 +12,7 @@
 namespace dk {
 
 StatusBanner::StatusBanner(Kind kind, const QString &text, QWidget *parent)
-    : RoundedBox(QColor(), QColor(), 10, parent), m_kind(kind)
+    : RoundedCard(QColor(), QColor(), 10, parent), m_kind(kind)
 {
     const QColor base = tone::color(kind == Kind::Error ? tone::red : tone::green);
     // The message in a darker shade of the banner's colour, readable on its light fill.

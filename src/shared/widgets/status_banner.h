@@ -1,5 +1,5 @@
 #pragma once
-#include "shared/widgets/rounded_box.h"
+#include "shared/widgets/rounded_card.h"
 
 class QLabel;
 
@@ -7,7 +7,7 @@ namespace dk {
 
 // The error banner and its green twin: corner radius 10, the colour at 8 % as fill and at 30 %
 // as border, an icon and the message (plain text), which wraps to the banner's width.
-class StatusBanner : public RoundedBox
+class StatusBanner : public RoundedCard
 {
     Q_OBJECT
 public:
