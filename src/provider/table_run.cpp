@@ -236,6 +236,7 @@ void TableRun::writeLines()
     m_rowMember = m_memberId;
     m_rowLinesText = linesJson();
     m_rowMembersText = memberIdsJson();
+    ++m_linesWrites;
     // The database worker takes writes in order, so the last change is the one stored.
     games().storeRunningLines(*m_gameId, m_rowMembersText, m_rowLinesText);
 }
@@ -361,10 +362,17 @@ QCoro::Task<> TableRun::readRowLines()
     if (!m_gameId) co_return;
     QPointer<TableRun> self(this);
     const qint64 gameId = *m_gameId;
-    // Read after every write of this run's lines (the worker takes jobs in order).
-    const RowRead stored = co_await readStoredRow(gameId);
-    if (!self || !stored.read || !m_running || m_gameId != gameId || !stored.row || !stored.row->isRunning()) co_return;
-    takeRowLines(*stored.row);
+    // The worker takes jobs in order, so a read sent after this run's last write of its lines
+    // sees it. A change made here while the read was out is not in what it brings (it would
+    // look like the other counter's removal of it): read again.
+    for (;;) {
+        const quint64 writes = m_linesWrites;
+        const RowRead stored = co_await readStoredRow(gameId);
+        if (!self || !stored.read || !m_running || m_gameId != gameId || !stored.row || !stored.row->isRunning()) co_return;
+        if (m_linesWrites != writes) continue;
+        takeRowLines(*stored.row);
+        co_return;
+    }
 }
 
 void TableRun::becomeIdle()

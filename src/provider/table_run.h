@@ -207,6 +207,7 @@ private:
     QList<SelectedCanteenItem> m_rowItems;
     std::optional<qint64> m_rowMember;
     QString m_rowLinesText, m_rowMembersText;
+    quint64 m_linesWrites = 0; // writes of the lines sent, so that a read can tell one came after it
     bool m_timeUp = false;
     bool m_blink = false;
     bool m_createPending = false;

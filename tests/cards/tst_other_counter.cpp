@@ -8,12 +8,15 @@
 
 #include "core/constants/api_constants.h"
 #include "core/sync/sync_service.h"
+#include "database/database_helper.h"
+#include "database/repositories/game_repository.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_faces.h"
 
 #include <QHBoxLayout>
+#include <QSemaphore>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
@@ -171,6 +174,64 @@ private slots:
         QCOMPARE(onServer.value("total_price").toDouble(), canteen ? 400.0 : 300.0);
         if (canteen) QCOMPARE(onServer.value("products").toArray().size(), 1);
         else QCOMPARE(onServer.value("member_ids").toArray(), QJsonArray{wireId("members", *bilal.id)});
+    }
+
+    // The card reads its row again whenever the holder's copy of it differs from what the card
+    // last wrote (after every change made here, at the next notification). A change made here
+    // while such a read is out is not in what the read brings: it is not taken for the other
+    // counter's removal of it.
+    void aChangeMadeWhileTheRowIsReadStays_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a member assigned while the row is read") << "member";
+        QTest::newRow("a canteen item added while the row is read") << "canteen";
+    }
+    void aChangeMadeWhileTheRowIsReadStays()
+    {
+        QFETCH(QString, what);
+        const TableModel t = f.addTable(QStringLiteral("Table 1"));
+        f.addRule(QStringLiteral("Century"), 300);
+        const ProductModel cola = f.addProduct(QStringLiteral("Cola"), 100, 10);
+        const ProductModel chips = f.addProduct(QStringLiteral("Chips"), 150, 10);
+        const MemberModel bilal = f.addMember(QStringLiteral("Bilal"));
+        test::RecordsFixture::idle();
+        TableRun *run = f.readyRun(t);
+        const qint64 id = startedAndPushed(run);
+        QVERIFY(id);
+        await(f.games().loadGames());
+        QVERIFY(run->addCanteenItems({SelectedCanteenItem{cola, 1}})); // the holder's copy now differs
+
+        // The database worker held, the card's read of its row waits behind it.
+        QSemaphore gate;
+        DatabaseHelper::instance().worker().post([&gate] { gate.acquire(); });
+        emit f.games().changed();
+        QCoreApplication::processEvents();
+        const bool member = what == QLatin1String("member");
+        if (member) QVERIFY(run->assignMember(bilal));
+        else QVERIFY(run->addCanteenItems({SelectedCanteenItem{chips, 1}}));
+        // From here on the card never shows the change gone, not even for a moment.
+        bool shownGone = false;
+        connect(run, &TableRun::changed, this, [&] {
+            if (member ? !run->assignedMember().has_value() : run->canteenItems().size() < 2) shownGone = true;
+        });
+        gate.release();
+        await(GameRepository::instance().getById(id));
+        await(GameRepository::instance().getById(id));
+        QTest::qWait(50);
+        disconnect(run, &TableRun::changed, this, nullptr);
+        QVERIFY(!shownGone);
+
+        if (member) {
+            QVERIFY(run->assignedMember().has_value());
+            QCOMPARE(run->assignedMember()->name, QStringLiteral("Bilal"));
+        }
+        QCOMPARE(run->canteenItems().size(), member ? 1 : 2);
+        Clock::advance(60'000);
+        QVERIFY(await(run->stop()));
+        const QVariantMap row = CardsFixture::gameRow(id);
+        QCOMPARE(row.value("total_price").toDouble(), member ? 400.0 : 550.0);
+        if (member) QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*bilal.id));
+        else QVERIFY(row.value("products").toString().contains(QStringLiteral("\"name\":\"Chips\"")));
     }
 
     // "+ Game" stays on the counter that adds it: the game's record on the back-end carries
