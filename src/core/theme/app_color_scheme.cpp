@@ -111,4 +111,11 @@ QColor withOpacity(const QColor &c, double opacity)
     return r;
 }
 
+QColor withAlphaF(const QColor &c, double opacity)
+{
+    QColor r = c;
+    r.setAlphaF(float(opacity));
+    return r;
+}
+
 } // namespace dk

@@ -38,5 +38,8 @@ struct AppColorScheme
 
 // Colour with its alpha replaced by `opacity` (0..1) of full; used for "X at N % opacity".
 QColor withOpacity(const QColor &c, double opacity);
+// The same kept to QColor's finer alpha steps (QColor::setAlphaF): the painted controls of
+// the monitoring screen were drawn so; on a pixel it can be one step off withOpacity's.
+QColor withAlphaF(const QColor &c, double opacity);
 
 } // namespace dk

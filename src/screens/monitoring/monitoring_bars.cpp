@@ -73,43 +73,6 @@ void SyncControl::paintEvent(QPaintEvent *)
     paintFocusRing(p, 10);
 }
 
-BarButton::BarButton(const QString &text, const QString &icon, const QColor &color, bool filled, QWidget *parent)
-    : HoverButton(parent), m_icon(icon), m_color(color), m_filled(filled)
-{
-    setText(text);
-    setFixedHeight(36);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-QSize BarButton::sizeHint() const
-{
-    return {14 + 18 + 6 + QFontMetrics(interFont(13, 600)).horizontalAdvance(text()) + 16, 36};
-}
-
-void BarButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor ink = m_filled ? tone::color(tone::white) : m_color;
-    if (m_filled) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(isHovered() ? m_color.lighter(110) : m_color);
-    } else {
-        QColor fill = m_color;
-        fill.setAlphaF(isHovered() ? 0.14 : 0.0);
-        p.setPen(QPen(m_color, 1));
-        p.setBrush(fill);
-    }
-    p.drawRoundedRect(r, 10, 10);
-    AppIcon::paint(p, QRectF(14, 9, 18, 18), m_icon, ink, 18);
-    p.setPen(ink);
-    p.setFont(interFont(13, 600));
-    p.drawText(QRectF(38, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    paintFocusRing(p, 10);
-}
-
 QLabel *monitoringTitle(QWidget *parent)
 {
     auto *title = new QLabel(parent);

@@ -1,11 +1,11 @@
 #pragma once
-// The bars of the monitoring screen: the two-span title, the sync control, and the outlined
-// or filled bar buttons. Both layouts use one dark palette whatever the application's theme.
+// The bars of the monitoring screen: the two-span title and the sync control (its buttons
+// are the kit's: ButtonLook::barOutlined and barFilled). Both layouts use one dark palette
+// whatever the application's theme.
 #include "core/theme/tones.h"
-#include "shared/widgets/hover_button.h"
+#include "shared/widgets/key_button.h"
 
 #include <QAbstractButton>
-#include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -34,23 +34,6 @@ private:
     GameProvider &m_games;
     bool m_narrow;
     QVariantAnimation m_spin;
-};
-
-// An outlined bar button in one colour, or white on a filled one, 36 pixels high.
-class BarButton : public HoverButton
-{
-    Q_OBJECT
-public:
-    BarButton(const QString &text, const QString &icon, const QColor &color, bool filled, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_icon;
-    QColor m_color;
-    bool m_filled;
 };
 
 // "Kaspin" in white and "Dorvel" in the accent, bold 20, side by side.

@@ -5,6 +5,8 @@
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/monitoring_bars.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,16 +28,19 @@ MonitoringBar::MonitoringBar(bool narrow, MonitoringBarActions actions, QWidget 
     GameProvider &games = AppProviders::current()->games();
     m_sync = new SyncControl(games, narrow, this);
     row->addWidget(m_sync);
-    m_register = new BarButton(QStringLiteral("Register"), QStringLiteral("add_circle_outline"), tone::color(tone::green), false, this);
+    m_register = new OutlinedButton(ButtonLook::barOutlined(tone::color(tone::green), QStringLiteral("add_circle_outline")),
+                                    QStringLiteral("Register"), {}, this);
     m_register->setObjectName(QStringLiteral("registerButton"));
     row->addWidget(m_register);
     if (!narrow) {
-        m_shortcuts = new BarButton(QStringLiteral("Shortcuts"), QStringLiteral("keyboard"), tone::color(tone::indigo), false, this);
+        m_shortcuts = new OutlinedButton(ButtonLook::barOutlined(tone::color(tone::indigo), QStringLiteral("keyboard")),
+                                         QStringLiteral("Shortcuts"), {}, this);
         m_shortcuts->setObjectName(QStringLiteral("shortcutsButton"));
         row->addWidget(m_shortcuts);
         connect(m_shortcuts, &QAbstractButton::clicked, this, [this] { ShortcutHelpDialog::show(this); });
     }
-    m_dashboard = new BarButton(QStringLiteral("Dashboard"), QStringLiteral("dashboard"), tone::color(tone::green), true, this);
+    m_dashboard = new FilledButton(ButtonLook::barFilled(tone::color(tone::green), QStringLiteral("dashboard")),
+                                   QStringLiteral("Dashboard"), {}, this);
     m_dashboard->setObjectName(QStringLiteral("dashboardButton"));
     row->addWidget(m_dashboard);
     auto open = actions.openDashboard;

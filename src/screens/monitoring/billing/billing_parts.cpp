@@ -22,33 +22,6 @@ QLabel *label(const QString &text, const TextStyle &style, QWidget *parent)
 
 TextStyle inter(qreal size, int weight, QRgb color) { return {interFont(size, weight), QColor::fromRgba(color)}; }
 
-ChoiceTile::ChoiceTile(const QString &text, QWidget *parent) : QAbstractButton(parent)
-{
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFixedHeight(44);
-    setFont(interFont(14, 600));
-}
-
-void ChoiceTile::setColors(const QColor &fill, const QColor &text)
-{
-    m_fill = fill;
-    m_text = text;
-    update();
-}
-
-void ChoiceTile::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
-    p.setPen(m_text);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
-
 DigitsField::DigitsField(const QString &text, QWidget *parent) : QWidget(parent)
 {
     auto *l = new QVBoxLayout(this);

@@ -78,8 +78,8 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     col->addSpacing(8);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);
-    state->m_cash = new ChoiceTile(QStringLiteral("Cash"), body);
-    state->m_khata = new ChoiceTile(QStringLiteral("Khata"), body);
+    state->m_cash = new FilledButton(ButtonLook::choiceTile(), QStringLiteral("Cash"), {}, body);
+    state->m_khata = new FilledButton(ButtonLook::choiceTile(), QStringLiteral("Khata"), {}, body);
     tiles->addWidget(state->m_cash, 1);
     tiles->addWidget(state->m_khata, 1);
     col->addLayout(tiles);
@@ -124,9 +124,9 @@ void ConfirmAmountDialog::paintTiles()
     const QColor white = tone::color(tone::white);
     const QColor idleFill = tone::color(tone::softFill);
     const QColor idleText = tone::color(tone::muted);
-    m_cash->setColors(cash ? tone::color(tone::green) : idleFill, cash ? white : idleText);
-    if (!m_member) m_khata->setColors(tone::color(tone::inertFill), idleText);
-    else m_khata->setColors(cash ? idleFill : tone::color(tone::red), cash ? idleText : white);
+    m_cash->setTints(cash ? tone::color(tone::green) : idleFill, cash ? white : idleText);
+    if (!m_member) m_khata->setTints(tone::color(tone::inertFill), idleText);
+    else m_khata->setTints(cash ? idleFill : tone::color(tone::red), cash ? idleText : white);
 }
 
 std::optional<double> ConfirmAmountDialog::enteredAmount() const

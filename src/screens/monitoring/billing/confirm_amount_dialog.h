@@ -22,7 +22,6 @@ class FilledButton;
 class OutlinedButton;
 class ModalRoute;
 namespace billing {
-class ChoiceTile;
 class DigitsField;
 }
 
@@ -45,8 +44,8 @@ public:
     LocalPaymentMode mode() const { return m_mode; }
     DialogFrame *frame() const { return m_frame; }
     billing::DigitsField *field() const { return m_field; }
-    billing::ChoiceTile *cashTile() const { return m_cash; }
-    billing::ChoiceTile *khataTile() const { return m_khata; }
+    FilledButton *cashTile() const { return m_cash; }
+    FilledButton *khataTile() const { return m_khata; }
     FilledButton *proceedButton() const { return m_proceed; }
     OutlinedButton *cancelButton() const { return m_cancel; }
     QLabel *noticeLabel() const { return m_notice; } // null without a member
@@ -71,8 +70,8 @@ private:
     bool m_confirmed = false;
     DialogFrame *m_frame = nullptr;
     billing::DigitsField *m_field = nullptr;
-    billing::ChoiceTile *m_cash = nullptr;
-    billing::ChoiceTile *m_khata = nullptr;
+    FilledButton *m_cash = nullptr;
+    FilledButton *m_khata = nullptr;
     FilledButton *m_proceed = nullptr;
     OutlinedButton *m_cancel = nullptr;
     QLabel *m_notice = nullptr;

@@ -80,7 +80,6 @@ ButtonLook ButtonLook::solid(const QColor &fill, int height, const QString &icon
     ButtonLook l;
     l.height = height;
     l.fixedHeight = true;
-    l.widthPolicy = QSizePolicy::Preferred;
     l.padding = 36;
     l.radius = 8;
     l.fill = fill;
@@ -179,7 +178,6 @@ ButtonLook ButtonLook::recordOutlined(int height)
     ButtonLook l;
     l.height = height;
     l.fixedHeight = true;
-    l.widthPolicy = QSizePolicy::Preferred;
     l.padding = 36;
     l.inset = 0.75;
     l.fill = QColor(Qt::transparent);
@@ -286,6 +284,60 @@ ButtonLook ButtonLook::receiptPrint()
     l.busy = Busy::SpinnerForIcon;
     l.spinnerSize = 14;
     l.busyColour = tone::color(tone::white);
+    return l;
+}
+
+ButtonLook ButtonLook::choiceTile()
+{
+    ButtonLook l;
+    l.height = 44;
+    l.fixedHeight = true;
+    l.widthHint = 120;
+    l.font = interFont(14, 600);
+    l.fontOnWidget = true;
+    return l;
+}
+
+namespace {
+ButtonLook bar(const QColor &colour, const QString &icon)
+{
+    ButtonLook l;
+    l.height = 36;
+    l.fixedHeight = true;
+    l.focus = Qt::TabFocus;
+    l.padding = 30;
+    l.iconAllowance = 24;
+    l.radius = 10;
+    l.focusMark = ButtonLook::FocusMark::Ring;
+    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
+    l.focusOverLabel = true;
+    l.font = interFont(13, 600);
+    l.text = colour;
+    l.placement = ButtonLook::Placement::Leading;
+    l.leading = 14;
+    l.icon = icon;
+    l.iconGap = 6;
+    return l;
+}
+} // namespace
+
+ButtonLook ButtonLook::barOutlined(const QColor &colour, const QString &icon)
+{
+    ButtonLook l = bar(colour, icon);
+    l.inset = 0.5;
+    l.fill = withAlphaF(colour, 0.0);
+    l.hoverFill = withAlphaF(colour, 0.14);
+    l.border = colour;
+    l.borderWidth = 1;
+    return l;
+}
+
+ButtonLook ButtonLook::barFilled(const QColor &colour, const QString &icon)
+{
+    ButtonLook l = bar(tone::color(tone::white), icon);
+    l.inset = 0.5;
+    l.fill = colour;
+    l.hoverLighter = 110;
     return l;
 }
 

@@ -37,12 +37,12 @@ struct ButtonLook
 {
     // Where the label (with its icon) stands: centred by the painter in the whole button
     // (an icon and label as one group on whole pixels), the group centred on whole pixels,
-    // or the group centred to the fraction of a pixel.
-    enum class Placement { Centred, WholePixels, Fractions };
+    // the group centred to the fraction of a pixel, or the group `leading` pixels in.
+    enum class Placement { Centred, WholePixels, Fractions, Leading };
     // What stands in the label's place while the button is busy (or, SpinnerForIcon, in the
     // icon's place beside the label).
     enum class Busy { Spinner, WholePixelSpinner, Dots, SpinnerForIcon };
-    // What a filled button draws while it has the keyboard focus.
+    // What the button draws while it has the keyboard focus.
     enum class FocusMark { None, InnerLine, Ring };
 
     // Size and keyboard.
@@ -68,6 +68,7 @@ struct ButtonLook
     ButtonTint disabledFill;
     int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker (or pressedFill)
     int hoverDarker = 0;   // ... while pointed at
+    int hoverLighter = 0;  // ... or as QColor::lighter
     bool tintOnlyEnabled = false;
     ButtonTint hoverFill;   // an outlined button's fill while pointed at
     ButtonTint pressedFill; // ... while pressed (a filled button's too, instead of pressedDarker)
@@ -87,6 +88,7 @@ struct ButtonLook
     ButtonTint text;
     ButtonTint disabledText;
     Placement placement = Placement::Centred;
+    int leading = 0; // Leading: from the shape's left edge to the icon (or label)
     bool elide = false; // Fractions: a label too long for the button ends in "…"
     QString icon;
     int iconSize = 18;
@@ -135,6 +137,14 @@ struct ButtonLook
     // The receipt preview's "Print": green, 110 × 40, corner 8, a 16-pixel print icon; busy,
     // a small white spinner in the icon's place; disabled, the green at half opacity.
     static ButtonLook receiptPrint();
+    // The bill's "Cash" and "Khata" tiles: 44 high, corner 10, the label centred; their
+    // owner sets the fill and the label's colour for the choice made (setTints).
+    static ButtonLook choiceTile();
+    // The top bar's buttons: the icon 14 px in, then the label, 36 high, corner 10, the
+    // theme's focus ring. Outlined in `colour` (its faint tint while pointed at), or filled
+    // with it under a white label (lighter while pointed at).
+    static ButtonLook barOutlined(const QColor &colour, const QString &icon);
+    static ButtonLook barFilled(const QColor &colour, const QString &icon);
 
     // The shared widgets' own.
     // The green button raised on its soft green shadow, the icon before the white label, as

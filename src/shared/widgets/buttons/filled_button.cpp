@@ -1,8 +1,5 @@
 #include "shared/widgets/buttons/filled_button.h"
 
-#include "core/theme/tones.h"
-#include "shared/widgets/focus_ring.h"
-
 #include <QPainter>
 
 namespace dk {
@@ -18,18 +15,6 @@ void FilledButton::paintShape(QPainter &p)
     }
     p.setBrush(shadedFill());
     p.drawRoundedRect(shape, m_look.radius, m_look.radius);
-}
-
-void FilledButton::paintFocusMark(QPainter &p)
-{
-    if (!hasFocus() || !isEnabled()) return;
-    if (m_look.focusMark == ButtonLook::FocusMark::InnerLine) {
-        p.setPen(QPen(m_look.focusColour.at(this), m_look.focusWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), m_look.radius - 2, m_look.radius - 2);
-    } else if (m_look.focusMark == ButtonLook::FocusMark::Ring) {
-        FocusRing::paint(p, QRectF(rect()), m_look.radius, m_look.focusColour.at(this), tone::color(tone::white));
-    }
 }
 
 } // namespace dk

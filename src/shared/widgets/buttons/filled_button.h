@@ -14,7 +14,6 @@ public:
 
 protected:
     void paintShape(QPainter &p) override;
-    void paintFocusMark(QPainter &p) override;
 };
 
 } // namespace dk

@@ -1,6 +1,8 @@
 #include "shared/widgets/buttons/labelled_button.h"
 
+#include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/curves.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -100,6 +102,13 @@ void LabelledButton::setFill(const QColor &fill)
     update();
 }
 
+void LabelledButton::setTints(const QColor &fill, const QColor &text)
+{
+    m_look.fill = fill;
+    m_look.text = text;
+    update();
+}
+
 void LabelledButton::setOnPressed(std::function<void()> onPressed)
 {
     m_onPressed = std::move(onPressed);
@@ -176,6 +185,8 @@ QColor LabelledButton::shadedFill() const
         fill = fill.darker(m_look.pressedDarker);
     else if (tints && underMouse() && m_look.hoverDarker > 0)
         fill = fill.darker(m_look.hoverDarker);
+    else if (tints && underMouse() && m_look.hoverLighter > 0)
+        fill = fill.lighter(m_look.hoverLighter);
     return fill;
 }
 
@@ -206,7 +217,9 @@ void LabelledButton::paintLabel(QPainter &p, const QString &label, bool busy)
         return;
     }
     const int part = hasIcon ? iconPart : 0;
-    int x = area.left() + (area.width() - QFontMetrics(m_look.font).horizontalAdvance(label) - part) / 2;
+    int x = m_look.placement == ButtonLook::Placement::Leading
+                ? area.left() + m_look.leading
+                : area.left() + (area.width() - QFontMetrics(m_look.font).horizontalAdvance(label) - part) / 2;
     if (hasIcon) {
         paintIcon(p, QRectF(x, area.top() + (area.height() - iconSize) / 2.0, iconSize, iconSize), fg, busy);
         x += part;
@@ -227,6 +240,18 @@ void LabelledButton::paintIcon(QPainter &p, const QRectF &box, const QColor &col
     p.setClipRect(at, Qt::IntersectClip); // the spinner's square, as a spinner widget there would be
     Spinner::paintFrame(p, at, 2, m_look.busyColour.at(this), m_busy.currentValue().toReal());
     p.restore();
+}
+
+void LabelledButton::paintFocusMark(QPainter &p)
+{
+    if (!hasFocus() || !isEnabled()) return;
+    if (m_look.focusMark == ButtonLook::FocusMark::InnerLine) {
+        p.setPen(QPen(m_look.focusColour.at(this), m_look.focusWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), m_look.radius - 2, m_look.radius - 2);
+    } else if (m_look.focusMark == ButtonLook::FocusMark::Ring) {
+        FocusRing::paint(p, QRectF(rect()), m_look.radius, m_look.focusColour.at(this), tone::color(tone::white));
+    }
 }
 
 void LabelledButton::paintContent(QPainter &p, const Content &c, qreal opacity)

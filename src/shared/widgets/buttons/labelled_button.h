@@ -35,6 +35,9 @@ public:
     void setLoading(bool loading);
     void setIconName(const QString &icon);
     void setFill(const QColor &fill);
+    // The fill and the label's colour at once (for a button whose owner colours it by state).
+    void setTints(const QColor &fill, const QColor &text);
+    QColor fill() const { return m_look.fill.at(this); }
     void setOnPressed(std::function<void()> onPressed);
     bool hasAction() const { return bool(m_onPressed); }
 
@@ -56,8 +59,6 @@ protected:
 
     // The shape under the label: the fill or the outline.
     virtual void paintShape(QPainter &p) = 0;
-    // What shows the keyboard focus beside the shape (under or over the label, by the look).
-    virtual void paintFocusMark(QPainter &) {}
     // Where the shape and the centred label go: the button less the look's raised margins.
     QRect shapeArea() const { return rect().marginsRemoved(m_look.raisedMargins); }
     // The fill's colour for the state (enabled, pressed, pointed at) by the look's darkening.
@@ -85,6 +86,8 @@ private:
     // The label with its icon; `busy`: a spinner in the icon's place (Busy::SpinnerForIcon).
     void paintLabel(QPainter &p, const QString &label, bool busy = false);
     void paintIcon(QPainter &p, const QRectF &box, const QColor &colour, bool busy);
+    // What shows the keyboard focus beside the shape (under or over the label, by the look).
+    void paintFocusMark(QPainter &p);
     void updateEnabled();
     void updateBusy();
 
