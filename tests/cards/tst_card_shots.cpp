@@ -8,6 +8,7 @@
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/select_table_dialog.h"
 #include "screens/monitoring/table_tiles.h"
+#include "shared/widgets/buttons/labelled_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"

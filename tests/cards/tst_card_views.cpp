@@ -427,7 +427,7 @@ private slots:
                     QCOMPARE(clock->toolTip(), type);
                     ++cutPills;
                 }
-                for (cards::CardButton *b : {face->stopButton(), face->inventoryButton(), face->membersButton()}) {
+                for (LabelledButton *b : {face->stopButton(), face->inventoryButton(), face->membersButton()}) {
                     const qreal room = b->width() - 20;
                     const qreal words = buttonText.horizontalAdvance(b->label());
                     const QString at = QStringLiteral("%1 at %2 px in a %3 px button").arg(b->label()).arg(w).arg(b->width());
@@ -576,7 +576,7 @@ private slots:
         QVERIFY(route);
         const QList<cards::SegmentBar *> bars = route->content()->findChildren<cards::SegmentBar *>();
         QCOMPARE(bars.size(), 2);
-        auto *add = route->content()->findChild<cards::CardButton *>();
+        auto *add = route->content()->findChild<FilledButton *>();
         click(add); // no rule chosen: nothing
         QVERIFY(ModalHost::hasOpenModal(win));
         QTest::mouseClick(bars[0], Qt::LeftButton, {}, bars[0]->segmentRect(1).center());

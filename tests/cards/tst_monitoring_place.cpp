@@ -135,7 +135,7 @@ private slots:
         const QList<cards::SegmentBar *> bars = route->content()->findChildren<cards::SegmentBar *>();
         QCOMPARE(bars.size(), 2);
         QTest::mouseClick(bars[0], Qt::LeftButton, {}, bars[0]->segmentRect(1).center());
-        click(route->content()->findChild<cards::CardButton *>());
+        click(route->content()->findChild<FilledButton *>());
         QVERIFY(QTest::qWaitFor([&] { return run->gameCount() == 2 && !ModalHost::hasOpenModal(win); }, 2000));
         QCOMPARE(active->addGamePill()->label(), QStringLiteral("+ Game (2)"));
         QCOMPARE(CardsFixture::localRows(QStringLiteral("games")).size(), 1);

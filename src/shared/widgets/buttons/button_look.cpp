@@ -314,7 +314,7 @@ ButtonLook bar(const QColor &colour, const QString &icon)
     l.font = interFont(13, 600);
     l.text = colour;
     l.placement = ButtonLook::Placement::Leading;
-    l.leading = 14;
+    l.edge = 14;
     l.icon = icon;
     l.iconGap = 6;
     return l;
@@ -338,6 +338,48 @@ ButtonLook ButtonLook::barFilled(const QColor &colour, const QString &icon)
     l.inset = 0.5;
     l.fill = colour;
     l.hoverLighter = 110;
+    return l;
+}
+
+namespace {
+ButtonLook card(const QString &icon)
+{
+    ButtonLook l;
+    l.height = 50;
+    l.widthPolicy = QSizePolicy::Expanding;
+    l.widthHint = 120;
+    l.minimumWidth = 40;
+    l.focus = Qt::TabFocus; // the keyboard reaches it; a click leaves the focus where it is
+    l.radius = 12;
+    l.inset = 0.75;
+    l.focusMark = ButtonLook::FocusMark::Ring;
+    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
+    l.focusOverLabel = true;
+    l.font = interFont(12, 700);
+    l.text = tone::color(tone::white);
+    l.placement = ButtonLook::Placement::Fitted;
+    l.edge = 10;
+    l.icon = icon;
+    l.iconSize = 16;
+    return l;
+}
+} // namespace
+
+ButtonLook ButtonLook::cardFilled(const QColor &fill, const QString &icon)
+{
+    ButtonLook l = card(icon);
+    l.fill = fill;
+    l.pressedDarker = 115;
+    return l;
+}
+
+ButtonLook ButtonLook::cardOutlined(const QString &icon)
+{
+    ButtonLook l = card(icon);
+    l.fill = withAlphaF(tone::color(tone::black), 0.30);
+    l.pressedFill = withAlphaF(tone::color(tone::black), 0.45);
+    l.border = withAlphaF(tone::color(tone::white), 0.35);
+    l.borderWidth = 1.5;
     return l;
 }
 

@@ -37,8 +37,10 @@ struct ButtonLook
 {
     // Where the label (with its icon) stands: centred by the painter in the whole button
     // (an icon and label as one group on whole pixels), the group centred on whole pixels,
-    // the group centred to the fraction of a pixel, or the group `leading` pixels in.
-    enum class Placement { Centred, WholePixels, Fractions, Leading };
+    // the group centred to the fraction of a pixel, the group `edge` pixels in, or fitted
+    // (icon_text.h) into the button less `edge` on each side, the cut label whole in the
+    // tooltip.
+    enum class Placement { Centred, WholePixels, Fractions, Leading, Fitted };
     // What stands in the label's place while the button is busy (or, SpinnerForIcon, in the
     // icon's place beside the label).
     enum class Busy { Spinner, WholePixelSpinner, Dots, SpinnerForIcon };
@@ -88,7 +90,7 @@ struct ButtonLook
     ButtonTint text;
     ButtonTint disabledText;
     Placement placement = Placement::Centred;
-    int leading = 0; // Leading: from the shape's left edge to the icon (or label)
+    int edge = 0; // Leading: from the shape's left edge to the icon; Fitted: room kept free on each side
     bool elide = false; // Fractions: a label too long for the button ends in "…"
     QString icon;
     int iconSize = 18;
@@ -145,6 +147,11 @@ struct ButtonLook
     // with it under a white label (lighter while pointed at).
     static ButtonLook barOutlined(const QColor &colour, const QString &icon);
     static ButtonLook barFilled(const QColor &colour, const QString &icon);
+    // The table cards' buttons: 50 high across their place, corner 12, a bold white 12 label
+    // with a 16-pixel icon, fitted to the width; the theme's focus ring. Filled with `fill`
+    // (darker while pressed), or outlined: a dark translucent fill in a light 1.5 line.
+    static ButtonLook cardFilled(const QColor &fill, const QString &icon);
+    static ButtonLook cardOutlined(const QString &icon);
 
     // The shared widgets' own.
     // The green button raised on its soft green shadow, the icon before the white label, as

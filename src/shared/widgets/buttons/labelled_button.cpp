@@ -3,6 +3,7 @@
 #include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/icon_text.h"
 #include "shared/widgets/curves.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -62,6 +63,19 @@ void LabelledButton::showLabel(const QString &label)
     setText(label);
     setShortcut(QKeySequence()); // the label is painted as it is: an "&" in it is no mnemonic
     setAccessibleName(label);
+    if (fitsLabel()) showCutInToolTip(this, label, shownLabel());
+}
+
+QString LabelledButton::shownLabel() const
+{
+    if (!fitsLabel()) return text();
+    return fitIconText(fittedRoom().width(), !m_look.icon.isEmpty(), text(), m_look.font, m_look.iconSize).text;
+}
+
+bool LabelledButton::showsIcon() const
+{
+    if (!fitsLabel()) return !m_look.icon.isEmpty();
+    return fitIconText(fittedRoom().width(), !m_look.icon.isEmpty(), text(), m_look.font, m_look.iconSize).icon;
 }
 
 QString LabelledButton::contentKey() const
@@ -196,6 +210,10 @@ void LabelledButton::paintLabel(QPainter &p, const QString &label, bool busy)
     const qreal iconSize = m_look.iconSize;
     const int iconPart = m_look.iconSize + m_look.iconGap; // the icon and the gap after it
     const QColor fg = isEnabled() || !m_look.disabledText.isSet() ? m_look.text.at(this) : m_look.disabledText.at(this);
+    if (fitsLabel()) {
+        paintIconText(p, fittedRoom(), m_look.icon, label, m_look.font, fg, m_look.iconSize);
+        return;
+    }
     p.setFont(m_look.font);
     if (m_look.placement == ButtonLook::Placement::Fractions) {
         const QFontMetricsF fm(m_look.font);
@@ -218,7 +236,7 @@ void LabelledButton::paintLabel(QPainter &p, const QString &label, bool busy)
     }
     const int part = hasIcon ? iconPart : 0;
     int x = m_look.placement == ButtonLook::Placement::Leading
-                ? area.left() + m_look.leading
+                ? area.left() + m_look.edge
                 : area.left() + (area.width() - QFontMetrics(m_look.font).horizontalAdvance(label) - part) / 2;
     if (hasIcon) {
         paintIcon(p, QRectF(x, area.top() + (area.height() - iconSize) / 2.0, iconSize, iconSize), fg, busy);
@@ -313,6 +331,12 @@ void LabelledButton::hideEvent(QHideEvent *e)
 {
     KeyButton::hideEvent(e);
     updateBusy();
+}
+
+void LabelledButton::resizeEvent(QResizeEvent *e)
+{
+    KeyButton::resizeEvent(e);
+    if (fitsLabel()) showCutInToolTip(this, text(), shownLabel());
 }
 
 void LabelledButton::changeEvent(QEvent *e)

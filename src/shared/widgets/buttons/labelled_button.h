@@ -28,6 +28,10 @@ public:
     const ButtonLook &look() const { return m_look; }
 
     QString label() const { return text(); }
+    // A fitted label (ButtonLook::Placement::Fitted) as drawn at the button's width, and
+    // whether its icon is drawn.
+    QString shownLabel() const;
+    bool showsIcon() const;
     bool isLoading() const { return m_loading; }
     QString iconName() const { return m_look.icon; }
 
@@ -67,6 +71,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
     void changeEvent(QEvent *) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
@@ -81,6 +86,8 @@ private:
     };
     Content currentContent() const { return {m_loading, text()}; }
     void showLabel(const QString &label);
+    bool fitsLabel() const { return m_look.placement == ButtonLook::Placement::Fitted; }
+    QRect fittedRoom() const { return rect().adjusted(m_look.edge, 0, -m_look.edge, 0); }
     void contentChanged(const Content &before);
     void paintContent(QPainter &p, const Content &c, qreal opacity);
     // The label with its icon; `busy`: a spinner in the icon's place (Busy::SpinnerForIcon).

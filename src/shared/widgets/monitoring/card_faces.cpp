@@ -4,6 +4,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -65,8 +67,8 @@ IdleFace::IdleFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run(run
     l->addStretch(1);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    m_start = new CardButton(QStringLiteral("START (F1)"), QStringLiteral("play_arrow"));
-    m_history = new CardButton(QStringLiteral("History (Ctrl+H)"), QStringLiteral("history"), tone::color(tone::green), true);
+    m_start = new FilledButton(ButtonLook::cardFilled(tone::color(tone::green), QStringLiteral("play_arrow")), QStringLiteral("START (F1)"), {});
+    m_history = new OutlinedButton(ButtonLook::cardOutlined(QStringLiteral("history")), QStringLiteral("History (Ctrl+H)"), {});
     connect(m_start, &QAbstractButton::clicked, this, [this] {
         if (m_run) m_run->start();
     });
@@ -201,15 +203,15 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     centre->setAutoFillBackground(false); // setWidget turns it on: the card shows through
     l->addWidget(area, 1);
 
-    m_stop = new CardButton(QStringLiteral("STOP GAME (F2)"), QStringLiteral("stop"), tone::color(tone::redDeep));
+    m_stop = new FilledButton(ButtonLook::cardFilled(tone::color(tone::redDeep), QStringLiteral("stop")), QStringLiteral("STOP GAME (F2)"), {});
     connect(m_stop, &QAbstractButton::clicked, this, [this] {
         if (m_run) m_run->stop();
     });
     l->addWidget(m_stop);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    m_inventory = new CardButton(QString(), QStringLiteral("fastfood"), tone::color(tone::green), true);
-    m_members = new CardButton(QString(), QStringLiteral("person_add"), tone::color(tone::green), true);
+    m_inventory = new OutlinedButton(ButtonLook::cardOutlined(QStringLiteral("fastfood")), QString(), {});
+    m_members = new OutlinedButton(ButtonLook::cardOutlined(QStringLiteral("person_add")), QString(), {});
     connect(m_inventory, &QAbstractButton::clicked, this, &ActiveFace::openInventory);
     connect(m_members, &QAbstractButton::clicked, this, &ActiveFace::openMembers);
     row->addWidget(m_inventory, 1);

@@ -14,9 +14,9 @@ class QVBoxLayout;
 
 namespace dk {
 
+class LabelledButton;
 class TableRun;
 namespace cards {
-class CardButton;
 class InfoChip;
 class Pill;
 class SegmentBar;
@@ -35,8 +35,8 @@ public:
     QLabel *nameLabel() const { return m_name; }
     QList<cards::SegmentBar *> ruleRows() const { return m_ruleRows; }
     cards::SegmentBar *modeBar() const { return m_mode; }
-    cards::CardButton *startButton() const { return m_start; }
-    cards::CardButton *historyButton() const { return m_history; }
+    LabelledButton *startButton() const { return m_start; }
+    LabelledButton *historyButton() const { return m_history; }
     QWidget *noRulesPill() const { return m_noRules; }
 
 private:
@@ -49,8 +49,8 @@ private:
     QList<cards::SegmentBar *> m_ruleRows;
     QStringList m_ruleKey; // the rules the rows were built for
     cards::SegmentBar *m_mode;
-    cards::CardButton *m_start;
-    cards::CardButton *m_history;
+    LabelledButton *m_start;
+    LabelledButton *m_history;
 };
 
 class ActiveFace : public CardFace
@@ -74,9 +74,9 @@ public:
     cards::InfoChip *canteenChip() const { return m_canteen; }
     // The red line of a session taken up from another counter's game (hidden otherwise).
     QLabel *startedElsewhereLabel() const { return m_startedElsewhere; }
-    cards::CardButton *stopButton() const { return m_stop; }
-    cards::CardButton *inventoryButton() const { return m_inventory; }
-    cards::CardButton *membersButton() const { return m_members; }
+    LabelledButton *stopButton() const { return m_stop; }
+    LabelledButton *inventoryButton() const { return m_inventory; }
+    LabelledButton *membersButton() const { return m_members; }
 
     // "Cost: ", "Rate: PKR " and "Canteen: " texts of a running game.
     static QString memberButtonText(const QString &name);
@@ -100,9 +100,9 @@ private:
     cards::InfoChip *m_rate;
     cards::InfoChip *m_canteen;
     QLabel *m_startedElsewhere;
-    cards::CardButton *m_stop;
-    cards::CardButton *m_inventory;
-    cards::CardButton *m_members;
+    LabelledButton *m_stop;
+    LabelledButton *m_inventory;
+    LabelledButton *m_members;
 };
 
 } // namespace dk

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/icon_text.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/tabular_text.h"
 
@@ -79,61 +80,7 @@ QColor alpha(QColor c, qreal a)
     return c;
 }
 
-// What an icon and a text in one line show in `room` pixels: the whole text with its icon
-// when both fit; the whole text alone when only it fits (the words matter, the icon does
-// not); else the icon and the text elided. An icon without a text always stays.
-struct IconText
-{
-    bool icon;
-    QString text;
-};
-constexpr int kIconGap = 6; // between an icon and its text
-IconText fitIconText(qreal room, bool hasIcon, const QString &text, const QFont &font, int iconSize)
-{
-    if (text.isEmpty()) return {hasIcon, text};
-    const qreal iconW = hasIcon ? iconSize + kIconGap : 0;
-    const qreal textW = QFontMetricsF(font).horizontalAdvance(text);
-    if (iconW + textW <= room) return {hasIcon, text};
-    if (textW <= room) return {false, text};
-    return {hasIcon, fitText(text, font, std::max<qreal>(0, room - iconW))};
-}
-
-// Paints an icon and a text in one line, centred in `r` (icon first); cut only where they do
-// not fit.
-// `tabular`: digits in cells of one width (a figure that ticks), while the text is whole.
-void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QString &text, const QFont &font,
-                   const QColor &color, int iconSize, Qt::Alignment align = Qt::AlignCenter, bool tabular = false)
-{
-    const IconText shown = fitIconText(r.width(), !icon.isEmpty(), text, font, iconSize);
-    const QFontMetricsF fm(font);
-    const qreal iconRoom = shown.icon ? iconSize + (shown.text.isEmpty() ? 0 : kIconGap) : 0;
-    tabular = tabular && shown.text == text && iconRoom + tabularWidth(font, text) <= r.width();
-    const qreal textW = tabular ? tabularWidth(font, shown.text) : fm.horizontalAdvance(shown.text);
-    const int gap = shown.text.isEmpty() ? 0 : kIconGap;
-    const qreal total = (shown.icon ? iconSize + gap : 0) + textW;
-    qreal x = align & Qt::AlignLeft ? r.left() : r.left() + (r.width() - total) / 2;
-    if (shown.icon) {
-        AppIcon::paint(p, QRectF(x, r.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize), icon, color, iconSize);
-        x += iconSize + gap;
-    }
-    p.setFont(font);
-    p.setPen(color);
-    if (tabular) drawTabularText(p, QRectF(x, r.top(), textW, r.height()), Qt::AlignLeft, shown.text);
-    else p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown.text);
-}
-
-// The whole text in the tooltip while the drawn one is cut; none otherwise.
-void showCutInToolTip(QWidget *w, const QString &whole, const QString &shown)
-{
-    w->setToolTip(shown == whole ? QString() : whole);
-}
-
 constexpr int kButtonPadding = 10; // each side of a card button's and a pill's content
-const QFont &buttonFont()
-{
-    static const QFont f = interFont(12, 700);
-    return f;
-}
 const QFont &pillFont()
 {
     static const QFont f = interFont(12, 600);
@@ -141,69 +88,6 @@ const QFont &pillFont()
 }
 
 } // namespace
-
-// --- CardButton ---
-
-CardButton::CardButton(const QString &label, const QString &icon, QColor fill, bool outlined, QWidget *parent)
-    : KeyButton(parent), m_label(label), m_icon(icon), m_fill(fill), m_outlined(outlined)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus); // the keyboard reaches it; a click leaves the focus where it is
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(label);
-}
-
-void CardButton::setLabel(const QString &label)
-{
-    if (label == m_label) return;
-    m_label = label;
-    setAccessibleName(label);
-    showCutInToolTip(this, m_label, shownLabel());
-    update();
-}
-
-QString CardButton::shownLabel() const
-{
-    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_label, buttonFont(), 16).text;
-}
-
-bool CardButton::showsIcon() const
-{
-    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_label, buttonFont(), 16).icon;
-}
-
-void CardButton::resizeEvent(QResizeEvent *e)
-{
-    KeyButton::resizeEvent(e);
-    showCutInToolTip(this, m_label, shownLabel());
-}
-
-void CardButton::setFill(const QColor &fill)
-{
-    if (fill == m_fill) return;
-    m_fill = fill;
-    update();
-}
-
-QSize CardButton::sizeHint() const { return {120, 50}; }
-QSize CardButton::minimumSizeHint() const { return {40, 50}; }
-
-void CardButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    if (m_outlined) {
-        p.setPen(QPen(alpha(tone::color(tone::white), 0.35), 1.5));
-        p.setBrush(alpha(tone::color(tone::black), isDown() ? 0.45 : 0.30));
-    } else {
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? m_fill.darker(115) : m_fill);
-    }
-    p.drawRoundedRect(r, 12, 12);
-    paintIconText(p, rect().adjusted(kButtonPadding, 0, -kButtonPadding, 0), m_icon, m_label, buttonFont(), tone::color(tone::white), 16);
-    paintFocusRing(p, 12);
-}
 
 // --- SegmentBar ---
 
@@ -340,7 +224,7 @@ QSize Pill::sizeHint() const
 {
     // The text's fractional advance rounded up, so that the whole text fits.
     const qreal text = QFontMetricsF(pillFont()).horizontalAdvance(m_text);
-    const int w = 2 * kButtonPadding + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : kIconGap)) + qCeil(text);
+    const int w = 2 * kButtonPadding + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : kIconTextGap)) + qCeil(text);
     return {w, m_height};
 }
 

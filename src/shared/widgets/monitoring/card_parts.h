@@ -33,36 +33,6 @@ public:
     QSize minimumSizeHint() const override;
 };
 
-// A rounded button 50 high across the width it is given: filled (default green) or outlined
-// (dark translucent fill, light 1.5 border); bold white 12 label with an optional icon. The
-// label is whole whenever it fits (the icon goes first when only the words fit); cut, it is
-// whole in the tooltip.
-class CardButton : public KeyButton
-{
-    Q_OBJECT
-public:
-    CardButton(const QString &label, const QString &icon = QString(), QColor fill = tone::color(tone::green), bool outlined = false,
-               QWidget *parent = nullptr);
-    void setLabel(const QString &label);
-    QString label() const { return m_label; }
-    // The label as drawn at the button's width, and whether its icon is drawn.
-    QString shownLabel() const;
-    bool showsIcon() const;
-    void setFill(const QColor &fill);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-
-private:
-    QString m_label;
-    QString m_icon;
-    QColor m_fill;
-    bool m_outlined;
-};
-
 // A pill-shaped bar of equal segments, one of them marked (white with dark green text).
 class SegmentBar : public QWidget
 {

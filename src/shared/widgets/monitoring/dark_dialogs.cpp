@@ -2,6 +2,7 @@
 #include "core/utils/money.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/modal_host.h"
@@ -49,7 +50,7 @@ public:
         };
         l->addWidget(m_modeBar);
         l->addSpacing(6);
-        m_add = new CardButton(QStringLiteral("ADD GAME"), QStringLiteral("add"));
+        m_add = new FilledButton(ButtonLook::cardFilled(tone::color(tone::green), QStringLiteral("add")), QStringLiteral("ADD GAME"), {});
         ModalRoute::markDefault(m_add);
         connect(m_add, &QAbstractButton::clicked, this, [this] {
             if (m_rule < 0 || m_rule >= m_rules.size()) return; // nothing chosen: nothing happens
@@ -71,7 +72,7 @@ public:
     QList<PriceListModel> m_rules;
     QList<SegmentBar *> m_rows;
     SegmentBar *m_modeBar;
-    CardButton *m_add;
+    FilledButton *m_add;
     int m_rule = -1;
     PlayerMode m_mode = PlayerMode::Single;
 };
