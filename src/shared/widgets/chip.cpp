@@ -17,10 +17,24 @@ ChipLook ChipLook::tint(const QColor &colour, qreal fillOpacity, qreal borderOpa
     return k;
 }
 
+ChipLook ChipLook::pill(const QColor &text, const QColor &fill, const QFont &font, qreal radius, int padV)
+{
+    return {.fill = fill,
+            .text = text,
+            .border = {},
+            .radius = radius,
+            .padH = 8,
+            .padV = padV,
+            .height = {},
+            .font = font,
+            .xRoom = true};
+}
+
 QSize chipSize(const QString &text, const ChipLook &look)
 {
     const QFontMetrics fm(look.font);
-    return {fm.horizontalAdvance(text) + 2 * look.padH, look.height ? *look.height : fm.height() + 2 * look.padV};
+    const int x = look.xRoom && !text.isEmpty() ? fm.horizontalAdvance(QLatin1Char('x')) : 0;
+    return {fm.horizontalAdvance(text) + 2 * look.padH + x, look.height ? *look.height : fm.height() + 2 * look.padV};
 }
 
 void paintChipFill(QPainter &p, const QRectF &r, const ChipLook &look)
@@ -56,9 +70,19 @@ void Chip::setLook(const ChipLook &look)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, look.text);
     setPalette(pal);
-    setContentsMargins(look.padH, look.padV, look.padH, look.padV);
+    const int x = look.xRoom ? QFontMetrics(look.font).horizontalAdvance(QLatin1Char('x')) : 0;
+    setContentsMargins(look.padH + x / 2, look.padV, look.padH + x - x / 2, look.padV);
     update();
 }
+
+int Chip::emptyXRoom() const
+{
+    return m_look.xRoom && text().isEmpty() ? QFontMetrics(m_look.font).horizontalAdvance(QLatin1Char('x')) : 0;
+}
+
+QSize Chip::sizeHint() const { return QLabel::sizeHint() - QSize(emptyXRoom(), 0); }
+
+QSize Chip::minimumSizeHint() const { return QLabel::minimumSizeHint() - QSize(emptyXRoom(), 0); }
 
 void Chip::paintEvent(QPaintEvent *e)
 {

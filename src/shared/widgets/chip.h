@@ -22,6 +22,13 @@ struct ChipLook
     int padV = 3;                 // above and below the text
     std::optional<int> height;    // a fixed height instead of the text's and padV
     QFont font;
+    // One 'x' of the font as more room beside a text (half of it before the text, the rest
+    // after), none beside an empty one.
+    bool xRoom = false;
+
+    // A fill with text in `text`: 8 px beside the text and an 'x' of room, `padV` above and
+    // below.
+    static ChipLook pill(const QColor &text, const QColor &fill, const QFont &font, qreal radius = 6, int padV = 2);
 
     // The colour's pale chip: the fill at `fillOpacity`, an outline at `borderOpacity` (none
     // at 0), the text in the colour.
@@ -43,11 +50,14 @@ public:
     Chip(const QString &text, const ChipLook &look, QWidget *parent = nullptr);
     const ChipLook &look() const { return m_look; }
     void setLook(const ChipLook &look);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    int emptyXRoom() const; // the 'x' of room the label's margins hold while it shows no text
     ChipLook m_look;
 };
 

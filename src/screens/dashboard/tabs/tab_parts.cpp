@@ -51,16 +51,6 @@ QFrame *card(int radius, QWidget *parent)
     return f;
 }
 
-QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSize, int weight, int radius)
-{
-    QLabel *l = text(s, pixelSize, weight, fg);
-    l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:%3px;padding:2px 8px;}")
-                         .arg(css(bg), css(fg))
-                         .arg(radius));
-    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return l;
-}
-
 QLabel *icon(const QString &name, int pixelSize, const QColor &color)
 {
     auto *l = new QLabel;

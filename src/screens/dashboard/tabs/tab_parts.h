@@ -1,8 +1,8 @@
 #pragma once
 // Building blocks the owner's dashboard tabs share (their colours are the theme's tones, the
 // same in light and dark mode): white cards, plain-text labels, the header's title block and
-// search field, the square action tiles, the sync dot, chips and pills, icons, the parts of
-// their tables and lists.
+// search field, the square action tiles, the sync dot, chips, icons, the parts of their
+// tables and lists.
 #include "core/theme/tones.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
@@ -40,9 +40,6 @@ QLabel *nameText(const QString &s, qreal px, int weight, const QColor &colour);
 QString css(const QColor &c);
 // A white frame with a light grey border and rounded corners (drawn by its style sheet).
 QFrame *card(int radius = 12, QWidget *parent = nullptr);
-// A small rounded pill with coloured text.
-QLabel *pill(const QString &s, const QColor &fg, const QColor &bg, qreal pixelSize = 10, int weight = 700,
-             int radius = 6);
 // One named icon.
 QLabel *icon(const QString &name, int pixelSize, const QColor &color);
 // An icon centred in a tinted rounded square.

@@ -171,7 +171,8 @@ QLabel *HistoryLayout::addListTitle(QWidget *holder, const QMargins &margins, co
     row->addWidget(tab_parts::icon(QStringLiteral("filter_list"), 18, tone::ink));
     row->addWidget(tab_parts::text(title, 14, 600, tone::ink));
     row->addStretch(1);
-    QLabel *total = pill(QString(), tone::green, tone::greenPale, 12, 700, 8);
+    QLabel *total =
+        new Chip(QString(), ChipLook::pill(tone::color(tone::green), tone::color(tone::greenPale), interFont(12, 700), 8));
     total->setObjectName(QStringLiteral("totalChip"));
     row->addWidget(total);
     return total;

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/game_history_tab/ticket_details_dialog.h"
 
 #include "core/theme/app_color_scheme.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "core/utils/wall_time.h"
 #include "provider/table_provider.h"
@@ -44,8 +45,9 @@ QWidget *labelled(const QString &label, const QString &value)
 
 QWidget *chipLabel(bool paid)
 {
-    return paid ? pill(QStringLiteral("PAID"), tone::green, withOpacity(tone::color(tone::green), 0.2), 10, 700)
-                : pill(QStringLiteral("UNPAID"), tone::amber, withOpacity(tone::color(tone::amber), 0.2), 10, 700);
+    const QColor ink = tone::color(paid ? tone::green : tone::amber);
+    return new Chip(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID"),
+                    ChipLook::pill(ink, withOpacity(ink, 0.2), interFont(10, 700)));
 }
 
 // A row of widgets that wraps onto further lines when the width is short.

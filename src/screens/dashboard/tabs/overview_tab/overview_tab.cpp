@@ -209,7 +209,8 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(time, 2);
 
-    QLabel *chip = pill(sessionDuration(g), tone::muted, tone::softFill, 10, 500, 6);
+    QLabel *chip = new Chip(sessionDuration(g),
+                            ChipLook::pill(tone::color(tone::muted), tone::color(tone::softFill), interFont(10, 500)));
     chip->setObjectName(QStringLiteral("duration"));
     auto *chipBox = rowOf({chip, nullptr}, 0);
     chipBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -366,7 +367,8 @@ QWidget *syncFooter(int unsynced, bool redPill)
     if (unsynced == 0) return tab_parts::text(QStringLiteral("All synced"), 11, 400, tone::muted);
     if (redPill)
         return rowOf(
-            {pill(QStringLiteral("Unsynced %1").arg(unsynced), tone::red, tone::color(tone::roseWash), 10, 600),
+            {new Chip(QStringLiteral("Unsynced %1").arg(unsynced),
+                      ChipLook::pill(tone::color(tone::red), tone::color(tone::roseWash), interFont(10, 600))),
              nullptr});
     auto *dot = new QWidget;
     dot->setFixedSize(6, 6);
@@ -376,7 +378,8 @@ QWidget *syncFooter(int unsynced, bool redPill)
 
 QWidget *liveFooter()
 {
-    QLabel *live = pill(QStringLiteral("\u25CF Live"), tone::green, tone::greenPale, 10, 600, 8);
+    QLabel *live = new Chip(QStringLiteral("\u25CF Live"),
+                            ChipLook::pill(tone::color(tone::green), tone::color(tone::greenPale), interFont(10, 600), 8));
     return rowOf({live, tab_parts::text(QStringLiteral("Updated now"), 11, 400, tone::muted), nullptr}, 8);
 }
 
