@@ -383,6 +383,24 @@ ButtonLook ButtonLook::cardOutlined(const QString &icon)
     return l;
 }
 
+ButtonLook ButtonLook::cardPill(const QColor &fill, const QColor &text, const QString &icon, int height)
+{
+    ButtonLook l = card(icon);
+    l.height = height;
+    l.widthPolicy = QSizePolicy::Minimum;
+    l.widthHint = 0;
+    l.minimumWidth = height;
+    l.padding = 2 * l.edge;
+    l.measureFractions = true;
+    l.inset = 0;
+    l.radius = height / 2.0;
+    l.fill = fill;
+    l.pressedDarker = 120;
+    l.font = interFont(12, 600);
+    l.text = text;
+    return l;
+}
+
 // The shared widgets' own.
 
 ButtonLook ButtonLook::raised(const QString &icon)

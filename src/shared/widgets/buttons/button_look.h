@@ -152,6 +152,9 @@ struct ButtonLook
     // (darker while pressed), or outlined: a dark translucent fill in a light 1.5 line.
     static ButtonLook cardFilled(const QColor &fill, const QString &icon);
     static ButtonLook cardOutlined(const QString &icon);
+    // The table cards' pills: `height` high with round ends, a 12 semibold label in `text`
+    // with a 16-pixel icon, fitted to the width; darker while pressed; the focus ring.
+    static ButtonLook cardPill(const QColor &fill, const QColor &text, const QString &icon, int height = 28);
 
     // The shared widgets' own.
     // The green button raised on its soft green shadow, the icon before the white label, as

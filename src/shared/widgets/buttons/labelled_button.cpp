@@ -176,7 +176,10 @@ QSize LabelledButton::sizeHint() const
 {
     if (m_look.widthHint > 0) return {m_look.widthHint, m_look.height};
     const QFont f = m_look.measureFont.value_or(m_look.font);
-    const int iconPart = m_look.icon.isEmpty() ? 0 : m_look.iconAllowance;
+    // A fitted label's icon takes its size and, beside a text, the gap after it.
+    const int iconPart = m_look.icon.isEmpty() ? 0
+                         : fitsLabel()        ? m_look.iconSize + (text().isEmpty() ? 0 : kIconTextGap)
+                                              : m_look.iconAllowance;
     if (m_loading && m_look.busyHintWidth > 0) return {m_look.busyHintWidth + m_look.padding, m_look.height};
     if (m_look.measureFractions)
         return {int(std::ceil(m_look.padding + iconPart + QFontMetricsF(f).horizontalAdvance(text()))), m_look.height};

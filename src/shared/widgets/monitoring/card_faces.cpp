@@ -96,8 +96,8 @@ void IdleFace::rebuildRules()
     m_noRules = nullptr;
     m_rulesBox->addWidget(sectionLabel(QStringLiteral("GAME TYPE"), this));
     if (rules.isEmpty()) {
-        auto *pill = new Pill(QString(), kNoRules, tone::color(tone::black90), tone::color(tone::white150));
-        pill->setFixedTextHeight(36);
+        auto *pill = new FilledButton(ButtonLook::cardPill(tone::color(tone::black90), tone::color(tone::white150), QString(), 36),
+                                      kNoRules, {});
         pill->setEnabled(false);
         pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_noRules = pill;
@@ -148,8 +148,8 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
     m_name = makeNameLabel(run->table().tableName, this);
-    m_addGame = new Pill(QString(), QString(), tone::color(tone::white40)); // its text begins with "+"
-    m_session = new Pill(QStringLiteral("history"), QString(), tone::color(tone::white40));
+    m_addGame = new FilledButton(ButtonLook::cardPill(tone::color(tone::white40), tone::color(tone::white), QString()), QString(), {}); // its text begins with "+"
+    m_session = new FilledButton(ButtonLook::cardPill(tone::color(tone::white40), tone::color(tone::white), QStringLiteral("history")), QString(), {});
     // The pills keep their whole text; the name gives way.
     m_addGame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_session->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -160,7 +160,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     connect(m_addGame, &QAbstractButton::clicked, this, &ActiveFace::openAddGame);
     connect(m_session, &QAbstractButton::clicked, this, &ActiveFace::openSessionHistory);
 
-    m_member = new Pill(QStringLiteral("person"), QString(), tone::color(tone::green));
+    m_member = new FilledButton(ButtonLook::cardPill(tone::color(tone::green), tone::color(tone::white), QStringLiteral("person")), QString(), {});
     m_member->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_member->setEnabled(false);
     l->addWidget(m_member, 0, Qt::AlignLeft);

@@ -18,7 +18,6 @@ class LabelledButton;
 class TableRun;
 namespace cards {
 class InfoChip;
-class Pill;
 class SegmentBar;
 class TimerDisplay;
 } // namespace cards
@@ -63,9 +62,9 @@ public:
     bool isRunningFace() const override { return true; }
 
     QLabel *nameLabel() const { return m_name; }
-    cards::Pill *addGamePill() const { return m_addGame; }
-    cards::Pill *sessionPill() const { return m_session; }
-    cards::Pill *memberPill() const { return m_member; }
+    LabelledButton *addGamePill() const { return m_addGame; }
+    LabelledButton *sessionPill() const { return m_session; }
+    LabelledButton *memberPill() const { return m_member; }
     cards::TimerDisplay *clock() const { return m_clock; }
     cards::InfoChip *costChip() const { return m_cost; }
     cards::InfoChip *modeChip() const { return m_mode; }
@@ -90,9 +89,9 @@ private:
 
     QPointer<TableRun> m_run;
     QLabel *m_name;
-    cards::Pill *m_addGame;
-    cards::Pill *m_session;
-    cards::Pill *m_member;
+    LabelledButton *m_addGame;
+    LabelledButton *m_session;
+    LabelledButton *m_member;
     cards::TimerDisplay *m_clock;
     cards::InfoChip *m_cost;
     cards::InfoChip *m_mode;

@@ -80,13 +80,6 @@ QColor alpha(QColor c, qreal a)
     return c;
 }
 
-constexpr int kButtonPadding = 10; // each side of a card button's and a pill's content
-const QFont &pillFont()
-{
-    static const QFont f = interFont(12, 600);
-    return f;
-}
-
 } // namespace
 
 // --- SegmentBar ---
@@ -182,63 +175,6 @@ void InfoChip::paintEvent(QPaintEvent *)
     // Its figures tick (the running cost): tabular digits.
     paintIconText(p, rect().adjusted(8, 0, -8, 0), m_icon, m_text, interFont(12, 500), alpha(tone::color(tone::white), 0.92), 14,
                   Qt::AlignLeft, true);
-}
-
-// --- Pill ---
-
-Pill::Pill(const QString &icon, const QString &text, QColor fill, QColor textColor, QWidget *parent)
-    : KeyButton(parent), m_icon(icon), m_text(text), m_fill(fill), m_textColor(textColor)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(text);
-}
-
-void Pill::setLabel(const QString &text)
-{
-    if (text == m_text) return;
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    showCutInToolTip(this, m_text, shownLabel());
-    update();
-}
-
-QString Pill::shownLabel() const
-{
-    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_text, pillFont(), 16).text;
-}
-
-bool Pill::showsIcon() const
-{
-    return fitIconText(width() - 2 * kButtonPadding, !m_icon.isEmpty(), m_text, pillFont(), 16).icon;
-}
-
-void Pill::resizeEvent(QResizeEvent *e)
-{
-    KeyButton::resizeEvent(e);
-    showCutInToolTip(this, m_text, shownLabel());
-}
-
-QSize Pill::sizeHint() const
-{
-    // The text's fractional advance rounded up, so that the whole text fits.
-    const qreal text = QFontMetricsF(pillFont()).horizontalAdvance(m_text);
-    const int w = 2 * kButtonPadding + (m_icon.isEmpty() ? 0 : 16 + (m_text.isEmpty() ? 0 : kIconTextGap)) + qCeil(text);
-    return {w, m_height};
-}
-
-QSize Pill::minimumSizeHint() const { return {m_height, m_height}; }
-
-void Pill::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? m_fill.darker(120) : m_fill);
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    paintIconText(p, rect().adjusted(kButtonPadding, 0, -kButtonPadding, 0), m_icon, m_text, pillFont(), m_textColor, 16);
-    paintFocusRing(p, height() / 2.0);
 }
 
 // --- TimerDisplay ---

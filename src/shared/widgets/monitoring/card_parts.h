@@ -77,33 +77,6 @@ private:
     QString m_text;
 };
 
-// A rounded pill with an optional icon and text, filled or translucent; tappable. Its text is
-// cut only where it does not fit, and is whole in the tooltip then.
-class Pill : public KeyButton
-{
-    Q_OBJECT
-public:
-    Pill(const QString &icon, const QString &text, QColor fill, QColor textColor = tone::color(tone::white), QWidget *parent = nullptr);
-    void setLabel(const QString &text);
-    QString label() const { return m_text; }
-    QString shownLabel() const; // as drawn at the pill's width
-    bool showsIcon() const;
-    void setFixedTextHeight(int h) { m_height = h; updateGeometry(); }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-
-private:
-    QString m_icon;
-    QString m_text;
-    QColor m_fill;
-    QColor m_textColor;
-    int m_height = 28;
-};
-
 // The game clock: mm:ss under an hour, hh:mm:ss from one hour (hours not capped), 42 bold
 // white, with a green "Type: " pill below: as wide as its whole text, cut only when the
 // clock's width cannot hold it (the whole text in the tooltip then).
