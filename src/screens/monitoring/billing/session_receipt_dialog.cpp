@@ -1,5 +1,6 @@
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "screens/monitoring/billing/billing_parts.h"
@@ -8,6 +9,7 @@
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
@@ -165,11 +167,11 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount, 0, Qt::AlignRight);
     const bool khata = bill.paymentMode == ReceiptPaymentMode::khata;
-    QLabel *badge = label(khata ? QStringLiteral("ADDED TO KHATA") : QStringLiteral("CASH RECEIVED"),
-                          inter(10, 700, khata ? tone::amberDeep : tone::greenDeep));
+    auto *badge = new Chip(khata ? QStringLiteral("ADDED TO KHATA") : QStringLiteral("CASH RECEIVED"),
+                           ChipLook::pill(tone::color(khata ? tone::amberDeep : tone::greenDeep),
+                                          tone::color(khata ? tone::amberTint : tone::syncedTint), interFont(10, 700), 6, 3));
     badge->setObjectName(QStringLiteral("paymentBadge"));
-    badge->setStyleSheet(QStringLiteral("#paymentBadge { background: %1; border-radius: 6px; padding: 3px 8px; }")
-                             .arg(tone::color(khata ? tone::amberTint : tone::syncedTint).name()));
+    badge->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::Label));
     right->addWidget(badge, 0, Qt::AlignRight);
     totals->addLayout(right);
     col->addLayout(totals);
