@@ -67,16 +67,22 @@ void paintCardFrame(QPainter &p, const QRect &card, const QWidget *view)
     p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
-QLabel *tintedChip(const QString &objectName, int px, const QColor &role, int verticalMargin, double tint)
+Chip *tintedChip(const QString &objectName, int px, const QColor &role, int verticalMargin, double tint)
 {
-    auto *l = makeLabel(QString(), {interFont(px, 700), role});
-    l->setObjectName(objectName);
-    l->setContentsMargins(10, verticalMargin, 10, verticalMargin);
-    onTheme(l, [l, role, tint] {
-        l->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }")
-                             .arg(tintAt(l, role, tint).name(QColor::HexArgb)));
+    ChipLook look;
+    look.text = role;
+    look.padH = 10;
+    look.padV = verticalMargin;
+    look.font = interFont(px, 700);
+    auto *chip = new Chip(QString(), look);
+    chip->setObjectName(objectName);
+    chip->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::Label));
+    onTheme(chip, [chip, role, tint] {
+        ChipLook themed = chip->look();
+        themed.fill = tintAt(chip, role, tint);
+        chip->setLook(themed);
     });
-    return l;
+    return chip;
 }
 
 namespace {

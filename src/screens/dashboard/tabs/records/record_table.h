@@ -4,6 +4,7 @@
 // and the taps of a row's buttons.
 #include "screens/dashboard/tabs/records/record_list_model.h"
 #include "screens/dashboard/tabs/records/row_view.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/column_scheme.h"
 
 #include <QWidget>
@@ -42,7 +43,7 @@ void paintSyncState(QPainter &p, const QRect &column, qint64 isSynced);
 // The outline and fill of a narrow list's card.
 void paintCardFrame(QPainter &p, const QRect &card, const QWidget *view);
 // A bold chip of text in a role colour on its pale tint (the count or total of a list).
-QLabel *tintedChip(const QString &objectName, int px, const QColor &role, int verticalMargin, double tint);
+Chip *tintedChip(const QString &objectName, int px, const QColor &role, int verticalMargin, double tint);
 
 // The desktop card of a record list: the title line (icon, title, a chip at its end), the
 // column headings on a band, 400 px of rows that scroll by themselves (or the placeholder),
