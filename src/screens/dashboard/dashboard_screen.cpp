@@ -2,6 +2,7 @@
 
 #include "core/theme/tones.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/labels.h"
 
@@ -136,64 +137,6 @@ QScrollArea *scrolling(QWidget *content)
     return s;
 }
 
-// "Monitoring Grid": white on the accent green, darker while the pointer is over it.
-class TopButton : public QAbstractButton
-{
-public:
-    TopButton(const QString &label, const QString &icon, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_icon(icon), m_fill(tone::color(tone::green))
-    {
-        setText(label);
-        setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        m_anim.setDuration(150);
-        QObject::connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_fill = v.value<QColor>();
-            update();
-        });
-        setFixedSize(sizeHint());
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(interFont(13, 600));
-        return {fm.horizontalAdvance(text()) + 18 + 8 + 28, 36};
-    }
-    bool isHovered() const { return m_hovered; }
-
-protected:
-    void enterEvent(QEnterEvent *) override { hoverTo(true); }
-    void leaveEvent(QEvent *) override { hoverTo(false); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? m_fill.darker(108) : m_fill);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        AppIcon::paint(p, QRectF(14, (height() - 18) / 2.0, 18, 18), m_icon, Qt::white, 18);
-        p.setPen(Qt::white);
-        p.setFont(interFont(13, 600));
-        p.drawText(QRect(40, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        // On the focus colour's own fill: the ring is told apart by its white inner line.
-        if (hasFocus()) FocusRing::paint(p, QRectF(rect()), 8, FocusRing::colour(this).darker(140), Qt::white);
-    }
-
-private:
-    void hoverTo(bool on)
-    {
-        m_hovered = on;
-        m_anim.stop();
-        m_anim.setStartValue(m_fill);
-        m_anim.setEndValue(on ? tone::color(tone::greenPressed) : tone::color(tone::green));
-        m_anim.start();
-    }
-    QString m_icon;
-    QColor m_fill;
-    QVariantAnimation m_anim;
-    bool m_hovered = false;
-};
-
 // ---------------------------------------------------------------------------------------
 
 class DashboardDesktop : public DashboardLayout
@@ -235,7 +178,7 @@ public:
         m_title = makeLabel(QString(), {interFont(15, 600), tone::color(tone::ink)});
         tl->addWidget(m_title);
         tl->addStretch();
-        auto *monitoring = new TopButton(QStringLiteral("Monitoring Grid"), QStringLiteral("grid_view"));
+        auto *monitoring = new FilledButton(ButtonLook::dashboardTop(QStringLiteral("grid_view")), QStringLiteral("Monitoring Grid"), {});
         connect(monitoring, &QAbstractButton::clicked, this, [this] { m_screen->openMonitoring(); });
         tl->addWidget(monitoring);
         col->addWidget(top);

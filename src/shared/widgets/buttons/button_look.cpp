@@ -244,6 +244,31 @@ ButtonLook ButtonLook::membersAdd()
     return l;
 }
 
+ButtonLook ButtonLook::dashboardTop(const QString &icon)
+{
+    ButtonLook l;
+    l.height = 36;
+    l.fixedHeight = true;
+    l.widthPolicy = QSizePolicy::Fixed;
+    l.focus = Qt::TabFocus;
+    l.padding = 28;
+    l.radius = 8;
+    l.fill = tone::color(tone::green);
+    l.hoverFill = tone::color(tone::greenPressed);
+    l.hoverFadeMs = 150;
+    l.pressedDarker = 108;
+    // On the focus colour's own fill: the ring is told apart by its white inner line.
+    l.focusMark = FocusMark::Ring;
+    l.focusColour = [](const ThemeData &t) { return t.input.focused.color.darker(140); };
+    l.focusOverLabel = true;
+    l.font = interFont(13, 600);
+    l.text = tone::color(tone::white);
+    l.placement = Placement::Leading;
+    l.edge = 14;
+    l.icon = icon;
+    return l;
+}
+
 // The monitoring screen's buttons.
 
 ButtonLook ButtonLook::monitoringMerge()

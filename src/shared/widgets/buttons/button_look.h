@@ -71,8 +71,9 @@ struct ButtonLook
     int pressedDarker = 0; // a filled button's fill while pressed, as QColor::darker (or pressedFill)
     int hoverDarker = 0;   // ... while pointed at
     int hoverLighter = 0;  // ... or as QColor::lighter
+    int hoverFadeMs = 0;   // a filled button's fill fades to hoverFill this long while pointed at, and back
     bool tintOnlyEnabled = false;
-    ButtonTint hoverFill;   // an outlined button's fill while pointed at
+    ButtonTint hoverFill;   // an outlined button's fill while pointed at (a filled one's, by hoverFadeMs)
     ButtonTint pressedFill; // ... while pressed (a filled button's too, instead of pressedDarker)
     ButtonTint border;
     qreal borderWidth = 0;
@@ -131,6 +132,9 @@ struct ButtonLook
     // The members tab's green add button: the person-add icon 16 px in, the label after it,
     // 38 high, as wide as both need; the pressed green while held.
     static ButtonLook membersAdd();
+    // The dashboard header's "Monitoring Grid": white on green, the icon 14 px in, 36 high,
+    // corner 8; the green fades darker while pointed at; a darker focus ring.
+    static ButtonLook dashboardTop(const QString &icon);
 
     // The monitoring screen's buttons.
     // The unpaid panel's "Merge into Ticket": green, 44 high across the panel, the theme's

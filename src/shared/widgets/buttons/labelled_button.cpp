@@ -51,6 +51,12 @@ LabelledButton::LabelledButton(const ButtonLook &look, const QString &label, std
     m_busy.setLoopCount(-1);
     connect(&m_busy, &QVariantAnimation::valueChanged, this, [this] { update(); });
 
+    m_hoverFade.setDuration(m_look.hoverFadeMs);
+    connect(&m_hoverFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_fadedFill = v.value<QColor>();
+        update();
+    });
+
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!m_loading && m_onPressed) m_onPressed();
     });
@@ -195,6 +201,7 @@ QSize LabelledButton::minimumSizeHint() const
 QColor LabelledButton::shadedFill() const
 {
     QColor fill = isEnabled() || !m_look.disabledFill.isSet() ? m_look.fill.at(this) : m_look.disabledFill.at(this);
+    if (m_look.hoverFadeMs > 0 && m_fadedFill.isValid()) fill = m_fadedFill;
     const bool tints = isEnabled() || !m_look.tintOnlyEnabled;
     if (tints && isDown() && m_look.pressedFill.isSet())
         fill = m_look.pressedFill.at(this);
@@ -351,13 +358,24 @@ void LabelledButton::changeEvent(QEvent *e)
 void LabelledButton::enterEvent(QEnterEvent *e)
 {
     KeyButton::enterEvent(e);
+    fadeHoverTo(true);
     update();
 }
 
 void LabelledButton::leaveEvent(QEvent *e)
 {
     KeyButton::leaveEvent(e);
+    fadeHoverTo(false);
     update();
+}
+
+void LabelledButton::fadeHoverTo(bool pointedAt)
+{
+    if (m_look.hoverFadeMs <= 0) return;
+    m_hoverFade.stop();
+    m_hoverFade.setStartValue(m_fadedFill.isValid() ? m_fadedFill : m_look.fill.at(this));
+    m_hoverFade.setEndValue(pointedAt ? m_look.hoverFill.at(this) : m_look.fill.at(this));
+    m_hoverFade.start();
 }
 
 } // namespace dk

@@ -103,6 +103,10 @@ private:
     Content m_previous;
     QVariantAnimation m_fade;
     QVariantAnimation m_busy;
+    // A fill that fades while pointed at (ButtonLook::hoverFadeMs): its colour now.
+    void fadeHoverTo(bool pointedAt);
+    QVariantAnimation m_hoverFade;
+    QColor m_fadedFill;
 };
 
 } // namespace dk
