@@ -1,6 +1,7 @@
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 
 #include "app/app_providers.h"
+#include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "core/utils/log.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/key_button.h"
 #include "shared/widgets/labels.h"
@@ -69,37 +71,26 @@ protected:
     }
 };
 
-class PrintChip : public KeyButton
+// The bill's print chip: printer and "Print" in green on a faint green fill inside a green
+// outline; grey on a fainter fill while printing cannot start.
+ChipLook printLook(bool enabled)
 {
-public:
-    explicit PrintChip(QWidget *parent) : KeyButton(parent)
-    {
-        setText(QStringLiteral("Print"));
-        setFixedSize(68, 26);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor green = tone::color(tone::green);
-        const QColor dim = tone::color(tone::white128);
-        QColor fill = green;
-        fill.setAlphaF(isEnabled() ? 0.18 : 0.06);
-        p.setPen(QPen(isEnabled() ? green : dim, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
-        const QColor ink = isEnabled() ? green : dim;
-        AppIcon::paint(p, QRectF(9, 5, 16, 16), QStringLiteral("print"), ink, 15);
-        p.setPen(ink);
-        p.setFont(interFont(12, 600));
-        p.drawText(QRect(28, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        paintFocusRing(p, 13);
-    }
-};
+    const QColor green = tone::color(tone::green);
+    const QColor ink = enabled ? green : tone::color(tone::white128);
+    ChipLook look;
+    look.fill = withAlphaF(green, enabled ? 0.18 : 0.06);
+    look.text = ink;
+    look.border = ink;
+    look.radius = 13;
+    look.padH = 9;
+    look.height = 26;
+    look.width = 68;
+    look.font = interFont(12, 600);
+    look.icon = QStringLiteral("print");
+    look.iconPx = 15;
+    look.iconGap = 3;
+    return look;
+}
 
 } // namespace
 
@@ -156,7 +147,7 @@ void BillCard::build()
     top->addWidget(label(shortestPkr(bill.sum()), accent(14, 700)));
     col->addLayout(top);
     if (bill.sum() > 0) {
-        auto *chip = new PrintChip(m_content);
+        auto *chip = new ChipButton(QStringLiteral("Print"), printLook(true), printLook(false), m_content);
         connect(chip, &QAbstractButton::clicked, this, [this] { emit printRequested(); });
         m_print = chip;
         col->addWidget(chip, 0, Qt::AlignRight);
