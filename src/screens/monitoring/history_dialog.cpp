@@ -13,6 +13,7 @@
 #include "shared/widgets/chip.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/light_parts.h"
@@ -107,7 +108,7 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     d->addWidget(light::iconSquare(QStringLiteral("history"), 16, 32));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
-    QLabel *first = light::label(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, tone::ink);
+    QLabel *first = interLabel(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, tone::color(tone::ink));
     first->setObjectName(QStringLiteral("historyStart"));
     lines->addWidget(first);
     auto *second = new QHBoxLayout;
@@ -115,21 +116,21 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     Chip *badge = modeBadge(game.playerMode);
     badge->setObjectName(QStringLiteral("modeBadge"));
     second->addWidget(badge);
-    QLabel *type = light::label(game.gameType, 11, 400, tone::muted);
+    QLabel *type = interLabel(game.gameType, 11, 400, tone::color(tone::muted));
     type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     second->addWidget(type, 1);
     lines->addLayout(second);
     d->addLayout(lines, 1);
-    QLabel *end = light::label(fmtTime(game.endTime), 12, 500, tone::inkSoft);
+    QLabel *end = interLabel(fmtTime(game.endTime), 12, 500, tone::color(tone::inkSoft));
     end->setObjectName(QStringLiteral("historyEnd"));
-    QLabel *duration = light::label(game.durationDisplay(), 11, 600, tone::mutedDeep);
+    QLabel *duration = interLabel(game.durationDisplay(), 11, 600, tone::color(tone::mutedDeep));
     duration->setObjectName(QStringLiteral("historyDuration"));
     duration->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *durBox = new QWidget;
     auto *db = bareRow(durBox);
     db->addWidget(duration);
     db->addStretch();
-    QLabel *amount = light::label(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, tone::green);
+    QLabel *amount = interLabel(QStringLiteral("Rs ") + money::whole(game.totalPrice.value_or(0)), 13, 700, tone::color(tone::green));
     amount->setObjectName(QStringLiteral("historyAmount"));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *l = columns(details, end, durBox, amount);
@@ -159,8 +160,8 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(light::label(QStringLiteral("Session History"), 18, 700, tone::inkDeep));
-    QLabel *sub = light::label(QStringLiteral("Recent sessions for ") + tableName, 13, 400, tone::muted);
+    titles->addWidget(interLabel(QStringLiteral("Session History"), 18, 700, tone::color(tone::inkDeep)));
+    QLabel *sub = interLabel(QStringLiteral("Recent sessions for ") + tableName, 13, 400, tone::color(tone::muted));
     sub->setObjectName(QStringLiteral("historySubtitle"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
@@ -239,14 +240,14 @@ void HistoryDialog::rebuild()
         v->setContentsMargins(0, 24, 0, 24);
         v->setSpacing(10);
         v->addWidget(new IconView(QStringLiteral("history"), 56, tone::color(tone::hintGrey)), 0, Qt::AlignHCenter);
-        QLabel *t = light::label(QStringLiteral("No sessions found for this table"), 14, 500, tone::faint);
+        QLabel *t = interLabel(QStringLiteral("No sessions found for this table"), 14, 500, tone::color(tone::faint));
         t->setAlignment(Qt::AlignCenter);
         v->addWidget(t);
         m_empty = w;
         m_content->addWidget(w);
     } else {
         auto *header = new QWidget;
-        const auto caption = [](const QString &s) { return light::label(s, 11, 700, tone::faint); };
+        const auto caption = [](const QString &s) { return interLabel(s, 11, 700, tone::color(tone::faint)); };
         QLabel *amount = caption(QStringLiteral("AMOUNT"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QHBoxLayout *hl = columns(caption(QStringLiteral("SESSION DETAILS")), caption(QStringLiteral("END TIME")),

@@ -6,6 +6,7 @@
 #include "provider/table_provider.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/focus_ring.h"
@@ -112,9 +113,9 @@ ModalRoute *SelectTableDialog::show(QWidget *context, const QList<qint64> &table
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("table_restaurant"), 22, tone::color(tone::green), panel->devicePixelRatioF()));
     head->addWidget(icon);
     head->addSpacing(8);
-    head->addWidget(billing::label(title, {interFont(17, 700), tone::color(tone::white)}), 1);
+    head->addWidget(makeLabel(title, {interFont(17, 700), tone::color(tone::white)}), 1);
     col->addLayout(head);
-    col->addWidget(billing::label(subtitle, {interFont(12, 400), tone::color(tone::white128)}));
+    col->addWidget(makeLabel(subtitle, {interFont(12, 400), tone::color(tone::white128)}));
     col->addSpacing(6);
     QPointer<DialogFrame> guard(panel);
     auto *list = new QWidget;

@@ -1,6 +1,7 @@
 #include "shared/widgets/chip.h"
 
 #include "core/theme/app_color_scheme.h"
+#include "shared/widgets/app_icon.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,22 +20,15 @@ ChipLook ChipLook::tint(const QColor &colour, qreal fillOpacity, qreal borderOpa
 
 ChipLook ChipLook::pill(const QColor &text, const QColor &fill, const QFont &font, qreal radius, int padV)
 {
-    return {.fill = fill,
-            .text = text,
-            .border = {},
-            .radius = radius,
-            .padH = 8,
-            .padV = padV,
-            .height = {},
-            .font = font,
-            .xRoom = true};
+    return {.fill = fill, .text = text, .radius = radius, .padV = padV, .font = font, .xRoom = true};
 }
 
 QSize chipSize(const QString &text, const ChipLook &look)
 {
     const QFontMetrics fm(look.font);
     const int x = look.xRoom && !text.isEmpty() ? fm.horizontalAdvance(QLatin1Char('x')) : 0;
-    return {fm.horizontalAdvance(text) + 2 * look.padH + x, look.height ? *look.height : fm.height() + 2 * look.padV};
+    const int icon = look.icon.isEmpty() ? 0 : look.iconSide + look.iconGap;
+    return {look.width ? *look.width : fm.horizontalAdvance(text) + 2 * look.padH + x + icon, look.height ? *look.height : fm.height() + 2 * look.padV};
 }
 
 void paintChipFill(QPainter &p, const QRectF &r, const ChipLook &look)
@@ -50,9 +44,18 @@ void paintChip(QPainter &p, const QRect &r, const QString &text, const ChipLook 
 {
     p.save();
     paintChipFill(p, QRectF(r), look);
+    QRect textRect = r;
+    Qt::Alignment align = Qt::AlignCenter;
+    if (!look.icon.isEmpty()) {
+        const QRectF icon(r.left() + look.padH, r.top() + (r.height() - look.iconSide) / 2.0, look.iconSide,
+                          look.iconSide);
+        AppIcon::paint(p, icon, look.icon, look.text, look.iconPx);
+        textRect.setLeft(r.left() + look.padH + look.iconSide + look.iconGap);
+        align = Qt::AlignVCenter | Qt::AlignLeft;
+    }
     p.setFont(look.font);
     p.setPen(look.text);
-    p.drawText(r, Qt::AlignCenter, text);
+    p.drawText(textRect, align, text);
     p.restore();
 }
 
@@ -71,7 +74,8 @@ void Chip::setLook(const ChipLook &look)
     pal.setColor(QPalette::WindowText, look.text);
     setPalette(pal);
     const int x = look.xRoom ? QFontMetrics(look.font).horizontalAdvance(QLatin1Char('x')) : 0;
-    setContentsMargins(look.padH + x / 2, look.padV, look.padH + x - x / 2, look.padV);
+    const int icon = look.icon.isEmpty() ? 0 : look.iconSide + look.iconGap;
+    setContentsMargins(look.padH + x / 2 + icon, look.padV, look.padH + x - x / 2, look.padV);
     update();
 }
 
@@ -89,8 +93,32 @@ void Chip::paintEvent(QPaintEvent *e)
     {
         QPainter p(this);
         paintChipFill(p, QRectF(rect()), m_look);
+        if (!m_look.icon.isEmpty()) AppIcon::paint(p, iconRect(), m_look.icon, m_look.text, m_look.iconPx);
     }
     QLabel::paintEvent(e);
+}
+
+QRectF Chip::iconRect() const
+{
+    return {qreal(m_look.padH), (height() - m_look.iconSide) / 2.0, qreal(m_look.iconSide), qreal(m_look.iconSide)};
+}
+
+ChipButton::ChipButton(const QString &text, const ChipLook &look, const ChipLook &disabled, QWidget *parent)
+    : KeyButton(parent), m_look(look), m_disabled(disabled)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    if (look.width && look.height) setFixedSize(*look.width, *look.height);
+}
+
+QSize ChipButton::sizeHint() const { return chipSize(text(), m_look); }
+
+void ChipButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintChip(p, rect(), text(), isEnabled() ? m_look : m_disabled);
+    paintFocusRing(p, m_look.radius);
 }
 
 } // namespace dk

@@ -41,6 +41,11 @@ QLabel *makeLabel(const QString &text, const TextStyle &style, QWidget *parent)
     return l;
 }
 
+QLabel *interLabel(const QString &text, qreal px, int weight, const QColor &colour, QWidget *parent, qreal letterSpacing)
+{
+    return makeLabel(text, {interFont(px, weight, letterSpacing), colour}, parent);
+}
+
 QLabel *makeThemedLabel(const QString &text, ThemedStyle style, QWidget *parent)
 {
     QLabel *label = makeLabel(text, {}, parent);

@@ -29,6 +29,9 @@ public:
 
 // A label in a given text style, plain text.
 QLabel *makeLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+// A plain-text label in Inter: `px` pixels of `weight` in `colour`, letters `letterSpacing` apart.
+QLabel *interLabel(const QString &text, qreal px, int weight, const QColor &colour, QWidget *parent = nullptr,
+                   qreal letterSpacing = 0);
 
 // A plain-text label in a text style of the theme in force at the label (AppTextStyles::headingOf,
 // bodySmallOf, ...), kept up to date when the theme changes.

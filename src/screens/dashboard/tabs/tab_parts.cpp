@@ -24,17 +24,6 @@ QLabel *nameText(const QString &s, qreal px, int weight, const QColor &colour)
     return makeElidedLabel(s, {interFont(px, weight), colour});
 }
 
-QLabel *text(const QString &s, qreal px, int weight, const QColor &colour, QWidget *parent, qreal letterSpacing)
-{
-    auto *l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(interFont(px, weight, letterSpacing));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    return l;
-}
-
 QString css(const QColor &c)
 {
     if (c.alpha() == 255) return c.name(QColor::HexRgb);
@@ -96,12 +85,12 @@ QWidget *titleBlock(const QString &title, const QString &crumb)
 {
     auto *block = new QWidget;
     auto *col = bareColumn(block, 4);
-    col->addWidget(text(title, 20, 700, tone::ink));
+    col->addWidget(interLabel(title, 20, 700, tone::ink));
     auto *crumbs = new QHBoxLayout;
     crumbs->setSpacing(4);
-    crumbs->addWidget(text(QStringLiteral("Home"), 12, 500, tone::muted));
+    crumbs->addWidget(interLabel(QStringLiteral("Home"), 12, 500, tone::muted));
     crumbs->addWidget(new IconView(QStringLiteral("chevron_right"), 14, tone::color(tone::faint)));
-    crumbs->addWidget(text(crumb, 12, 600, tone::green));
+    crumbs->addWidget(interLabel(crumb, 12, 600, tone::green));
     crumbs->addStretch(1);
     col->addLayout(crumbs);
     return block;
@@ -216,7 +205,7 @@ QWidget *syncDot(qint64 isSynced)
     auto *w = new QWidget;
     auto *row = bareRow(w, 6);
     row->addWidget(new Dot(colour), 0, Qt::AlignVCenter);
-    row->addWidget(text(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), 13, 600, colour));
+    row->addWidget(interLabel(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), 13, 600, colour));
     row->addStretch(1);
     return w;
 }
@@ -232,7 +221,7 @@ Chip *chip(const QString &s, QRgb background, QRgb textColour, qreal px, int wei
 
 QLabel *headerCell(const QString &label, bool rightAligned)
 {
-    QLabel *l = text(label, 10, 700, tone::faint);
+    QLabel *l = interLabel(label, 10, 700, tone::faint);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     l->setFont(f);
@@ -271,7 +260,7 @@ QWidget *listTitle(const QString &icon, const QString &title, QWidget *end)
     auto *w = new QWidget;
     auto *row = bareRow(w, 8);
     row->addWidget(new IconView(icon, 20, tone::color(tone::green)));
-    row->addWidget(text(title, 15, 700, tone::ink));
+    row->addWidget(interLabel(title, 15, 700, tone::ink));
     row->addStretch(1);
     if (end) row->addWidget(end);
     return w;
@@ -298,7 +287,7 @@ QWidget *actionsCell(std::initializer_list<QWidget *> buttons)
 
 QLabel *addTableFooter(QVBoxLayout *col, qsizetype count, const QString &what, const QString &objectName)
 {
-    QLabel *footer = text(showingText(count, what), 12, 400, tone::faint);
+    QLabel *footer = interLabel(showingText(count, what), 12, 400, tone::faint);
     footer->setObjectName(objectName);
     footer->setContentsMargins(20, 14, 20, 14);
     col->addWidget(footer);

@@ -29,9 +29,6 @@ class ColumnScheme;
 }
 
 namespace dk::tab_parts {
-// A plain-text label in Inter.
-QLabel *text(const QString &s, qreal px, int weight, const QColor &colour, QWidget *parent = nullptr,
-             qreal letterSpacing = 0);
 // A record's name in Inter: one line that gives way to the amounts, badges and buttons beside
 // it (elided where it does not fit, whole in its tooltip then).
 QLabel *nameText(const QString &s, qreal px, int weight, const QColor &colour);

@@ -12,14 +12,6 @@
 
 namespace dk::billing {
 
-QLabel *label(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    applyTextStyle(l, style);
-    return l;
-}
-
 TextStyle inter(qreal size, int weight, QRgb color) { return {interFont(size, weight), QColor::fromRgba(color)}; }
 
 DigitsField::DigitsField(const QString &text, QWidget *parent) : QWidget(parent)

@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces shared by the billing dialogs: plain-text labels in Inter and the digits-only
-// amount field.
+// Small pieces shared by the billing dialogs: the text style in Inter of a fixed colour and
+// the digits-only amount field.
 #include "core/theme/text_style.h"
 
 #include <QColor>
@@ -11,8 +11,6 @@ class QLineEdit;
 
 namespace dk::billing {
 
-// A plain-text label (outside text is never read as markup).
-QLabel *label(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 TextStyle inter(qreal size, int weight, QRgb color);
 
 // A single-line field that keeps only the digits typed into it, centred, on a light fill with

@@ -48,7 +48,7 @@ QWidget *cell(const QString &caption, const QString &value)
 {
     auto *w = new QWidget;
     auto *l = bareColumn(w, 2);
-    l->addWidget(label(caption, inter(10, 600, tone::faint)));
+    l->addWidget(makeLabel(caption, inter(10, 600, tone::faint)));
     l->addWidget(makeElidedLabel(value, inter(14, 600, tone::ink)));
     return w;
 }
@@ -60,7 +60,7 @@ QHBoxLayout *threeColumns(const QStringList &texts, const TextStyle &style)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     for (int i = 0; i < texts.size(); ++i) {
-        QLabel *l = i == 0 ? makeElidedLabel(texts[i], style) : label(texts[i], style);
+        QLabel *l = i == 0 ? makeElidedLabel(texts[i], style) : makeLabel(texts[i], style);
         if (i > 0) l->setMinimumWidth(l->sizeHint().width());
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (i == texts.size() - 1) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -83,8 +83,8 @@ QWidget *sumLine(const QString &caption, const QString &value, int pad)
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, pad, 0, pad);
-    row->addWidget(label(caption, inter(12, 400, tone::muted)), 1);
-    row->addWidget(label(value, inter(13, 600, tone::ink)));
+    row->addWidget(makeLabel(caption, inter(12, 400, tone::muted)), 1);
+    row->addWidget(makeLabel(value, inter(13, 600, tone::ink)));
     return w;
 }
 
@@ -100,8 +100,8 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("sports_bar"), 32, QColor::fromRgba(tone::green), body->devicePixelRatioF()));
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addSpacing(6);
-    col->addWidget(label(QStringLiteral("DORVEL KASPIN"), inter(16, 800, tone::ink)), 0, Qt::AlignHCenter);
-    col->addWidget(label(QStringLiteral("Snooker Club Management"), inter(12, 400, tone::muted)), 0, Qt::AlignHCenter);
+    col->addWidget(makeLabel(QStringLiteral("DORVEL KASPIN"), inter(16, 800, tone::ink)), 0, Qt::AlignHCenter);
+    col->addWidget(makeLabel(QStringLiteral("Snooker Club Management"), inter(12, 400, tone::muted)), 0, Qt::AlignHCenter);
     col->addSpacing(16);
     col->addWidget(new DottedDivider);
     col->addSpacing(12);
@@ -155,14 +155,14 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     auto *totals = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(label(QStringLiteral("Total Payable"), inter(14, 700, tone::ink)));
-    left->addWidget(label(bill.canteenItems.isEmpty() ? QStringLiteral("Session charge only")
+    left->addWidget(makeLabel(QStringLiteral("Total Payable"), inter(14, 700, tone::ink)));
+    left->addWidget(makeLabel(bill.canteenItems.isEmpty() ? QStringLiteral("Session charge only")
                                                       : QStringLiteral("Session + Canteen charges"),
                           inter(11, 400, tone::faint)));
     totals->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(4);
-    QLabel *amount = label(wholePkr(bill.amount), inter(20, 800, tone::ink));
+    QLabel *amount = makeLabel(wholePkr(bill.amount), inter(20, 800, tone::ink));
     amount->setObjectName(QStringLiteral("billAmount"));
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount, 0, Qt::AlignRight);
@@ -179,7 +179,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     col->addSpacing(12);
     col->addWidget(new DottedDivider);
     col->addSpacing(8);
-    col->addWidget(label(QStringLiteral("DORVEL KASPIN - SECURE BILLING SYSTEM"), inter(10, 600, tone::faint)), 0, Qt::AlignHCenter);
+    col->addWidget(makeLabel(QStringLiteral("DORVEL KASPIN - SECURE BILLING SYSTEM"), inter(10, 600, tone::faint)), 0, Qt::AlignHCenter);
     return body;
 }
 

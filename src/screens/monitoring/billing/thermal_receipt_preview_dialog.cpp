@@ -209,8 +209,8 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 18, QColor::fromRgba(tone::ink), devicePixelRatioF()));
     hl->addWidget(icon);
     hl->addSpacing(8);
-    hl->addWidget(label(QStringLiteral("Receipt Preview"), inter(15, 700, tone::ink)), 1);
-    QLabel *tag = label(QStringLiteral("DEBUG MODE"), {appFont(kRobotoMonoFamily, 9, 700), tone::color(tone::amber)}, header);
+    hl->addWidget(makeLabel(QStringLiteral("Receipt Preview"), inter(15, 700, tone::ink)), 1);
+    QLabel *tag = makeLabel(QStringLiteral("DEBUG MODE"), {appFont(kRobotoMonoFamily, 9, 700), tone::color(tone::amber)}, header);
     tag->setObjectName(QStringLiteral("debugTag"));
     tag->setStyleSheet(QStringLiteral("#debugTag { background: %1; border: 1px solid %2; border-radius: 4px; padding: 3px 8px; }")
                            .arg(tone::color(tone::amber51).name(QColor::HexArgb), tone::color(tone::amber128).name(QColor::HexArgb)));
@@ -305,7 +305,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     auto *bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(16, 10, 12, 12);
     bl->setSpacing(0);
-    m_status = label(kIdleStatus, {appFont(kRobotoMonoFamily, 10), QColor::fromRgba(tone::mutedDeep)}, bottom);
+    m_status = makeLabel(kIdleStatus, {appFont(kRobotoMonoFamily, 10), QColor::fromRgba(tone::mutedDeep)}, bottom);
     m_status->setWordWrap(true);
     bl->addWidget(m_status, 1);
     auto *closeText = new QPushButton(QStringLiteral("Close"), bottom);

@@ -1,6 +1,7 @@
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 
 #include "app/app_providers.h"
+#include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "core/utils/log.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/key_button.h"
 #include "shared/widgets/labels.h"
@@ -69,37 +71,26 @@ protected:
     }
 };
 
-class PrintChip : public KeyButton
+// The bill's print chip: printer and "Print" in green on a faint green fill inside a green
+// outline; grey on a fainter fill while printing cannot start.
+ChipLook printLook(bool enabled)
 {
-public:
-    explicit PrintChip(QWidget *parent) : KeyButton(parent)
-    {
-        setText(QStringLiteral("Print"));
-        setFixedSize(68, 26);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor green = tone::color(tone::green);
-        const QColor dim = tone::color(tone::white128);
-        QColor fill = green;
-        fill.setAlphaF(isEnabled() ? 0.18 : 0.06);
-        p.setPen(QPen(isEnabled() ? green : dim, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
-        const QColor ink = isEnabled() ? green : dim;
-        AppIcon::paint(p, QRectF(9, 5, 16, 16), QStringLiteral("print"), ink, 15);
-        p.setPen(ink);
-        p.setFont(interFont(12, 600));
-        p.drawText(QRect(28, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        paintFocusRing(p, 13);
-    }
-};
+    const QColor green = tone::color(tone::green);
+    const QColor ink = enabled ? green : tone::color(tone::white128);
+    ChipLook look;
+    look.fill = withAlphaF(green, enabled ? 0.18 : 0.06);
+    look.text = ink;
+    look.border = ink;
+    look.radius = 13;
+    look.padH = 9;
+    look.height = 26;
+    look.width = 68;
+    look.font = interFont(12, 600);
+    look.icon = QStringLiteral("print");
+    look.iconPx = 15;
+    look.iconGap = 3;
+    return look;
+}
 
 } // namespace
 
@@ -149,14 +140,14 @@ void BillCard::build()
     auto *col = bareColumn(m_content, 4);
     const UnpaidBill &bill = m_state.bill;
     const GameModel &first = bill.first();
-    if (first.ticketId) col->addWidget(label(QStringLiteral("🎫 Ticket #") + QString::number(*first.ticketId), accent(11)));
+    if (first.ticketId) col->addWidget(makeLabel(QStringLiteral("🎫 Ticket #") + QString::number(*first.ticketId), accent(11)));
     auto *top = new QHBoxLayout;
     QLabel *name = makeElidedLabel(m_state.tableName, white(14, 600)); // gives way to the amount
     top->addWidget(name, 1);
-    top->addWidget(label(shortestPkr(bill.sum()), accent(14, 700)));
+    top->addWidget(makeLabel(shortestPkr(bill.sum()), accent(14, 700)));
     col->addLayout(top);
     if (bill.sum() > 0) {
-        auto *chip = new PrintChip(m_content);
+        auto *chip = new ChipButton(QStringLiteral("Print"), printLook(true), printLook(false), m_content);
         connect(chip, &QAbstractButton::clicked, this, [this] { emit printRequested(); });
         m_print = chip;
         col->addWidget(chip, 0, Qt::AlignRight);
@@ -164,14 +155,14 @@ void BillCard::build()
     if (first.hasMembers()) {
         qsizetype members = 0;
         for (const GameModel &g : bill.games) members += g.memberIdsList().size();
-        col->addWidget(label(QStringLiteral("👤 ") + QString::number(members) + QStringLiteral(" member(s)"), dim(12)));
+        col->addWidget(makeLabel(QStringLiteral("👤 ") + QString::number(members) + QStringLiteral(" member(s)"), dim(12)));
     }
     if (first.hasProducts()) {
         qsizetype lines = 0;
         for (const GameModel &g : bill.games) lines += g.productsList().size();
-        col->addWidget(label(QStringLiteral("🍔 ") + QString::number(lines) + QStringLiteral(" items"), dim(12)));
+        col->addWidget(makeLabel(QStringLiteral("🍔 ") + QString::number(lines) + QStringLiteral(" items"), dim(12)));
     }
-    col->addWidget(label(unpaid_bills::formatTime(first.startTime) + QStringLiteral(" → ") +
+    col->addWidget(makeLabel(unpaid_bills::formatTime(first.startTime) + QStringLiteral(" → ") +
                              unpaid_bills::formatTime(first.endTime),
                          dim(12)));
     static_cast<QHBoxLayout *>(layout())->addWidget(m_content, 1);
@@ -226,8 +217,8 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 20, tone::color(tone::green), devicePixelRatioF()));
     head->addWidget(icon);
     head->addSpacing(6);
-    head->addWidget(label(kTitle, white(16, 700)), 1);
-    m_selectedCount = label(QString(), accent(12, 600), this);
+    head->addWidget(makeLabel(kTitle, white(16, 700)), 1);
+    m_selectedCount = makeLabel(QString(), accent(12, 600), this);
     m_selectedCount->hide();
     head->addWidget(m_selectedCount);
     col->addLayout(head);
@@ -250,7 +241,7 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     m_list->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
-    m_empty = label(kEmpty, dim(14), this);
+    m_empty = makeLabel(kEmpty, dim(14), this);
     m_empty->setAlignment(Qt::AlignCenter);
     col->addWidget(m_empty, 1);
 
@@ -525,8 +516,8 @@ QWidget *detailRow(const QString &caption, const QString &value, bool strong = f
     auto *w = new QWidget;
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 2, 0, 2);
-    l->addWidget(label(caption + QStringLiteral(":"), strong ? white(14, 700) : dim(13)), 1);
-    QLabel *v = label(value, strong ? accent(14, 700) : white(13, 500));
+    l->addWidget(makeLabel(caption + QStringLiteral(":"), strong ? white(14, 700) : dim(13)), 1);
+    QLabel *v = makeLabel(value, strong ? accent(14, 700) : white(13, 500));
     v->setAlignment(Qt::AlignRight);
     l->addWidget(v);
     return w;
@@ -551,7 +542,7 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(10);
-    col->addWidget(label(QStringLiteral("Ticket Details"), white(17, 700)));
+    col->addWidget(makeLabel(QStringLiteral("Ticket Details"), white(17, 700)));
     for (const GameModel &g : bill.games) {
         auto *box = new QWidget;
         auto *bl = new QVBoxLayout(box);
@@ -572,7 +563,7 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
             ll->setContentsMargins(10, 6, 10, 6);
             ll->setSpacing(1);
             ll->addWidget(makeElidedLabel(line.name, white(13, 600)));
-            ll->addWidget(label(QStringLiteral("Qty: ") + QString::number(line.quantity) + QStringLiteral(" × ") +
+            ll->addWidget(makeLabel(QStringLiteral("Qty: ") + QString::number(line.quantity) + QStringLiteral(" × ") +
                                     money::shortest(line.unitCost) + QStringLiteral(" = ") + money::shortest(line.totalCost),
                                 dim(12)));
             bl->addWidget(boxed(lineBox, tone::white10));

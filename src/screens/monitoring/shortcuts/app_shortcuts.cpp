@@ -5,6 +5,7 @@
 #include "core/utils/log.h"
 #include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
@@ -160,9 +161,9 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(8, 12, 8, 12);
         l->setSpacing(6);
-        QLabel *cap = billing::label(key, {interFont(13, 800), QColor::fromRgba(tone::green)});
+        QLabel *cap = makeLabel(key, {interFont(13, 800), QColor::fromRgba(tone::green)});
         cap->setAlignment(Qt::AlignHCenter);
-        QLabel *what = billing::label(text, {interFont(12, 500), tone::color(tone::white179)});
+        QLabel *what = makeLabel(text, {interFont(12, 500), tone::color(tone::white179)});
         what->setAlignment(Qt::AlignHCenter);
         l->addWidget(cap);
         l->addWidget(what);
@@ -192,7 +193,7 @@ void ShortcutHelpDialog::show(QWidget *context)
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("keyboard"), 22, QColor::fromRgba(tone::green), panel->devicePixelRatioF()));
     head->addWidget(icon);
     head->addSpacing(8);
-    head->addWidget(billing::label(kTitle, {interFont(17, 700), tone::color(tone::white)}), 1);
+    head->addWidget(makeLabel(kTitle, {interFont(17, 700), tone::color(tone::white)}), 1);
     auto *close = new IconButton(QStringLiteral("close"), 20, tone::color(tone::white179));
     close->setObjectName(QStringLiteral("shortcutHelpClose"));
     QObject::connect(close, &QAbstractButton::clicked, panel, [panel] { ModalHost::close(panel); });

@@ -194,7 +194,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     c->addLayout(chips2);
     m_canteen = new InfoChip(QStringLiteral("fastfood"), QString());
     c->addWidget(m_canteen);
-    m_startedElsewhere = whiteLabel(TableRun::kStartedElsewhere, 12, 600, tone::color(tone::redDeep));
+    m_startedElsewhere = interLabel(TableRun::kStartedElsewhere, 12, 600, tone::color(tone::redDeep));
     m_startedElsewhere->setWordWrap(true);
     m_startedElsewhere->hide();
     c->addWidget(m_startedElsewhere);

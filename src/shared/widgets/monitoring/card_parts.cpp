@@ -362,20 +362,9 @@ void LiveSessionBadge::paintEvent(QPaintEvent *e)
 
 // --- labels ---
 
-QLabel *whiteLabel(const QString &text, int px, int weight, QColor color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(interFont(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 QWidget *sectionLabel(const QString &text, QWidget *parent)
 {
-    QLabel *l = whiteLabel(text, 10, 700, alpha(tone::color(tone::white), 0.6), parent);
+    QLabel *l = interLabel(text, 10, 700, alpha(tone::color(tone::white), 0.6), parent);
     l->setFont(interFont(10, 700, 1.2));
     return l;
 }

@@ -131,7 +131,5 @@ private:
 
 // The caption above a choice ("GAME TYPE", "PLAYER MODE").
 QWidget *sectionLabel(const QString &text, QWidget *parent = nullptr);
-// A plain-text label in white (or `color`) at `px`, `weight`.
-QLabel *whiteLabel(const QString &text, int px, int weight, QColor color = tone::color(tone::white), QWidget *parent = nullptr);
 
 } // namespace dk::cards

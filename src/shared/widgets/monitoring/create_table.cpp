@@ -1,3 +1,4 @@
+#include "shared/widgets/labels.h"
 #include "shared/widgets/monitoring/create_table.h"
 
 #include "core/theme/app_fonts.h"
@@ -163,27 +164,27 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("createTableForm"));
     auto *l = bareColumn(this, 6);
-    l->addWidget(light::label(QStringLiteral("Unit Name"), 14, 500, tone::inkSoft));
+    l->addWidget(interLabel(QStringLiteral("Unit Name"), 14, 500, tone::color(tone::inkSoft)));
     m_name = new QLineEdit;
     m_name->setPlaceholderText(QStringLiteral("e.g. Table 05"));
     m_name->setObjectName(QStringLiteral("tableNameField"));
     l->addWidget(m_name);
-    m_nameError = light::label(QString(), 12, 400, tone::red);
+    m_nameError = interLabel(QString(), 12, 400, tone::color(tone::red));
     m_nameError->hide();
     l->addWidget(m_nameError);
     l->addSpacing(8);
-    l->addWidget(light::label(QStringLiteral("Default Timer (Minutes)"), 14, 500, tone::inkSoft));
+    l->addWidget(interLabel(QStringLiteral("Default Timer (Minutes)"), 14, 500, tone::color(tone::inkSoft)));
     m_minutes = new QLineEdit(QStringLiteral("25"));
     m_minutes->setPlaceholderText(QStringLiteral("25"));
     m_minutes->setObjectName(QStringLiteral("tableMinutesField"));
     m_minutes->setInputMethodHints(Qt::ImhDigitsOnly);
     m_minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_minutes));
     l->addWidget(m_minutes);
-    m_minutesError = light::label(QString(), 12, 400, tone::red);
+    m_minutesError = interLabel(QString(), 12, 400, tone::color(tone::red));
     m_minutesError->hide();
     l->addWidget(m_minutesError);
-    l->addWidget(light::label(QStringLiteral("Standard time is 25 mins if left blank."), 12, 400, tone::faint));
-    m_error = light::label(QString(), 13, 500, tone::redDeep);
+    l->addWidget(interLabel(QStringLiteral("Standard time is 25 mins if left blank."), 12, 400, tone::color(tone::faint)));
+    m_error = interLabel(QString(), 13, 500, tone::color(tone::redDeep));
     m_error->setObjectName(QStringLiteral("createTableError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(12, 10, 12, 10);

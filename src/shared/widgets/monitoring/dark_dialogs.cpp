@@ -5,6 +5,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -28,7 +29,7 @@ public:
         setObjectName(QStringLiteral("addGameDialog"));
         QVBoxLayout *l = body();
         l->setSpacing(10);
-        l->addWidget(whiteLabel(QStringLiteral("Add Game"), 18, 700));
+        l->addWidget(interLabel(QStringLiteral("Add Game"), 18, 700, tone::color(tone::white)));
         l->addWidget(sectionLabel(QStringLiteral("GAME TYPE")));
         for (qsizetype at = 0; at < rules.size(); at += 3) {
             QStringList labels;
@@ -89,10 +90,10 @@ public:
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
         head->addWidget(new IconView(QStringLiteral("history"), 20, tone::color(tone::green)));
-        head->addWidget(whiteLabel(QStringLiteral("Session Games"), 18, 700), 1);
+        head->addWidget(interLabel(QStringLiteral("Session Games"), 18, 700, tone::color(tone::white)), 1);
         l->addLayout(head);
         if (breakdown.isEmpty()) {
-            l->addWidget(whiteLabel(QStringLiteral("No games yet"), 13, 400, tone::color(tone::white150)));
+            l->addWidget(interLabel(QStringLiteral("No games yet"), 13, 400, tone::color(tone::white150)));
         } else {
             // The games scroll between the header and the total when they do not fit the window.
             auto *list = new QWidget;
@@ -112,15 +113,15 @@ public:
                     return v.isValid() && !v.isNull() ? v.toString() : fallback;
                 };
                 auto *line1 = new QHBoxLayout;
-                line1->addWidget(whiteLabel(text("type", QStringLiteral("-")) + QStringLiteral(" (") +
+                line1->addWidget(interLabel(text("type", QStringLiteral("-")) + QStringLiteral(" (") +
                                                 text("mode", QStringLiteral("Single")) + QLatin1Char(')'),
-                                            13, 600),
+                                            13, 600, tone::color(tone::white)),
                                  1);
                 const QVariant cost = g.value(QStringLiteral("cost"));
-                line1->addWidget(whiteLabel(QStringLiteral("PKR ") + money::whole(cost.isNull() ? 0.0 : cost.toDouble()), 13,
+                line1->addWidget(interLabel(QStringLiteral("PKR ") + money::whole(cost.isNull() ? 0.0 : cost.toDouble()), 13,
                                             700, tone::color(tone::green)));
                 b->addLayout(line1);
-                b->addWidget(whiteLabel(text("start", QStringLiteral("--")) + QStringLiteral(" → ") +
+                b->addWidget(interLabel(text("start", QStringLiteral("--")) + QStringLiteral(" → ") +
                                             text("end", QStringLiteral("--")),
                                         11, 400, tone::color(tone::white150)));
                 games->addWidget(block);
@@ -128,12 +129,12 @@ public:
             l->addWidget(new DarkScroll(list), 1);
         }
         if (!warning.isEmpty()) {
-            QLabel *red = whiteLabel(warning, 12, 600, tone::color(tone::redDeep));
+            QLabel *red = interLabel(warning, 12, 600, tone::color(tone::redDeep));
             red->setObjectName(QStringLiteral("sessionWarning"));
             red->setWordWrap(true);
             l->addWidget(red);
         }
-        QLabel *sum = whiteLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, tone::color(tone::green));
+        QLabel *sum = interLabel(QStringLiteral("Total: PKR ") + money::whole(total), 15, 700, tone::color(tone::green));
         sum->setObjectName(QStringLiteral("sessionTotal"));
         sum->setAlignment(Qt::AlignRight);
         l->addWidget(sum);

@@ -9,17 +9,6 @@
 
 namespace dk::light {
 
-QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(interFont(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    l->setPalette(pal);
-    return l;
-}
-
 void fill(QWidget *w, QRgb color)
 {
     w->setAutoFillBackground(true);

@@ -8,8 +8,6 @@ class QWidget;
 
 namespace dk::light {
 
-// A plain-text Inter label in a fixed colour.
-QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent = nullptr);
 // A 1-pixel divider in tone::line.
 QWidget *divider(QWidget *parent = nullptr);
 // A named icon on a light grey square of `side`.

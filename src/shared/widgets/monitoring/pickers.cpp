@@ -67,7 +67,7 @@ QWidget *emptyNote(const QString &first, const QString &second)
     l->setContentsMargins(0, 24, 0, 24);
     l->setSpacing(4);
     for (const QString &line : {first, second}) {
-        QLabel *t = light::label(line, 13, 400, tone::faint);
+        QLabel *t = interLabel(line, 13, 400, tone::color(tone::faint));
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
     }
@@ -127,21 +127,20 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     info->setSpacing(2);
     m_name = name(product.name, 14, 600, tone::ink);
     info->addWidget(m_name);
-    info->addWidget(light::label(QStringLiteral("PKR ") + money::whole(product.cost) + QStringLiteral(" each"), 12, 400, tone::muted));
+    info->addWidget(interLabel(QStringLiteral("PKR ") + money::whole(product.cost) + QStringLiteral(" each"), 12, 400, tone::color(tone::muted)));
     const bool out = product.quantity < 1;
     if (out) {
-        m_stock = light::label(QStringLiteral("OUT OF STOCK"), 10, 700, tone::white);
+        m_stock = interLabel(QStringLiteral("OUT OF STOCK"), 10, 700, tone::color(tone::white));
         light::fill(m_stock, tone::red);
         m_stock->setContentsMargins(6, 1, 6, 1);
         m_stock->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     } else {
-        m_stock = light::label(QStringLiteral("Stock: ") + QString::number(product.quantity), 11, 500,
-                       product.quantity > 3 ? tone::faint : tone::amber);
+        m_stock = interLabel(QStringLiteral("Stock: ") + QString::number(product.quantity), 11, 500, tone::color(product.quantity > 3 ? tone::faint : tone::amber));
     }
     info->addWidget(m_stock, 0, Qt::AlignLeft);
     l->addLayout(info, 1);
     m_minus = new StepButton(QStringLiteral("remove"));
-    m_count = light::label(QString::number(quantity), 14, 700, tone::ink);
+    m_count = interLabel(QString::number(quantity), 14, 700, tone::color(tone::ink));
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFixedWidth(28);
     m_plus = new StepButton(QStringLiteral("add"));
@@ -154,7 +153,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     l->addWidget(m_minus);
     l->addWidget(m_count);
     l->addWidget(m_plus);
-    m_amount = light::label(QString(), 13, 700, tone::green);
+    m_amount = interLabel(QString(), 13, 700, tone::color(tone::green));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amount->setFixedWidth(72);
     l->addWidget(m_amount);
@@ -193,8 +192,8 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     t->addWidget(light::divider());
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 10, 0, 0);
-    line->addWidget(light::label(QStringLiteral("Canteen Total"), 14, 600, tone::ink), 1);
-    m_totalText = light::label(QString(), 15, 700, tone::green);
+    line->addWidget(interLabel(QStringLiteral("Canteen Total"), 14, 600, tone::color(tone::ink)), 1);
+    m_totalText = interLabel(QString(), 15, 700, tone::color(tone::green));
     line->addWidget(m_totalText);
     t->addLayout(line);
     // Its place is kept while it is hidden: the picker's size stays as quantities change.
@@ -364,10 +363,10 @@ MemberTile::MemberTile(const MemberModel &member, bool selected, std::function<v
     info->setSpacing(2);
     info->addWidget(name(member.name, 14, 600, tone::ink));
     const QString phone = member.number.value_or(QString());
-    info->addWidget(light::label(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, 400, tone::muted));
+    info->addWidget(interLabel(phone.isEmpty() ? QStringLiteral("No phone") : phone, 12, 400, tone::color(tone::muted)));
     l->addLayout(info, 1);
     if (member.currentBalance > 0) {
-        QLabel *dues = light::label(QStringLiteral("Udhar: ") + money::whole(member.currentBalance), 11, 700, tone::amberDeep);
+        QLabel *dues = interLabel(QStringLiteral("Udhar: ") + money::whole(member.currentBalance), 11, 700, tone::color(tone::amberDeep));
         dues->setObjectName(QStringLiteral("duesBadge"));
         l->addWidget(dues);
     }
@@ -404,7 +403,7 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("memberPicker"));
     m_members = &HolderSet::current()->members();
     auto *l = bareColumn(this, 8);
-    l->addWidget(light::label(QStringLiteral("Members"), 13, 600, tone::muted));
+    l->addWidget(interLabel(QStringLiteral("Members"), 13, 600, tone::color(tone::muted)));
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);
     l->addLayout(m_list);

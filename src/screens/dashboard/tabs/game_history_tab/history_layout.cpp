@@ -12,6 +12,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/unreadable_records.h"
@@ -45,7 +46,7 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
                                 .arg(tone::color(tone::redPale).name(), tone::color(tone::redEdge).name()));
     auto *bl = paddedRow(m_banner, {12, 8, 8, 8}, 10);
     bl->addWidget(tab_parts::icon(QStringLiteral("error"), 18, tone::red));
-    m_bannerText = tab_parts::text(QString(), 13, 500, tone::red);
+    m_bannerText = interLabel(QString(), 13, 500, tone::red);
     m_bannerText->setWordWrap(true);
     bl->addWidget(m_bannerText, 1);
     m_bannerClose = new IconButton(QStringLiteral("close"), 16, tone::red);
@@ -100,10 +101,10 @@ QWidget *HistoryLayout::buildHeader()
     auto *l = bareColumn(w, 12);
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 4);
-    tl->addWidget(tab_parts::text(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, tone::ink));
-    auto *crumbs = rowOf({tab_parts::text(QStringLiteral("Home"), 12, 400, tone::muted),
+    tl->addWidget(interLabel(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, tone::ink));
+    auto *crumbs = rowOf({interLabel(QStringLiteral("Home"), 12, 400, tone::muted),
                           tab_parts::icon(QStringLiteral("chevron_right"), 14, tone::faint),
-                          tab_parts::text(QStringLiteral("Game Logs"), 12, 500, tone::green), nullptr},
+                          interLabel(QStringLiteral("Game Logs"), 12, 500, tone::green), nullptr},
                          4);
     tl->addWidget(crumbs);
     l->addWidget(titles);
@@ -159,7 +160,7 @@ QWidget *HistoryLayout::emptyState()
     w->setObjectName(QStringLiteral("noSessions"));
     auto *l = paddedColumn(w, {16, 32, 16, 32}, 8);
     l->addWidget(tab_parts::icon(QStringLiteral("history"), 40, tone::faint), 0, Qt::AlignHCenter);
-    QLabel *t = tab_parts::text(QStringLiteral("No sessions found"), 14, 500, tone::muted);
+    QLabel *t = interLabel(QStringLiteral("No sessions found"), 14, 500, tone::muted);
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);
     return w;
@@ -169,7 +170,7 @@ QLabel *HistoryLayout::addListTitle(QWidget *holder, const QMargins &margins, co
 {
     auto *row = paddedRow(holder, margins, 8);
     row->addWidget(tab_parts::icon(QStringLiteral("filter_list"), 18, tone::ink));
-    row->addWidget(tab_parts::text(title, 14, 600, tone::ink));
+    row->addWidget(interLabel(title, 14, 600, tone::ink));
     row->addStretch(1);
     QLabel *total =
         new Chip(QString(), ChipLook::pill(tone::color(tone::green), tone::color(tone::greenPale), interFont(12, 700), 8));

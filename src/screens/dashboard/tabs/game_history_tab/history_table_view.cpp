@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/labels.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -218,7 +219,7 @@ namespace {
 
 QLabel *title(const QString &text, Qt::Alignment align)
 {
-    QLabel *l = tab_parts::text(text, 10, 700, tone::muted, nullptr, 0.5);
+    QLabel *l = interLabel(text, 10, 700, tone::muted, nullptr, 0.5);
     l->setAlignment(align);
     return l;
 }

@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,10 @@ QWidget *noticeCard(const QString &objectName, const QString &iconName, const QS
     auto *rl = bareColumn(ring);
     rl->addWidget(tab_parts::icon(iconName, 28, tone::amber), 0, Qt::AlignCenter);
     l->addWidget(ring, 0, Qt::AlignHCenter);
-    QLabel *t = tab_parts::text(title, 17, 700, tone::ink);
+    QLabel *t = interLabel(title, 17, 700, tone::ink);
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);
-    QLabel *b = tab_parts::text(body, 13, 400, tone::muted);
+    QLabel *b = interLabel(body, 13, 400, tone::muted);
     b->setObjectName(QStringLiteral("noticeText"));
     b->setAlignment(Qt::AlignCenter);
     b->setWordWrap(true);

@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/rounded_card.h"
 
@@ -36,8 +37,8 @@ QWidget *labelled(const QString &label, const QString &value)
 {
     auto *w = new QWidget;
     auto *l = paddedColumn(w, {0, 0, 12, 0}, 2);
-    l->addWidget(tab_parts::text(label, 10, 500, tone::faint));
-    QLabel *v = tab_parts::text(value, 12, 600, tone::color(tone::softFill));
+    l->addWidget(interLabel(label, 10, 500, tone::faint));
+    QLabel *v = interLabel(value, 12, 600, tone::color(tone::softFill));
     v->setObjectName(QStringLiteral("value_") + label);
     l->addWidget(v);
     return w;
@@ -128,7 +129,7 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
     connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     l->addWidget(
         rowOf({tab_parts::icon(QStringLiteral("receipt_long"), 20, tone::green),
-               tab_parts::text(QStringLiteral("Ticket Details"), 16, 700, tone::color(tone::softFill)), nullptr, close},
+               interLabel(QStringLiteral("Ticket Details"), 16, 700, tone::color(tone::softFill)), nullptr, close},
               10));
 
     auto *list = new QWidget;
@@ -159,9 +160,9 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
     auto *foot = new RoundedCard(withOpacity(tone::color(tone::green), 0.1), tone::color(tone::green), 10);
     auto *fl = new QHBoxLayout(foot);
     fl->setContentsMargins(16, 12, 16, 12);
-    fl->addWidget(tab_parts::text(QStringLiteral("TOTAL"), 13, 700, tone::color(tone::softFill), nullptr, 0.5));
+    fl->addWidget(interLabel(QStringLiteral("TOTAL"), 13, 700, tone::color(tone::softFill), nullptr, 0.5));
     fl->addStretch(1);
-    QLabel *total = tab_parts::text(pkr(sum), 16, 700, tone::green);
+    QLabel *total = interLabel(pkr(sum), 16, 700, tone::green);
     total->setObjectName(QStringLiteral("detailsTotal"));
     fl->addWidget(total);
     l->addWidget(foot);
@@ -172,11 +173,11 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
     auto *c = new RoundedCard(tone::color(tone::inkDeep), tone::color(tone::inkSoft), 12);
     c->setObjectName(QStringLiteral("ticketGame"));
     auto *l = paddedColumn(c, {14, 12, 14, 12}, 6);
-    QLabel *name = tab_parts::text(names.value(g.tableId, TableModel::unknownName(g.tableId)), 14, 600,
+    QLabel *name = interLabel(names.value(g.tableId, TableModel::unknownName(g.tableId)), 14, 600,
                                    tone::color(tone::softFill));
     name->setObjectName(QStringLiteral("gameTable"));
     l->addWidget(rowOf({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
-    l->addWidget(tab_parts::text(g.gameType, 12, 400, tone::faint));
+    l->addWidget(interLabel(g.gameType, 12, 400, tone::faint));
     l->addWidget(new WrapRow({labelled(QStringLiteral("Mode"), g.playerMode),
                               labelled(QStringLiteral("Time"),
                                        dialogTime(g.startTime) + QStringLiteral(" \u2192 ") + dialogTime(g.endTime)),
@@ -189,15 +190,15 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
         fillBackground(rule, tone::color(tone::inkSoft));
         l->addWidget(rule);
         l->addWidget(rowOf({tab_parts::icon(QStringLiteral("fastfood"), 14, tone::amber),
-                            tab_parts::text(QStringLiteral("Canteen"), 11, 600, tone::faint), nullptr},
+                            interLabel(QStringLiteral("Canteen"), 11, 600, tone::faint), nullptr},
                            6));
         for (const GameProduct &item : products) {
             QString line = QStringLiteral("\u2022  ") + item.name;
             if (item.quantity >= 2) line += QStringLiteral("  \u00D7") + QString::number(item.quantity);
-            QLabel *left = tab_parts::text(line, 12, 400, tone::color(tone::softFill));
+            QLabel *left = interLabel(line, 12, 400, tone::color(tone::softFill));
             left->setObjectName(QStringLiteral("canteenLine"));
             l->addWidget(
-                rowOf({left, nullptr, tab_parts::text(pkr(item.totalCost), 12, 600, tone::color(tone::softFill))}));
+                rowOf({left, nullptr, interLabel(pkr(item.totalCost), 12, 600, tone::color(tone::softFill))}));
         }
     }
     return c;

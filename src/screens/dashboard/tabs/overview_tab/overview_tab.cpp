@@ -11,6 +11,7 @@
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/spinner.h"
@@ -72,7 +73,7 @@ public:
                                 : tab_parts::icon(QStringLiteral("cloud_upload"), 18, Qt::white);
         lead->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(lead);
-        QLabel *label = tab_parts::text(text(), 13, 600, Qt::white);
+        QLabel *label = interLabel(text(), 13, 600, Qt::white);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(label);
         connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window()); });
@@ -152,9 +153,9 @@ public:
         setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
                           .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = paddedColumn(this, {18, 16, 18, 16}, 8);
-        l->addWidget(rowOf({tab_parts::text(d.title, 11, 600, tone::muted, nullptr, 0.3), nullptr,
+        l->addWidget(rowOf({interLabel(d.title, 11, 600, tone::muted, nullptr, 0.3), nullptr,
                             iconTile(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
-        m_value = tab_parts::text(d.value, 22, 700, tone::ink);
+        m_value = interLabel(d.value, 22, 700, tone::ink);
         m_value->setObjectName(QStringLiteral("statValue"));
         l->addWidget(m_value);
         l->addWidget(d.footer);
@@ -175,9 +176,9 @@ public:
         setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:12px;}")
                           .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = paddedColumn(this, {14, 12, 14, 12}, 6);
-        l->addWidget(rowOf({tab_parts::text(title, 11, 400, tone::muted), nullptr,
+        l->addWidget(rowOf({interLabel(title, 11, 400, tone::muted), nullptr,
                             iconTile(iconName, 14, iconColor, background, 26, 6)}));
-        QLabel *v = tab_parts::text(value, 18, 700, tone::ink);
+        QLabel *v = interLabel(value, 18, 700, tone::ink);
         v->setObjectName(QStringLiteral("statValue"));
         l->addWidget(v);
     }
@@ -185,7 +186,7 @@ public:
 
 QLabel *colHeader(const QString &text, bool right = false)
 {
-    QLabel *l = tab_parts::text(text, 10, 700, tone::faint, nullptr, 0.5);
+    QLabel *l = interLabel(text, 10, 700, tone::faint, nullptr, 0.5);
     if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
@@ -204,8 +205,8 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
 
     auto *time = new QWidget;
     auto *tl = bareColumn(time, 2);
-    tl->addWidget(tab_parts::text(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, tone::ink));
-    tl->addWidget(tab_parts::text(startDate(g), 10, 400, tone::muted));
+    tl->addWidget(interLabel(g.startTime.value_or(QStringLiteral("N/A")), 11, 400, tone::ink));
+    tl->addWidget(interLabel(startDate(g), 10, 400, tone::muted));
     time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(time, 2);
 
@@ -216,7 +217,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     chipBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(chipBox, 1);
 
-    QLabel *amount = tab_parts::text(rs(g.totalPrice.value_or(0)), 13, 600, tone::green);
+    QLabel *amount = interLabel(rs(g.totalPrice.value_or(0)), 13, 600, tone::green);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(90);
     amount->setObjectName(QStringLiteral("amount"));
@@ -233,8 +234,8 @@ QWidget *recentSessionsCard(const Snapshot &s)
     const QList<GameModel> &recent = s.figures->recent;
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 2);
-    tl->addWidget(tab_parts::text(QStringLiteral("Recent Sessions"), 14, 600, tone::ink));
-    tl->addWidget(tab_parts::text(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, tone::muted));
+    tl->addWidget(interLabel(QStringLiteral("Recent Sessions"), 14, 600, tone::ink));
+    tl->addWidget(interLabel(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, tone::muted));
     l->addWidget(rowOf(
         {iconTile(QStringLiteral("history"), 18, tone::blue, tone::color(tone::bluePale), 34, 8), titles, nullptr},
         10));
@@ -252,7 +253,7 @@ QWidget *recentSessionsCard(const Snapshot &s)
     l->addWidget(heads);
     l->addWidget(ruleLine(tone::color(tone::line)));
     if (recent.isEmpty()) {
-        QLabel *none = tab_parts::text(QStringLiteral("No sessions yet"), 12, 400, tone::faint);
+        QLabel *none = interLabel(QStringLiteral("No sessions yet"), 12, 400, tone::faint);
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(60);
         l->addWidget(none);
@@ -328,13 +329,13 @@ QWidget *topTablesCard(const Snapshot &s)
     auto *l = paddedColumn(c, {18, 18, 18, 18}, 12);
     auto *titles = new QWidget;
     auto *tl = bareColumn(titles, 2);
-    tl->addWidget(tab_parts::text(QStringLiteral("Top Tables"), 14, 600, tone::ink));
-    tl->addWidget(tab_parts::text(QStringLiteral("By earnings"), 11, 400, tone::muted));
+    tl->addWidget(interLabel(QStringLiteral("Top Tables"), 14, 600, tone::ink));
+    tl->addWidget(interLabel(QStringLiteral("By earnings"), 11, 400, tone::muted));
     l->addWidget(rowOf(
         {iconTile(QStringLiteral("emoji_events"), 18, tone::amber, tone::amberPale, 34, 8), titles, nullptr}, 10));
     const QList<TopTable> &top = s.figures->top;
     if (top.isEmpty()) {
-        QLabel *none = tab_parts::text(QStringLiteral("No data yet"), 12, 400, tone::faint);
+        QLabel *none = interLabel(QStringLiteral("No data yet"), 12, 400, tone::faint);
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(60);
         l->addWidget(none);
@@ -351,9 +352,9 @@ QWidget *topTablesCard(const Snapshot &s)
     tipl->addWidget(bulb, 0, Qt::AlignTop);
     auto *tipText = new QWidget;
     auto *ttl = bareColumn(tipText, 4);
-    ttl->addWidget(tab_parts::text(QStringLiteral("Pro Tip"), 12, 600, tone::ink));
+    ttl->addWidget(interLabel(QStringLiteral("Pro Tip"), 12, 600, tone::ink));
     QLabel *tipBody =
-        tab_parts::text(QStringLiteral("Focus on high-performing tables and analyze what makes them successful."), 12,
+        interLabel(QStringLiteral("Focus on high-performing tables and analyze what makes them successful."), 12,
                         400, tone::muted);
     tipBody->setWordWrap(true);
     ttl->addWidget(tipBody);
@@ -364,7 +365,7 @@ QWidget *topTablesCard(const Snapshot &s)
 
 QWidget *syncFooter(int unsynced, bool redPill)
 {
-    if (unsynced == 0) return tab_parts::text(QStringLiteral("All synced"), 11, 400, tone::muted);
+    if (unsynced == 0) return interLabel(QStringLiteral("All synced"), 11, 400, tone::muted);
     if (redPill)
         return rowOf(
             {new Chip(QStringLiteral("Unsynced %1").arg(unsynced),
@@ -373,14 +374,14 @@ QWidget *syncFooter(int unsynced, bool redPill)
     auto *dot = new QWidget;
     dot->setFixedSize(6, 6);
     dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(tone::color(tone::amber).name()));
-    return rowOf({dot, tab_parts::text(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, tone::amber), nullptr}, 6);
+    return rowOf({dot, interLabel(QStringLiteral("%1 unsynced").arg(unsynced), 11, 500, tone::amber), nullptr}, 6);
 }
 
 QWidget *liveFooter()
 {
     QLabel *live = new Chip(QStringLiteral("\u25CF Live"),
                             ChipLook::pill(tone::color(tone::green), tone::color(tone::greenPale), interFont(10, 600), 8));
-    return rowOf({live, tab_parts::text(QStringLiteral("Updated now"), 11, 400, tone::muted), nullptr}, 8);
+    return rowOf({live, interLabel(QStringLiteral("Updated now"), 11, 400, tone::muted), nullptr}, 8);
 }
 
 // What both layouts share: a scrolling column whose content is drawn anew at each refresh.
@@ -439,8 +440,8 @@ protected:
     {
         auto *titles = new QWidget;
         auto *tl = bareColumn(titles, spacing);
-        tl->addWidget(tab_parts::text(title, titlePx, 700, tone::ink));
-        tl->addWidget(tab_parts::text(subtitle, subtitlePx, 400, tone::muted));
+        tl->addWidget(interLabel(title, titlePx, 700, tone::ink));
+        tl->addWidget(interLabel(subtitle, subtitlePx, 400, tone::muted));
         return titles;
     }
     QScrollArea *m_scroll;
@@ -467,7 +468,7 @@ protected:
                                 .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *cl = paddedRow(chip, {12, 8, 12, 8}, 8);
         cl->addWidget(icon(QStringLiteral("calendar_today"), 16, tone::muted));
-        QLabel *date = tab_parts::text(todayFormatted(s.today), 13, 500, tone::ink);
+        QLabel *date = interLabel(todayFormatted(s.today), 13, 500, tone::ink);
         date->setObjectName(QStringLiteral("todayDate"));
         cl->addWidget(date);
         QWidget *header = rowOf({titles, nullptr, chip}, 12);
@@ -532,7 +533,7 @@ protected:
                                    .arg(tone::color(tone::redPale).name(), tone::color(tone::red).name()));
             auto *bl = paddedRow(box, {12, 10, 12, 10}, 8);
             bl->addWidget(icon(QStringLiteral("error"), 18, tone::red), 0, Qt::AlignTop);
-            QLabel *msg = tab_parts::text(*s.error, 12, 400, tone::red);
+            QLabel *msg = interLabel(*s.error, 12, 400, tone::red);
             msg->setObjectName(QStringLiteral("errorText"));
             msg->setWordWrap(true);
             bl->addWidget(msg, 1);

@@ -56,7 +56,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
 
     auto *head = new QHBoxLayout;
     m_title =
-        text(isEdit() ? QStringLiteral("Edit Pricing Rule") : QStringLiteral("Define New Pricing"), 18, 700, tone::ink);
+        interLabel(isEdit() ? QStringLiteral("Edit Pricing Rule") : QStringLiteral("Define New Pricing"), 18, 700, tone::ink);
     head->addWidget(m_title, 1);
     QAbstractButton *close = closeTile([this] { ModalHost::close(this); });
     m_close = close;
@@ -67,7 +67,7 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     auto *banner = new RoundedCard(nullptr, 10, tone::redPale, tone::redEdge, 1);
     auto *bannerRow = paddedRow(banner, {12, 10, 12, 10}, 8);
     bannerRow->addWidget(new IconView(QStringLiteral("error"), 18, tone::color(tone::red)));
-    m_bannerText = text(QString(), 13, 500, tone::red);
+    m_bannerText = interLabel(QString(), 13, 500, tone::red);
     m_bannerText->setWordWrap(true);
     bannerRow->addWidget(m_bannerText, 1);
     m_banner = banner;

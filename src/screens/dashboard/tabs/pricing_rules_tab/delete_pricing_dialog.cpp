@@ -4,6 +4,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/circle_icon.h"
 
@@ -37,14 +38,14 @@ DeletePricingDialog::DeletePricingDialog(const QString &gameType, QWidget *paren
                                   tone::color(tone::amber), tone::color(tone::amber), 2),
                    0, Qt::AlignHCenter);
     col->addSpacing(16);
-    QLabel *title = text(QStringLiteral("Delete Pricelist?"), 18, 700, tone::ink);
+    QLabel *title = interLabel(QStringLiteral("Delete Pricelist?"), 18, 700, tone::ink);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(8);
     m_lines = {QStringLiteral("Are you sure you want to delete"),
                QLatin1Char('"') + gameType + QStringLiteral("\" pricing rule?"),
                QStringLiteral("This action cannot be undone.")};
-    QLabel *message = text(m_lines.join(QLatin1Char('\n')), 14, 400, tone::muted);
+    QLabel *message = interLabel(m_lines.join(QLatin1Char('\n')), 14, 400, tone::muted);
     message->setObjectName(QStringLiteral("deleteMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

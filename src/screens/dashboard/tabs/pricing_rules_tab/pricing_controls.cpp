@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ EmptyBox::EmptyBox(QWidget *parent) : RoundedCard(parent, 12)
     setObjectName(QStringLiteral("pricingEmptyBox"));
     auto *col = paddedColumn(this, {40, 40, 40, 40}, 10);
     col->addWidget(new IconView(QStringLiteral("payments"), 48, tone::color(tone::hintGrey)), 0, Qt::AlignHCenter);
-    QLabel *label = text(QStringLiteral("No pricing rules added yet"), 14, 500, tone::faint);
+    QLabel *label = interLabel(QStringLiteral("No pricing rules added yet"), 14, 500, tone::faint);
     label->setAlignment(Qt::AlignCenter);
     col->addWidget(label);
 }
@@ -40,10 +41,10 @@ QWidget *priceText(double cost, bool green)
 {
     auto *w = new QWidget;
     auto *row = bareRow(w, 4);
-    QLabel *number = text(priceNumber(cost), 15, 700, green ? tone::green : tone::ink);
+    QLabel *number = interLabel(priceNumber(cost), 15, 700, green ? tone::green : tone::ink);
     number->setObjectName(QStringLiteral("priceNumber"));
     row->addWidget(number, 0, Qt::AlignBaseline);
-    row->addWidget(text(QStringLiteral("Rs."), 11, 500, tone::faint), 0, Qt::AlignBaseline);
+    row->addWidget(interLabel(QStringLiteral("Rs."), 11, 500, tone::faint), 0, Qt::AlignBaseline);
     row->addStretch(1);
     return w;
 }

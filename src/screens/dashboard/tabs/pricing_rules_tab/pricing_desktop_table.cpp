@@ -4,6 +4,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/column_scheme.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(nameText(rule.gameType, 14, 700, tone::ink));
-    names->addWidget(text(toDisplayRate(rule.rateType), 12, 400, tone::faint));
+    names->addWidget(interLabel(toDisplayRate(rule.rateType), 12, 400, tone::faint));
     typeRow->addLayout(names, 1);
 
     m_edit = new Btn(QStringLiteral("edit"), tone::blue, tone::blueTint, std::move(onEdit));

@@ -3,6 +3,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "shared/widgets/column_scheme.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<v
     auto *mid = new QVBoxLayout;
     mid->setSpacing(3);
     mid->addWidget(nameText(rule.gameType, 15, 700, tone::ink));
-    mid->addWidget(text(toDisplayRate(rule.rateType), 12, 400, tone::faint));
+    mid->addWidget(interLabel(toDisplayRate(rule.rateType), 12, 400, tone::faint));
     mid->addSpacing(4);
     mid->addWidget(priceText(rule.cost, true));
     row->addLayout(mid, 1);
@@ -45,7 +46,7 @@ PricingMobileList::PricingMobileList(const QList<PriceListModel> &rules, RuleAct
     if (rules.isEmpty()) {
         col->addWidget(new EmptyBox);
     } else {
-        QLabel *footer = text(showingText(rules.size(), QStringLiteral("plans")), 12, 400, tone::faint);
+        QLabel *footer = interLabel(showingText(rules.size(), QStringLiteral("plans")), 12, 400, tone::faint);
         footer->setObjectName(QStringLiteral("pricingFooter"));
         col->addWidget(footer);
     }

@@ -7,6 +7,7 @@
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/circle_icon.h"
@@ -27,7 +28,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     : QWidget(parent)
 {
     auto *col = bareColumn(this, 6);
-    QLabel *caption = text(label, 11, 700, tone::faint);
+    QLabel *caption = interLabel(label, 11, 700, tone::faint);
     QFont f = caption->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     caption->setFont(f);
@@ -46,7 +47,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     if (numeric)
         m_frame->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     if (!suffix.isEmpty()) {
-        auto *suffixLabel = text(suffix, 13, 500, tone::faint);
+        auto *suffixLabel = interLabel(suffix, 13, 500, tone::faint);
         suffixLabel->setContentsMargins(0, 0, 12, 0);
         m_frame->setTrailingWidget(suffixLabel);
     }
@@ -55,7 +56,7 @@ DialogField::DialogField(const QString &label, const QString &hint, const QStrin
     m_errorLine = new QWidget;
     auto *row = paddedRow(m_errorLine, {2, 0, 0, 0}, 4);
     row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red)));
-    m_errorText = text(QString(), 12, 500, tone::red);
+    m_errorText = interLabel(QString(), 12, 500, tone::red);
     row->addWidget(m_errorText, 1);
     m_errorLine->hide();
     col->addWidget(m_errorLine);
@@ -110,9 +111,9 @@ AddTableDialog::AddTableDialog(OnSubmit onSubmit, std::optional<TableModel> tabl
         new CircleIcon(QStringLiteral("table_bar"), 48, 24, tone::color(tone::green), tone::color(tone::white)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = text(edit ? QStringLiteral("Edit Table") : QStringLiteral("Setup New Table"), 18, 700, tone::ink);
+    m_title = interLabel(edit ? QStringLiteral("Edit Table") : QStringLiteral("Setup New Table"), 18, 700, tone::ink);
     titles->addWidget(m_title);
-    titles->addWidget(text(edit ? QStringLiteral("Update table information")
+    titles->addWidget(interLabel(edit ? QStringLiteral("Update table information")
                                 : QStringLiteral("Enter details to register a new table"),
                            13, 400, tone::muted));
     head->addLayout(titles, 1);

@@ -8,6 +8,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/circle_icon.h"
 #include "shared/widgets/flow_layout.h"
@@ -128,8 +129,8 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Migrate Data Before Deleting"), 16, 700, tone::ink));
-    QLabel *sub = text(QStringLiteral("Deleting \"") + m_table.tableName + QLatin1Char('"'), 13, 400, tone::muted);
+    titles->addWidget(interLabel(QStringLiteral("Migrate Data Before Deleting"), 16, 700, tone::ink));
+    QLabel *sub = interLabel(QStringLiteral("Deleting \"") + m_table.tableName + QLatin1Char('"'), 13, 400, tone::muted);
     sub->setObjectName(QStringLiteral("migrateSubtitle"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
@@ -142,13 +143,13 @@ MigrateDeleteDialog::MigrateDeleteDialog(QList<TableModel> candidates, TableMode
     auto *info = new RoundedCard(nullptr, 10, tone::orangePale, tone::orangeEdge, 1);
     auto *infoRow = paddedRow(info, {12, 12, 12, 12}, 10);
     infoRow->addWidget(new IconView(QStringLiteral("info"), 18, tone::color(tone::orange)), 0, Qt::AlignTop);
-    QLabel *infoText = text(kInfo, 13, 500, tone::orangeInk);
+    QLabel *infoText = interLabel(kInfo, 13, 500, tone::orangeInk);
     infoText->setWordWrap(true);
     infoRow->addWidget(infoText, 1);
     col->addWidget(info);
     col->addSpacing(18);
 
-    col->addWidget(text(QStringLiteral("Select target table"), 13, 700, tone::ink));
+    col->addWidget(interLabel(QStringLiteral("Select target table"), 13, 700, tone::ink));
     col->addSpacing(10);
     auto *chipsBox = new QWidget;
     auto *flow = new FlowLayout(chipsBox, 8);
@@ -214,11 +215,11 @@ OnlyTableNotice::OnlyTableNotice(QWidget *parent) : QWidget(parent)
         new CircleIcon(QStringLiteral("block"), 64, 32, tone::color(tone::blueTint), tone::color(tone::blue)), 0,
         Qt::AlignHCenter);
     col->addSpacing(16);
-    QLabel *title = text(QStringLiteral("Cannot Delete Table"), 18, 700, tone::ink);
+    QLabel *title = interLabel(QStringLiteral("Cannot Delete Table"), 18, 700, tone::ink);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(8);
-    QLabel *body = text(kMessage, 14, 400, tone::muted);
+    QLabel *body = interLabel(kMessage, 14, 400, tone::muted);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(body);

@@ -15,6 +15,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/unreadable_records.h"
 #include "shared/widgets/message_bar.h"
@@ -74,7 +75,7 @@ public:
             col->addWidget(row);
         }
         if (list.isEmpty()) {
-            QLabel *empty = text(QStringLiteral("No tables added yet"), 14, 500, tone::faint);
+            QLabel *empty = interLabel(QStringLiteral("No tables added yet"), 14, 500, tone::faint);
             empty->setAlignment(Qt::AlignCenter);
             empty->setContentsMargins(40, 40, 40, 40);
             col->addWidget(empty);

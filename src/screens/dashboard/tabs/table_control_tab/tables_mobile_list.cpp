@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +81,7 @@ TablesMobileList::TablesMobileList(const QList<TableModel> &tables, TableAction 
         auto *empty = new RoundedCard(nullptr, 12);
         auto *el = new QVBoxLayout(empty);
         el->setContentsMargins(40, 40, 40, 40);
-        QLabel *label = text(QStringLiteral("No tables added yet"), 14, 500, tone::faint);
+        QLabel *label = interLabel(QStringLiteral("No tables added yet"), 14, 500, tone::faint);
         label->setAlignment(Qt::AlignCenter);
         el->addWidget(label);
         col->addWidget(empty);
