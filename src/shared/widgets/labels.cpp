@@ -53,6 +53,14 @@ QLabel *makeThemedLabel(const QString &text, ThemedStyle style, QWidget *parent)
     return label;
 }
 
+QLabel *makeThemedLabel(const QString &text, const QFont &font, std::function<QColor(const AppColorScheme &)> colour,
+                        QWidget *parent)
+{
+    QLabel *label = makeLabel(text, {}, parent);
+    watchTheme(label, [label, font, colour = std::move(colour)] { applyTextStyle(label, {font, colour(themeOf(label).colors)}); });
+    return label;
+}
+
 QString fitText(const QString &text, const QFont &font, qreal width)
 {
     const QFontMetricsF fm(font);

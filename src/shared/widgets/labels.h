@@ -3,8 +3,11 @@
 #include "core/theme/text_style.h"
 
 #include <QLabel>
+#include <functional>
 
 namespace dk {
+
+struct AppColorScheme;
 
 // The caption above a field of the record dialogs: the text exactly as given (callers pass
 // capitals), 11 px bold, letter spacing 0.6, tone::faint.
@@ -37,6 +40,10 @@ QLabel *interLabel(const QString &text, qreal px, int weight, const QColor &colo
 // bodySmallOf, ...), kept up to date when the theme changes.
 using ThemedStyle = TextStyle (*)(const QWidget *);
 QLabel *makeThemedLabel(const QString &text, ThemedStyle style, QWidget *parent = nullptr);
+// ... in `font`, in the colour `colour` picks from the theme's palette (a role such as
+// &AppColorScheme::textPrimary, or a function of the palette).
+QLabel *makeThemedLabel(const QString &text, const QFont &font, std::function<QColor(const AppColorScheme &)> colour,
+                        QWidget *parent = nullptr);
 
 // One line of plain text (a name) that gives way to its neighbours: whole whenever it fits,
 // elided at the right only where it does not, with the whole text in its tooltip then. It

@@ -27,7 +27,7 @@ QWidget *breadcrumb(const QString &last)
 {
     auto *w = new QWidget;
     auto *l = bareRow(w, 4);
-    l->addWidget(themedLabel(QStringLiteral("Home"), 12, 500, [](const AppColorScheme &c) { return c.textSecondary; }));
+    l->addWidget(makeThemedLabel(QStringLiteral("Home"), interFont(12, 500), [](const AppColorScheme &c) { return c.textSecondary; }));
     l->addWidget(new IconView(QStringLiteral("chevron_right"), 14, tone::color(tone::faint)));
     l->addWidget(makeLabel(last, {interFont(12, 600), tone::color(tone::green)}));
     l->addStretch(1);

@@ -50,15 +50,17 @@ void paintCard(QPainter &p, const QRect &row, int index, const ProductListModel 
 
     int right = buttonOf(row, IBtn::Edit).left() - 8;
     if (low) {
-        const QFont chipFont = interFont(9, 700, 0.3);
-        const int w = QFontMetrics(chipFont).horizontalAdvance(QStringLiteral("LOW STOCK")) + 12;
-        const QRect chip(right - w, y0 + 9, w, 18);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tintAt(view, tone::color(tone::red), 0.12));
-        p.drawRoundedRect(QRectF(chip), 5, 5);
-        p.setFont(chipFont);
-        p.setPen(tone::color(tone::red));
-        p.drawText(chip, Qt::AlignCenter, QStringLiteral("LOW STOCK"));
+        ChipLook look;
+        look.fill = tintAt(view, tone::color(tone::red), 0.12);
+        look.text = tone::color(tone::red);
+        look.radius = 5;
+        look.padH = 6;
+        look.height = 18;
+        look.font = interFont(9, 700, 0.3);
+        const QString lowStock = QStringLiteral("LOW STOCK");
+        const QSize size = chipSize(lowStock, look);
+        const QRect chip(QPoint(right - size.width(), y0 + 9), size);
+        paintChip(p, chip, lowStock, look);
         right = chip.left() - 8;
     }
     const int textX = x0 + 36 + 10;

@@ -181,7 +181,7 @@ MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEd
     themedBackground(bar, [](const AppColorScheme &c) { return c.card; });
     auto *bl = paddedRow(bar, {16, 12, 16, 12}, 8);
     bl->addWidget(new IconView(QStringLiteral("receipt_long"), 18, tone::color(tone::red)));
-    bl->addWidget(themedLabel(QStringLiteral("Expense Logs"), 14, 700, [](const AppColorScheme &c) { return c.textPrimary; }));
+    bl->addWidget(makeThemedLabel(QStringLiteral("Expense Logs"), interFont(14, 700), [](const AppColorScheme &c) { return c.textPrimary; }));
     bl->addStretch(1);
     m_total = makeLabel(QString(), {interFont(13, 700), tone::color(tone::red)});
     m_total->setObjectName(QStringLiteral("totalText"));

@@ -60,7 +60,7 @@ ConfirmCard::ConfirmCard(const Look &look, QWidget *parent)
     v->setSpacing(0);
     v->addWidget(new Sign(look.icon, look.iconColor, look.ring), 0, Qt::AlignHCenter);
     v->addSpacing(16);
-    auto *title = themedLabel(look.title, 18, 700, [](const AppColorScheme &c) { return c.textPrimary; });
+    auto *title = makeThemedLabel(look.title, interFont(18, 700), [](const AppColorScheme &c) { return c.textPrimary; });
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setAlignment(Qt::AlignCenter);
     v->addWidget(title);

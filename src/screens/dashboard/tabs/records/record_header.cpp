@@ -1,9 +1,11 @@
 #include "screens/dashboard/tabs/records/record_header.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/input_frame.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/sync_button.h"
 
@@ -52,7 +54,7 @@ RecordHeader::RecordHeader(const QString &objectName, const RecordHeaderArgs &ar
 
 QLabel *RecordHeader::tabTitle(const QString &text) const
 {
-    auto *title = themedLabel(text, m_args.isMobile ? 20 : 22, 700, [](const AppColorScheme &c) { return c.textPrimary; });
+    auto *title = makeThemedLabel(text, interFont(m_args.isMobile ? 20 : 22, 700), [](const AppColorScheme &c) { return c.textPrimary; });
     title->setObjectName(QStringLiteral("tabTitle"));
     return title;
 }

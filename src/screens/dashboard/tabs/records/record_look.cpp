@@ -33,15 +33,6 @@ void onTheme(QWidget *w, std::function<void()> refresh)
     });
 }
 
-QLabel *themedLabel(const QString &text, int px, int weight, std::function<QColor(const AppColorScheme &)> colour,
-                    QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    onTheme(l, [l, px, weight, colour] { applyTextStyle(l, {interFont(px, weight), colour(paletteAt(l))}); });
-    return l;
-}
-
 void themedBackground(QWidget *w, std::function<QColor(const AppColorScheme &)> colour)
 {
     w->setAutoFillBackground(true);

@@ -23,9 +23,6 @@ const AppColorScheme &paletteAt(const QWidget *w);
 // `lightOpacity`, dark: a little stronger).
 QColor tintAt(const QWidget *w, const QColor &role, double lightOpacity = 0.10);
 
-// A label whose colour follows a theme neutral (picked from the palette at each theme change).
-QLabel *themedLabel(const QString &text, int px, int weight, std::function<QColor(const AppColorScheme &)> colour,
-                    QWidget *parent = nullptr);
 // Runs `refresh` at each theme change (as watchTheme does), but not again from inside itself:
 // a refresh that sets the widget's palette or style sheet would otherwise call itself.
 void onTheme(QWidget *w, std::function<void()> refresh);

@@ -106,7 +106,7 @@ RecordTable::RecordTable(QAbstractItemModel *model, Parts parts, QWidget *parent
     auto *title = new QWidget;
     auto *tl = paddedRow(title, {20, 16, 20, 16}, 10);
     tl->addWidget(new IconView(parts.icon, 20, parts.iconColour));
-    tl->addWidget(themedLabel(parts.title, 15, 700, [](const AppColorScheme &c) { return c.textPrimary; }));
+    tl->addWidget(makeThemedLabel(parts.title, interFont(15, 700), [](const AppColorScheme &c) { return c.textPrimary; }));
     tl->addStretch(1);
     tl->addWidget(parts.chip);
     v->addWidget(title);
@@ -133,7 +133,7 @@ RecordTable::RecordTable(QAbstractItemModel *model, Parts parts, QWidget *parent
     auto *footer = new QWidget;
     auto *fl = new QHBoxLayout(footer);
     fl->setContentsMargins(20, 14, 20, 14);
-    m_footer = themedLabel(QString(), 12, 400, [](const AppColorScheme &c) { return c.textSecondary; });
+    m_footer = makeThemedLabel(QString(), interFont(12, 400), [](const AppColorScheme &c) { return c.textSecondary; });
     m_footer->setObjectName(QStringLiteral("footer"));
     fl->addWidget(m_footer);
     fl->addStretch(1);
