@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/fields/field_error.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/modal_host.h"
@@ -314,17 +315,8 @@ AppPhoneField::AppPhoneField(const QString &initialValue, const QString &errorTe
     auto *col = bareColumn(this, 0);
     col->addWidget(frame());
 
-    m_errorRow = new QWidget(this);
-    auto *row = new QHBoxLayout(m_errorRow);
-    row->setContentsMargins(0, 5, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red), m_errorRow), 0, Qt::AlignTop);
-    m_errorLabel = new QLabel(m_errorRow);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    applyTextStyle(m_errorLabel, {interFont(11, 500), tone::color(tone::red)});
-    row->addWidget(m_errorLabel, 1);
-    col->addWidget(m_errorRow);
+    m_errorRow = FieldError(FieldErrorLook::phone(), this);
+    col->addWidget(m_errorRow.widget());
     setErrorText(errorText);
 }
 
@@ -332,14 +324,13 @@ void AppPhoneField::setErrorText(const QString &text)
 {
     m_errorText = text;
     const bool show = !text.isEmpty();
-    m_errorLabel->setText(text);
-    m_errorRow->setVisible(show);
+    m_errorRow.setMessage(text);
     frame()->setError(show);
 }
 
 bool AppPhoneField::showsError() const
 {
-    return !m_errorRow->isHidden();
+    return m_errorRow.isShown();
 }
 
 void AppPhoneField::numberChanged()
@@ -364,18 +355,13 @@ AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValu
     col->addWidget(m_caption);
     col->addSpacing(6);
     col->addWidget(frame());
-    m_error = new QLabel(this);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(14, 6, 0, 0);
-    m_error->hide();
-    col->addWidget(m_error);
+    m_error = FieldError(FieldErrorLook::signIn(), this);
+    col->addWidget(m_error.widget());
     // Caption and code in the theme's main text colour (tone::ink in the light theme), so the
     // field stays readable in the dark one.
     watchTheme(this, [this] {
         const ThemeData &t = themeOf(this);
         applyTextStyle(m_caption, {interFont(14, 500), t.colors.textPrimary});
-        applyTextStyle(m_error, t.input.error);
         countryButton()->setTextColor(t.colors.textPrimary);
     });
 }
@@ -387,7 +373,7 @@ std::optional<QString> AppPhoneFormField::currentError() const
 
 QString AppPhoneFormField::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_error.message();
 }
 
 bool AppPhoneFormField::validate()
@@ -409,14 +395,13 @@ void AppPhoneFormField::numberChanged()
     m_lastPk = PhoneRules::validatePk(nationalNumber());
     if (lineEdit()->isModified()) // typed by the user: validate from the first interaction on
         m_interacted = true;
-    if (m_interacted || !m_error->isHidden())
+    if (m_interacted || m_error.isShown())
         showError(currentError());
 }
 
 void AppPhoneFormField::showError(const std::optional<QString> &message)
 {
-    m_error->setText(message.value_or(QString()));
-    m_error->setVisible(message.has_value());
+    m_error.setMessage(message.value_or(QString()));
     frame()->setError(message.has_value());
 }
 

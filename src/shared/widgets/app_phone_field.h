@@ -5,6 +5,7 @@
 // caller's error text; AppPhoneFormField validates itself and hands the number over on save.
 #include "core/validators/phone_rules.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/fields/field_error.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -124,8 +125,7 @@ private:
     std::function<void(const QString &)> m_onChanged;
     std::function<void(const QString &)> m_onFullChanged;
     QString m_errorText;
-    QWidget *m_errorRow;
-    QLabel *m_errorLabel;
+    FieldError m_errorRow;
 };
 
 class AppPhoneFormField : public PhoneInputBase
@@ -153,7 +153,7 @@ private:
     std::optional<QString> m_lastPk;
     bool m_interacted = false;
     QLabel *m_caption;
-    QLabel *m_error;
+    FieldError m_error;
 };
 
 } // namespace dk

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/fields/field_error.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/notifiers.h"
@@ -47,12 +48,8 @@ LabeledTextField::LabeledTextField(TextController *controller, const QString &la
     m_frame->lineEdit()->setPlaceholderText(hint);
     col->addWidget(m_frame);
 
-    m_error = new QLabel(this);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setContentsMargins(14, 6, 0, 0);
-    m_error->hide();
-    col->addWidget(m_error);
+    m_error = FieldError(FieldErrorLook::signIn(), this);
+    col->addWidget(m_error.widget());
 
     QLineEdit *edit = m_frame->lineEdit();
     if (m_controller) {
@@ -84,7 +81,7 @@ QString LabeledTextField::label() const
 
 QString LabeledTextField::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_error.message();
 }
 
 bool LabeledTextField::validate()
@@ -96,8 +93,7 @@ bool LabeledTextField::validate()
 
 void LabeledTextField::setErrorText(const QString &message)
 {
-    m_error->setText(message);
-    m_error->setVisible(!message.isEmpty());
+    m_error.setMessage(message);
     m_frame->setError(!message.isEmpty());
 }
 
@@ -107,7 +103,6 @@ void LabeledTextField::refreshStyle()
     // An empty label still takes its line, so the gap above the field stays the same.
     applyTextStyle(m_label, {interFont(14, 500), t.colors.textPrimary});
     m_label->setFixedHeight(QFontMetrics(m_label->font()).height());
-    applyTextStyle(m_error, t.input.error);
 }
 
 void LabeledTextField::onReturn()

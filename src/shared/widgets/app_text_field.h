@@ -3,6 +3,7 @@
 // TextController; the screen validates all fields when its action is tried (validate()),
 // and a failing field shows its rule's message under itself until the next try.
 #include "core/validators/validators.h"
+#include "shared/widgets/fields/field_error.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -47,7 +48,7 @@ private:
     QPointer<TextController> m_controller;
     QLabel *m_label;
     InputFrame *m_frame;
-    QLabel *m_error;
+    FieldError m_error;
     ValidationRule m_validator;
     TextInputAction m_action;
     std::function<void()> m_onSubmit;

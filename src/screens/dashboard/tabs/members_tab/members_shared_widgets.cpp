@@ -7,6 +7,7 @@
 #include "core/utils/time_utils.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/fields/field_error.h"
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_tile.h"
 #include "shared/widgets/icon_view.h"
@@ -150,7 +151,7 @@ InputFrameStyle memberFieldStyle(const QWidget *w)
 MemberField::MemberField(const QString &text, Options options, QWidget *parent)
     : QWidget(parent), m_iconName(options.icon), m_onChanged(std::move(options.onChanged))
 {
-    auto *col = bareColumn(this, 6);
+    auto *col = bareColumn(this, FieldErrorLook::member().gap);
     m_frame = new InputFrame(this);
     m_frame->setStyleProvider(memberFieldStyle);
     if (!options.icon.isEmpty()) {
@@ -174,15 +175,8 @@ MemberField::MemberField(const QString &text, Options options, QWidget *parent)
     edit->setText(text);
     col->addWidget(m_frame);
 
-    m_errorRow = new QWidget(this);
-    auto *row = paddedRow(m_errorRow, {4, 0, 0, 0}, 4);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red), m_errorRow));
-    m_errorLabel = new QLabel(m_errorRow);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    applyTextStyle(m_errorLabel, {interFont(12, 500), tone::color(tone::red)});
-    row->addWidget(m_errorLabel, 1);
-    col->addWidget(m_errorRow);
+    m_errorRow = FieldError(FieldErrorLook::member(), this);
+    col->addWidget(m_errorRow.widget());
 
     connect(edit, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (m_onChanged) m_onChanged(t);
@@ -206,8 +200,7 @@ void MemberField::refresh()
     const bool error = !m_error.isEmpty();
     m_frame->setError(error);
     if (m_icon) m_icon->setColor(error ? tone::color(tone::red) : tone::color(tone::faint));
-    m_errorLabel->setText(m_error);
-    m_errorRow->setVisible(error);
+    m_errorRow.setMessage(m_error);
 }
 
 QWidget *membersEmptyState(QWidget *parent)

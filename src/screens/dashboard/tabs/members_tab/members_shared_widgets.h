@@ -4,6 +4,7 @@
 // controls of the members folder (RowActionButton, MemberField, FieldLabel, the empty box).
 #include "core/models/member_model.h"
 #include "core/theme/tones.h"
+#include "shared/widgets/fields/field_error.h"
 
 #include <QColor>
 #include <QLabel>
@@ -114,8 +115,7 @@ private:
     InputFrame *m_frame;
     IconView *m_icon = nullptr;
     QLabel *m_leading = nullptr;
-    QWidget *m_errorRow;
-    QLabel *m_errorLabel;
+    FieldError m_errorRow;
     QString m_iconName;
     QString m_error;
     std::function<void(const QString &)> m_onChanged;

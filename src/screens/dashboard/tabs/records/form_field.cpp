@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/fields/field_error.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/notifiers.h"
@@ -62,16 +63,12 @@ qint64 readQuantity(const QString &text)
 
 AppFormField::AppFormField(TextController *controller, const QString &hint, const QString &icon, Validator validator,
                            InputFilter filter, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_frame(new InputFrame), m_error(new QLabel),
+    : QWidget(parent), m_controller(controller), m_frame(new InputFrame), m_error(FieldErrorLook::record(), nullptr),
       m_validator(std::move(validator)), m_filter(filter)
 {
-    auto *l = bareColumn(this, 4);
+    auto *l = bareColumn(this, FieldErrorLook::record().gap);
     l->addWidget(m_frame);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    applyTextStyle(m_error, {interFont(12), tone::color(tone::red)});
-    l->addWidget(m_error);
+    l->addWidget(m_error.widget());
 
     m_frame->setStyleProvider([](const QWidget *w) { return InputFrameStyle::recordForm(themeOf(w)); });
     m_frame->setLeadingIcon(icon, 16);
@@ -98,7 +95,7 @@ AppFormField::AppFormField(TextController *controller, const QString &hint, cons
 
 QLineEdit *AppFormField::lineEdit() const { return m_frame->lineEdit(); }
 
-QString AppFormField::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+QString AppFormField::errorText() const { return m_error.message(); }
 
 bool AppFormField::validate()
 {
@@ -109,8 +106,7 @@ bool AppFormField::validate()
 
 void AppFormField::showError(const QString &message)
 {
-    m_error->setText(message);
-    m_error->setVisible(!message.isEmpty());
+    m_error.setMessage(message);
     m_frame->setError(!message.isEmpty());
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The single-line text field of the record forms (AppFormField) and the filters and readings
 // of what is typed into it (costs, quantities).
+
+#include "shared/widgets/fields/field_error.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -51,7 +54,7 @@ private:
 
     QPointer<TextController> m_controller;
     InputFrame *m_frame;
-    QLabel *m_error;
+    FieldError m_error;
     Validator m_validator;
     InputFilter m_filter;
 };
