@@ -7,6 +7,8 @@
 // WindowManager::instance() is the one the running program uses (the Qt implementation set
 // up by main, qt_window_manager.h); tests install a FakeWindowManager (fake_window_manager.h).
 // Without one installed, a manager that does nothing stands in.
+#include "core/theme/tones.h"
+
 #include <QColor>
 #include <QList>
 #include <QSize>
@@ -37,7 +39,7 @@ struct WindowOptions
 {
     bool normalTitleBar = true;        // the platform's title bar with its window buttons
     bool centreOnPointerScreen = true; // the display under the mouse pointer, else the primary one
-    QColor background = Qt::black;     // opaque, until the content paints
+    QColor background = tone::color(tone::black);     // opaque, until the content paints
     bool skipTaskbar = false;
     QSize size;                        // invalid: no size of its own
     QString title;                     // empty: no title of its own

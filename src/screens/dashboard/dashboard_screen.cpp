@@ -149,13 +149,13 @@ public:
         auto *sidebar = new QWidget;
         sidebar->setObjectName(QStringLiteral("dashboardSidebar"));
         sidebar->setFixedWidth(220);
-        fillBackground(sidebar, Qt::white);
+        fillBackground(sidebar, tone::color(tone::white));
         auto *side = bareColumn(sidebar, 0);
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 22, 16, 10);
         side->addWidget(brand);
         m_nav = new NavList([this](int i) { setCurrentIndex(i); });
-        fillBackground(m_nav, Qt::white);
+        fillBackground(m_nav, tone::color(tone::white));
         side->addWidget(scrolling(m_nav), 1);
         side->addWidget(ruleLine(tone::color(tone::line)));
         auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
@@ -172,7 +172,7 @@ public:
         auto *col = bareColumn(main, 0);
         auto *top = new QWidget;
         top->setFixedHeight(56);
-        fillBackground(top, Qt::white);
+        fillBackground(top, tone::color(tone::white));
         auto *tl = new QHBoxLayout(top);
         tl->setContentsMargins(24, 0, 20, 0);
         m_title = makeLabel(QString(), {interFont(15, 600), tone::color(tone::ink)});
@@ -211,7 +211,7 @@ public:
         setObjectName(QStringLiteral("dashboardDrawer"));
         m_panel = new QWidget(this);
         m_panel->setFixedWidth(260);
-        fillBackground(m_panel, Qt::white);
+        fillBackground(m_panel, tone::color(tone::white));
         auto *col = bareColumn(m_panel, 0);
         auto *brand = brandTitle(20);
         brand->setContentsMargins(24, 24, 16, 16);
@@ -221,7 +221,7 @@ public:
             close();
             onChoose(i);
         });
-        fillBackground(m_nav, Qt::white);
+        fillBackground(m_nav, tone::color(tone::white));
         col->addWidget(scrolling(m_nav), 1);
         col->addWidget(ruleLine(tone::color(tone::line)));
         auto *signOut = new NavEntry(QStringLiteral("Sign Out"), QStringLiteral("logout"), true);
@@ -307,7 +307,7 @@ public:
 
         auto *bar = new QWidget;
         bar->setFixedHeight(56);
-        fillBackground(bar, Qt::white);
+        fillBackground(bar, tone::color(tone::white));
         auto *bl = paddedRow(bar, {8, 0, 16, 0}, 8);
         m_menu = new IconButton(QStringLiteral("menu"), 24, tone::color(tone::ink));
         m_menu->setAccessibleName(QStringLiteral("Menu"));
@@ -322,7 +322,7 @@ public:
 
         auto *bottom = new QWidget;
         bottom->setFixedHeight(60);
-        fillBackground(bottom, Qt::white);
+        fillBackground(bottom, tone::color(tone::white));
         auto *bottomRow = bareRow(bottom, 0);
         for (const NavItem &item : DashboardScreen::bottomNavItems()) {
             auto *entry = new BottomEntry(item);

@@ -3,6 +3,7 @@
 #include "core/routes/navigator.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "screens/auth/sign_in_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
@@ -28,18 +29,18 @@ const QString kFooter = QStringLiteral("Authorized Personnel Only.");
 // A rounded box on the brand panel: a 32-pixel icon tile, the title and the subtitle.
 QWidget *makeFeatureCard(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
 {
-    auto *card = new RoundedCard(withOpacity(Qt::white, 0.12), withOpacity(Qt::white, 0.20), 14, parent);
+    auto *card = new RoundedCard(withOpacity(tone::color(tone::white), 0.12), withOpacity(tone::color(tone::white), 0.20), 14, parent);
     QVBoxLayout *col = bareColumn(card, 0);
     col->setContentsMargins(16, 16, 16, 16);
-    auto *tile = new RoundedCard(withOpacity(Qt::white, 0.20), Qt::transparent, 8, card);
+    auto *tile = new RoundedCard(withOpacity(tone::color(tone::white), 0.20), Qt::transparent, 8, card);
     tile->setFixedSize(32, 32);
     QVBoxLayout *tl = bareColumn(tile, 0);
-    tl->addWidget(new IconView(icon, 18, Qt::white, tile), 0, Qt::AlignCenter);
+    tl->addWidget(new IconView(icon, 18, tone::color(tone::white), tile), 0, Qt::AlignCenter);
     col->addWidget(tile);
     col->addSpacing(12);
-    col->addWidget(makeLabel(title, {interFont(14, 600), Qt::white}, card));
+    col->addWidget(makeLabel(title, {interFont(14, 600), tone::color(tone::white)}, card));
     col->addSpacing(4);
-    QLabel *sub = makeLabel(subtitle, {interFont(12, 400), withOpacity(Qt::white, 0.75)}, card);
+    QLabel *sub = makeLabel(subtitle, {interFont(12, 400), withOpacity(tone::color(tone::white), 0.75)}, card);
     sub->setWordWrap(true);
     col->addWidget(sub);
     col->addStretch(1);

@@ -5,6 +5,7 @@
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/fields/labelled.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
@@ -64,14 +65,14 @@ ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent
     if (texts.nameRequired)
         nameRule = [](const QString &t) { return t.trimmed().isEmpty() ? QStringLiteral("Name is required") : QString(); };
     m_nameField = new AppFormField(m_name, texts.nameHint, QStringLiteral("sell"), nameRule);
-    v->addWidget(captioned(QStringLiteral("PRODUCT NAME"), m_nameField));
+    v->addWidget(labelled(new FieldLabel(QStringLiteral("PRODUCT NAME")), m_nameField));
 
     auto *halves = new QHBoxLayout;
     halves->setSpacing(12);
     m_costField = new AppFormField(m_cost, QStringLiteral("0.00"), QStringLiteral("monetization_on"), {}, InputFilter::Cost);
     m_qtyField = new AppFormField(m_qty, QStringLiteral("0"), QStringLiteral("numbers"), {}, InputFilter::Digits);
-    halves->addWidget(captioned(texts.costCaption, m_costField), 1);
-    halves->addWidget(captioned(texts.qtyCaption, m_qtyField), 1);
+    halves->addWidget(labelled(new FieldLabel(texts.costCaption), m_costField), 1);
+    halves->addWidget(labelled(new FieldLabel(texts.qtyCaption), m_qtyField), 1);
     v->addLayout(halves);
 
     m_drop = new AppDropdown<QString>(
@@ -81,7 +82,7 @@ ProductForm::ProductForm(const Texts &texts, const Start &start, QWidget *parent
             m_drop->setValue(picked);
         },
         texts.dropHint);
-    v->addWidget(captioned(QStringLiteral("CATEGORY"), m_drop));
+    v->addWidget(labelled(new FieldLabel(QStringLiteral("CATEGORY")), m_drop));
 
     addFormActions(v, this, texts.saveLabel, [this] { submit(); });
 }

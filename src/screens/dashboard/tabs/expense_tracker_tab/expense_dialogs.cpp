@@ -9,6 +9,7 @@
 #include "screens/dashboard/tabs/records/form_field.h"
 #include "screens/dashboard/tabs/records/record_look.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/fields/labelled.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/notifiers.h"
@@ -58,14 +59,14 @@ ExpenseForm::ExpenseForm(const Texts &texts, const QString &name, const QString 
     v->addLayout(titleRow);
 
     m_nameField = new AppFormField(m_name, texts.nameHint, QStringLiteral("description"));
-    v->addWidget(captioned(texts.nameCaption, m_nameField));
+    v->addWidget(labelled(new FieldLabel(texts.nameCaption), m_nameField));
 
     auto *halves = new QHBoxLayout;
     halves->setSpacing(12);
     m_costField = new AppFormField(m_cost, QStringLiteral("0.00"), QStringLiteral("payments"), {}, InputFilter::Cost);
-    halves->addWidget(captioned(texts.costCaption, m_costField), 1);
+    halves->addWidget(labelled(new FieldLabel(texts.costCaption), m_costField), 1);
     m_dateField = new DatePickerField(fmtDate(date), initial, [this](QDate day) { m_date = storedDate(day); });
-    halves->addWidget(captioned(QStringLiteral("DATE"), m_dateField), 1);
+    halves->addWidget(labelled(new FieldLabel(QStringLiteral("DATE")), m_dateField), 1);
     v->addLayout(halves);
 
     addFormActions(v, this, texts.saveLabel, [this] { submit(); });

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/game_history_tab/history_cards.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
@@ -24,7 +25,7 @@ void MobileCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kCardGap - 0.5);
     p->setPen(QPen(tone::color(tone::line), 1));
-    p->setBrush(Qt::white);
+    p->setBrush(tone::color(tone::white));
     p->drawRoundedRect(card, 12, 12);
     const int row = m_model.rows()[size_t(index.row())];
     const RowLook look = lookOf(m_model.historyIndex(), row);

@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "provider/game_provider.h"
 #include "screens/dashboard/tabs/game_history_tab/game_history_tab.h"
@@ -129,7 +130,7 @@ QWidget *HistoryLayout::buildHeader()
     m_periods->setObjectName(QStringLiteral("periodDropdown"));
     if (m_desktop) {
         m_search->setFixedWidth(280);
-        m_searchButton = new QPushButton(AppIcon::icon(QStringLiteral("search"), 16, Qt::white), QStringLiteral("SEARCH"));
+        m_searchButton = new QPushButton(AppIcon::icon(QStringLiteral("search"), 16, tone::color(tone::white)), QStringLiteral("SEARCH"));
         m_searchButton->setObjectName(QStringLiteral("searchButton"));
         m_searchButton->setCursor(Qt::PointingHandCursor);
         m_searchButton->setFixedHeight(40);

@@ -29,7 +29,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect;
-        p->fillRect(r, Qt::white);
+        p->fillRect(r, tone::color(tone::white));
         if (index.row() == hoverRow && hoverLevel > 0) {
             QColor c = tone::color(tone::softFill);
             c.setAlphaF(hoverLevel);
@@ -140,7 +140,7 @@ HistoryTableView::HistoryTableView(HistoryModel *model, QWidget *parent) : QTabl
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
-    fillBackground(viewport(), Qt::white);
+    fillBackground(viewport(), tone::color(tone::white));
     m_fade.setDuration(120);
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);

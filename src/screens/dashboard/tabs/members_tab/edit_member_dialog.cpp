@@ -9,6 +9,7 @@
 #include "shared/widgets/app_phone_field.h"
 #include "shared/widgets/character_filter.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/fields/labelled.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -54,8 +55,7 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
     addPhoneField(QStringLiteral("PHONE NUMBER"), member.number.value_or(QString()));
     col->addSpacing(14);
 
-    col->addWidget(new FieldLabel(QStringLiteral("MANUAL BALANCE ADJUSTMENT"), FieldLabel::Look::Muted, this));
-    col->addSpacing(6);
+    auto *balanceCaption = new FieldLabel(QStringLiteral("MANUAL BALANCE ADJUSTMENT"), FieldLabel::Look::Muted, this);
     MemberField::Options balance;
     balance.hint = QStringLiteral("0.00");
     balance.leadingText = QStringLiteral("Rs");
@@ -64,7 +64,7 @@ EditMemberDialog::EditMemberDialog(MemberProvider &provider, const MemberModel &
     m_balance = new MemberField(m_openingBalance, balance, this);
     AmountPaste::attach(m_balance->lineEdit(), AmountRule::balance(),
                         [this](const QString &why) { m_balance->setErrorText(why); });
-    col->addWidget(m_balance);
+    addLabelled(col, balanceCaption, m_balance);
     col->addSpacing(8);
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(6);

@@ -196,7 +196,7 @@ protected:
     {
         const AppColorScheme &c = AppColorSchemeX::colors(this);
         const bool dark = c.background.lightness() < 128;
-        paintRoundedCard(this, dark ? c.inputFill : QColor(Qt::white), c.border, 10);
+        paintRoundedCard(this, dark ? c.inputFill : tone::color(tone::white), c.border, 10);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 #include "shared/widgets/app_phone_field.h"
+#include "shared/widgets/fields/labelled.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -20,8 +21,7 @@ MemberFormDialog::MemberFormDialog(int maxWidth, const QString &fullPhone)
 void MemberFormDialog::addNameField(const QString &name)
 {
     QVBoxLayout *col = body();
-    col->addWidget(new FieldLabel(QStringLiteral("FULL NAME"), FieldLabel::Look::Muted, this));
-    col->addSpacing(6);
+    auto *caption = new FieldLabel(QStringLiteral("FULL NAME"), FieldLabel::Look::Muted, this);
     MemberField::Options options;
     options.hint = QStringLiteral("e.g. Rafi Khalden");
     options.icon = QStringLiteral("person");
@@ -29,22 +29,21 @@ void MemberFormDialog::addNameField(const QString &name)
         if (!m_nameError.isEmpty()) setNameError(QString());
     };
     m_name = new MemberField(name, options, this);
-    col->addWidget(m_name);
+    addLabelled(col, caption, m_name);
     col->addSpacing(14);
 }
 
 void MemberFormDialog::addPhoneField(const QString &caption, const QString &stored)
 {
     QVBoxLayout *col = body();
-    col->addWidget(new FieldLabel(caption, FieldLabel::Look::Muted, this));
-    col->addSpacing(6);
+    auto *label = new FieldLabel(caption, FieldLabel::Look::Muted, this);
     m_phone = new AppPhoneField(
         QString(), QString(),
         [this](const QString &) {
             if (!m_phoneError.isEmpty()) setPhoneError(QString());
         },
         [this](const QString &full) { m_fullPhone = full; }, this);
-    col->addWidget(m_phone);
+    addLabelled(col, label, m_phone);
     // A bare dial code is no number (what clearing the field leaves).
     if (!stored.trimmed().isEmpty() && stored != QLatin1String("+92") && !m_phone->showStored(stored))
         setPhoneError(kUnreadablePhone);

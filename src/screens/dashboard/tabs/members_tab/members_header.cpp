@@ -25,7 +25,7 @@ InputFrameStyle searchStyle(const QWidget *w)
 {
     const AppColorScheme &c = AppColorSchemeX::colors(w);
     const bool dark = c.background.lightness() < 128;
-    return InputFrameStyle::member(themeOf(w), dark ? c.inputFill : QColor(Qt::white), 38, 13, 10);
+    return InputFrameStyle::member(themeOf(w), dark ? c.inputFill : tone::color(tone::white), 38, 13, 10);
 }
 
 } // namespace

@@ -69,11 +69,11 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(38);
         auto *l = paddedRow(this, {14, 0, 16, 0}, 8);
-        QWidget *lead = syncing ? static_cast<QWidget *>(new Spinner(16, 2, Qt::white))
-                                : tab_parts::icon(QStringLiteral("cloud_upload"), 18, Qt::white);
+        QWidget *lead = syncing ? static_cast<QWidget *>(new Spinner(16, 2, tone::color(tone::white)))
+                                : tab_parts::icon(QStringLiteral("cloud_upload"), 18, tone::color(tone::white));
         lead->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(lead);
-        QLabel *label = interLabel(text(), 13, 600, Qt::white);
+        QLabel *label = interLabel(text(), 13, 600, tone::color(tone::white));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(label);
         connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window()); });
@@ -124,7 +124,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tone::color(tone::red));
         p.drawEllipse(badge);
-        p.setPen(Qt::white);
+        p.setPen(tone::color(tone::white));
         p.setFont(interFont(8, 700));
         p.drawText(badge, Qt::AlignCenter, QString::number(m_n));
     }

@@ -11,6 +11,7 @@
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
+#include "shared/widgets/fields/labelled.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/buttons/filled_button.h"
@@ -73,15 +74,11 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
     col->addWidget(banner);
     col->addSpacing(12);
 
-    col->addWidget(new FieldLabel(QStringLiteral("GAME TYPE")));
-    col->addSpacing(6);
     m_type = new AppDropdown<QString>(m_selectedType, {}, [this](const QString &item) { chooseType(item); },
                                       QStringLiteral("Select Game Type"), QStringLiteral("sports_bar"));
-    col->addWidget(m_type);
+    addLabelled(col, new FieldLabel(QStringLiteral("GAME TYPE")), m_type);
     col->addSpacing(16);
 
-    col->addWidget(new FieldLabel(QStringLiteral("GAME PRICE (PKR)")));
-    col->addSpacing(6);
     m_price = new InputFrame;
     m_price->setStyleProvider([](const QWidget *) { return InputFrameStyle::light(44, 14, 500); });
     m_price->setLeadingIcon(QStringLiteral("currency_rupee"), 18);
@@ -103,14 +100,12 @@ PricingFormDialog::PricingFormDialog(OnSubmit onSubmit, std::optional<PriceListM
         else if (m_error != kSelectType) m_error.clear();
         refresh();
     });
-    col->addWidget(m_price);
+    addLabelled(col, new FieldLabel(QStringLiteral("GAME PRICE (PKR)")), m_price);
     col->addSpacing(16);
 
-    col->addWidget(new FieldLabel(QStringLiteral("BILLING TYPE")));
-    col->addSpacing(6);
     m_billing = new AppDropdown<QString>(m_billingType, {pricing_rules::kFixedLabel, pricing_rules::kPerMinuteLabel},
                                          [this](const QString &label) { chooseBilling(label); }, QString());
-    col->addWidget(m_billing);
+    addLabelled(col, new FieldLabel(QStringLiteral("BILLING TYPE")), m_billing);
     col->addSpacing(24);
 
     auto *buttons = new QHBoxLayout;

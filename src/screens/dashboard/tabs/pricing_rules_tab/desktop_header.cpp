@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/desktop_header.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/sync_button.h"
@@ -16,7 +17,7 @@ using namespace tab_parts;
 void HeaderBand::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), tone::color(tone::white));
     p.fillRect(QRect(0, height() - 1, width(), 1), tone::color(tone::line));
 }
 

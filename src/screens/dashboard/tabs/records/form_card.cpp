@@ -3,24 +3,13 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
 #include "screens/dashboard/tabs/records/record_look.h"
-#include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_button.h"
-#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace dk::records {
-
-QWidget *captioned(const QString &caption, QWidget *field)
-{
-    auto *w = new QWidget;
-    auto *l = bareColumn(w, 6);
-    l->addWidget(new FieldLabel(caption));
-    l->addWidget(field);
-    return w;
-}
 
 IconButton *dialogCloseButton(QWidget *card)
 {

@@ -15,12 +15,11 @@ class IconButton;
 
 namespace dk::records {
 
-// The pieces of the record forms: a field with its caption 6 px above it; the close control
-// of a title row (closes `card`'s dialog, answering nothing); the foot of a form ("Cancel",
-// which closes it answering nothing, and the green `saveLabel` button, 46 px high, side by
-// side, 4 px below the rest); and the form shown in the modal host (barrier 54 %, 24 px
-// around it), `onResult` receiving what it closed with.
-QWidget *captioned(const QString &caption, QWidget *field);
+// The pieces of the record forms (their fields take their captions with labelled()): the
+// close control of a title row (closes `card`'s dialog, answering nothing); the foot of a
+// form ("Cancel", which closes it answering nothing, and the green `saveLabel` button, 46 px
+// high, side by side, 4 px below the rest); and the form shown in the modal host (barrier
+// 54 %, 24 px around it), `onResult` receiving what it closed with.
 IconButton *dialogCloseButton(QWidget *card);
 void addFormActions(QVBoxLayout *body, QWidget *card, const QString &saveLabel, std::function<void()> onSave);
 void showFormCard(QWidget *context, QWidget *form, std::function<void(const QVariant &)> onResult);

@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 
+#include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/sync_button.h"
@@ -53,7 +54,7 @@ void TableControlHeader::setSyncState(int pendingCount, bool isSyncing)
 void TableControlHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), tone::color(tone::white));
     p.fillRect(QRect(0, height() - 1, width(), 1), tone::color(tone::line));
 }
 
