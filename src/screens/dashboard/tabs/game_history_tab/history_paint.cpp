@@ -1,7 +1,6 @@
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
 
 #include "screens/dashboard/tabs/game_history_tab/history_model.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/chip.h"
 
@@ -12,7 +11,6 @@
 
 namespace dk::game_history {
 
-using namespace tab_parts;
 
 const ColumnScheme &historyColumns()
 {
