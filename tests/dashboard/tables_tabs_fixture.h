@@ -10,7 +10,6 @@
 #include "provider/game_provider.h"
 #include "provider/pricelist_provider.h"
 #include "provider/table_provider.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 

@@ -18,6 +18,7 @@
 #include "screens/dashboard/tabs/table_control_tab/migrate_delete_dialog.h"
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 #include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
+#include "shared/widgets/buttons/filled_button.h"
 
 #include <QAbstractItemView>
 #include <QDir>

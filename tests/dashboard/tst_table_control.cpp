@@ -1,3 +1,4 @@
+#include "shared/widgets/buttons/tile_button.h"
 #include "support/fit_checks.h"
 #include "support/test_registry.h"
 #include "tables_tabs_fixture.h"
@@ -460,7 +461,7 @@ private slots:
         QTRY_VERIFY(rowOf(tab, "Table 2")->isActive());
         TableDesktopRow *row = rowOf(tab, "Table 2");
         QVERIFY(!rowOf(tab, "Table 1")->isActive());
-        QCOMPARE(static_cast<tab_parts::TileButton *>(row->editTile())->iconColour(), QColor(0xFF94A3B8));
+        QCOMPARE(static_cast<TileButton *>(row->editTile())->iconColour(), QColor(0xFF94A3B8));
         f.click(row->editTile());
         QCOMPARE(f.messageText(), QString("Table 2 currently has an active game"));
         QVERIFY(!ModalHost::hasOpenModal(f.window.get()));

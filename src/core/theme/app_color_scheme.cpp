@@ -111,6 +111,12 @@ QColor withOpacity(const QColor &c, double opacity)
     return r;
 }
 
+QString cssColour(const QColor &c)
+{
+    if (c.alpha() == 255) return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
 QColor withAlphaF(const QColor &c, double opacity)
 {
     QColor r = c;

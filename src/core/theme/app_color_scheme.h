@@ -2,6 +2,7 @@
 // The application's two fixed palettes of fourteen colours. Screens read the palette of the
 // theme in force through AppColorSchemeX::colors(widget) (app_theme.h).
 #include <QColor>
+#include <QString>
 
 namespace dk {
 
@@ -41,5 +42,7 @@ QColor withOpacity(const QColor &c, double opacity);
 // The same kept to QColor's finer alpha steps (QColor::setAlphaF): the painted controls of
 // the monitoring screen were drawn so; on a pixel it can be one step off withOpacity's.
 QColor withAlphaF(const QColor &c, double opacity);
+// The colour as a style-sheet value: "#rrggbb", or "rgba(r,g,b,a)" while it is translucent.
+QString cssColour(const QColor &c);
 
 } // namespace dk

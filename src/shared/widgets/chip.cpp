@@ -23,13 +23,22 @@ ChipLook ChipLook::pill(const QColor &text, const QColor &fill, const QFont &fon
     return {.fill = fill, .text = text, .radius = radius, .padV = padV, .font = font, .xRoom = true};
 }
 
-QSize chipSize(const QString &text, const ChipLook &look)
+namespace {
+
+template <typename Metrics, typename Size> Size sizeIn(const QString &text, const ChipLook &look)
 {
-    const QFontMetrics fm(look.font);
-    const int x = look.xRoom && !text.isEmpty() ? fm.horizontalAdvance(QLatin1Char('x')) : 0;
+    const Metrics fm(look.font);
+    const auto x = look.xRoom && !text.isEmpty() ? fm.horizontalAdvance(QLatin1Char('x')) : 0;
     const int icon = look.icon.isEmpty() ? 0 : look.iconSide + look.iconGap;
-    return {look.width ? *look.width : fm.horizontalAdvance(text) + 2 * look.padH + x + icon, look.height ? *look.height : fm.height() + 2 * look.padV};
+    return {look.width ? *look.width : fm.horizontalAdvance(text) + 2 * look.padH + x + icon,
+            look.height ? *look.height : fm.height() + 2 * look.padV};
 }
+
+} // namespace
+
+QSize chipSize(const QString &text, const ChipLook &look) { return sizeIn<QFontMetrics, QSize>(text, look); }
+
+QSizeF chipSizeF(const QString &text, const ChipLook &look) { return sizeIn<QFontMetricsF, QSizeF>(text, look); }
 
 void paintChipFill(QPainter &p, const QRectF &r, const ChipLook &look)
 {
@@ -40,11 +49,11 @@ void paintChipFill(QPainter &p, const QRectF &r, const ChipLook &look)
     p.drawRoundedRect(r.adjusted(in, in, -in, -in), look.radius, look.radius);
 }
 
-void paintChip(QPainter &p, const QRect &r, const QString &text, const ChipLook &look)
+void paintChip(QPainter &p, const QRectF &r, const QString &text, const ChipLook &look)
 {
     p.save();
-    paintChipFill(p, QRectF(r), look);
-    QRect textRect = r;
+    paintChipFill(p, r, look);
+    QRectF textRect = r;
     Qt::Alignment align = Qt::AlignCenter;
     if (!look.icon.isEmpty()) {
         const QRectF icon(r.left() + look.padH, r.top() + (r.height() - look.iconSide) / 2.0, look.iconSide,

@@ -45,12 +45,14 @@ struct ChipLook
     static ChipLook tint(const QColor &colour, qreal fillOpacity, qreal borderOpacity = 0);
 };
 
-// The chip's size for `text` in a delegate.
+// The chip's size for `text` in a delegate; in the font's fractional metrics for a chip
+// placed at fractional positions.
 QSize chipSize(const QString &text, const ChipLook &look);
+QSizeF chipSizeF(const QString &text, const ChipLook &look);
 // Draws the chip's fill (and outline) over `r`.
 void paintChipFill(QPainter &p, const QRectF &r, const ChipLook &look);
 // Draws the chip with its text centred in `r` (after its icon, if it has one).
-void paintChip(QPainter &p, const QRect &r, const QString &text, const ChipLook &look);
+void paintChip(QPainter &p, const QRectF &r, const QString &text, const ChipLook &look);
 
 // The chip as a widget: a plain-text label inside the padding, as large as its text asks.
 class Chip : public QLabel

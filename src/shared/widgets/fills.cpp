@@ -1,11 +1,37 @@
 #include "shared/widgets/fills.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/theme_watch.h"
 
+#include <QPainter>
 #include <QWidget>
 
 namespace dk {
+
+namespace {
+class FilledBox : public QWidget
+{
+public:
+    explicit FilledBox(QRgb c, QWidget *parent) : QWidget(parent), m_colour(tone::color(c)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+} // namespace
+
+QWidget *filledBox(QRgb colour, QWidget *parent)
+{
+    return new FilledBox(colour, parent);
+}
+
 
 void fillBackground(QWidget *w, const QColor &colour)
 {

@@ -1,7 +1,9 @@
 #include "shared/widgets/icon_tile.h"
 
+#include "core/theme/app_color_scheme.h"
 #include "shared/widgets/app_icon.h"
 
+#include <QLabel>
 #include <QPainter>
 
 namespace dk {
@@ -16,6 +18,24 @@ void paintIconTile(QPainter &p, const QRectF &tile, const QString &icon, const Q
     p.drawRoundedRect(tile, radius, radius);
     AppIcon::paint(p, tile, icon, iconColour, iconPx);
     p.restore();
+}
+
+QLabel *iconLabel(const QString &name, int pixelSize, const QColor &color)
+{
+    auto *l = new QLabel;
+    l->setPixmap(AppIcon::pixmap(name, pixelSize, color, l->devicePixelRatioF()));
+    l->setFixedSize(pixelSize, pixelSize);
+    return l;
+}
+
+QLabel *iconTileLabel(const QString &name, int pixelSize, const QColor &fg, const QColor &bg, int side, int radius)
+{
+    auto *l = new QLabel;
+    l->setPixmap(AppIcon::pixmap(name, pixelSize, fg, l->devicePixelRatioF()));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedSize(side, side);
+    l->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:%2px;}").arg(cssColour(bg)).arg(radius));
+    return l;
 }
 
 } // namespace dk

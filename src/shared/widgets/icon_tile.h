@@ -1,15 +1,22 @@
 #pragma once
-// The small square icon buttons of the record rows and cards: an icon centred on a rounded
-// tile of its pale colour. Lists paint them from their delegates.
+// Icons as fixed pictures: the small square icon buttons of the record rows and cards (an icon
+// centred on a rounded tile of its pale colour, painted by the lists' delegates), and a named
+// icon, bare or centred on a tinted rounded square, as a label.
 #include <QColor>
 #include <QRectF>
 #include <QString>
 
+class QLabel;
 class QPainter;
 
 namespace dk {
 
 void paintIconTile(QPainter &p, const QRectF &tile, const QString &icon, const QColor &iconColour, const QColor &fill,
                    qreal iconPx = 14, qreal radius = 6);
+
+// One named icon.
+QLabel *iconLabel(const QString &name, int pixelSize, const QColor &color);
+// An icon centred in a tinted rounded square.
+QLabel *iconTileLabel(const QString &name, int pixelSize, const QColor &fg, const QColor &bg, int side, int radius = 8);
 
 } // namespace dk

@@ -3,9 +3,21 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/theme_watch.h"
 
+#include <QFrame>
 #include <QPainter>
 
 namespace dk {
+
+QFrame *cardFrame(int radius, QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("dkCard"));
+    f->setStyleSheet(QStringLiteral("QFrame#dkCard{background:%1;border:1px solid %2;border-radius:%3px;}")
+                         .arg(cssColour(tone::color(tone::white)), cssColour(tone::color(tone::line)))
+                         .arg(radius));
+    return f;
+}
+
 
 void paintRoundedCard(QPainter &p, const QRectF &r, const QColor &fill, const QColor &border, qreal radius,
                       qreal borderWidth)

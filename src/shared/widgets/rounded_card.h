@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QFrame;
 class QPainter;
 
 namespace dk {
@@ -18,6 +19,10 @@ void paintRoundedCard(QPainter &p, const QRectF &r, const QColor &fill, const QC
                       qreal borderWidth = 1);
 // The same over the whole of `w` with a 1-pixel outline, from `w`'s paint event.
 void paintRoundedCard(QWidget *w, const QColor &fill, const QColor &border, qreal radius);
+
+// A white frame with a light grey border and rounded corners, drawn by its style sheet (as
+// the frames of the dashboard's tabs are).
+QFrame *cardFrame(int radius = 12, QWidget *parent = nullptr);
 
 // A widget painted as such a card over its whole rect: white with a light grey outline, corner
 // 12, unless told. A radius below zero rounds the ends fully (half the height of the shape,

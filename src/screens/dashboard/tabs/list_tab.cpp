@@ -1,6 +1,5 @@
 #include "screens/dashboard/tabs/list_tab.h"
 
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"

@@ -3,7 +3,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 
 #include <QFontMetrics>
@@ -12,7 +11,6 @@
 
 namespace dk::game_history {
 
-using namespace tab_parts;
 
 QSize MobileCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {

@@ -9,12 +9,15 @@
 #include "screens/dashboard/tabs/game_history_tab/history_cards.h"
 #include "screens/dashboard/tabs/game_history_tab/history_table_view.h"
 #include "screens/dashboard/tabs/game_history_tab/plain_dropdown.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
+#include "shared/widgets/fills.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_tile.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/pull_to_refresh.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/unreadable_records.h"
 
@@ -30,7 +33,6 @@
 
 namespace dk::game_history {
 
-using namespace tab_parts;
 
 HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_desktop(desktop)
 {
@@ -46,7 +48,7 @@ HistoryLayout::HistoryLayout(GameHistoryTab *tab, bool desktop) : m_tab(tab), m_
     m_banner->setStyleSheet(QStringLiteral("QFrame#errorBanner{background:%1;border:1px solid %2;border-radius:10px;}")
                                 .arg(tone::color(tone::redPale).name(), tone::color(tone::redEdge).name()));
     auto *bl = paddedRow(m_banner, {12, 8, 8, 8}, 10);
-    bl->addWidget(tab_parts::icon(QStringLiteral("error"), 18, tone::red));
+    bl->addWidget(iconLabel(QStringLiteral("error"), 18, tone::red));
     m_bannerText = interLabel(QString(), 13, 500, tone::red);
     m_bannerText->setWordWrap(true);
     bl->addWidget(m_bannerText, 1);
@@ -104,7 +106,7 @@ QWidget *HistoryLayout::buildHeader()
     auto *tl = bareColumn(titles, 4);
     tl->addWidget(interLabel(QStringLiteral("Session Histories"), m_desktop ? 24 : 18, 700, tone::ink));
     auto *crumbs = rowOf({interLabel(QStringLiteral("Home"), 12, 400, tone::muted),
-                          tab_parts::icon(QStringLiteral("chevron_right"), 14, tone::faint),
+                          iconLabel(QStringLiteral("chevron_right"), 14, tone::faint),
                           interLabel(QStringLiteral("Game Logs"), 12, 500, tone::green), nullptr},
                          4);
     tl->addWidget(crumbs);
@@ -160,7 +162,7 @@ QWidget *HistoryLayout::emptyState()
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("noSessions"));
     auto *l = paddedColumn(w, {16, 32, 16, 32}, 8);
-    l->addWidget(tab_parts::icon(QStringLiteral("history"), 40, tone::faint), 0, Qt::AlignHCenter);
+    l->addWidget(iconLabel(QStringLiteral("history"), 40, tone::faint), 0, Qt::AlignHCenter);
     QLabel *t = interLabel(QStringLiteral("No sessions found"), 14, 500, tone::muted);
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);
@@ -170,7 +172,7 @@ QWidget *HistoryLayout::emptyState()
 QLabel *HistoryLayout::addListTitle(QWidget *holder, const QMargins &margins, const QString &title)
 {
     auto *row = paddedRow(holder, margins, 8);
-    row->addWidget(tab_parts::icon(QStringLiteral("filter_list"), 18, tone::ink));
+    row->addWidget(iconLabel(QStringLiteral("filter_list"), 18, tone::ink));
     row->addWidget(interLabel(title, 14, 600, tone::ink));
     row->addStretch(1);
     QLabel *total =
@@ -182,7 +184,7 @@ QLabel *HistoryLayout::addListTitle(QWidget *holder, const QMargins &margins, co
 
 QWidget *HistoryLayout::buildDesktopTable()
 {
-    QFrame *c = card();
+    QFrame *c = cardFrame();
     c->setObjectName(QStringLiteral("dkCard"));
     auto *l = paddedColumn(c, {1, 1, 1, 1}, 0);
     auto *title = new QWidget;
@@ -216,7 +218,7 @@ QWidget *HistoryLayout::buildMobileList()
 {
     auto *w = new QWidget;
     auto *l = bareColumn(w, 12);
-    QFrame *head = card();
+    QFrame *head = cardFrame();
     m_totalChip = addListTitle(head, {14, 12, 14, 12}, QStringLiteral("Filtered Sessions"));
     l->addWidget(head);
 
@@ -236,7 +238,7 @@ QWidget *HistoryLayout::buildMobileList()
     m_rowsOrEmpty->addWidget(list);
     auto *empty = new QWidget;
     auto *el = bareColumn(empty);
-    QFrame *emptyCard = card();
+    QFrame *emptyCard = cardFrame();
     auto *ecl = new QVBoxLayout(emptyCard);
     ecl->addWidget(emptyState());
     el->addWidget(emptyCard);

@@ -1,8 +1,8 @@
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
 
 #include "screens/dashboard/tabs/game_history_tab/history_model.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/chip.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -11,7 +11,6 @@
 
 namespace dk::game_history {
 
-using namespace tab_parts;
 
 const ColumnScheme &historyColumns()
 {
@@ -28,17 +27,15 @@ const ColumnScheme &historyColumns()
 void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor &fg, const QColor &bg,
               const QFont &font, qreal radius, Qt::Alignment align)
 {
-    const QFontMetricsF fm(font);
-    const QSizeF size(fm.horizontalAdvance(text) + 16, fm.height() + 6);
+    ChipLook look;
+    look.fill = bg;
+    look.text = fg;
+    look.radius = radius;
+    look.font = font;
+    const QSizeF size = chipSizeF(text, look);
     QPointF origin = at;
     if (align & Qt::AlignVCenter) origin.ry() -= size.height() / 2;
-    const QRectF r(origin, size);
-    p.setPen(Qt::NoPen);
-    p.setBrush(bg);
-    p.drawRoundedRect(r, radius, radius);
-    p.setPen(fg);
-    p.setFont(font);
-    p.drawText(r, Qt::AlignCenter, text);
+    paintChip(p, QRectF(origin, size), text, look);
 }
 
 void drawCheck(QPainter &p, const QRectF &r)

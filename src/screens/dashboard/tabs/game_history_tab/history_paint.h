@@ -25,6 +25,8 @@ inline constexpr int kCardGap = 12;
 // The eight columns of the desktop table's titles and rows (the action column fixed at 70).
 const ColumnScheme &historyColumns();
 
+// A chip (8 px beside the text, 3 above and below) with its top left, or with its left end
+// centred on its height (AlignVCenter), at `at`.
 void drawChip(QPainter &p, const QPointF &at, const QString &text, const QColor &fg, const QColor &bg,
               const QFont &font, qreal radius = 6, Qt::Alignment align = Qt::AlignLeft);
 void drawCheck(QPainter &p, const QRectF &r);

@@ -3,8 +3,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/fills.h"
 #include "shared/widgets/labels.h"
 
 #include <QHeaderView>
@@ -15,7 +15,6 @@
 
 namespace dk::game_history {
 
-using namespace tab_parts;
 
 class DesktopRowDelegate : public QStyledItemDelegate
 {

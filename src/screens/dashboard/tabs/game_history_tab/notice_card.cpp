@@ -2,9 +2,9 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/icon_tile.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/rounded_card.h"
 
@@ -15,7 +15,6 @@
 
 namespace dk::game_history {
 
-using namespace tab_parts;
 
 QWidget *noticeCard(const QString &objectName, const QString &iconName, const QString &title, const QString &body,
                     QList<QWidget *> buttons)
@@ -26,7 +25,7 @@ QWidget *noticeCard(const QString &objectName, const QString &iconName, const QS
     auto *ring = new RoundedCard(tone::color(tone::amberPale), QColor::fromRgba(tone::amberEdge), 28);
     ring->setFixedSize(56, 56);
     auto *rl = bareColumn(ring);
-    rl->addWidget(tab_parts::icon(iconName, 28, tone::amber), 0, Qt::AlignCenter);
+    rl->addWidget(iconLabel(iconName, 28, tone::amber), 0, Qt::AlignCenter);
     l->addWidget(ring, 0, Qt::AlignHCenter);
     QLabel *t = interLabel(title, 17, 700, tone::ink);
     t->setAlignment(Qt::AlignCenter);

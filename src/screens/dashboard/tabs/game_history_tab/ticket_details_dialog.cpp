@@ -6,9 +6,11 @@
 #include "core/utils/wall_time.h"
 #include "provider/table_provider.h"
 #include "screens/dashboard/tabs/game_history_tab/history_rows.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
+#include "shared/widgets/fills.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_tile.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/rounded_card.h"
@@ -22,7 +24,6 @@
 
 namespace dk::game_history {
 
-using namespace tab_parts;
 
 namespace {
 // The dialog's time form: "9:05 PM"; "--" when missing; an unreadable text unchanged.
@@ -128,7 +129,7 @@ TicketDetailsDialog::TicketDetailsDialog(const QList<GameModel> &games, const QH
     close->setObjectName(QStringLiteral("closeDetails"));
     connect(close, &QAbstractButton::clicked, this, [this] { ModalHost::close(this); });
     l->addWidget(
-        rowOf({tab_parts::icon(QStringLiteral("receipt_long"), 20, tone::green),
+        rowOf({iconLabel(QStringLiteral("receipt_long"), 20, tone::green),
                interLabel(QStringLiteral("Ticket Details"), 16, 700, tone::color(tone::softFill)), nullptr, close},
               10));
 
@@ -189,7 +190,7 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
         rule->setFixedHeight(1);
         fillBackground(rule, tone::color(tone::inkSoft));
         l->addWidget(rule);
-        l->addWidget(rowOf({tab_parts::icon(QStringLiteral("fastfood"), 14, tone::amber),
+        l->addWidget(rowOf({iconLabel(QStringLiteral("fastfood"), 14, tone::amber),
                             interLabel(QStringLiteral("Canteen"), 11, 600, tone::faint), nullptr},
                            6));
         for (const GameProduct &item : products) {

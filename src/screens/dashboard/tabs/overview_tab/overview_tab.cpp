@@ -8,12 +8,14 @@
 #include "provider/game_provider.h"
 #include "provider/pricelist_provider.h"
 #include "provider/table_provider.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
+#include "shared/widgets/icon_tile.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/unreadable_records.h"
 #include "shared/widgets/fills.h"
@@ -32,7 +34,6 @@ namespace dk {
 
 namespace overview {
 
-using namespace tab_parts;
 
 namespace {
 // What one drawing of the tab shows.
@@ -70,7 +71,7 @@ public:
         setFixedHeight(38);
         auto *l = paddedRow(this, {14, 0, 16, 0}, 8);
         QWidget *lead = syncing ? static_cast<QWidget *>(new Spinner(16, 2, tone::color(tone::white)))
-                                : tab_parts::icon(QStringLiteral("cloud_upload"), 18, tone::color(tone::white));
+                                : iconLabel(QStringLiteral("cloud_upload"), 18, tone::color(tone::white));
         lead->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(lead);
         QLabel *label = interLabel(text(), 13, 600, tone::color(tone::white));
@@ -154,7 +155,7 @@ public:
                           .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = paddedColumn(this, {18, 16, 18, 16}, 8);
         l->addWidget(rowOf({interLabel(d.title, 11, 600, tone::muted, nullptr, 0.3), nullptr,
-                            iconTile(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
+                            iconTileLabel(d.icon, 18, d.iconColor, d.iconBackground, 34, 8)}));
         m_value = interLabel(d.value, 22, 700, tone::ink);
         m_value->setObjectName(QStringLiteral("statValue"));
         l->addWidget(m_value);
@@ -177,7 +178,7 @@ public:
                           .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *l = paddedColumn(this, {14, 12, 14, 12}, 6);
         l->addWidget(rowOf({interLabel(title, 11, 400, tone::muted), nullptr,
-                            iconTile(iconName, 14, iconColor, background, 26, 6)}));
+                            iconTileLabel(iconName, 14, iconColor, background, 26, 6)}));
         QLabel *v = interLabel(value, 18, 700, tone::ink);
         v->setObjectName(QStringLiteral("statValue"));
         l->addWidget(v);
@@ -197,7 +198,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("gameSessionRow"));
     auto *l = paddedRow(w, {0, 8, 0, 8}, 8);
-    QLabel *name = tab_parts::nameText(s.tableName(g.tableId), 13, 500, tone::ink);
+    QLabel *name = makeElidedLabel(s.tableName(g.tableId), {interFont(13, 500), tone::ink});
     name->setMinimumWidth(1);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setObjectName(QStringLiteral("tableName"));
@@ -227,7 +228,7 @@ QWidget *gameSessionRow(const GameModel &g, const Snapshot &s)
 
 QWidget *recentSessionsCard(const Snapshot &s)
 {
-    QFrame *c = card();
+    QFrame *c = cardFrame();
     c->setObjectName(QStringLiteral("dkCard"));
     c->setAccessibleName(QStringLiteral("RecentSessionsCard"));
     auto *l = paddedColumn(c, {18, 18, 18, 18}, 10);
@@ -237,7 +238,7 @@ QWidget *recentSessionsCard(const Snapshot &s)
     tl->addWidget(interLabel(QStringLiteral("Recent Sessions"), 14, 600, tone::ink));
     tl->addWidget(interLabel(QStringLiteral("Last %1 games played").arg(recent.size()), 11, 400, tone::muted));
     l->addWidget(rowOf(
-        {iconTile(QStringLiteral("history"), 18, tone::blue, tone::color(tone::bluePale), 34, 8), titles, nullptr},
+        {iconTileLabel(QStringLiteral("history"), 18, tone::blue, tone::color(tone::bluePale), 34, 8), titles, nullptr},
         10));
 
     auto *heads = new QWidget;
@@ -324,7 +325,7 @@ private:
 
 QWidget *topTablesCard(const Snapshot &s)
 {
-    QFrame *c = card();
+    QFrame *c = cardFrame();
     c->setAccessibleName(QStringLiteral("TopTablesCard"));
     auto *l = paddedColumn(c, {18, 18, 18, 18}, 12);
     auto *titles = new QWidget;
@@ -332,7 +333,7 @@ QWidget *topTablesCard(const Snapshot &s)
     tl->addWidget(interLabel(QStringLiteral("Top Tables"), 14, 600, tone::ink));
     tl->addWidget(interLabel(QStringLiteral("By earnings"), 11, 400, tone::muted));
     l->addWidget(rowOf(
-        {iconTile(QStringLiteral("emoji_events"), 18, tone::amber, tone::amberPale, 34, 8), titles, nullptr}, 10));
+        {iconTileLabel(QStringLiteral("emoji_events"), 18, tone::amber, tone::amberPale, 34, 8), titles, nullptr}, 10));
     const QList<TopTable> &top = s.figures->top;
     if (top.isEmpty()) {
         QLabel *none = interLabel(QStringLiteral("No data yet"), 12, 400, tone::faint);
@@ -348,7 +349,7 @@ QWidget *topTablesCard(const Snapshot &s)
     tip->setStyleSheet(
         QStringLiteral("QFrame#tip{background:%1;border-radius:10px;}").arg(tone::color(tone::bluePale).name()));
     auto *tipl = paddedRow(tip, {12, 12, 12, 12}, 10);
-    QLabel *bulb = icon(QStringLiteral("lightbulb"), 18, tone::blue);
+    QLabel *bulb = iconLabel(QStringLiteral("lightbulb"), 18, tone::blue);
     tipl->addWidget(bulb, 0, Qt::AlignTop);
     auto *tipText = new QWidget;
     auto *ttl = bareColumn(tipText, 4);
@@ -467,7 +468,7 @@ protected:
         chip->setStyleSheet(QStringLiteral("QFrame#dateChip{background:%1;border:1px solid %2;border-radius:8px;}")
                                 .arg(tone::color(tone::white).name(), tone::color(tone::line).name()));
         auto *cl = paddedRow(chip, {12, 8, 12, 8}, 8);
-        cl->addWidget(icon(QStringLiteral("calendar_today"), 16, tone::muted));
+        cl->addWidget(iconLabel(QStringLiteral("calendar_today"), 16, tone::muted));
         QLabel *date = interLabel(todayFormatted(s.today), 13, 500, tone::ink);
         date->setObjectName(QStringLiteral("todayDate"));
         cl->addWidget(date);
@@ -532,7 +533,7 @@ protected:
             box->setStyleSheet(QStringLiteral("QFrame#errorBox{background:%1;border:1px solid %2;border-radius:10px;}")
                                    .arg(tone::color(tone::redPale).name(), tone::color(tone::red).name()));
             auto *bl = paddedRow(box, {12, 10, 12, 10}, 8);
-            bl->addWidget(icon(QStringLiteral("error"), 18, tone::red), 0, Qt::AlignTop);
+            bl->addWidget(iconLabel(QStringLiteral("error"), 18, tone::red), 0, Qt::AlignTop);
             QLabel *msg = interLabel(*s.error, 12, 400, tone::red);
             msg->setObjectName(QStringLiteral("errorText"));
             msg->setWordWrap(true);

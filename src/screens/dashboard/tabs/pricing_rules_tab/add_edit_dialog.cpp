@@ -4,10 +4,11 @@
 #include "core/theme/tones.h"
 #include "core/utils/money.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/outlined_button.h"
+#include "shared/widgets/buttons/tile_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
@@ -15,6 +16,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +27,6 @@
 
 namespace dk {
 
-using namespace tab_parts;
 
 QCoro::Task<> PricingFormDialog::show(QWidget *context, OnSubmit onSubmit, std::optional<PriceListModel> rule,
                                       QList<PriceListModel> currentRules)

@@ -1,8 +1,8 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/delete_pricing_dialog.h"
 
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
@@ -14,7 +14,6 @@
 
 namespace dk {
 
-using namespace tab_parts;
 
 QCoro::Task<std::optional<bool>> DeletePricingDialog::show(QWidget *context, QString gameType)
 {

@@ -1,8 +1,8 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/desktop_header.h"
 
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/page_header.h"
 #include "shared/widgets/sync_button.h"
 #include "shared/widgets/boxes.h"
 
@@ -12,7 +12,6 @@
 
 namespace dk::pricing_rules {
 
-using namespace tab_parts;
 
 void HeaderBand::paintEvent(QPaintEvent *)
 {
@@ -23,7 +22,7 @@ void HeaderBand::paintEvent(QPaintEvent *)
 
 QWidget *SearchField(const QString &hint, int width)
 {
-    return searchField(hint, width);
+    return tabSearchField(hint, width);
 }
 
 DesktopHeader::DesktopHeader(std::function<void()> onAdd, int pendingCount, bool isSyncing,

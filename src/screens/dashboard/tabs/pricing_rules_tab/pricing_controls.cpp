@@ -2,9 +2,12 @@
 
 #include "core/theme/tones.h"
 #include "core/utils/money.h"
+#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/lists/list_parts.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

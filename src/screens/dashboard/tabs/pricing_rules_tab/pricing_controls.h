@@ -1,6 +1,7 @@
 #pragma once
 // Small controls both Pricing Rules layouts share: the empty box and the square buttons.
-#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/buttons/tile_button.h"
+#include "shared/widgets/rounded_card.h"
 
 namespace dk::pricing_rules {
 
@@ -12,7 +13,7 @@ public:
 };
 
 // A small square tile with a 14-pixel icon; a tap anywhere on it runs the action.
-class Btn : public tab_parts::TileButton
+class Btn : public TileButton
 {
 public:
     Btn(const QString &icon, QRgb iconColour, QRgb tileColour, std::function<void()> onTap, QWidget *parent = nullptr)

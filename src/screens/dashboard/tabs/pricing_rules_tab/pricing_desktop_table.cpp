@@ -1,10 +1,14 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_desktop_table.h"
 
+#include "core/theme/app_fonts.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
+#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/lists/list_parts.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +43,7 @@ PricingDesktopRow::PricingDesktopRow(const PriceListModel &rule, std::function<v
     typeRow->addWidget(ruleIconTile());
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(nameText(rule.gameType, 14, 700, tone::ink));
+    names->addWidget(makeElidedLabel(rule.gameType, {interFont(14, 700), tone::ink}));
     names->addWidget(interLabel(toDisplayRate(rule.rateType), 12, 400, tone::faint));
     typeRow->addLayout(names, 1);
 

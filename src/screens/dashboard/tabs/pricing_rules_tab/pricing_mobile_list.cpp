@@ -1,9 +1,11 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_mobile_list.h"
 
+#include "core/theme/app_fonts.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/lists/list_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +13,6 @@
 
 namespace dk::pricing_rules {
 
-using namespace tab_parts;
 
 PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<void()> onEdit,
                                      std::function<void()> onDelete, QWidget *parent)
@@ -20,7 +21,7 @@ PricingMobileCard::PricingMobileCard(const PriceListModel &rule, std::function<v
     QHBoxLayout *row = mobileCard(this, ruleIconTile());
     auto *mid = new QVBoxLayout;
     mid->setSpacing(3);
-    mid->addWidget(nameText(rule.gameType, 15, 700, tone::ink));
+    mid->addWidget(makeElidedLabel(rule.gameType, {interFont(15, 700), tone::ink}));
     mid->addWidget(interLabel(toDisplayRate(rule.rateType), 12, 400, tone::faint));
     mid->addSpacing(4);
     mid->addWidget(priceText(rule.cost, true));

@@ -8,7 +8,7 @@
 #include "screens/dashboard/tabs/pricing_rules_tab/desktop_header.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_desktop_table.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_mobile_list.h"
-#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/lists/list_parts.h"
 #include "shared/widgets/unreadable_records.h"
 #include "shared/widgets/message_bar.h"
 
@@ -17,7 +17,6 @@
 namespace dk {
 
 using namespace pricing_rules;
-using namespace tab_parts;
 
 QString toDisplayRate(const QString &rateType)
 {

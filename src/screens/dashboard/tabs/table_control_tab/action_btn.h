@@ -1,11 +1,11 @@
 #pragma once
 // The edit and delete tiles of the table rows and cards: a 15-pixel icon on a small square
 // tile that takes the icon colour at 15 % while pointed at.
-#include "screens/dashboard/tabs/tab_parts.h"
+#include "shared/widgets/buttons/tile_button.h"
 
 namespace dk::table_control {
 
-class ActionBtn : public tab_parts::TileButton
+class ActionBtn : public TileButton
 {
 public:
     ActionBtn(const QString &icon, QRgb iconColour, QRgb tileColour, std::function<void()> onTap,

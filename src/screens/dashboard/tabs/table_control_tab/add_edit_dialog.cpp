@@ -2,8 +2,9 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/outlined_button.h"
+#include "shared/widgets/buttons/tile_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
@@ -19,7 +20,6 @@
 
 namespace dk {
 
-using namespace tab_parts;
 
 namespace table_control {
 

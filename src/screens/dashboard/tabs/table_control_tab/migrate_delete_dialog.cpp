@@ -2,16 +2,18 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/buttons/outlined_button.h"
+#include "shared/widgets/buttons/tile_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_await.h"
 #include "shared/widgets/circle_icon.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -22,7 +24,6 @@
 
 namespace dk {
 
-using namespace tab_parts;
 
 namespace table_control {
 namespace {

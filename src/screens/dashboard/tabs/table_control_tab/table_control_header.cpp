@@ -1,8 +1,8 @@
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/page_header.h"
 #include "shared/widgets/sync_button.h"
 #include "shared/widgets/boxes.h"
 
@@ -12,7 +12,6 @@
 
 namespace dk {
 
-using namespace tab_parts;
 
 namespace table_control {
 
@@ -25,7 +24,7 @@ TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd,
         auto *row = paddedRow(this, {24, 18, 24, 18}, 12);
         row->addWidget(titleBlock(QStringLiteral("Club Tables"), QStringLiteral("Manage Tables")));
         row->addStretch(1);
-        m_search = tab_parts::searchField(QStringLiteral("Search anything..."), 240);
+        m_search = tabSearchField(QStringLiteral("Search anything..."), 240);
         row->addWidget(m_search);
         m_sync = new SyncButton(pendingCount, isSyncing, std::move(onSync));
         row->addWidget(m_sync);
@@ -41,7 +40,7 @@ TableControlHeader::TableControlHeader(bool narrow, std::function<void()> onAdd,
                              QStringLiteral("Add Table"), std::move(onAdd));
     top->addWidget(m_add);
     col->addLayout(top);
-    m_search = tab_parts::searchField(QStringLiteral("Search tables..."), 0);
+    m_search = tabSearchField(QStringLiteral("Search tables..."), 0);
     col->addWidget(m_search);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/dashboard/tabs/table_control_tab/table_control_tab.h"
 
 #include "app/app_providers.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/log.h"
 #include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
@@ -16,7 +17,9 @@
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/lists/list_parts.h"
 #include "shared/widgets/pull_to_refresh.h"
+#include "shared/widgets/rounded_card.h"
 #include "shared/widgets/unreadable_records.h"
 #include "shared/widgets/message_bar.h"
 
@@ -96,7 +99,7 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
     auto *name = new QWidget;
     auto *nameRow = bareRow(name, 12);
     nameRow->addWidget(tableIconTile());
-    QLabel *nameLabel = nameText(table.tableName, 14, 700, tone::ink);
+    QLabel *nameLabel = makeElidedLabel(table.tableName, {interFont(14, 700), tone::ink});
     nameRow->addWidget(nameLabel, 1);
 
     auto *duration = new QWidget;

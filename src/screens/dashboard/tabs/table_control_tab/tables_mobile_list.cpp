@@ -1,11 +1,15 @@
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/lists/list_parts.h"
+#include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +38,7 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
 
     auto *mid = new QVBoxLayout;
     mid->setSpacing(8);
-    mid->addWidget(nameText(table.tableName, 15, 700, tone::ink));
+    mid->addWidget(makeElidedLabel(table.tableName, {interFont(15, 700), tone::ink}));
     auto *badges = new QWidget;
     auto *flow = new FlowLayout(badges, 6);
     flow->addWidget(chip(durationText(table), tone::redTint, tone::red));
