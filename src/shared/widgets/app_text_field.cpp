@@ -1,9 +1,6 @@
 #include "shared/widgets/app_text_field.h"
 
-#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
-#include "shared/widgets/boxes.h"
-#include "shared/widgets/fields/field_error.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/input_frame.h"
 #include "shared/widgets/notifiers.h"
@@ -11,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace dk {
 
@@ -34,24 +30,12 @@ QWidget *nextFocusable(QWidget *from, const QWidget *field)
 LabeledTextField::LabeledTextField(TextController *controller, const QString &label, const QString &hint,
                                    ValidationRule validator, TextInputAction action,
                                    std::function<void()> onSubmit, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_validator(std::move(validator)), m_action(action),
-      m_onSubmit(std::move(onSubmit))
+    : FramedField([](const QWidget *w) { return InputFrameStyle::fromTheme(themeOf(w)); }, FieldErrorLook::signIn(),
+                  signInCaption(label), parent),
+      m_controller(controller), m_validator(std::move(validator)), m_action(action), m_onSubmit(std::move(onSubmit))
 {
-    auto *col = bareColumn(this, 0);
-
-    m_label = new QLabel(label, this);
-    m_label->setTextFormat(Qt::PlainText);
-    col->addWidget(m_label);
-    col->addSpacing(6);
-
-    m_frame = new InputFrame(this);
-    m_frame->lineEdit()->setPlaceholderText(hint);
-    col->addWidget(m_frame);
-
-    m_error = FieldError(FieldErrorLook::signIn(), this);
-    col->addWidget(m_error.widget());
-
-    QLineEdit *edit = m_frame->lineEdit();
+    lineEdit()->setPlaceholderText(hint);
+    QLineEdit *edit = lineEdit();
     if (m_controller) {
         edit->setText(m_controller->text());
         connect(edit, &QLineEdit::textChanged, m_controller, &TextController::setText);
@@ -61,27 +45,11 @@ LabeledTextField::LabeledTextField(TextController *controller, const QString &la
         });
     }
     connect(edit, &QLineEdit::returnPressed, this, &LabeledTextField::onReturn);
-    watchTheme(this, [this] { refreshStyle(); });
-}
-
-QString LabeledTextField::text() const
-{
-    return m_frame->lineEdit()->text();
-}
-
-QLineEdit *LabeledTextField::lineEdit() const
-{
-    return m_frame->lineEdit();
 }
 
 QString LabeledTextField::label() const
 {
-    return m_label->text();
-}
-
-QString LabeledTextField::errorText() const
-{
-    return m_error.message();
+    return static_cast<QLabel *>(caption())->text();
 }
 
 bool LabeledTextField::validate()
@@ -91,27 +59,13 @@ bool LabeledTextField::validate()
     return !message;
 }
 
-void LabeledTextField::setErrorText(const QString &message)
-{
-    m_error.setMessage(message);
-    m_frame->setError(!message.isEmpty());
-}
-
-void LabeledTextField::refreshStyle()
-{
-    const ThemeData &t = themeOf(this);
-    // An empty label still takes its line, so the gap above the field stays the same.
-    applyTextStyle(m_label, {interFont(14, 500), t.colors.textPrimary});
-    m_label->setFixedHeight(QFontMetrics(m_label->font()).height());
-}
-
 void LabeledTextField::onReturn()
 {
     if (m_onSubmit) {
         m_onSubmit();
         return;
     }
-    QLineEdit *edit = m_frame->lineEdit();
+    QLineEdit *edit = lineEdit();
     if (m_action == TextInputAction::Next) {
         if (QWidget *next = nextFocusable(edit, this))
             next->setFocus(Qt::TabFocusReason);

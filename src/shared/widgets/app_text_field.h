@@ -3,7 +3,7 @@
 // TextController; the screen validates all fields when its action is tried (validate()),
 // and a failing field shows its rule's message under itself until the next try.
 #include "core/validators/validators.h"
-#include "shared/widgets/fields/field_error.h"
+#include "shared/widgets/fields/framed_field.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,34 +21,24 @@ class TextController;
 enum class KeyboardType { Text, Email };
 enum class TextInputAction { Next, Done };
 
-class LabeledTextField : public QWidget
+class LabeledTextField : public FramedField
 {
     Q_OBJECT
 public:
-    QString text() const;
-    QLineEdit *lineEdit() const;
-    InputFrame *frame() const { return m_frame; }
     QString label() const;
-    // The shown error message (empty when none).
-    QString errorText() const;
 
     // Runs the rule and shows its message (or clears it); true when valid.
     bool validate();
-    void setErrorText(const QString &message);
 
 protected:
     LabeledTextField(TextController *controller, const QString &label, const QString &hint,
                      ValidationRule validator, TextInputAction action,
                      std::function<void()> onSubmit, QWidget *parent);
-    void refreshStyle();
 
 private:
     void onReturn();
 
     QPointer<TextController> m_controller;
-    QLabel *m_label;
-    InputFrame *m_frame;
-    FieldError m_error;
     ValidationRule m_validator;
     TextInputAction m_action;
     std::function<void()> m_onSubmit;

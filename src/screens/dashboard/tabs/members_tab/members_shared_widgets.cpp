@@ -149,23 +149,22 @@ InputFrameStyle memberFieldStyle(const QWidget *w)
 } // namespace
 
 MemberField::MemberField(const QString &text, Options options, QWidget *parent)
-    : QWidget(parent), m_iconName(options.icon), m_onChanged(std::move(options.onChanged))
+    : FramedField(memberFieldStyle, FieldErrorLook::member(), nullptr, parent), m_iconName(options.icon),
+      m_onChanged(std::move(options.onChanged))
 {
-    auto *col = bareColumn(this, FieldErrorLook::member().gap);
-    m_frame = new InputFrame(this);
-    m_frame->setStyleProvider(memberFieldStyle);
+    InputFrame *box = frame();
     if (!options.icon.isEmpty()) {
-        m_icon = new IconView(options.icon, 18, tone::color(tone::faint), m_frame);
+        m_icon = new IconView(options.icon, 18, tone::color(tone::faint), box);
         m_icon->setFixedSize(28, 18);
-        m_frame->setLeadingWidget(m_icon);
+        box->setLeadingWidget(m_icon);
     } else if (!options.leadingText.isEmpty()) {
-        m_leading = new QLabel(options.leadingText, m_frame);
+        m_leading = new QLabel(options.leadingText, box);
         m_leading->setTextFormat(Qt::PlainText);
         m_leading->setContentsMargins(0, 0, 8, 0);
         applyTextStyle(m_leading, {interFont(14, 700), tone::color(tone::green)});
-        m_frame->setLeadingWidget(m_leading);
+        box->setLeadingWidget(m_leading);
     }
-    QLineEdit *edit = m_frame->lineEdit();
+    QLineEdit *edit = lineEdit();
     edit->setPlaceholderText(options.hint);
     edit->setInputMethodHints(options.keyboard);
     if (options.filter) {
@@ -173,10 +172,6 @@ MemberField::MemberField(const QString &text, Options options, QWidget *parent)
         edit->setValidator(options.filter);
     }
     edit->setText(text);
-    col->addWidget(m_frame);
-
-    m_errorRow = FieldError(FieldErrorLook::member(), this);
-    col->addWidget(m_errorRow.widget());
 
     connect(edit, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (m_onChanged) m_onChanged(t);
@@ -184,23 +179,10 @@ MemberField::MemberField(const QString &text, Options options, QWidget *parent)
     setErrorText(options.errorText);
 }
 
-QString MemberField::text() const { return m_frame->lineEdit()->text(); }
-void MemberField::setText(const QString &text) { m_frame->lineEdit()->setText(text); }
-QLineEdit *MemberField::lineEdit() const { return m_frame->lineEdit(); }
-bool MemberField::showsError() const { return !m_error.isEmpty(); }
-
 void MemberField::setErrorText(const QString &text)
 {
-    m_error = text;
-    refresh();
-}
-
-void MemberField::refresh()
-{
-    const bool error = !m_error.isEmpty();
-    m_frame->setError(error);
-    if (m_icon) m_icon->setColor(error ? tone::color(tone::red) : tone::color(tone::faint));
-    m_errorRow.setMessage(m_error);
+    FramedField::setErrorText(text);
+    if (m_icon) m_icon->setColor(text.isEmpty() ? tone::color(tone::faint) : tone::color(tone::red));
 }
 
 QWidget *membersEmptyState(QWidget *parent)

@@ -4,7 +4,7 @@
 // controls of the members folder (RowActionButton, MemberField, FieldLabel, the empty box).
 #include "core/models/member_model.h"
 #include "core/theme/tones.h"
-#include "shared/widgets/fields/field_error.h"
+#include "shared/widgets/fields/framed_field.h"
 
 #include <QColor>
 #include <QLabel>
@@ -84,7 +84,7 @@ struct RowActionButton
 // A filled single-line field of the member dialogs: a leading icon (red while in error) or
 // a leading text in green, the hint in grey, and under it the error row while the error text
 // is not empty (the field then red-bordered on pale red).
-class MemberField : public QWidget
+class MemberField : public FramedField
 {
     Q_OBJECT
 public:
@@ -101,23 +101,13 @@ public:
 
     MemberField(const QString &text, Options options, QWidget *parent = nullptr);
 
-    QString text() const;
-    void setText(const QString &text);
+    // Also turns the leading icon red while there is a message.
     void setErrorText(const QString &text);
-    QString errorText() const { return m_error; }
-    bool showsError() const;
-    QLineEdit *lineEdit() const;
-    InputFrame *frame() const { return m_frame; }
 
 private:
-    void refresh();
-
-    InputFrame *m_frame;
     IconView *m_icon = nullptr;
     QLabel *m_leading = nullptr;
-    FieldError m_errorRow;
     QString m_iconName;
-    QString m_error;
     std::function<void(const QString &)> m_onChanged;
 };
 

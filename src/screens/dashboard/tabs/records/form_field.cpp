@@ -63,16 +63,12 @@ qint64 readQuantity(const QString &text)
 
 AppFormField::AppFormField(TextController *controller, const QString &hint, const QString &icon, Validator validator,
                            InputFilter filter, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_frame(new InputFrame), m_error(FieldErrorLook::record(), nullptr),
-      m_validator(std::move(validator)), m_filter(filter)
+    : FramedField([](const QWidget *w) { return InputFrameStyle::recordForm(themeOf(w)); }, FieldErrorLook::record(),
+                  nullptr, parent),
+      m_controller(controller), m_validator(std::move(validator)), m_filter(filter)
 {
-    auto *l = bareColumn(this, FieldErrorLook::record().gap);
-    l->addWidget(m_frame);
-    l->addWidget(m_error.widget());
-
-    m_frame->setStyleProvider([](const QWidget *w) { return InputFrameStyle::recordForm(themeOf(w)); });
-    m_frame->setLeadingIcon(icon, 16);
-    QLineEdit *edit = m_frame->lineEdit();
+    frame()->setLeadingIcon(icon, 16);
+    QLineEdit *edit = lineEdit();
     edit->setPlaceholderText(hint);
     if (m_controller) edit->setText(m_controller->text());
     connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &typed) {
@@ -90,24 +86,14 @@ AppFormField::AppFormField(TextController *controller, const QString &hint, cons
         });
     }
     if (m_filter == InputFilter::Cost)
-        AmountPaste::attach(edit, AmountRule::cost(), [this](const QString &why) { showError(why); });
+        AmountPaste::attach(edit, AmountRule::cost(), [this](const QString &why) { setErrorText(why); });
 }
-
-QLineEdit *AppFormField::lineEdit() const { return m_frame->lineEdit(); }
-
-QString AppFormField::errorText() const { return m_error.message(); }
 
 bool AppFormField::validate()
 {
     const QString message = m_validator ? m_validator(lineEdit()->text()) : QString();
-    showError(message);
+    setErrorText(message);
     return message.isEmpty();
-}
-
-void AppFormField::showError(const QString &message)
-{
-    m_error.setMessage(message);
-    m_frame->setError(!message.isEmpty());
 }
 
 } // namespace dk::records

@@ -2,7 +2,7 @@
 // The single-line text field of the record forms (AppFormField) and the filters and readings
 // of what is typed into it (costs, quantities).
 
-#include "shared/widgets/fields/field_error.h"
+#include "shared/widgets/fields/framed_field.h"
 
 #include <QPointer>
 #include <QString>
@@ -34,7 +34,7 @@ qint64 readQuantity(const QString &text);
 
 // The single-line text field of the record dialogs: hint, a 16-px icon at its start, corner
 // radius 10, green while focused, red with its message under it after a failed validate().
-class AppFormField : public QWidget
+class AppFormField : public FramedField
 {
     Q_OBJECT
 public:
@@ -43,18 +43,11 @@ public:
     AppFormField(TextController *controller, const QString &hint, const QString &icon, Validator validator = {},
                  InputFilter filter = InputFilter::None, QWidget *parent = nullptr);
 
-    QLineEdit *lineEdit() const;
-    InputFrame *frame() const { return m_frame; }
-    QString errorText() const;
     // Runs the validator (none: always valid) and shows or clears its message.
     bool validate();
 
 private:
-    void showError(const QString &message);
-
     QPointer<TextController> m_controller;
-    InputFrame *m_frame;
-    FieldError m_error;
     Validator m_validator;
     InputFilter m_filter;
 };
