@@ -2,7 +2,6 @@
 
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
-#include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "shared/widgets/boxes.h"
 
 #include "core/theme/app_fonts.h"
@@ -10,8 +9,10 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/fields/labelled.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -38,8 +39,7 @@ QString digitsOf(const QString &text)
 SecretField::SecretField(const QString &label, const QString &icon, const QString &hint, QWidget *parent)
     : QWidget(parent)
 {
-    auto *col = bareColumn(this, 6);
-    col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
+    auto *caption = new FieldLabel(label, FieldLabel::Look::Muted);
     auto *box = new FieldBox;
     box->setFixedHeight(46);
     auto *row = paddedRow(box, {12, 0, 6, 0}, 10);
@@ -56,7 +56,7 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     m_eye = new IconButton(QStringLiteral("visibility_off"), 16, tone::color(tone::faint));
     m_eye->setAccessibleName(QStringLiteral("Show or hide ") + label);
     row->addWidget(m_eye, 0, Qt::AlignVCenter);
-    col->addWidget(box);
+    addLabelled(bareColumn(this, 0), caption, box);
     setFocusProxy(m_edit);
     setObscured(true);
 }

@@ -9,8 +9,10 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/buttons/filled_button.h"
+#include "shared/widgets/fields/labelled.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QBoxLayout>
@@ -74,9 +76,7 @@ bool FieldBox::eventFilter(QObject *watched, QEvent *event)
 SettingsField::SettingsField(const QString &label, const QString &icon, int maxLines, QWidget *parent)
     : QWidget(parent), m_label(label)
 {
-    auto *col = bareColumn(this, 6);
-    col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
-
+    auto *caption = new FieldLabel(label, FieldLabel::Look::Muted);
     m_box = new FieldBox;
     auto *row = paddedRow(m_box, {12, 0, 12, 0}, 10);
     auto *iconView = new IconView(icon, 16, QColor());
@@ -107,7 +107,7 @@ SettingsField::SettingsField(const QString &label, const QString &icon, int maxL
     makeFrameless(editor);
     m_box->track(editor);
     row->addWidget(editor, 1);
-    col->addWidget(m_box);
+    addLabelled(bareColumn(this, 0), caption, m_box);
     setFocusProxy(editor);
 }
 
