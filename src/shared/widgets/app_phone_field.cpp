@@ -4,9 +4,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
 #include "shared/widgets/boxes.h"
-#include "shared/widgets/fields/field_error.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/input_frame.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -217,13 +217,13 @@ void CountryPicker::open(QWidget *context, std::function<void(const PhoneCountry
 
 // ---- PhoneInputBase
 
-PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, QWidget *parent)
-    : QWidget(parent)
+PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, Look look, const FieldErrorLook &errorLook,
+                               QWidget *caption, QWidget *parent)
+    : FramedField(std::move(look), errorLook, caption, parent)
 {
-    m_frame = new InputFrame(this);
-    m_button = new CountryButton(textPx, m_frame);
-    m_frame->setLeadingWidget(m_button);
-    QLineEdit *edit = m_frame->lineEdit();
+    m_button = new CountryButton(textPx, frame());
+    frame()->setLeadingWidget(m_button);
+    QLineEdit *edit = lineEdit();
     edit->setPlaceholderText(kNumberHint);
     edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     edit->setMaxLength(m_button->country().maxLength);
@@ -233,11 +233,6 @@ PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, QWidge
             numberChanged();
     });
     connect(m_button, &CountryButton::tapped, this, &PhoneInputBase::openPicker);
-}
-
-QLineEdit *PhoneInputBase::lineEdit() const
-{
-    return m_frame->lineEdit();
 }
 
 QString PhoneInputBase::nationalNumber() const
@@ -299,38 +294,16 @@ void PhoneInputBase::openPicker()
     });
 }
 
-void PhoneInputBase::setFrameStyle(std::function<InputFrameStyle(const QWidget *)> provider)
-{
-    m_frame->setStyleProvider(std::move(provider));
-}
-
 // ---- AppPhoneField
 
 AppPhoneField::AppPhoneField(const QString &initialValue, const QString &errorText,
                              std::function<void(const QString &)> onChanged,
                              std::function<void(const QString &)> onFullChanged, QWidget *parent)
-    : PhoneInputBase(initialValue, 14, parent), m_onChanged(std::move(onChanged)), m_onFullChanged(std::move(onFullChanged))
+    : PhoneInputBase(initialValue, 14, [](const QWidget *) { return InputFrameStyle::phone(); },
+                     FieldErrorLook::phone(), nullptr, parent),
+      m_onChanged(std::move(onChanged)), m_onFullChanged(std::move(onFullChanged))
 {
-    setFrameStyle([](const QWidget *) { return InputFrameStyle::phone(); });
-    auto *col = bareColumn(this, 0);
-    col->addWidget(frame());
-
-    m_errorRow = FieldError(FieldErrorLook::phone(), this);
-    col->addWidget(m_errorRow.widget());
     setErrorText(errorText);
-}
-
-void AppPhoneField::setErrorText(const QString &text)
-{
-    m_errorText = text;
-    const bool show = !text.isEmpty();
-    m_errorRow.setMessage(text);
-    frame()->setError(show);
-}
-
-bool AppPhoneField::showsError() const
-{
-    return m_errorRow.isShown();
 }
 
 void AppPhoneField::numberChanged()
@@ -345,18 +318,12 @@ void AppPhoneField::numberChanged()
 // ---- AppPhoneFormField
 
 AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValue, QWidget *parent)
-    : PhoneInputBase(initialValue, 15, parent), m_onSaved(std::move(onSaved))
+    : PhoneInputBase(initialValue, 15, [](const QWidget *w) { return InputFrameStyle::fromTheme(themeOf(w), 15, 400); },
+                     FieldErrorLook::signIn(), makeLabel(QStringLiteral("Phone Number"), {}), parent),
+      m_onSaved(std::move(onSaved))
 {
-    setFrameStyle([](const QWidget *w) { return InputFrameStyle::fromTheme(themeOf(w), 15, 400); });
     m_lastPk = PhoneRules::validatePk(initialValue);
-    auto *col = bareColumn(this, 0);
-    m_caption = new QLabel(QStringLiteral("Phone Number"), this);
-    m_caption->setTextFormat(Qt::PlainText);
-    col->addWidget(m_caption);
-    col->addSpacing(6);
-    col->addWidget(frame());
-    m_error = FieldError(FieldErrorLook::signIn(), this);
-    col->addWidget(m_error.widget());
+    m_caption = static_cast<QLabel *>(caption());
     // Caption and code in the theme's main text colour (tone::ink in the light theme), so the
     // field stays readable in the dark one.
     watchTheme(this, [this] {
@@ -369,11 +336,6 @@ AppPhoneFormField::AppPhoneFormField(OnSaved onSaved, const QString &initialValu
 std::optional<QString> AppPhoneFormField::currentError() const
 {
     return PhoneRules::validateForm(nationalNumber(), country(), m_lastPk);
-}
-
-QString AppPhoneFormField::errorText() const
-{
-    return m_error.message();
 }
 
 bool AppPhoneFormField::validate()
@@ -395,14 +357,13 @@ void AppPhoneFormField::numberChanged()
     m_lastPk = PhoneRules::validatePk(nationalNumber());
     if (lineEdit()->isModified()) // typed by the user: validate from the first interaction on
         m_interacted = true;
-    if (m_interacted || m_error.isShown())
+    if (m_interacted || showsError())
         showError(currentError());
 }
 
 void AppPhoneFormField::showError(const std::optional<QString> &message)
 {
-    m_error.setMessage(message.value_or(QString()));
-    frame()->setError(message.has_value());
+    setErrorText(message.value_or(QString()));
 }
 
 } // namespace dk

@@ -5,7 +5,7 @@
 // caller's error text; AppPhoneFormField validates itself and hands the number over on save.
 #include "core/validators/phone_rules.h"
 #include "shared/widgets/dialog_frame.h"
-#include "shared/widgets/fields/field_error.h"
+#include "shared/widgets/fields/framed_field.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -74,8 +74,8 @@ private:
     QListWidget *m_list;
 };
 
-// Shared body of both variants: the country button and the number input.
-class PhoneInputBase : public QWidget
+// Shared body of both variants: the country button and the number input, a framed field.
+class PhoneInputBase : public FramedField
 {
     Q_OBJECT
 public:
@@ -90,18 +90,15 @@ public:
     bool showStored(const QString &stored);
     void openPicker();
 
-    QLineEdit *lineEdit() const;
-    InputFrame *frame() const { return m_frame; }
     CountryButton *countryButton() const { return m_button; }
 
 protected:
-    PhoneInputBase(const QString &initialValue, qreal textPx, QWidget *parent);
+    PhoneInputBase(const QString &initialValue, qreal textPx, Look look, const FieldErrorLook &errorLook,
+                   QWidget *caption, QWidget *parent);
     // Called at each change of the number (typed or after a country change).
     virtual void numberChanged() = 0;
-    void setFrameStyle(std::function<InputFrameStyle(const QWidget *)> provider);
 
 private:
-    InputFrame *m_frame;
     CountryButton *m_button;
     bool m_quiet = false;
 };
@@ -114,18 +111,12 @@ public:
                   std::function<void(const QString &national)> onChanged,
                   std::function<void(const QString &full)> onFullChanged, QWidget *parent = nullptr);
 
-    void setErrorText(const QString &text);
-    QString errorText() const { return m_errorText; }
-    bool showsError() const;
-
 protected:
     void numberChanged() override;
 
 private:
     std::function<void(const QString &)> m_onChanged;
     std::function<void(const QString &)> m_onFullChanged;
-    QString m_errorText;
-    FieldError m_errorRow;
 };
 
 class AppPhoneFormField : public PhoneInputBase
@@ -139,7 +130,6 @@ public:
     // Runs the check, shows its message (or none); true when valid.
     bool validate();
     std::optional<QString> currentError() const;
-    QString errorText() const;
     // Hands the number to onSaved (nothing when the field is empty).
     void save();
 
@@ -153,7 +143,6 @@ private:
     std::optional<QString> m_lastPk;
     bool m_interacted = false;
     QLabel *m_caption;
-    FieldError m_error;
 };
 
 } // namespace dk
