@@ -1,6 +1,8 @@
 #include "shared/widgets/chip.h"
 
 #include "core/theme/app_color_scheme.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
 
 #include <QFontMetrics>
@@ -128,6 +130,15 @@ void ChipButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     paintChip(p, rect(), text(), isEnabled() ? m_look : m_disabled);
     paintFocusRing(p, m_look.radius);
+}
+
+Chip *makeChip(const QString &s, QRgb background, QRgb textColour, qreal px, int weight)
+{
+    ChipLook look;
+    look.fill = tone::color(background);
+    look.text = tone::color(textColour);
+    look.font = interFont(px, weight);
+    return new Chip(s, look);
 }
 
 } // namespace dk

@@ -92,4 +92,8 @@ private:
     ChipLook m_disabled;
 };
 
+// A small rounded chip with a text in Inter (corner 6, 8 px beside the text, 3 above and
+// below), in fixed colours.
+Chip *makeChip(const QString &text, QRgb background, QRgb textColour, qreal px = 11, int weight = 600);
+
 } // namespace dk

@@ -10,11 +10,45 @@
 #include "shared/widgets/rounded_card.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace dk {
+
+namespace {
+class Dot : public QWidget
+{
+public:
+    Dot(QRgb c, QWidget *parent = nullptr) : QWidget(parent), m_colour(tone::color(c)) { setFixedSize(8, 8); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_colour);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_colour;
+};
+} // namespace
+
+QWidget *syncDot(qint64 isSynced)
+{
+    const bool synced = isSynced == 1;
+    const QRgb colour = synced ? tone::syncedGreen : tone::amber;
+    auto *w = new QWidget;
+    auto *row = bareRow(w, 6);
+    row->addWidget(new Dot(colour), 0, Qt::AlignVCenter);
+    row->addWidget(interLabel(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"), 13, 600, colour));
+    row->addStretch(1);
+    return w;
+}
 
 QLabel *headerCell(const QString &label, bool rightAligned)
 {

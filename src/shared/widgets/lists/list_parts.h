@@ -16,6 +16,10 @@ namespace dk {
 
 class ColumnScheme;
 
+// A record's sync cell: an 8-pixel dot and "Synced" (green) when isSynced is 1, else
+// "Pending" (amber).
+QWidget *syncDot(qint64 isSynced);
+
 // A header cell of a desktop table: small bold grey capitals, left or right aligned.
 QLabel *headerCell(const QString &label, bool rightAligned);
 

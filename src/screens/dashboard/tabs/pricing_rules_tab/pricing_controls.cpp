@@ -2,8 +2,8 @@
 
 #include "core/theme/tones.h"
 #include "core/utils/money.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/lists/list_parts.h"
@@ -15,7 +15,6 @@
 
 namespace dk::pricing_rules {
 
-using namespace tab_parts;
 
 EmptyBox::EmptyBox(QWidget *parent) : RoundedCard(parent, 12)
 {
@@ -54,7 +53,7 @@ QWidget *priceText(double cost, bool green)
 
 QWidget *ratesTitle(const QString &badge)
 {
-    QWidget *c = chip(badge, tone::greenPale, tone::greenDeep, 11, 700);
+    QWidget *c = makeChip(badge, tone::greenPale, tone::greenDeep, 11, 700);
     c->setObjectName(QStringLiteral("ratesBadge"));
     return listTitle(QStringLiteral("payments"), QStringLiteral("Operational Rates"), c);
 }

@@ -3,7 +3,6 @@
 #include "core/theme/app_fonts.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_controls.h"
 #include "screens/dashboard/tabs/pricing_rules_tab/pricing_rules_tab.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/labels.h"
@@ -16,7 +15,6 @@
 
 namespace dk::pricing_rules {
 
-using namespace tab_parts;
 
 namespace {
 

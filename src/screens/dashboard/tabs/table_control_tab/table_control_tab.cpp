@@ -6,7 +6,6 @@
 #include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
 #include "provider/table_provider.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
 #include "screens/dashboard/tabs/table_control_tab/add_edit_dialog.h"
 #include "screens/dashboard/tabs/table_control_tab/migrate_delete_dialog.h"
@@ -14,6 +13,7 @@
 #include "screens/dashboard/tabs/table_control_tab/table_control_header.h"
 #include "screens/dashboard/tabs/table_control_tab/tables_mobile_list.h"
 #include "shared/widgets/boxes.h"
+#include "shared/widgets/chip.h"
 #include "shared/widgets/column_scheme.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
@@ -29,7 +29,6 @@
 
 namespace dk {
 
-using namespace tab_parts;
 
 namespace table_control {
 namespace {
@@ -104,7 +103,7 @@ TableDesktopRow::TableDesktopRow(const TableModel &table, std::function<void(con
 
     auto *duration = new QWidget;
     auto *durationRow = bareRow(duration);
-    durationRow->addWidget(chip(durationText(table), tone::redTint, tone::red, 12, 600));
+    durationRow->addWidget(makeChip(durationText(table), tone::redTint, tone::red, 12, 600));
     durationRow->addStretch(1);
 
     m_editSlot = new QWidget;

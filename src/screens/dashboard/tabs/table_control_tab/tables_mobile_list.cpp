@@ -2,7 +2,6 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "screens/dashboard/tabs/tab_parts.h"
 #include "screens/dashboard/tabs/table_control_tab/action_btn.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/chip.h"
@@ -17,7 +16,6 @@
 
 namespace dk {
 
-using namespace tab_parts;
 
 namespace table_control {
 
@@ -41,12 +39,12 @@ TableMobileCard::TableMobileCard(const TableModel &table, TableAction onDelete, 
     mid->addWidget(makeElidedLabel(table.tableName, {interFont(15, 700), tone::ink}));
     auto *badges = new QWidget;
     auto *flow = new FlowLayout(badges, 6);
-    flow->addWidget(chip(durationText(table), tone::redTint, tone::red));
-    flow->addWidget(chip(QStringLiteral("ACTIVE"), tone::greenTint, tone::greenDeep));
+    flow->addWidget(makeChip(durationText(table), tone::redTint, tone::red));
+    flow->addWidget(makeChip(QStringLiteral("ACTIVE"), tone::greenTint, tone::greenDeep));
     if (table.isSynced == 1)
-        flow->addWidget(chip(QStringLiteral("✓ Synced"), tone::syncedTint, tone::greenInk));
+        flow->addWidget(makeChip(QStringLiteral("✓ Synced"), tone::syncedTint, tone::greenInk));
     else
-        flow->addWidget(chip(QStringLiteral("⏳ Pending"), tone::yellowTint, tone::amberInk));
+        flow->addWidget(makeChip(QStringLiteral("⏳ Pending"), tone::yellowTint, tone::amberInk));
     mid->addWidget(badges);
     row->addLayout(mid, 1);
 
