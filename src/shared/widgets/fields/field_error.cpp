@@ -26,6 +26,14 @@ FieldErrorLook FieldErrorLook::member()
     return {6, {4, 0, 0, 0}, true, {}, [](const QWidget *) { return TextStyle{interFont(12, 500), tone::color(tone::red)}; }};
 }
 
+FieldErrorLook FieldErrorLook::table()
+{
+    FieldErrorLook look = member();
+    look.margins = {2, 0, 0, 0};
+    look.wraps = false;
+    return look;
+}
+
 FieldErrorLook FieldErrorLook::phone()
 {
     return {0, {0, 5, 0, 0}, true, Qt::AlignTop,
@@ -36,7 +44,7 @@ FieldError::FieldError(const FieldErrorLook &look, QWidget *parent)
 {
     if (!look.marked) {
         m_label = makeThemedLabel(QString(), look.text, parent);
-        m_label->setWordWrap(true);
+        m_label->setWordWrap(look.wraps);
         m_label->setContentsMargins(look.margins);
         m_row = m_label;
         m_row->hide();
@@ -46,7 +54,7 @@ FieldError::FieldError(const FieldErrorLook &look, QWidget *parent)
     QHBoxLayout *row = paddedRow(m_row, look.margins, 4);
     row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red), m_row), 0, look.markAlign);
     m_label = makeThemedLabel(QString(), look.text, m_row);
-    m_label->setWordWrap(true);
+    m_label->setWordWrap(look.wraps);
     row->addWidget(m_label, 1);
     m_row->hide();
 }

@@ -17,6 +17,7 @@ struct FieldErrorLook
     bool marked = false;     // the red error_outline icon (14 px) before the text, 4 px apart
     Qt::Alignment markAlign; // where the icon sits beside a text of several lines
     ThemedStyle text = nullptr;
+    bool wraps = true;       // a long message on several lines (else one line, as wide as it is)
 
     // The sign-in forms': the theme's input error style, 14 px in, 6 px under the field.
     static FieldErrorLook signIn();
@@ -25,6 +26,8 @@ struct FieldErrorLook
     // The member dialogs': marked, 12 px medium red, 4 px in, 6 px under the field (the
     // column's spacing).
     static FieldErrorLook member();
+    // The table dialog's: the member dialogs' look 2 px in, on one line.
+    static FieldErrorLook table();
     // The member dialogs' phone field: marked at the top, 11 px medium red, 5 px under it.
     static FieldErrorLook phone();
 };

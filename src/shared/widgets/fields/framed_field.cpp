@@ -21,7 +21,13 @@ FramedField::FramedField(Look look, const FieldErrorLook &errorLook, QWidget *ca
     m_frame->setStyleProvider(std::move(look));
     m_error = FieldError(errorLook, this);
     QVBoxLayout *col = bareColumn(this, errorLook.gap);
-    addLabelled(col, caption, m_frame);
+    if (errorLook.gap == 0) {
+        addLabelled(col, caption, m_frame);
+    } else {
+        Q_ASSERT(!caption || errorLook.gap == 6);
+        if (caption) col->addWidget(caption);
+        col->addWidget(m_frame);
+    }
     col->addWidget(m_error.widget());
 }
 

@@ -19,8 +19,8 @@ class FramedField : public QWidget
 public:
     using Look = std::function<InputFrameStyle(const QWidget *)>;
 
-    // `caption` (may be null) goes 6 px over the frame; the looks with a caption have no gap
-    // over their error row.
+    // `caption` (may be null) goes 6 px over the frame: by a space where the error look has no
+    // gap, else by the column's spacing (a gap of 6 then).
     FramedField(Look look, const FieldErrorLook &errorLook, QWidget *caption = nullptr, QWidget *parent = nullptr);
 
     InputFrame *frame() const { return m_frame; }

@@ -23,57 +23,47 @@ namespace dk {
 
 namespace table_control {
 
-DialogField::DialogField(const QString &label, const QString &hint, const QString &icon, bool numeric,
-                         const QString &suffix, QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+QLabel *dialogCaption(const QString &text)
 {
-    auto *col = bareColumn(this, 6);
-    QLabel *caption = interLabel(label, 11, 700, tone::faint);
+    QLabel *caption = interLabel(text, 11, 700, tone::faint);
     QFont f = caption->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     caption->setFont(f);
-    col->addWidget(caption);
+    return caption;
+}
 
-    m_frame = new InputFrame;
-    m_frame->setStyleProvider([](const QWidget *w) {
-        InputFrameStyle s = InputFrameStyle::lightChecked(46, 14, 500);
-        // The icon turns red with the error and stays faint otherwise, focused or not.
-        s.iconFocused = s.iconIdle =
-            static_cast<const InputFrame *>(w)->hasError() ? tone::color(tone::red) : tone::color(tone::faint);
-        return s;
-    });
-    m_frame->setLeadingIcon(icon, 20);
-    m_frame->lineEdit()->setPlaceholderText(hint);
+InputFrameStyle dialogFieldStyle(const QWidget *w)
+{
+    InputFrameStyle s = InputFrameStyle::lightChecked(46, 14, 500);
+    // The icon turns red with the error and stays faint otherwise, focused or not.
+    s.iconFocused = s.iconIdle =
+        static_cast<const InputFrame *>(w)->hasError() ? tone::color(tone::red) : tone::color(tone::faint);
+    return s;
+}
+
+} // namespace
+
+DialogField::DialogField(const QString &label, const QString &hint, const QString &icon, bool numeric,
+                         const QString &suffix, QWidget *parent)
+    : FramedField(dialogFieldStyle, FieldErrorLook::table(), dialogCaption(label), parent)
+{
+    frame()->setLeadingIcon(icon, 20);
+    lineEdit()->setPlaceholderText(hint);
     if (numeric)
-        m_frame->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+        lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     if (!suffix.isEmpty()) {
         auto *suffixLabel = interLabel(suffix, 13, 500, tone::faint);
         suffixLabel->setContentsMargins(0, 0, 12, 0);
-        m_frame->setTrailingWidget(suffixLabel);
+        frame()->setTrailingWidget(suffixLabel);
     }
-    col->addWidget(m_frame);
-
-    m_errorLine = new QWidget;
-    auto *row = paddedRow(m_errorLine, {2, 0, 0, 0}, 4);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 14, tone::color(tone::red)));
-    m_errorText = interLabel(QString(), 12, 500, tone::red);
-    row->addWidget(m_errorText, 1);
-    m_errorLine->hide();
-    col->addWidget(m_errorLine);
-}
-
-QLineEdit *DialogField::lineEdit() const
-{
-    return m_frame->lineEdit();
 }
 
 void DialogField::setError(const QString &error)
 {
-    m_error = error;
-    m_frame->setError(!error.isEmpty());
-    m_frame->refreshStyle();
-    m_errorText->setText(error);
-    m_errorLine->setVisible(!error.isEmpty());
+    setErrorText(error);
+    frame()->refreshStyle();
 }
 
 } // namespace table_control

@@ -2,6 +2,7 @@
 // The table form: a new table's, or one table's, name and default duration in minutes.
 // The form checks both and hands them to the caller's submit callback, then closes.
 #include "core/models/table_model.h"
+#include "shared/widgets/fields/framed_field.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,22 +21,15 @@ class FilledButton;
 namespace table_control {
 
 // A captioned one-line field with an icon, an optional suffix and an error line under it.
-class DialogField : public QWidget
+class DialogField : public FramedField
 {
 public:
     DialogField(const QString &label, const QString &hint, const QString &icon, bool numeric,
                 const QString &suffix, QWidget *parent = nullptr);
-    QLineEdit *lineEdit() const;
+    // Shows `error` (empty: none); the icon turns red with it.
     void setError(const QString &error);
-    QString error() const { return m_error; }
-    bool hasError() const { return !m_error.isEmpty(); }
-    InputFrame *frame() const { return m_frame; }
-
-private:
-    InputFrame *m_frame;
-    QWidget *m_errorLine;
-    QLabel *m_errorText;
-    QString m_error;
+    QString error() const { return errorText(); }
+    bool hasError() const { return showsError(); }
 };
 
 } // namespace table_control
