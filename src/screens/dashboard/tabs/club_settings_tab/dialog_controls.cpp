@@ -2,7 +2,6 @@
 
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
-#include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "shared/widgets/boxes.h"
 
 #include "core/theme/app_fonts.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
 
@@ -39,7 +39,7 @@ SecretField::SecretField(const QString &label, const QString &icon, const QStrin
     : QWidget(parent)
 {
     auto *col = bareColumn(this, 6);
-    col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
+    col->addWidget(makeThemedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
     auto *box = new FieldBox;
     box->setFixedHeight(46);
     auto *row = paddedRow(box, {12, 0, 6, 0}, 10);

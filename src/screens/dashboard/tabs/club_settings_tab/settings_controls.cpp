@@ -1,6 +1,5 @@
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 
-#include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/fills.h"
 
@@ -11,6 +10,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QBoxLayout>
@@ -75,7 +75,7 @@ SettingsField::SettingsField(const QString &label, const QString &icon, int maxL
     : QWidget(parent), m_label(label)
 {
     auto *col = bareColumn(this, 6);
-    col->addWidget(themedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
+    col->addWidget(makeThemedLabel(label, interFont(11, 700, 0.5), &AppColorScheme::textSecondary));
 
     m_box = new FieldBox;
     auto *row = paddedRow(m_box, {12, 0, 12, 0}, 10);
@@ -128,7 +128,7 @@ QWidget *SettingsField::editor() const
 SectionHeader::SectionHeader(const QString &title, QWidget *parent) : QWidget(parent)
 {
     auto *l = bareColumn(this);
-    l->addWidget(themedLabel(title, interFont(11, 700, 0.8), &AppColorScheme::textSecondary), 0, Qt::AlignLeft);
+    l->addWidget(makeThemedLabel(title, interFont(11, 700, 0.8), &AppColorScheme::textSecondary), 0, Qt::AlignLeft);
 }
 
 SettingsSection::SettingsSection(const QString &icon, const QString &title, QWidget *child, QWidget *parent)
@@ -139,7 +139,7 @@ SettingsSection::SettingsSection(const QString &icon, const QString &title, QWid
     head->setContentsMargins(20, 16, 20, 16);
     head->setSpacing(10);
     head->addWidget(new IconView(icon, 18, tone::color(tone::green)), 0, Qt::AlignVCenter);
-    head->addWidget(themedLabel(title, interFont(15, 600), &AppColorScheme::textPrimary), 1);
+    head->addWidget(makeThemedLabel(title, interFont(15, 600), &AppColorScheme::textPrimary), 1);
     col->addLayout(head);
     col->addWidget(themedRule());
     auto *body = new QVBoxLayout;
@@ -167,8 +167,8 @@ SecurityItem::SecurityItem(const QString &title, const QString &subtitle, const 
     m_layout->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(themedLabel(title, interFont(14, 600), &AppColorScheme::textPrimary));
-    auto *sub = themedLabel(subtitle, interFont(12), &AppColorScheme::textSecondary);
+    texts->addWidget(makeThemedLabel(title, interFont(14, 600), &AppColorScheme::textPrimary));
+    auto *sub = makeThemedLabel(subtitle, interFont(12), &AppColorScheme::textSecondary);
     sub->setWordWrap(true);
     texts->addWidget(sub);
     m_layout->addLayout(texts, 1);
