@@ -3,7 +3,6 @@
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/logo_upload_field.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
-#include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_password_dialog.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
 #include "shared/widgets/boxes.h"
@@ -13,6 +12,7 @@
 #include "provider/settings_provider.h"
 #include "services/club_logo.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
@@ -74,7 +74,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     fillWith(header, &AppColorScheme::card);
     auto *hl = new QHBoxLayout(header);
     hl->setContentsMargins(24, 18, 24, 18);
-    m_title = themedLabel(QStringLiteral("Club Settings"), interFont(20, 700), &AppColorScheme::textPrimary);
+    m_title = makeThemedLabel(QStringLiteral("Club Settings"), interFont(20, 700), &AppColorScheme::textPrimary);
     hl->addWidget(m_title);
     outer->addWidget(header);
     outer->addWidget(themedRule());
@@ -102,7 +102,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     }
     m_logoBox = new QWidget;
     auto *lb = bareColumn(m_logoBox, 8);
-    m_logoCaption = themedLabel(QStringLiteral("Current Logo"), interFont(13, 600), &AppColorScheme::textPrimary);
+    m_logoCaption = makeThemedLabel(QStringLiteral("Current Logo"), interFont(13, 600), &AppColorScheme::textPrimary);
     lb->addWidget(m_logoCaption);
     m_logoImage = new QLabel;
     m_logoImage->setObjectName(QStringLiteral("currentLogo"));
@@ -135,8 +135,8 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     auto *lockLine = new QHBoxLayout;
     auto *lockTexts = new QVBoxLayout;
     lockTexts->setSpacing(3);
-    lockTexts->addWidget(themedLabel(QStringLiteral("Dashboard PIN Lock"), interFont(14, 600), &AppColorScheme::textPrimary));
-    m_lockCaption = themedLabel(QString(), interFont(12), &AppColorScheme::textSecondary);
+    lockTexts->addWidget(makeThemedLabel(QStringLiteral("Dashboard PIN Lock"), interFont(14, 600), &AppColorScheme::textPrimary));
+    m_lockCaption = makeThemedLabel(QString(), interFont(12), &AppColorScheme::textSecondary);
     m_lockCaption->setObjectName(QStringLiteral("pinLockCaption"));
     lockTexts->addWidget(m_lockCaption);
     lockLine->addLayout(lockTexts, 1);

@@ -2,7 +2,6 @@
 
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
-#include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "shared/widgets/boxes.h"
 
 #include "core/platform/file_picker.h"
@@ -13,6 +12,7 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -173,7 +173,7 @@ private:
 LogoUploadField::LogoUploadField(QWidget *parent) : QWidget(parent)
 {
     auto *col = bareColumn(this, 6);
-    col->addWidget(themedLabel(QStringLiteral("CLUB IDENTITY LOGO"), interFont(11, 700, 0.5),
+    col->addWidget(makeThemedLabel(QStringLiteral("CLUB IDENTITY LOGO"), interFont(11, 700, 0.5),
                                &AppColorScheme::textSecondary));
 
     m_card = new QWidget;
@@ -188,7 +188,7 @@ LogoUploadField::LogoUploadField(QWidget *parent) : QWidget(parent)
     m_button = new ChooseButton;
     connect(m_button, &QAbstractButton::clicked, this, [this] { pickImage(); });
     side->addWidget(m_button, 0, Qt::AlignLeft);
-    m_hint = themedLabel(kHint, interFont(11), &AppColorScheme::hint);
+    m_hint = makeThemedLabel(kHint, interFont(11), &AppColorScheme::hint);
     side->addWidget(m_hint);
     m_nameRow = new QWidget;
     auto *nameRow = bareRow(m_nameRow, 6);

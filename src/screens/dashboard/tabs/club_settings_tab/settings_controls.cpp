@@ -1,6 +1,5 @@
 #include "screens/dashboard/tabs/club_settings_tab/settings_controls.h"
 
-#include "screens/dashboard/tabs/club_settings_tab/themed_label.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/fills.h"
 
@@ -128,7 +127,7 @@ QWidget *SettingsField::editor() const
 SectionHeader::SectionHeader(const QString &title, QWidget *parent) : QWidget(parent)
 {
     auto *l = bareColumn(this);
-    l->addWidget(themedLabel(title, interFont(11, 700, 0.8), &AppColorScheme::textSecondary), 0, Qt::AlignLeft);
+    l->addWidget(makeThemedLabel(title, interFont(11, 700, 0.8), &AppColorScheme::textSecondary), 0, Qt::AlignLeft);
 }
 
 SettingsSection::SettingsSection(const QString &icon, const QString &title, QWidget *child, QWidget *parent)
@@ -139,7 +138,7 @@ SettingsSection::SettingsSection(const QString &icon, const QString &title, QWid
     head->setContentsMargins(20, 16, 20, 16);
     head->setSpacing(10);
     head->addWidget(new IconView(icon, 18, tone::color(tone::green)), 0, Qt::AlignVCenter);
-    head->addWidget(themedLabel(title, interFont(15, 600), &AppColorScheme::textPrimary), 1);
+    head->addWidget(makeThemedLabel(title, interFont(15, 600), &AppColorScheme::textPrimary), 1);
     col->addLayout(head);
     col->addWidget(themedRule());
     auto *body = new QVBoxLayout;
@@ -167,8 +166,8 @@ SecurityItem::SecurityItem(const QString &title, const QString &subtitle, const 
     m_layout->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(themedLabel(title, interFont(14, 600), &AppColorScheme::textPrimary));
-    auto *sub = themedLabel(subtitle, interFont(12), &AppColorScheme::textSecondary);
+    texts->addWidget(makeThemedLabel(title, interFont(14, 600), &AppColorScheme::textPrimary));
+    auto *sub = makeThemedLabel(subtitle, interFont(12), &AppColorScheme::textSecondary);
     sub->setWordWrap(true);
     texts->addWidget(sub);
     m_layout->addLayout(texts, 1);
