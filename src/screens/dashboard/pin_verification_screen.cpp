@@ -58,7 +58,7 @@ protected:
         fill.setColorAt(1, withOpacity(tone::color(tone::green), 0.7));
         p.setBrush(fill);
         p.drawEllipse(circle);
-        AppIcon::paint(p, circle, QStringLiteral("shield"), Qt::white, 38);
+        AppIcon::paint(p, circle, QStringLiteral("shield"), tone::color(tone::white), 38);
     }
 };
 
@@ -90,7 +90,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tone::color(tone::pinKeyShadow));
         p.drawEllipse(c.translated(0, 2).adjusted(-1, -1, 1, 1));
-        QColor fill = del ? QColor::fromRgba(tone::redPale) : QColor(Qt::white);
+        QColor fill = del ? QColor::fromRgba(tone::redPale) : tone::color(tone::white);
         if (isDown()) fill = fill.darker(106);
         else if (isHovered()) fill = fill.darker(102);
         p.setBrush(fill);
@@ -152,7 +152,7 @@ void PinDisplay::paintEvent(QPaintEvent *)
             p.setBrush(withOpacity(tone::color(tone::green), 0.05));
         } else {
             p.setPen(QPen(filled ? withOpacity(tone::color(tone::green), 0.5) : tone::color(tone::line), 1.5));
-            p.setBrush(Qt::white);
+            p.setBrush(tone::color(tone::white));
         }
         p.drawRoundedRect(box, 12, 12);
         if (m_verifying) {

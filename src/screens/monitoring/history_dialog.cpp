@@ -11,12 +11,13 @@
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/chip.h"
+#include "shared/widgets/fills.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_tile.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
-#include "shared/widgets/monitoring/light_parts.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_button.h"
 #include "shared/widgets/unreadable_records.h"
@@ -105,7 +106,7 @@ HistoryRow::HistoryRow(const GameModel &game, QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("historyRow"));
     auto *details = new QWidget;
     auto *d = bareRow(details, 10);
-    d->addWidget(light::iconSquare(QStringLiteral("history"), 16, 32));
+    d->addWidget(iconSquare(QStringLiteral("history"), 16, 32));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(3);
     QLabel *first = interLabel(fmtTime(game.startTime) + QStringLiteral(" | ") + fmtDate(game.startTime), 13, 600, tone::color(tone::ink));
@@ -171,7 +172,7 @@ HistoryDialog::HistoryDialog(const QString &tableName, qint64 tableId, QWidget *
     m_close = close;
     head->addWidget(close, 0, Qt::AlignTop);
     l->addLayout(head);
-    l->addWidget(light::divider());
+    l->addWidget(ruleLine(tone::color(tone::line)));
     m_content = new QVBoxLayout;
     m_content->setSpacing(0);
     l->addLayout(m_content, 1);
@@ -255,13 +256,13 @@ void HistoryDialog::rebuild()
         hl->setContentsMargins(0, 0, 0, 8);
         header->setLayout(hl);
         m_content->addWidget(header);
-        m_content->addWidget(light::divider());
+        m_content->addWidget(ruleLine(tone::color(tone::line)));
         auto *area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *list = new QWidget;
-        light::fill(list, tone::white);
+        fillBackground(list, tone::color(tone::white));
         auto *rows = bareColumn(list, 0);
         for (const GameModel &g : mine) rows->addWidget(new HistoryRow(g));
         rows->addStretch();

@@ -1,7 +1,10 @@
 #include "shared/widgets/icon_tile.h"
 
 #include "core/theme/app_color_scheme.h"
+#include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/fills.h"
+#include "shared/widgets/icon_view.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -36,6 +39,14 @@ QLabel *iconTileLabel(const QString &name, int pixelSize, const QColor &fg, cons
     l->setFixedSize(side, side);
     l->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:%2px;}").arg(cssColour(bg)).arg(radius));
     return l;
+}
+
+QWidget *iconSquare(const QString &icon, int iconSize, int side, QWidget *parent)
+{
+    auto *v = new IconView(icon, iconSize, tone::color(tone::muted), parent);
+    v->setFixedSize(side, side);
+    fillBackground(v, tone::color(tone::softFill));
+    return v;
 }
 
 } // namespace dk

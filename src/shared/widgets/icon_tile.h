@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 class QPainter;
 
 namespace dk {
@@ -16,6 +17,8 @@ void paintIconTile(QPainter &p, const QRectF &tile, const QString &icon, const Q
 
 // One named icon.
 QLabel *iconLabel(const QString &name, int pixelSize, const QColor &color);
+// A muted icon on a light grey square of `side` (the light dialogs' rows and heads).
+QWidget *iconSquare(const QString &icon, int iconSize, int side, QWidget *parent = nullptr);
 // An icon centred in a tinted rounded square.
 QLabel *iconTileLabel(const QString &name, int pixelSize, const QColor &fg, const QColor &bg, int side, int radius = 8);
 

@@ -1,4 +1,5 @@
 #include "shared/widgets/labels.h"
+#include "shared/widgets/fills.h"
 #include "shared/widgets/monitoring/create_table.h"
 
 #include "core/theme/app_fonts.h"
@@ -14,7 +15,6 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
-#include "shared/widgets/monitoring/light_parts.h"
 
 #include <QEnterEvent>
 #include <QIntValidator>
@@ -188,7 +188,7 @@ CreateTableForm::CreateTableForm(QWidget *parent) : QWidget(parent)
     m_error->setObjectName(QStringLiteral("createTableError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(12, 10, 12, 10);
-    light::fill(m_error, tone::redPale);
+    fillBackground(m_error, tone::color(tone::redPale));
     m_error->hide();
     l->addSpacing(6);
     l->addWidget(m_error);

@@ -12,13 +12,14 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/fills.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/icon_tile.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
-#include "shared/widgets/monitoring/light_parts.h"
 #include "shared/widgets/monitoring/pickers.h"
 #include "shared/widgets/spinner.h"
 
@@ -122,7 +123,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 6, 0, 6);
     l->setSpacing(10);
-    l->addWidget(light::iconSquare(QStringLiteral("fastfood"), 20, 38));
+    l->addWidget(iconSquare(QStringLiteral("fastfood"), 20, 38));
     auto *info = new QVBoxLayout;
     info->setSpacing(2);
     m_name = name(product.name, 14, 600, tone::ink);
@@ -131,7 +132,7 @@ InventoryRow::InventoryRow(const ProductModel &product, qint64 quantity, std::fu
     const bool out = product.quantity < 1;
     if (out) {
         m_stock = interLabel(QStringLiteral("OUT OF STOCK"), 10, 700, tone::color(tone::white));
-        light::fill(m_stock, tone::red);
+        fillBackground(m_stock, tone::color(tone::red));
         m_stock->setContentsMargins(6, 1, 6, 1);
         m_stock->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     } else {
@@ -189,7 +190,7 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
     m_totalLine = new QWidget;
     auto *t = new QVBoxLayout(m_totalLine);
     t->setContentsMargins(0, 10, 0, 0);
-    t->addWidget(light::divider());
+    t->addWidget(ruleLine(tone::color(tone::line)));
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 10, 0, 0);
     line->addWidget(interLabel(QStringLiteral("Canteen Total"), 14, 600, tone::color(tone::ink)), 1);
@@ -414,7 +415,7 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
     // One line: a long name gives way to the amount, so the box is as high for every member.
     m_warningText = name(QString(), 13, 500, tone::amberDeep);
     w->addWidget(m_warningText, 1);
-    light::fill(m_warning, tone::amberTint);
+    fillBackground(m_warning, tone::color(tone::amberTint));
     // Its place is kept while it is hidden: choosing a member with dues moves nothing, so
     // the next click ("Assign") lands where it aims.
     QSizePolicy keep = m_warning->sizePolicy();

@@ -241,7 +241,7 @@ void PinLockSwitch::paintEvent(QPaintEvent *)
     const qreal d = height() - 6;
     const qreal x = 3 + (width() - 6 - d) * m_position;
     p.setPen(QPen(tone::color(tone::switchKnobEdge), 1));
-    p.setBrush(AppColorScheme::lerpColor(Qt::white, tone::color(tone::green), m_position));
+    p.setBrush(AppColorScheme::lerpColor(tone::color(tone::white), tone::color(tone::green), m_position));
     p.drawEllipse(QRectF(x, 3, d, d));
     if (hasFocus()) FocusRing::paint(p, QRectF(rect()), height() / 2.0, FocusRing::colour(this));
 }

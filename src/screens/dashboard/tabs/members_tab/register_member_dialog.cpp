@@ -48,7 +48,7 @@ RegisterMemberDialog::RegisterMemberDialog(Submit onSubmit)
     col->addSpacing(16);
 
     col->addWidget(
-        new CircleIcon(QStringLiteral("person_add"), 56, 28, tone::color(tone::green), Qt::white, QColor(), 0, this), 0,
+        new CircleIcon(QStringLiteral("person_add"), 56, 28, tone::color(tone::green), tone::color(tone::white), QColor(), 0, this), 0,
         Qt::AlignHCenter);
     col->addSpacing(12);
     auto *heading = dialogLabel(QStringLiteral("Add to Directory"), interFont(17, 700), mainText, this);
