@@ -139,6 +139,25 @@ InputFrameStyle InputFrameStyle::member(const ThemeData &t, const QColor &fill, 
     return s;
 }
 
+InputFrameStyle InputFrameStyle::memberDialog(const ThemeData &t)
+{
+    const bool dark = t.colors.background.lightness() < 128;
+    return member(t, dark ? t.colors.inputFill : tone::color(tone::page), 46, 14);
+}
+
+InputFrameStyle InputFrameStyle::memberSearch(const ThemeData &t)
+{
+    const bool dark = t.colors.background.lightness() < 128;
+    return member(t, dark ? t.colors.inputFill : tone::color(tone::white), 38, 13, 10);
+}
+
+InputFrameStyle InputFrameStyle::tableDialog(bool error)
+{
+    InputFrameStyle s = lightChecked(46, 14, 500);
+    s.iconFocused = s.iconIdle = error ? tone::color(tone::red) : tone::color(tone::faint);
+    return s;
+}
+
 InputFrame::InputFrame(QWidget *parent)
     : QWidget(parent)
 {

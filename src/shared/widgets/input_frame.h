@@ -53,6 +53,15 @@ struct InputFrameStyle
     // A field of the member dialogs and header on `fill`: the theme's, radius 10, green focus,
     // red errors on a pale red fill.
     static InputFrameStyle member(const ThemeData &t, const QColor &fill, int height, qreal textPx, int paddingH = 12);
+    // The member dialogs' field (46 high, 14 px text): member on the page colour, the input
+    // fill in a dark theme.
+    static InputFrameStyle memberDialog(const ThemeData &t);
+    // The Members tab's search box (38 high, 13 px text, 10 px inside): member on white, the
+    // input fill in a dark theme.
+    static InputFrameStyle memberSearch(const ThemeData &t);
+    // The table dialog's field: lightChecked, 46 high, 14 px medium text, its icon faint, red
+    // while in error.
+    static InputFrameStyle tableDialog(bool error);
 };
 
 class InputFrame : public QWidget

@@ -19,17 +19,6 @@
 
 namespace dk::members {
 
-namespace {
-
-InputFrameStyle searchStyle(const QWidget *w)
-{
-    const AppColorScheme &c = AppColorSchemeX::colors(w);
-    const bool dark = c.background.lightness() < 128;
-    return InputFrameStyle::member(themeOf(w), dark ? c.inputFill : tone::color(tone::white), 38, 13, 10);
-}
-
-} // namespace
-
 MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
     : QWidget(parent), m_inputs(std::move(inputs))
 {
@@ -59,7 +48,7 @@ MembersHeader::MembersHeader(Inputs inputs, QWidget *parent)
 
     auto *searchFrame = new InputFrame(this);
     searchFrame->setObjectName(QStringLiteral("membersSearch"));
-    searchFrame->setStyleProvider(searchStyle);
+    searchFrame->setStyleProvider([](const QWidget *w) { return InputFrameStyle::memberSearch(themeOf(w)); });
     searchFrame->setLeadingIcon(QStringLiteral("search"), 18);
     m_search = searchFrame->lineEdit();
     m_search->setPlaceholderText(mobile ? QStringLiteral("Search members...") : QStringLiteral("Search anything..."));

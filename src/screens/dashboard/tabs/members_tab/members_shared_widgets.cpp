@@ -137,20 +137,10 @@ QList<QRect> RowActionButton::rowTiles(const QRect &area)
     return tiles;
 }
 
-namespace {
-
-InputFrameStyle memberFieldStyle(const QWidget *w)
-{
-    const AppColorScheme &c = AppColorSchemeX::colors(w);
-    const bool dark = c.background.lightness() < 128;
-    return InputFrameStyle::member(themeOf(w), dark ? c.inputFill : QColor::fromRgba(tone::page), 46, 14);
-}
-
-} // namespace
-
 MemberField::MemberField(const QString &text, Options options, QWidget *parent)
-    : FramedField(memberFieldStyle, FieldErrorLook::member(), nullptr, parent), m_iconName(options.icon),
-      m_onChanged(std::move(options.onChanged))
+    : FramedField([](const QWidget *w) { return InputFrameStyle::memberDialog(themeOf(w)); }, FieldErrorLook::member(),
+                  nullptr, parent),
+      m_iconName(options.icon), m_onChanged(std::move(options.onChanged))
 {
     InputFrame *box = frame();
     if (!options.icon.isEmpty()) {

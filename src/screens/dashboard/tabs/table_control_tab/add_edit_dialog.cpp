@@ -34,20 +34,13 @@ QLabel *dialogCaption(const QString &text)
     return caption;
 }
 
-InputFrameStyle dialogFieldStyle(const QWidget *w)
-{
-    InputFrameStyle s = InputFrameStyle::lightChecked(46, 14, 500);
-    // The icon turns red with the error and stays faint otherwise, focused or not.
-    s.iconFocused = s.iconIdle =
-        static_cast<const InputFrame *>(w)->hasError() ? tone::color(tone::red) : tone::color(tone::faint);
-    return s;
-}
-
 } // namespace
 
 DialogField::DialogField(const QString &label, const QString &hint, const QString &icon, bool numeric,
                          const QString &suffix, QWidget *parent)
-    : FramedField(dialogFieldStyle, FieldErrorLook::table(), dialogCaption(label), parent)
+    : FramedField(
+          [](const QWidget *w) { return InputFrameStyle::tableDialog(static_cast<const InputFrame *>(w)->hasError()); },
+          FieldErrorLook::table(), dialogCaption(label), parent)
 {
     frame()->setLeadingIcon(icon, 20);
     lineEdit()->setPlaceholderText(hint);
