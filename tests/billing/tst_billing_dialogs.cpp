@@ -6,10 +6,10 @@
 #include "widgets/widget_test_support.h"
 
 #include "core/validators/pasted_amount.h"
-#include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
+#include "shared/widgets/fields/digits_field.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"

@@ -10,7 +10,7 @@
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/table_provider.h"
-#include "screens/monitoring/billing/billing_parts.h"
+#include "shared/widgets/fields/digits_field.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
@@ -95,7 +95,7 @@ class BillingShots : public QObject
 
             ConfirmAmountDialog::show(&window, ali, true, [](double, LocalPaymentMode) {}, 1249.6);
             save(&window, "confirm-amount", mode);
-            paste(window.findChild<billing::DigitsField *>()->edit(), "Rs.1,250.50");
+            paste(window.findChild<DigitsField *>()->edit(), "Rs.1,250.50");
             save(&window, "confirm-amount-paste-refused", mode);
             closeAll(&window);
             MemberModel longName = ali;

@@ -4,7 +4,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "provider/table_provider.h"
-#include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/boxes.h"

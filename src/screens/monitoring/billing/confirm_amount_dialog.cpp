@@ -2,7 +2,7 @@
 
 #include "core/theme/tones.h"
 #include "core/utils/money.h"
-#include "screens/monitoring/billing/billing_parts.h"
+#include "shared/widgets/fields/digits_field.h"
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/labels.h"
@@ -21,7 +21,6 @@
 
 namespace dk {
 
-using namespace billing;
 
 ConfirmAmountDialog::ConfirmAmountDialog(std::optional<MemberModel> member, OnConfirm onConfirm, double systemBill)
     : m_member(std::move(member)), m_onConfirm(std::move(onConfirm)), m_systemBill(systemBill)
@@ -36,22 +35,22 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
 
     auto *body = new QWidget;
     auto *col = bareColumn(body, 0);
-    col->addWidget(makeLabel(QStringLiteral("System Calculated Bill:"), inter(13, 500, tone::muted)));
+    col->addWidget(makeLabel(QStringLiteral("System Calculated Bill:"), interStyle(13, 500, tone::muted)));
     col->addSpacing(6);
-    col->addWidget(makeLabel(QStringLiteral("PKR ") + money::whole(systemBill), inter(24, 800, tone::ink)));
+    col->addWidget(makeLabel(QStringLiteral("PKR ") + money::whole(systemBill), interStyle(24, 800, tone::ink)));
     col->addSpacing(12);
     if (member) {
         // The name gives way (elided, whole in its tooltip): nothing else of the dialog moves.
-        state->m_paymentFor = makeElidedLabel(QStringLiteral("Payment for ") + member->name, inter(14, 700, tone::ink), body);
+        state->m_paymentFor = makeElidedLabel(QStringLiteral("Payment for ") + member->name, interStyle(14, 700, tone::ink), body);
         col->addWidget(state->m_paymentFor);
     }
     col->addSpacing(20);
-    col->addWidget(makeLabel(QStringLiteral("Enter Final Amount to Charge:"), inter(13, 600, tone::ink)), 0, Qt::AlignLeft);
+    col->addWidget(makeLabel(QStringLiteral("Enter Final Amount to Charge:"), interStyle(13, 600, tone::ink)), 0, Qt::AlignLeft);
     col->addSpacing(8);
     state->m_field = new DigitsField(money::whole(systemBill), body);
     col->addWidget(state->m_field);
     // Why a paste was not entered, under the field while it stands.
-    state->m_pasteNote = makeLabel(QString(), inter(12, 600, tone::red), body);
+    state->m_pasteNote = makeLabel(QString(), interStyle(12, 600, tone::red), body);
     state->m_pasteNote->setWordWrap(true);
     state->m_pasteNote->setContentsMargins(0, 6, 0, 0);
     col->addWidget(state->m_pasteNote);
@@ -68,13 +67,13 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
         auto *icon = new QLabel(notice);
         icon->setPixmap(AppIcon::pixmap(QStringLiteral("warning_amber"), 18, QColor::fromRgba(tone::amberDeep), body->devicePixelRatioF()));
         nl->addWidget(icon, 0, Qt::AlignTop);
-        state->m_notice = makeLabel(QStringLiteral("Member assigned — choose cash or add to their khata."), inter(13, 500, tone::amberInk), notice);
+        state->m_notice = makeLabel(QStringLiteral("Member assigned — choose cash or add to their khata."), interStyle(13, 500, tone::amberInk), notice);
         state->m_notice->setWordWrap(true);
         nl->addWidget(state->m_notice, 1);
         col->addWidget(notice);
     }
     col->addSpacing(16);
-    col->addWidget(makeLabel(QStringLiteral("Payment Method:"), inter(13, 600, tone::ink)), 0, Qt::AlignLeft);
+    col->addWidget(makeLabel(QStringLiteral("Payment Method:"), interStyle(13, 600, tone::ink)), 0, Qt::AlignLeft);
     col->addSpacing(8);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);

@@ -21,9 +21,7 @@ class ElidedLabel;
 class FilledButton;
 class OutlinedButton;
 class ModalRoute;
-namespace billing {
 class DigitsField;
-}
 
 class ConfirmAmountDialog : public QObject
 {
@@ -43,7 +41,7 @@ public:
 
     LocalPaymentMode mode() const { return m_mode; }
     DialogFrame *frame() const { return m_frame; }
-    billing::DigitsField *field() const { return m_field; }
+    DigitsField *field() const { return m_field; }
     FilledButton *cashTile() const { return m_cash; }
     FilledButton *khataTile() const { return m_khata; }
     FilledButton *proceedButton() const { return m_proceed; }
@@ -69,7 +67,7 @@ private:
     LocalPaymentMode m_mode = LocalPaymentMode::cash;
     bool m_confirmed = false;
     DialogFrame *m_frame = nullptr;
-    billing::DigitsField *m_field = nullptr;
+    DigitsField *m_field = nullptr;
     FilledButton *m_cash = nullptr;
     FilledButton *m_khata = nullptr;
     FilledButton *m_proceed = nullptr;

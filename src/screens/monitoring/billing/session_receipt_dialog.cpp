@@ -3,7 +3,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "core/utils/money.h"
-#include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
@@ -23,7 +22,6 @@
 
 namespace dk {
 
-using namespace billing;
 
 namespace {
 
@@ -48,8 +46,8 @@ QWidget *cell(const QString &caption, const QString &value)
 {
     auto *w = new QWidget;
     auto *l = bareColumn(w, 2);
-    l->addWidget(makeLabel(caption, inter(10, 600, tone::faint)));
-    l->addWidget(makeElidedLabel(value, inter(14, 600, tone::ink)));
+    l->addWidget(makeLabel(caption, interStyle(10, 600, tone::faint)));
+    l->addWidget(makeElidedLabel(value, interStyle(14, 600, tone::ink)));
     return w;
 }
 
@@ -83,8 +81,8 @@ QWidget *sumLine(const QString &caption, const QString &value, int pad)
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, pad, 0, pad);
-    row->addWidget(makeLabel(caption, inter(12, 400, tone::muted)), 1);
-    row->addWidget(makeLabel(value, inter(13, 600, tone::ink)));
+    row->addWidget(makeLabel(caption, interStyle(12, 400, tone::muted)), 1);
+    row->addWidget(makeLabel(value, interStyle(13, 600, tone::ink)));
     return w;
 }
 
@@ -100,8 +98,8 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("sports_bar"), 32, QColor::fromRgba(tone::green), body->devicePixelRatioF()));
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addSpacing(6);
-    col->addWidget(makeLabel(QStringLiteral("DORVEL KASPIN"), inter(16, 800, tone::ink)), 0, Qt::AlignHCenter);
-    col->addWidget(makeLabel(QStringLiteral("Snooker Club Management"), inter(12, 400, tone::muted)), 0, Qt::AlignHCenter);
+    col->addWidget(makeLabel(QStringLiteral("DORVEL KASPIN"), interStyle(16, 800, tone::ink)), 0, Qt::AlignHCenter);
+    col->addWidget(makeLabel(QStringLiteral("Snooker Club Management"), interStyle(12, 400, tone::muted)), 0, Qt::AlignHCenter);
     col->addSpacing(16);
     col->addWidget(new DottedDivider);
     col->addSpacing(12);
@@ -120,9 +118,9 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     col->addSpacing(10);
 
     if (!bill.games.isEmpty()) {
-        col->addWidget(tableRow({QStringLiteral("GAME"), QStringLiteral("MODE"), QStringLiteral("COST")}, inter(11, 700, tone::faint), 4));
+        col->addWidget(tableRow({QStringLiteral("GAME"), QStringLiteral("MODE"), QStringLiteral("COST")}, interStyle(11, 700, tone::faint), 4));
         for (const QVariantMap &g : bill.games)
-            col->addWidget(tableRow({billGameType(g), billGameMode(g), wholePkr(billGameCost(g))}, inter(13, 400, tone::ink), 3));
+            col->addWidget(tableRow({billGameType(g), billGameMode(g), wholePkr(billGameCost(g))}, interStyle(13, 400, tone::ink), 3));
         col->addSpacing(6);
         col->addWidget(sumLine(QStringLiteral("Session Total"), wholePkr(bill.sessionTotal()), 0));
     }
@@ -134,16 +132,16 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
                               .arg(tone::color(tone::page).name(), tone::color(tone::line).name()));
     auto *pl = new QHBoxLayout(player);
     pl->setContentsMargins(12, 10, 12, 10);
-    pl->addWidget(makeElidedLabel(QStringLiteral("PLAYER:  ") + bill.customer(), inter(13, 600, tone::ink)));
+    pl->addWidget(makeElidedLabel(QStringLiteral("PLAYER:  ") + bill.customer(), interStyle(13, 600, tone::ink)));
     col->addWidget(player);
 
     if (!bill.canteenItems.isEmpty()) {
         col->addSpacing(12);
-        col->addWidget(tableRow({QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")}, inter(11, 700, tone::faint), 4));
+        col->addWidget(tableRow({QStringLiteral("CANTEEN ITEM"), QStringLiteral("QTY"), QStringLiteral("AMOUNT")}, interStyle(11, 700, tone::faint), 4));
         for (const SelectedCanteenItem &item : bill.canteenItems) {
             col->addWidget(tableRow({item.product.name, QString::number(item.quantity),
                                      wholePkr(item.product.cost * double(item.quantity))},
-                                    inter(13, 400, tone::ink), 3));
+                                    interStyle(13, 400, tone::ink), 3));
         }
         col->addWidget(sumLine(QStringLiteral("Canteen Subtotal"), wholePkr(bill.canteenTotal()), 6));
     }
@@ -155,14 +153,14 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     auto *totals = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(makeLabel(QStringLiteral("Total Payable"), inter(14, 700, tone::ink)));
+    left->addWidget(makeLabel(QStringLiteral("Total Payable"), interStyle(14, 700, tone::ink)));
     left->addWidget(makeLabel(bill.canteenItems.isEmpty() ? QStringLiteral("Session charge only")
                                                       : QStringLiteral("Session + Canteen charges"),
-                          inter(11, 400, tone::faint)));
+                          interStyle(11, 400, tone::faint)));
     totals->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(4);
-    QLabel *amount = makeLabel(wholePkr(bill.amount), inter(20, 800, tone::ink));
+    QLabel *amount = makeLabel(wholePkr(bill.amount), interStyle(20, 800, tone::ink));
     amount->setObjectName(QStringLiteral("billAmount"));
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount, 0, Qt::AlignRight);
@@ -179,7 +177,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     col->addSpacing(12);
     col->addWidget(new DottedDivider);
     col->addSpacing(8);
-    col->addWidget(makeLabel(QStringLiteral("DORVEL KASPIN - SECURE BILLING SYSTEM"), inter(10, 600, tone::faint)), 0, Qt::AlignHCenter);
+    col->addWidget(makeLabel(QStringLiteral("DORVEL KASPIN - SECURE BILLING SYSTEM"), interStyle(10, 600, tone::faint)), 0, Qt::AlignHCenter);
     return body;
 }
 

@@ -7,7 +7,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "provider/settings_provider.h"
-#include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/icon_button.h"
@@ -29,7 +28,6 @@
 
 namespace dk {
 
-using namespace billing;
 
 namespace {
 
@@ -209,7 +207,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 18, QColor::fromRgba(tone::ink), devicePixelRatioF()));
     hl->addWidget(icon);
     hl->addSpacing(8);
-    hl->addWidget(makeLabel(QStringLiteral("Receipt Preview"), inter(15, 700, tone::ink)), 1);
+    hl->addWidget(makeLabel(QStringLiteral("Receipt Preview"), interStyle(15, 700, tone::ink)), 1);
     QLabel *tag = makeLabel(QStringLiteral("DEBUG MODE"), {appFont(kRobotoMonoFamily, 9, 700), tone::color(tone::amber)}, header);
     tag->setObjectName(QStringLiteral("debugTag"));
     tag->setStyleSheet(QStringLiteral("#debugTag { background: %1; border: 1px solid %2; border-radius: 4px; padding: 3px 8px; }")

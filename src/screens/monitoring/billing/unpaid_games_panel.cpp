@@ -9,7 +9,6 @@
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/table_provider.h"
-#include "screens/monitoring/billing/billing_parts.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "shared/widgets/app_icon.h"
@@ -34,7 +33,6 @@
 
 namespace dk {
 
-using namespace billing;
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "core/utils/log.h"
-#include "screens/monitoring/billing/billing_parts.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/dialog_frame.h"

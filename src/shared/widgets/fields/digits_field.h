@@ -1,17 +1,10 @@
 #pragma once
-// Small pieces shared by the billing dialogs: the text style in Inter of a fixed colour and
-// the digits-only amount field.
-#include "core/theme/text_style.h"
-
-#include <QColor>
+// The bill's amount field.
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
 
-namespace dk::billing {
-
-TextStyle inter(qreal size, int weight, QRgb color);
+namespace dk {
 
 // A single-line field that keeps only the digits typed into it, centred, on a light fill with
 // a green outline (1.5 px, 2 px while focused). Its owner reads pastes (AmountPaste).
@@ -31,4 +24,4 @@ private:
     QLineEdit *m_edit;
 };
 
-} // namespace dk::billing
+} // namespace dk

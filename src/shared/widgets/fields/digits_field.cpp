@@ -1,18 +1,14 @@
-#include "screens/monitoring/billing/billing_parts.h"
+#include "shared/widgets/fields/digits_field.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
-#include "shared/widgets/theme_watch.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace dk::billing {
-
-TextStyle inter(qreal size, int weight, QRgb color) { return {interFont(size, weight), QColor::fromRgba(color)}; }
+namespace dk {
 
 DigitsField::DigitsField(const QString &text, QWidget *parent) : QWidget(parent)
 {
@@ -62,4 +58,4 @@ void DigitsField::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
 }
 
-} // namespace dk::billing
+} // namespace dk
