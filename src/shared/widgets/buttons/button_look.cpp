@@ -11,6 +11,16 @@ QColor ButtonTint::at(const QWidget *w) const
     return fromTheme ? fromTheme(themeOf(w)) : fixed;
 }
 
+namespace {
+// The theme's focus ring, drawn over the label.
+void withFocusRing(ButtonLook &l)
+{
+    l.focusMark = ButtonLook::FocusMark::Ring;
+    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
+    l.focusOverLabel = true;
+}
+} // namespace
+
 ButtonLook ButtonLook::primary(int height, const QString &icon)
 {
     // The raised button's shape and font are the same in both themes.
@@ -279,9 +289,7 @@ ButtonLook ButtonLook::monitoringMerge()
     l.focus = Qt::TabFocus;
     l.fill = tone::color(tone::green);
     l.disabledFill = tone::color(tone::white30);
-    l.focusMark = FocusMark::Ring;
-    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
-    l.focusOverLabel = true;
+    withFocusRing(l);
     l.font = interFont(14, 600);
     l.text = tone::color(tone::white);
     l.disabledText = tone::color(tone::white90);
@@ -333,9 +341,8 @@ ButtonLook bar(const QColor &colour, const QString &icon)
     l.padding = 30;
     l.iconAllowance = 24;
     l.radius = 10;
-    l.focusMark = ButtonLook::FocusMark::Ring;
-    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
-    l.focusOverLabel = true;
+    l.inset = 0.5;
+    withFocusRing(l);
     l.font = interFont(13, 600);
     l.text = colour;
     l.placement = ButtonLook::Placement::Leading;
@@ -349,7 +356,6 @@ ButtonLook bar(const QColor &colour, const QString &icon)
 ButtonLook ButtonLook::barOutlined(const QColor &colour, const QString &icon)
 {
     ButtonLook l = bar(colour, icon);
-    l.inset = 0.5;
     l.fill = withAlphaF(colour, 0.0);
     l.hoverFill = withAlphaF(colour, 0.14);
     l.border = colour;
@@ -360,7 +366,6 @@ ButtonLook ButtonLook::barOutlined(const QColor &colour, const QString &icon)
 ButtonLook ButtonLook::barFilled(const QColor &colour, const QString &icon)
 {
     ButtonLook l = bar(tone::color(tone::white), icon);
-    l.inset = 0.5;
     l.fill = colour;
     l.hoverLighter = 110;
     return l;
@@ -377,9 +382,7 @@ ButtonLook card(const QString &icon)
     l.focus = Qt::TabFocus; // the keyboard reaches it; a click leaves the focus where it is
     l.radius = 12;
     l.inset = 0.75;
-    l.focusMark = ButtonLook::FocusMark::Ring;
-    l.focusColour = [](const ThemeData &t) { return t.input.focused.color; };
-    l.focusOverLabel = true;
+    withFocusRing(l);
     l.font = interFont(12, 700);
     l.text = tone::color(tone::white);
     l.placement = ButtonLook::Placement::Fitted;
