@@ -41,10 +41,4 @@ QWidget *tabSearchField(const QString &hint, int width, int height)
     return frame;
 }
 
-QLineEdit *searchEditOf(QWidget *field)
-{
-    auto *frame = qobject_cast<InputFrame *>(field);
-    return frame ? frame->lineEdit() : nullptr;
-}
-
 } // namespace dk

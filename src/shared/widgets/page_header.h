@@ -2,7 +2,6 @@
 // The head of a dashboard tab: the title with its "Home › <crumb>" line, and the search field.
 #include <QString>
 
-class QLineEdit;
 class QWidget;
 
 namespace dk {
@@ -13,6 +12,5 @@ QWidget *titleBlock(const QString &title, const QString &crumb);
 // A search field: search icon, white fill, light grey outline that turns green with focus.
 // A width of 0 lets it take the width it is given.
 QWidget *tabSearchField(const QString &hint, int width, int height = 38);
-QLineEdit *searchEditOf(QWidget *field);
 
 } // namespace dk
