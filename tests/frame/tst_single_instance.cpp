@@ -108,12 +108,15 @@ qint64 pidInLock(const QString &folder)
     return f.readLine().trimmed().toLongLong();
 }
 
-// What the second start may have changed in the folder: each file's size and time.
+// What the second start may have changed in the folder: each file's size and time (but the
+// database's shared-memory index, which the first program's own reads touch).
 QMap<QString, QString> folderState(const QString &folder)
 {
     QMap<QString, QString> out;
-    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (f.fileName().endsWith(QLatin1String("-shm"))) continue;
         out.insert(f.fileName(), QStringLiteral("%1 %2").arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch()));
+    }
     return out;
 }
 
