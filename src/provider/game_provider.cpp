@@ -171,6 +171,9 @@ QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString 
             for (GameModel &g : m_games) {
                 if (g.id == gameId) g = g.copyWith(end);
             }
+            // The bill goes to the back-end now, not at the next Sync: another counter's look
+            // before its STOP or payment finds it.
+            pushStored({gameId});
         } else {
             logLine(QStringLiteral("[GAME] Game %1 was not ended: it has already ended or been paid").arg(gameId));
         }
@@ -202,11 +205,7 @@ QCoro::Task<int> GameProvider::loadGames()
         m_isLoading = false;
         notify();
 
-        ++m_ownPulls;
-        unreadable = co_await m_repository.syncWithServer();
-        if (!self) co_return unreadable;
-        --m_ownPulls;
-        co_await readStored();
+        unreadable = co_await pullGames();
         if (self) notify();
     } catch (const std::exception &e) {
         if (!self) co_return unreadable;
@@ -215,6 +214,45 @@ QCoro::Task<int> GameProvider::loadGames()
         notify();
     }
     co_return unreadable;
+}
+
+QCoro::Task<int> GameProvider::pullGames()
+{
+    QPointer<GameProvider> self(this);
+    emit pulling();
+    ++m_ownPulls;
+    const int unreadable = co_await m_repository.syncWithServer();
+    if (!self) co_return unreadable;
+    --m_ownPulls;
+    co_await readStored();
+    co_return unreadable;
+}
+
+QCoro::Task<> GameProvider::pushStored(QList<qint64> gameIds)
+{
+    if (gameIds.isEmpty()) co_return;
+    QPointer<GameProvider> self(this);
+    const int pushed = co_await m_repository.pushGames(std::move(gameIds));
+    if (!self) co_return;
+    const bool told = takePaidElsewhere();
+    if (pushed > 0) {
+        try {
+            co_await refreshPendingCount();
+        } catch (const std::exception &e) {
+            if (!self) co_return;
+            setError(e);
+        }
+        if (!self) co_return;
+        notify();
+    }
+    if (told) emit noticed();
+}
+
+bool GameProvider::takePaidElsewhere()
+{
+    const QList<PaidElsewhere> found = m_repository.takePaidElsewhere();
+    for (const PaidElsewhere &paid : found) m_notices << paidElsewhereText(paid);
+    return !found.isEmpty();
 }
 
 QCoro::Task<> GameProvider::loadUnpaidGames()
@@ -293,8 +331,9 @@ QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
 QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId)
 {
     QPointer<GameProvider> self(this);
-    co_await m_repository.markTicketPaid(paymentMode, ticketId);
+    const QList<qint64> paid = co_await m_repository.markTicketPaid(paymentMode, ticketId);
     if (!self) co_return;
+    pushStored(paid);
     co_await loadUnpaidGames();
     if (!self) co_return;
     co_await loadGames();
@@ -319,6 +358,9 @@ QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> game
     }
     const BillPaid paid = co_await m_repository.payBill(payment);
     if (!self) co_return paid.debtor;
+    // The payment goes to the back-end now, not at the next Sync: another counter's look
+    // before its own payment of the bill finds it.
+    pushStored(payment.gameIds);
     co_await loadUnpaidGames();
     if (!self) co_return paid.debtor;
     // The list of all games follows with its pull; the bill does not wait for it.
@@ -424,9 +466,10 @@ QCoro::Task<> GameProvider::syncPending()
         const int count = co_await m_repository.syncPending();
         if (!self) co_return;
         --m_ownPulls;
-        for (const PaidElsewhere &paid : m_repository.takePaidElsewhere()) m_notices << paidElsewhereText(paid);
-        // A game that took the back-end's copy (paid on another counter) leaves the unpaid list.
-        co_await readStored();
+        takePaidElsewhere();
+        // Then the back-end's games come in (what another counter ended or paid leaves every
+        // screen), and a game that took the back-end's copy leaves the unpaid list.
+        co_await pullGames();
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;
     } catch (const std::exception &e) {

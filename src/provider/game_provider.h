@@ -98,8 +98,13 @@ public:
     // reached it meanwhile, it is deleted there too. Answers whether it is gone (on false the
     // error is "Delete failed (check internet)" or the failure's own text).
     QCoro::Task<bool> deleteLocalOnly(GameModel game);
-    // Pushes the pending games; ignored while a push runs. A bill whose payment taken here
-    // turns out to have been taken on another counter too is told (notices).
+    // Pushes the pending games, then pulls the back-end's (as loadGames does); ignored while
+    // a push runs. A bill whose payment taken here turns out to have been taken on another
+    // counter too is told (notices).
+    //
+    // A STOP's bill (endGame) and a payment (payBill, finalizePayment) do not wait for it:
+    // their games' push starts as soon as they are stored, and nobody waits for it; what it
+    // finds is told the same way. A new game, a moved one and a merge's ticket wait for it.
     QCoro::Task<> syncPending();
     // What the operator has to be told of the pushes (red message bars), oldest first; taken
     // once.
@@ -155,10 +160,19 @@ signals:
     void changed();
     // A notice is waiting to be taken.
     void noticed();
+    // A pull of the back-end's games begins (loadGames, syncPending): whatever else the screens
+    // bill by may be pulled beside it.
+    void pulling();
 
 private:
     void notify() { emit changed(); }
     QCoro::Task<> refreshPendingCount();
+    // The pull of the back-end's games, then the lists as stored; answers as loadGames.
+    QCoro::Task<int> pullGames();
+    // Starts the push of games whose bill or payment was just stored (not awaited).
+    QCoro::Task<> pushStored(QList<qint64> gameIds);
+    // What the pushes found paid on another counter becomes notices; whether there was any.
+    bool takePaidElsewhere();
     void setLoading(bool value);
     void setError(const std::exception &e);
     void removeLocally(qint64 localId);

@@ -164,7 +164,13 @@ private slots:
         QVERIFY(await(run->stop()));
         const QVariantMap row = CardsFixture::gameRow(id);
         QCOMPARE(row.value("total_price").toDouble(), canteen ? 400.0 : 300.0);
-        if (canteen) QVERIFY(row.value("products").toString().contains(QStringLiteral("\"name\":\"Cola\",\"quantity\":1")));
+        if (canteen) {
+            // (As the back-end's copy, once the bill's push and the pull after it are in.)
+            const QList<GameProduct> lines = GameModel::fromJson(row).productsList();
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(lines.first().name, QStringLiteral("Cola"));
+            QCOMPARE(lines.first().quantity, 1);
+        }
         else QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*bilal.id));
         QCOMPARE(f.games().unpaidGames().size(), 1);
         QCOMPARE(f.games().unpaidGames().first().totalPrice, canteen ? 400.0 : 300.0);
