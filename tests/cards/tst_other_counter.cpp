@@ -10,12 +10,15 @@
 #include "core/sync/sync_service.h"
 #include "database/database_helper.h"
 #include "database/repositories/game_repository.h"
+#include "provider/dashboard_provider.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/pickers.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QSemaphore>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -489,6 +492,111 @@ private slots:
         f.setOnline(true);
         await(f.games().syncPending());
         QCOMPARE(onlyServerGame(), before);
+    }
+
+    // The other counter raised a game type's price (its push reached the back-end). The pull
+    // this counter makes after its own STOP, payment or Sync brings the new price into its
+    // store in the background, and its next game on any table is billed at it. Control: the
+    // dashboard's synchronise-all.
+    void aPriceRaisedElsewhereIsBilledHere_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("A stops a game") << "stop";
+        QTest::newRow("A takes a payment") << "pay";
+        QTest::newRow("A presses Sync") << "sync";
+        QTest::newRow("control: the dashboard's synchronise-all") << "sync all";
+    }
+    void aPriceRaisedElsewhereIsBilledHere()
+    {
+        QFETCH(QString, road);
+        const TableModel t1 = f.addTable(QStringLiteral("Table 1"));
+        const TableModel t2 = f.addTable(QStringLiteral("Table 2"));
+        const PriceListModel rule = f.addRule(QStringLiteral("8 Ball"), 300);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *r1 = f.readyRun(t1);
+        TableRun *r2 = f.readyRun(t2);
+        QVERIFY(r1->start() && CardsFixture::settled(r1));
+        QCOMPARE(r1->price(), 300.0);
+        if (road == QLatin1String("pay")) {
+            Clock::advance(60'000);
+            QVERIFY(await(r1->stop()));
+            QTRY_COMPARE(panel->bills().size(), 1);
+        }
+
+        const QJsonObject raised{{"game_type", "8 Ball"}, {"cost", 350.0}, {"rate_type", "fixed"}};
+        QVERIFY(f.standIn->put(ApiConstants::pricelists + QStringLiteral("/%1").arg(wireId("pricelists", *rule.id)),
+                               test::jsonText(raised), f.account.token)
+                 .status == 200);
+        Clock::advance(4 * 60'000);
+        if (road == QLatin1String("stop")) {
+            QVERIFY(await(r1->stop()));
+        } else if (road == QLatin1String("pay")) {
+            const std::optional<UnpaidGamesPanel::Snapshot> snapshot = panel->snapshotOf(panel->bills().first());
+            QVERIFY(snapshot);
+            await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, 300, LocalPaymentMode::cash));
+        } else if (road == QLatin1String("sync")) {
+            await(f.games().syncPending());
+        } else {
+            await(f.providers->dashboard().syncAllData());
+        }
+
+        // In the store and in the list the cards bill by, without a sync button pressed.
+        QTRY_COMPARE(test::localRow(QStringLiteral("pricelists"), *rule.id).value("cost").toDouble(), 350.0);
+        QTRY_COMPARE(f.providers->pricelists().getById(*rule.id)->cost, 350.0);
+        QVERIFY(r2->start() && CardsFixture::settled(r2));
+        QCOMPARE(r2->price(), 350.0);
+        QCOMPARE(CardsFixture::gameRow(*r2->currentGameId()).value("price_per_minute").toDouble(), 350.0);
+    }
+
+    // Beside that pull, the members and the canteen items come in too while a screen shows
+    // their list (a picker, their dashboard tab): the dues and the stock another counter
+    // changed are the ones shown. While none is shown they wait for their own sync.
+    void membersAndStockComeInWhileTheirListIsShown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the member picker is open") << "members" << true;
+        QTest::newRow("the canteen picker is open") << "products" << true;
+        QTest::newRow("no list of members is shown") << "members" << false;
+    }
+    void membersAndStockComeInWhileTheirListIsShown()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        const bool members = kind == QLatin1String("members");
+        const TableModel t = f.addTable(QStringLiteral("Table 1"));
+        f.addRule(QStringLiteral("Century"), 300);
+        const MemberModel bilal = f.addMember(QStringLiteral("Bilal"));
+        const ProductModel samosa = f.addProduct(QStringLiteral("Samosa"), 50, 28);
+        test::RecordsFixture::idle();
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start() && CardsFixture::settled(run));
+        if (shown) {
+            f.window = std::make_unique<QWidget>();
+            f.window->resize(600, 700);
+            auto *l = new QVBoxLayout(f.window.get());
+            if (members) l->addWidget(new MemberPicker);
+            else l->addWidget(new InventoryPicker);
+            f.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        }
+
+        const QJsonObject dues{{"name", "Bilal"}, {"number", QJsonValue::Null}, {"current_balance", 653.0}};
+        const QJsonObject stock{{"name", "Samosa"}, {"cost", 50.0}, {"category", "Food / Snacks"}, {"quantity", 25}};
+        const QString path = members ? ApiConstants::updateMember + QString::number(wireId("members", *bilal.id))
+                                     : ApiConstants::products + QStringLiteral("/%1").arg(wireId("products", *samosa.id));
+        QCOMPARE(f.standIn->put(path, test::jsonText(members ? dues : stock), f.account.token).status, 200);
+        Clock::advance(60'000);
+        QVERIFY(await(run->stop()));
+        test::RecordsFixture::idle();
+
+        auto held = [&] {
+            return members ? f.providers->members().getById(*bilal.id)->currentBalance
+                           : double(f.providers->products().getById(*samosa.id)->quantity);
+        };
+        if (shown) QTRY_COMPARE(held(), members ? 653.0 : 25.0);
+        else QCOMPARE(held(), 0.0);
     }
 };
 
