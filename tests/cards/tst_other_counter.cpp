@@ -10,7 +10,10 @@
 #include "core/sync/sync_service.h"
 #include "database/database_helper.h"
 #include "database/repositories/game_repository.h"
+#include "core/window/fake_window_manager.h"
 #include "provider/dashboard_provider.h"
+#include "screens/monitoring/monitoring_key_actions.h"
+#include "screens/shell/main_shell.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
@@ -492,6 +495,63 @@ private slots:
         f.setOnline(true);
         await(f.games().syncPending());
         QCOMPARE(onlyServerGame(), before);
+    }
+
+    // The other counter stopped and paid a game this counter shows running (its own pushes
+    // reached the back-end). After this counter's next STOP (of another table) or its Sync,
+    // the card lets the game go, the unpaid panel and F2's list drop it, and the close guard
+    // lets the window close.
+    void aGameStoppedAndPaidElsewhereLeavesEveryScreen_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("startedHere");
+        QTest::newRow("started here, A stops another table") << "stop" << true;
+        QTest::newRow("started here, A presses Sync") << "sync" << true;
+        QTest::newRow("taken up from B, A presses Sync") << "sync" << false;
+    }
+    void aGameStoppedAndPaidElsewhereLeavesEveryScreen()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, startedHere);
+        FakeWindowManager wm;
+        const TableModel t1 = f.addTable(QStringLiteral("Table 1"));
+        const TableModel t2 = f.addTable(QStringLiteral("Table 2"));
+        f.addRule(QStringLiteral("Century"), 300);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *r1 = f.readyRun(t1);
+        TableRun *r2 = f.readyRun(t2);
+        qint64 serverId = 0;
+        if (startedHere) {
+            const qint64 id = startedAndPushed(r1);
+            QVERIFY(id);
+            serverId = CardsFixture::gameRow(id).value("server_id").toLongLong();
+        } else {
+            serverId = otherStarts(wireId("tables", *t1.id), 300).value("id").toInteger();
+            await(f.games().loadGames());
+            QTRY_VERIFY(r1->isRunning());
+        }
+        const bool stop = road == QLatin1String("stop");
+        if (stop) QVERIFY(r2->start() && CardsFixture::settled(r2));
+        QTRY_COMPARE(billsOf(*t1.id).size(), 1);
+        MonitoringKeyActions keys(f.window.get(), {});
+        QVERIFY(keys.runningTables().contains(*t1.id));
+        MainShell shell(MainShell::kMonitoringIndex);
+        shell.onWindowClose();
+        QVERIFY(!wm.destroyed);
+
+        otherPushes(serverGame(serverId), {{"end_time", "2025-03-07 09:05:00"}, {"game_total", 300.0}, {"status", "paid"},
+                                           {"payment_mode", "cash"}, {"ticket_id", 555}});
+        Clock::advance(10 * 60'000);
+        if (stop) QVERIFY(await(r2->stop()));
+        else await(f.games().syncPending());
+
+        QTRY_VERIFY(!r1->isRunning());
+        QTRY_VERIFY(billsOf(*t1.id).isEmpty());
+        QVERIFY(!keys.runningTables().contains(*t1.id));
+        QVERIFY(!f.games().hasActiveGames());
+        shell.onWindowClose();
+        QVERIFY(wm.destroyed);
     }
 
     // The other counter raised a game type's price (its push reached the back-end). The pull
