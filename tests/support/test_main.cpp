@@ -60,6 +60,10 @@ int main(int argc, char **argv)
         if (a == "--" && !afterDashes) { afterDashes = true; continue; }
         (afterDashes ? qtestArgs : selected) << a;
     }
+#ifdef __SANITIZE_ADDRESS__
+    // QtTest's crash handler would catch the sanitizers' own signal and report again and again.
+    qtestArgs << QStringLiteral("-nocrashhandler");
+#endif
 
     int failedClasses = 0;
     int ran = 0;
