@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 #include "app/app_startup.h"
 #include "app/first_paint_probe.h"
+#include "core/platform/instance_guard.h"
 #include "core/window/qt_window_manager.h"
 #include "shared/widgets/enter_presses_buttons.h"
 
@@ -24,9 +25,32 @@ void showStartFailure(const dk::StartupOutcome &outcome)
     box->open();
 }
 
-QCoro::Task<> start(QWidget *window, dk::FirstPaintProbe *probe)
+// The start that found the data folder held by a program that did not answer: a short
+// notice, then the end.
+void showAlreadyRunning()
+{
+    qApp->setQuitOnLastWindowClosed(false);
+    auto *box = new QMessageBox(QMessageBox::Information, dk::AppRoot::kTitle,
+                                dk::StartupOutcome::kAlreadyRunningNotice, QMessageBox::Ok);
+    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    box->open();
+}
+
+// `dataFolder` keeps the folder the start took for the rest of the run.
+QCoro::Task<> start(QWidget *window, dk::FirstPaintProbe *probe, std::shared_ptr<dk::InstanceGuard> &dataFolder)
 {
     const dk::StartupOutcome outcome = co_await dk::AppStartup::run(window);
+    dataFolder = outcome.dataFolder;
+    switch (outcome.alreadyRunning) {
+    case dk::StartupOutcome::AlreadyRunning::WindowShown:
+        QCoreApplication::exit(0);
+        co_return;
+    case dk::StartupOutcome::AlreadyRunning::NoAnswer:
+        showAlreadyRunning();
+        co_return;
+    case dk::StartupOutcome::AlreadyRunning::No:
+        break;
+    }
     if (!outcome.root) {
         showStartFailure(outcome);
         co_return;
@@ -51,8 +75,10 @@ int main(int argc, char **argv)
     // For the start-up benchmark.
     const std::unique_ptr<dk::FirstPaintProbe> probe = dk::FirstPaintProbe::fromEnvironment();
 
-    QTimer::singleShot(0, &window, [&window, &probe] { start(&window, probe.get()); });
+    std::shared_ptr<dk::InstanceGuard> dataFolder;
+    QTimer::singleShot(0, &window, [&window, &probe, &dataFolder] { start(&window, probe.get(), dataFolder); });
     const int code = app.exec();
+    dataFolder.reset();
     dk::WindowManager::setInstance(nullptr);
     return code;
 }
