@@ -147,6 +147,24 @@ private slots:
         QCOMPARE(fx->top(), caller);
     }
 
+    // The window goes while the gate waits for the PIN: the gate answers "no" then, and
+    // nothing is left waiting.
+    void theGateAnswersNoWhenTheWindowGoes()
+    {
+        QWidget *caller = welcome(QStringLiteral("1234"), true);
+        QVERIFY(caller);
+        bool answered = false, answer = true;
+        auto run = [&]() -> QCoro::Task<> {
+            answer = co_await PinVerificationScreen::checkAndShow(caller);
+            answered = true;
+        };
+        auto task = run();
+        QTRY_VERIFY(fx->pinScreen());
+        fx->window.reset();
+        QVERIFY(answered);
+        QVERIFY(!answer);
+    }
+
     void aBlankStoredPinOpensTheGate()
     {
         QWidget *caller = welcome(std::nullopt, true);
