@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 #include "cards/cards_fixture.h"
+#include "support/fit_checks.h"
 #include "support/paste.h"
 #include "widget_test_support.h"
 
@@ -36,16 +37,6 @@ QSet<QWidget *> shownUnder(QWidget *root)
     for (QWidget *w : root->findChildren<QWidget *>())
         if (w->isVisible()) out.insert(w);
     return out;
-}
-
-// The part of `w` that can be seen inside `root`: its rectangle in `root`'s coordinates, cut
-// by each widget around it (a scroll area's viewport among them).
-QRect seenPart(const QWidget *w, const QWidget *root)
-{
-    QRect seen(w->mapTo(root, QPoint(0, 0)), w->size());
-    for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
-        seen &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
-    return seen & root->rect();
 }
 
 // The dialog of type T that is `content`, or lies inside it.
@@ -171,7 +162,7 @@ private slots:
         QVERIFY(win->rect().contains(content->geometry()));
         for (const QWidget *w : std::as_const(brought)) {
             const QRect whole(w->mapTo(content, QPoint(0, 0)), w->size());
-            QVERIFY2(seenPart(w, content) == whole,
+            QVERIFY2(seenWhole(w, content),
                      qPrintable(QStringLiteral("%1 %2: %3 of %4 seen in a %5 x %6 dialog")
                                     .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
                                     .arg(QString::number(seenPart(w, content).height()), QString::number(whole.height()))
