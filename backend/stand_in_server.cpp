@@ -79,12 +79,12 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-void writeReply(QTcpSocket *socket, const Reply &reply, bool closeAfter)
+void writeReply(QTcpSocket *socket, const Reply &reply, bool closeAfter, bool withDate)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    head += "Date: " + httpDateNow() + "\r\n";
+    if (withDate) head += "Date: " + httpDateNow() + "\r\n";
     head += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     socket->write(head + reply.body);
     if (closeAfter) socket->disconnectFromHost();
@@ -183,6 +183,7 @@ struct StandInServer::Impl {
     QRandomGenerator faultDraw;
     QList<RecordedRequest> recorded;
     bool recording = true;
+    bool sendsDate = true;
     std::function<void(const QString &, const QString &, bool)> heldReplyEnded;
 
     static QString key(const QString &method, const QString &path) { return method + QLatin1Char(' ') + path; }
@@ -249,9 +250,9 @@ struct StandInServer::Impl {
                 r.body = withMalformedItems(r.body, faultDraw);
             return r;
         };
-        auto answer = [drop, closeAfter](QTcpSocket *s, const Reply &r) {
+        auto answer = [drop, closeAfter, withDate = sendsDate](QTcpSocket *s, const Reply &r) {
             if (drop) s->disconnectFromHost();
-            else writeReply(s, r, closeAfter);
+            else writeReply(s, r, closeAfter, withDate);
         };
         if (!o || o->delayMs <= 0) {
             answer(socket, reply());
@@ -389,6 +390,8 @@ void StandInServer::setRecording(bool on) { d->recording = on; }
 void StandInServer::setRecordPerPush(bool on) { d->context.recordPerPush = on; }
 
 void StandInServer::setClockOffset(qint64 ms) { setStandInClockOffset(ms); }
+
+void StandInServer::setSendsDate(bool on) { d->sendsDate = on; }
 
 QHash<qint64, qint64> StandInServer::stockWrittenOver(qint64 clubId) const
 {

@@ -110,6 +110,9 @@ public:
     // every reply's Date) stands `ms` from this process's clock; 0 at start. One clock for
     // every stand-in of the process.
     void setClockOffset(qint64 ms);
+    // Off: the replies carry no Date header, as behind a proxy that strips it. On at start;
+    // a reply already held keeps what it was given when its request came.
+    void setSendsDate(bool on);
     // By canteen product id: the stock its writes of the club stored over units the writer had
     // not been given (see stock_watch.h).
     QHash<qint64, qint64> stockWrittenOver(qint64 clubId) const;

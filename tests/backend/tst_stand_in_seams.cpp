@@ -120,6 +120,25 @@ private slots:
         QCOMPARE(s.get("/api/tables", club.token).list().size(), 2);
     }
 
+    // Behind a proxy that strips it, no reply carries the Date: refusals, canned and held
+    // answers alike; the records still carry the stand-in's times.
+    void theDateHeaderCanBeStripped()
+    {
+        StandIn s;
+        const auto club = s.club(QStringLiteral("a@club.test"));
+        QVERIFY(!s.get("/api/tables", club.token).date.isEmpty());
+        s.server->setSendsDate(false);
+        const HttpResult created = s.post("/api/tables", "{\"table_name\":\"T1\"}", club.token);
+        QCOMPARE(created.status, 201);
+        QVERIFY(created.date.isEmpty());
+        QVERIFY(!created.data().value("created_at").toString().isEmpty());
+        QVERIFY(s.get("/api/tables").date.isEmpty()); // a refusal
+        s.server->setOverride("GET", "/api/tables", Override{200, "{}", 50, 1});
+        QVERIFY(s.get("/api/tables", club.token).date.isEmpty());
+        s.server->setSendsDate(true);
+        QVERIFY(!s.get("/api/tables", club.token).date.isEmpty());
+    }
+
     void aLateReplyAfterTheClientLeftIsDropped()
     {
         StandIn s;

@@ -3,8 +3,12 @@
 #include "frame_fixture.h"
 
 #include "core/routes/app_routes.h"
+#include "support/fit_checks.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace dk;
@@ -56,6 +60,39 @@ private slots:
         QTest::keyClick(fx->window.get(), Qt::Key_Escape);
         QCOMPARE(s->enteredCount(), 0);
         QCOMPARE(fx->top(), s);
+    }
+
+    void theWholeScreenIsSeenOrReached_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1366 x 768 maximised under openbox") << QSize(1366, 749) << false;
+        QTest::newRow("1366 x 768 maximised over a taskbar") << QSize(1366, 697) << false;
+        QTest::newRow("800 x 600") << QSize(800, 600) << true;
+    }
+    // Where the window can hold the screen, every line of it is seen, the footer too; where it
+    // cannot, the page scrolls and its end brings the footer whole.
+    void theWholeScreenIsSeenOrReached()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, scrolls);
+        QVERIFY(welcome(QStringLiteral("1234"), true));
+        PinVerificationScreen *s = pushScreen();
+        fx->window->resize(window);
+        auto *scroll = s->findChild<QScrollArea *>();
+        auto *footer = s->findChild<QLabel *>(QStringLiteral("pinFooter"));
+        QVERIFY(scroll && footer);
+        QTRY_COMPARE(scroll->viewport()->height(), window.height());
+        QTest::qWait(50);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        if (scrolls) {
+            QVERIFY(!seenWhole(footer, scroll->viewport()));
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
+        QVERIFY2(seenWhole(footer, scroll->viewport()),
+                 qPrintable(QStringLiteral("%1 of the footer's %2 px seen")
+                                .arg(seenPart(footer, scroll->viewport()).height())
+                                .arg(footer->height())));
     }
 
     void wrongThenRightPin()

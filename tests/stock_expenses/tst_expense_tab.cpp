@@ -498,8 +498,14 @@ private slots:
         if (how == "barrier") f.tapBarrier();
         else test::TabsFixture::click(test::TabsFixture::button(dialog, how));
         QVERIFY(QTest::qWaitFor([&] { return !f.dialogOpen(); }));
-        QTest::qWait(50);
-        QCOMPARE(shown(tab).isEmpty(), deleted);
+        // The deletion's reload takes its time (more under the sanitizers); a kept row is
+        // still there a moment later.
+        if (deleted) {
+            QTRY_VERIFY(shown(tab).isEmpty());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!shown(tab).isEmpty());
+        }
     }
 
     // A write the holder could not store is reported in red, never passed as success.
