@@ -21,9 +21,9 @@ QString storedDate(const QDate &day);
 const QStringList &periods();
 
 // Whether a date text falls in `period`, judged on `now`'s local calendar date: "Today";
-// "Yesterday" (the date of now minus 24 hours); "This Week" (from Monday of now's week on, with
-// no end: later dates count too); "This Month". "All Time" and any other text take every expense, the unreadable ones too;
-// the named periods never take an unreadable date.
+// "Yesterday" (the date of now minus 24 hours); "This Week" (from Monday of now's week on,
+// with no end: later dates count too); "This Month". "All Time" and any other text take every
+// expense, the unreadable ones too; the named periods never take an unreadable date.
 class PeriodFilter
 {
 public:
