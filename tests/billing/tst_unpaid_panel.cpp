@@ -328,6 +328,39 @@ private slots:
         QCOMPARE(RecordsFixture::localRows("members").last().value("current_balance").toDouble(), 300.0);
     }
 
+    // A tap on a bill's check box selects that bill's games and no other, wherever the bill is
+    // listed (each game selected rebuilds the list the tap was read from); a second tap clears it.
+    void checkBoxSelectsItsBillWherever_data()
+    {
+        QTest::addColumn<int>("games");
+        QTest::addColumn<bool>("ticket"); // the first two games merged into one bill
+        QTest::addColumn<int>("place");   // of the bill tapped
+        QTest::newRow("the first of two bills") << 2 << false << 0;
+        QTest::newRow("the last of two bills") << 2 << false << 1;
+        QTest::newRow("the middle of three bills") << 3 << false << 1;
+        QTest::newRow("a ticket of two games and a bill: the first") << 3 << true << 0;
+        QTest::newRow("a ticket of two games and a bill: the last") << 3 << true << 1;
+    }
+    void checkBoxSelectsItsBillWherever()
+    {
+        QFETCH(int, games);
+        QFETCH(bool, ticket);
+        QFETCH(int, place);
+        QList<qint64> ids;
+        for (int table = 1; table <= games; ++table) ids << ended(table);
+        if (ticket) await(this->games().mergeGames({ids[0], ids[1]}));
+        settle();
+        QCOMPARE(panel->bills().size(), ticket ? games - 1 : games);
+        const UnpaidBill bill = panel->bills().at(place);
+        QTest::mouseClick(panel->cards().at(place)->checkBox(), Qt::LeftButton);
+        QCOMPARE(panel->selectedIds(), bill.gameIds());
+        QCOMPARE(panel->selectedLabel()->text(), QString::number(bill.games.size()) + " selected");
+        QVERIFY(panel->cardOf(bill.key)->state().selected);
+        QTest::mouseClick(panel->cardOf(bill.key)->checkBox(), Qt::LeftButton);
+        QVERIFY(panel->selectedIds().isEmpty());
+        QVERIFY(!panel->cardOf(bill.key)->state().selected);
+    }
+
     void mergeGivesOneTicketAndClearsTheSelection()
     {
         const qint64 a = ended(1), b = ended(2), c = ended(3);

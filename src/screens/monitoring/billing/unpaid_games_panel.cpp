@@ -304,10 +304,11 @@ void UnpaidGamesPanel::rebuild()
             ++m_cardsCreated;
             const qint64 key = b.key;
             connect(card, &BillCard::toggled, this, [this, key](bool on) {
-                for (const UnpaidBill &bill : m_bills) {
-                    if (bill.key != key || isPaying(bill)) continue;
-                    for (qint64 id : bill.gameIds()) toggle(id, on);
-                }
+                // Each toggle() rebuilds m_bills: the bill's games are taken first.
+                QList<qint64> ids;
+                for (const UnpaidBill &bill : m_bills)
+                    if (bill.key == key && !isPaying(bill)) ids = bill.gameIds();
+                for (qint64 id : ids) toggle(id, on);
             });
             connect(card, &BillCard::printRequested, this, [this, key] {
                 for (const UnpaidBill &bill : m_bills) {
