@@ -6,6 +6,8 @@
 #include "widgets/widget_test_support.h"
 
 #include "app/app_providers.h"
+#include "core/models/session_bill.h"
+#include "core/utils/money.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/table_provider.h"
@@ -110,6 +112,37 @@ private slots:
         QCOMPARE(games[0].value("cost").toDouble(), 470.0);
         QCOMPARE(games[1].value("cost").toDouble(), 390.0);
         QCOMPARE(games[0].value("cost").toDouble() + games[1].value("cost").toDouble() + canteenTotal(items), bill.sum());
+    }
+
+    // A game whose session's games were kept at its STOP is billed game by game, each at its
+    // price; a game without them (ended on another counter), or whose total no longer adds up
+    // to them (changed there since), is one line at its total less its canteen lines.
+    void sessionGamesMakeTheBreakdown_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QStringList>("lines"); // "type mode cost"
+        QTest::newRow("kept, adding up") << 930.0 << true << QStringList{"8 Ball Single 300.0", "10 Ball Double 530.0"};
+        QTest::newRow("none kept") << 930.0 << false << QStringList{"Century Single 830.0"};
+        QTest::newRow("total changed since") << 1030.0 << true << QStringList{"Century Single 930.0"};
+    }
+    void sessionGamesMakeTheBreakdown()
+    {
+        QFETCH(double, total);
+        QFETCH(bool, kept);
+        QFETCH(QStringList, lines);
+        GameModel g = game(4, 1, std::nullopt, "2025-03-07 09:40:00", total);
+        g.productsRaw = "[" + line(1, "Chips", 2, 50) + "]";
+        QHash<qint64, QList<QVariantMap>> sessions;
+        if (kept)
+            sessions.insert(4, {{{"type", "8 Ball"}, {"mode", "Single"}, {"cost", 300.0}, {"start", "2025-03-07 09:00:00"},
+                                 {"end", "2025-03-07 09:30:00"}},
+                                {{"type", "10 Ball"}, {"mode", "Double"}, {"cost", 530.0}, {"start", "2025-03-07 09:30:00"},
+                                 {"end", "2025-03-07 09:40:00"}}});
+        QStringList got;
+        for (const QVariantMap &m : unpaid_bills::breakdown(unpaid_bills::group({g}).first(), sessions))
+            got << QStringLiteral("%1 %2 %3").arg(billGameType(m), billGameMode(m), money::shortest(billGameCost(m)));
+        QCOMPARE(got, lines);
     }
 
     void times()

@@ -53,7 +53,6 @@
 // timing as well, so a replay takes the same road, not always the same step for step.
 #include "holders_fixture.h"
 #include "support/child_process.h"
-#include "support/payments.h"
 #include "support/soak.h"
 #include "support/test_registry.h"
 
@@ -647,10 +646,12 @@ private:
         const QString name = copy->name;
         // Whole rupees, and no two payments alike (the thousands count them).
         const double cash = 1000.0 * (m_number * 500 + m_install * 100 + ++m_payments) + amount(rng, 1, 30);
-        const std::optional<MemberModel> after = co_await test::receivePayment(members, *copy, cash);
-        // Nothing back: offline, refused, dropped, or its reply lost after it was taken.
-        note({after ? QStringLiteral("paid") : QStringLiteral("tried"), name, QString::number(cash, 'f', 0)});
-        co_return after.has_value();
+        const PaymentOutcome outcome = co_await members.receivePayment(*copy, cash);
+        // Not taken now: offline, refused, dropped, its reply lost after it was taken, or an
+        // answer about an earlier payment.
+        const bool paid = outcome.taken() && !outcome.earlier;
+        note({paid ? QStringLiteral("paid") : QStringLiteral("tried"), name, QString::number(cash, 'f', 0)});
+        co_return paid;
     }
 
     // As the members tab edits a member: the holder's copy with a new number; its background
