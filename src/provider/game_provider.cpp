@@ -267,8 +267,23 @@ QCoro::Task<> GameProvider::pushStored(QList<qint64> gameIds)
 bool GameProvider::takePaidElsewhere()
 {
     const QList<PaidElsewhere> found = m_repository.takePaidElsewhere();
-    for (const PaidElsewhere &paid : found) m_notices << paidElsewhereText(paid);
+    for (const PaidElsewhere &paid : found) {
+        m_notices << paidElsewhereText(paid);
+        keepPaidThere(paid.gameId, paidElsewhereText(paid));
+    }
     return !found.isEmpty();
+}
+
+void GameProvider::keepPaidThere(qint64 gameId, const QString &text)
+{
+    m_paidThere.removeIf([gameId](const PaidThere &p) { return p.gameId == gameId; });
+    m_paidThere.append({gameId, text});
+    notify();
+}
+
+void GameProvider::closePaidThere(qint64 gameId)
+{
+    if (m_paidThere.removeIf([gameId](const PaidThere &p) { return p.gameId == gameId; }) > 0) notify();
 }
 
 QCoro::Task<> GameProvider::loadUnpaidGames()
@@ -511,11 +526,15 @@ QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
 
 QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(qint64 gameId, bool forStop)
 {
-    return m_repository.takeEndedThere(gameId, forStop);
+    QPointer<GameProvider> self(this);
+    std::optional<EndedThere> ended = co_await m_repository.takeEndedThere(gameId, forStop);
+    if (self && ended && !forStop) keepPaidThere(gameId, notPaidHereText(*ended));
+    co_return ended;
 }
 
 QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)
 {
+    QPointer<GameProvider> self(this);
     for (qint64 id : gameIds) {
         std::optional<EndedThere> ended;
         try {
@@ -523,9 +542,12 @@ QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> ga
         } catch (const std::exception &) {
             co_return std::nullopt;
         }
+        if (!self) co_return std::nullopt;
         if (ended && ended->game.status == QLatin1String("paid") && !ended->paidHere
-            && !(ticketId && ended->game.ticketId == ticketId))
+            && !(ticketId && ended->game.ticketId == ticketId)) {
+            keepPaidThere(id, notPaidHereText(*ended));
             co_return endedElsewhereText(*ended);
+        }
     }
     co_return std::nullopt;
 }
@@ -542,6 +564,11 @@ QString GameProvider::endedElsewhereText(const EndedThere &ended)
     }
     how << QStringLiteral("PKR ") + money::whole(g.totalPrice.value_or(0));
     return QStringLiteral("%1 was stopped and billed on another counter: %2").arg(ended.tableName, how.join(QStringLiteral(", ")));
+}
+
+QString GameProvider::notPaidHereText(const EndedThere &ended)
+{
+    return endedElsewhereText(ended) + QStringLiteral(". Not paid here: give back any cash taken for this bill.");
 }
 
 void GameProvider::clearError()

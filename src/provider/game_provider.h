@@ -115,6 +115,19 @@ public:
     // What the operator has to be told of the pushes (red message bars), oldest first; taken
     // once.
     QStringList takeNotices() { return std::exchange(m_notices, {}); }
+    // A bill found paid on another counter when it was paid here (a push found it) or was
+    // about to be (the look before the payment): kept, oldest first, until the operator closes
+    // it. `text` names the table, the amount and what to do.
+    struct PaidThere
+    {
+        qint64 gameId = 0;
+        QString text;
+        bool operator==(const PaidThere &) const = default;
+    };
+    QList<PaidThere> paidThere() const { return m_paidThere; }
+    void closePaidThere(qint64 gameId);
+    // The text of a bill found paid there before it was paid here.
+    static QString notPaidHereText(const EndedThere &ended);
     // The text that tells of a payment taken here that another counter had taken too.
     static QString paidElsewhereText(const PaidElsewhere &paid);
     // Before a STOP (`forStop`) or a payment: when another counter has ended the game on the
@@ -179,6 +192,7 @@ private:
     QCoro::Task<> pushStored(QList<qint64> gameIds);
     // What the pushes found paid on another counter becomes notices; whether there was any.
     bool takePaidElsewhere();
+    void keepPaidThere(qint64 gameId, const QString &text);
     void setLoading(bool value);
     void setError(const std::exception &e);
     void removeLocally(qint64 localId);
@@ -214,6 +228,7 @@ private:
     bool m_isSyncing = false;
     std::optional<QString> m_error;
     QStringList m_notices;
+    QList<PaidThere> m_paidThere;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;
     QHash<qint64, QList<QVariantMap>> m_sessionGames;

@@ -485,8 +485,11 @@ private slots:
             f.setOnline(false);
         }
         await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, 173, LocalPaymentMode::cash));
-        QCOMPARE(MessageBarHost::of(f.window.get())->currentText(),
-                 QStringLiteral("Table 2 was stopped and billed on another counter: cash, PKR 186"));
+        QTRY_COMPARE(panel->paidThereCards().size(), 1);
+        QCOMPARE(panel->paidThereCards().first()->text(),
+                 QStringLiteral("Table 2 was stopped and billed on another counter: cash, PKR 186. "
+                                "Not paid here: give back any cash taken for this bill."));
+        QVERIFY(!MessageBarHost::of(f.window.get())->isShowing()); // the card tells it
         const QVariantMap row = CardsFixture::gameRow(id);
         QCOMPARE(row.value("status").toString(), QStringLiteral("paid"));
         QCOMPARE(row.value("ticket_id").toLongLong(), 777);
@@ -495,6 +498,69 @@ private slots:
         f.setOnline(true);
         await(f.games().syncPending());
         QCOMPARE(onlyServerGame(), before);
+    }
+
+    // A bill found paid on the other counter stays at the top of the unpaid panel, naming the
+    // table, the amount and what to do, through every later change of the list, until the
+    // operator closes it.
+    void aBillPaidThereStaysOnThePanelUntilClosed_data()
+    {
+        QTest::addColumn<bool>("paidHereFirst");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("found by the look before paying")
+            << false << "Table 2 was stopped and billed on another counter: cash, PKR 186. "
+                        "Not paid here: give back any cash taken for this bill.";
+        QTest::newRow("found by the push of the payment taken here")
+            << true << "Table 2: PKR 173 was also paid on another counter (cash there); "
+                       "give back the cash taken here or correct it.";
+    }
+    void aBillPaidThereStaysOnThePanelUntilClosed()
+    {
+        QFETCH(bool, paidHereFirst);
+        QFETCH(QString, told);
+        const TableModel t = f.addTable(QStringLiteral("Table 2"));
+        const TableModel t3 = f.addTable(QStringLiteral("Table 3"));
+        f.addRule(QStringLiteral("Century"), 173);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *run = f.readyRun(t);
+        QVERIFY(startedAndPushed(run));
+        f.setOnline(false);
+        QVERIFY(await(run->stop()));
+        QTRY_COMPARE(panel->bills().size(), 1);
+        otherPushes(onlyServerGame(), {{"end_time", "2025-03-07 09:10:00"}, {"game_total", 186.0}, {"status", "paid"},
+                                       {"payment_mode", "cash"}, {"ticket_id", 777}});
+        panel->rebuild();
+        const std::optional<UnpaidGamesPanel::Snapshot> snapshot = panel->snapshotOf(panel->bills().first());
+        QVERIFY(snapshot);
+        f.setOnline(!paidHereFirst); // offline, the payment is taken here and its push waits
+        await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, 173, LocalPaymentMode::cash));
+        if (paidHereFirst) {
+            f.setOnline(true);
+            await(f.games().syncPending());
+        }
+        QTRY_COMPARE(panel->paidThereCards().size(), 1);
+        PaidThereCard *card = panel->paidThereCards().first();
+        QCOMPARE(card->text(), told);
+        QVERIFY(card->isVisible());
+        QVERIFY(!panel->emptyLabel()->isVisible());
+
+        // It stays while the list changes and long after a message bar would have gone.
+        TableRun *other = f.readyRun(t3);
+        QVERIFY(startedAndPushed(other));
+        QVERIFY(await(other->stop()));
+        QTRY_COMPARE(panel->bills().size(), 1);
+        await(f.games().syncPending());
+        QTest::qWait(200);
+        QCOMPARE(panel->paidThereCards(), QList<PaidThereCard *>{card});
+        QVERIFY(card->isVisible());
+        QCOMPARE(panel->layout()->indexOf(card), -1); // inside the list, above the bills
+        QVERIFY(card->mapTo(panel, QPoint()).y() < panel->cardOf(panel->bills().first().key)->mapTo(panel, QPoint()).y());
+
+        QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(panel->paidThereCards().isEmpty());
+        QVERIFY(f.games().paidThere().isEmpty());
+        QCOMPARE(panel->bills().size(), 1); // the other table's bill stays
     }
 
     // The other counter stopped and paid a game this counter shows running (its own pushes
