@@ -566,7 +566,8 @@ private slots:
     // The other counter stopped and paid a game this counter shows running (its own pushes
     // reached the back-end). After this counter's next STOP (of another table) or its Sync,
     // the card lets the game go, the unpaid panel and F2's list drop it, and the close guard
-    // lets the window close.
+    // lets the window close. For a game taken up from the other counter, the close guard
+    // itself looks at the back-end before it refuses.
     void aGameStoppedAndPaidElsewhereLeavesEveryScreen_data()
     {
         QTest::addColumn<QString>("road");
@@ -574,6 +575,7 @@ private slots:
         QTest::newRow("started here, A stops another table") << "stop" << true;
         QTest::newRow("started here, A presses Sync") << "sync" << true;
         QTest::newRow("taken up from B, A presses Sync") << "sync" << false;
+        QTest::newRow("taken up from B, A closes the window") << "close" << false;
     }
     void aGameStoppedAndPaidElsewhereLeavesEveryScreen()
     {
@@ -603,21 +605,26 @@ private slots:
         MonitoringKeyActions keys(f.window.get(), {});
         QVERIFY(keys.runningTables().contains(*t1.id));
         MainShell shell(MainShell::kMonitoringIndex);
-        shell.onWindowClose();
+        MessageBarHost *bars = MessageBarHost::of(&shell);
+        shell.onWindowClose(); // still running on B too: refused
+        QTRY_COMPARE(bars->currentText(), MainShell::kCloseBlocked);
         QVERIFY(!wm.destroyed);
+        bars->clear();
 
         otherPushes(serverGame(serverId), {{"end_time", "2025-03-07 09:05:00"}, {"game_total", 300.0}, {"status", "paid"},
                                            {"payment_mode", "cash"}, {"ticket_id", 555}});
         Clock::advance(10 * 60'000);
         if (stop) QVERIFY(await(r2->stop()));
-        else await(f.games().syncPending());
+        else if (road == QLatin1String("sync")) await(f.games().syncPending());
+        else shell.onWindowClose();
 
         QTRY_VERIFY(!r1->isRunning());
         QTRY_VERIFY(billsOf(*t1.id).isEmpty());
         QVERIFY(!keys.runningTables().contains(*t1.id));
         QVERIFY(!f.games().hasActiveGames());
-        shell.onWindowClose();
-        QVERIFY(wm.destroyed);
+        if (road != QLatin1String("close")) shell.onWindowClose();
+        QTRY_VERIFY(wm.destroyed);
+        QVERIFY(!bars->isShowing());
     }
 
     // The other counter raised a game type's price (its push reached the back-end). The pull
