@@ -262,17 +262,18 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
     co_return unreadable;
 }
 
-qint64 GameProvider::nextTicketId()
+qint64 GameProvider::nextTicketId(qint64 atMs)
 {
     // Milliseconds since the epoch, but always above the last ticket: two merges within one
     // millisecond, or after the clock was set back, never share a ticket.
     qint64 &last = lastTicketIssued();
-    last = std::max(Clock::nowMs(), last + 1);
+    last = std::max(atMs, last + 1);
     return last;
 }
 
-QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
+QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds, std::optional<QDateTime> at)
 {
+    const qint64 atMs = at ? at->toMSecsSinceEpoch() : Clock::nowMs();
     QPointer<GameProvider> self(this);
     if (!m_ticketFloorRead) {
         // Tickets stored by an earlier run count too (the clock may have gone back since).
@@ -281,7 +282,7 @@ QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
         m_ticketFloorRead = true;
         lastTicketIssued() = std::max(lastTicketIssued(), stored);
     }
-    const qint64 ticketId = nextTicketId();
+    const qint64 ticketId = nextTicketId(atMs);
     co_await m_repository.assignTicket(gameIds, ticketId);
     if (!self) co_return ticketId;
     // The games are pending now; the count is shown with the unpaid list's notification.
@@ -303,7 +304,7 @@ QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId
 
 QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> gameIds, qint64 ticketId,
                                                               LocalPaymentMode mode, std::optional<MemberModel> debtor,
-                                                              double amount)
+                                                              double amount, std::optional<QDateTime> at)
 {
     QPointer<GameProvider> self(this);
     BillPayment payment;
@@ -315,7 +316,7 @@ QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> game
         if (!debtor || !debtor->id) throw BillNotPaid("a khata payment needs a member");
         payment.debtorId = *debtor->id;
         payment.debt = amount;
-        payment.updatedAt = isoNow();
+        payment.updatedAt = formatIsoLocal(at.value_or(Clock::now()));
     }
     const BillPaid paid = co_await m_repository.payBill(payment);
     if (!self) co_return paid.debtor;
@@ -449,9 +450,11 @@ QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
         .arg(paid.tableName, money::whole(paid.amount), there, what);
 }
 
-QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(qint64 gameId, bool forStop)
+QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(QList<qint64> gameIds, bool forStop)
 {
-    return m_repository.takeEndedThere(gameId, forStop);
+    const QList<EndedThere> ended = co_await m_repository.takeEndedThere(std::move(gameIds), forStop);
+    if (ended.isEmpty()) co_return std::nullopt;
+    co_return ended.first();
 }
 
 QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)

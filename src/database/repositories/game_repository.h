@@ -35,6 +35,7 @@
 // which is done in turn on the lane after the push (and before each pull, for any still
 // left); until then no pull takes that record for a game.
 #include "core/models/game_model.h"
+#include "core/network/operator_look.h"
 #include "core/session/session_pass.h"
 #include "core/utils/async_lock.h"
 #include "database/dao/game_dao.h"
@@ -118,12 +119,14 @@ public:
     // The table's local games, newest first (no refresh).
     QCoro::Task<QList<GameModel>> getLocalTableGames(qint64 tableId);
 
-    // Before a STOP (`forStop`) or a payment of a game the back-end holds, when online: its
-    // copy there is read (its table's history, on the lane); when another counter has ended
-    // it there (for a payment: paid it), the row takes that copy (see ended_elsewhere.h) and
-    // the listeners are told. Nothing when offline, never pushed, not readable, or held open
-    // (unpaid) there; never fails.
-    QCoro::Task<std::optional<EndedThere>> takeEndedThere(qint64 localId, bool forStop);
+    // Before a STOP (`forStop`) or a payment of games the back-end holds: one look that the
+    // operator waits for (see OperatorLook: one budget for all the games, skipped while the
+    // back-end is remembered as not answering). Their copies there are read (each table's
+    // history once, side by side, on the lane); each game another counter has ended there (for
+    // a payment: paid) takes that copy (see ended_elsewhere.h) and the listeners are told.
+    // Answers those games, in the order given: none when offline, never pushed, not readable,
+    // past the budget, or held open (unpaid) there. Never fails.
+    QCoro::Task<QList<EndedThere>> takeEndedThere(QList<qint64> localIds, bool forStop);
     // The stored game described as takeEndedThere describes it (nothing when gone).
     QCoro::Task<std::optional<EndedThere>> describeGame(qint64 localId);
 
@@ -151,6 +154,9 @@ private:
     // Looks for the games whose push may have been stored on the back-end's list; answers
     // whether none is left unknown. On the lane.
     QCoro::Task<bool> settleMaybeStored(const SessionPass &pass, const GameRefs &refs);
+    // The look of takeEndedThere within its budget.
+    QCoro::Task<QList<EndedThere>> lookForEnded(SessionPass pass, QList<GameModel> held, bool forStop,
+                                                OperatorLook::Budget budget);
     // The back-end's list as that look reads it.
     QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(SessionPass pass, GameRefs refs);
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
