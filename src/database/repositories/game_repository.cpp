@@ -362,11 +362,25 @@ QCoro::Task<int> GameRepository::syncPending()
 QCoro::Task<int> GameRepository::syncWithServer()
 {
     const SessionPass pass = SessionPass::current();
+    // A pull asked for while another of the session waits for its turn is that pull: it
+    // starts after everything before it, as this one would, and brings the same list (a line
+    // that answers late or not at all would otherwise take one time-out per pull asked for).
+    if (m_waitingPull && m_waitingPull->generation == pass.generation) {
+        const std::shared_ptr<WaitingPull> joined = m_waitingPull;
+        co_await joined->done.wait();
+        const int unreadable = joined->unreadable;
+        co_return unreadable;
+    }
+    const auto mine = std::make_shared<WaitingPull>();
+    mine->generation = pass.generation;
+    m_waitingPull = mine;
+    const PullEnd end(m_waitingPull, mine);
     int unreadable = 0;
     try {
         const bool connected = co_await online();
         if (!connected) co_return 0;
         const auto turn = co_await m_lost.lane().acquire();
+        if (m_waitingPull == mine) m_waitingPull.reset(); // its turn has come: later pulls wait for their own
         // Records a push replaced go first (the merge skips those still there).
         co_await replaced_games::deleteOnServer(pass);
         // While the list is on its way the stored games are read, and once it is here it is
@@ -429,6 +443,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
     }
+    mine->unreadable = unreadable;
     co_return unreadable;
 }
 

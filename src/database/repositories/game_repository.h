@@ -49,6 +49,7 @@
 #include <QHash>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace dk {
@@ -105,7 +106,8 @@ public:
     // removes synced games the back-end no longer lists (only when its list is not empty and
     // every item of it could be read). Offline: nothing. Never fails; a failure ends the
     // pull, keeping what was written. Answers how many of the list's items could not be read
-    // (they are skipped; see GameService::gamesOf).
+    // (they are skipped; see GameService::gamesOf). A pull asked for while another of the
+    // session waits for its turn on the lane joins that one.
     QCoro::Task<int> syncWithServer();
     // Refreshes the table's games from the back-end when online (pending games are left
     // alone), then returns the table's local games, newest first, with how many items of the
@@ -175,6 +177,33 @@ private:
     LostCreations m_lost{QStringLiteral("games"),
                          {QStringLiteral("Game %1"), QStringLiteral("game"), QStringLiteral("push"), QStringLiteral("pushed")}};
     GamePayments m_payments; // the read before a push, and what it found paid elsewhere
+
+    // The pull that waits for its turn on the lane (see syncWithServer), and what it answered.
+    struct WaitingPull
+    {
+        quint64 generation = 0; // its session
+        AsyncEvent done;
+        int unreadable = 0;
+    };
+    std::shared_ptr<WaitingPull> m_waitingPull;
+    // At the end of a pull: those that joined it go on, and it no longer takes joiners.
+    class PullEnd
+    {
+    public:
+        PullEnd(std::shared_ptr<WaitingPull> &waiting, std::shared_ptr<WaitingPull> pull)
+            : m_waiting(waiting), m_pull(std::move(pull)) {}
+        ~PullEnd()
+        {
+            if (m_waiting == m_pull) m_waiting.reset();
+            m_pull->done.set();
+        }
+        PullEnd(const PullEnd &) = delete;
+        PullEnd &operator=(const PullEnd &) = delete;
+
+    private:
+        std::shared_ptr<WaitingPull> &m_waiting;
+        std::shared_ptr<WaitingPull> m_pull;
+    };
 };
 
 } // namespace dk
