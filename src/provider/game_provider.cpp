@@ -1,5 +1,6 @@
 #include "provider/game_provider.h"
 
+#include "core/network/api_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
@@ -420,6 +421,7 @@ QCoro::Task<> GameProvider::syncPending()
     m_isSyncing = true;
     m_error.reset();
     notify();
+    const quint64 failuresBefore = ApiClient::lineFailures();
     try {
         ++m_ownPulls;
         const int count = co_await m_repository.syncPending();
@@ -430,13 +432,25 @@ QCoro::Task<> GameProvider::syncPending()
         co_await readStored();
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;
+        // What could not go for want of an answer or a connection is told on the screen.
+        if (m_pendingSyncCount > 0 && ApiClient::lineFailures() != failuresBefore)
+            m_unsentNotice = unsentText(m_pendingSyncCount, ApiClient::lastLineFailure());
     } catch (const std::exception &e) {
         if (!self) co_return;
         setError(e);
     }
     m_isSyncing = false;
     notify();
-    if (!m_notices.isEmpty()) emit noticed();
+    if (!m_notices.isEmpty() || m_unsentNotice) emit noticed();
+}
+
+QString GameProvider::unsentText(int games, const QString &failure)
+{
+    const QString why = failure == ApiClient::kTimedOut ? QStringLiteral("the server did not answer")
+                                                        : QStringLiteral("no connection to the server");
+    return QStringLiteral("%1 %2 not sent: %3.")
+        .arg(games)
+        .arg(games == 1 ? QStringLiteral("game") : QStringLiteral("games"), why);
 }
 
 QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)

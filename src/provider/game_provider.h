@@ -107,6 +107,11 @@ public:
     // What the operator has to be told of the pushes (red message bars), oldest first; taken
     // once.
     QStringList takeNotices() { return std::exchange(m_notices, {}); }
+    // After a push of the pending games that could not send some for want of an answer or a
+    // connection: how many were not sent and why ("2 games not sent: the server did not
+    // answer."); taken once.
+    std::optional<QString> takeUnsentNotice() { return std::exchange(m_unsentNotice, std::nullopt); }
+    static QString unsentText(int games, const QString &failure);
     // The text that tells of a payment taken here that another counter had taken too.
     static QString paidElsewhereText(const PaidElsewhere &paid);
     // Before a STOP (`forStop`) or a payment, one look at the back-end for all the games,
@@ -200,6 +205,7 @@ private:
     bool m_isSyncing = false;
     std::optional<QString> m_error;
     QStringList m_notices;
+    std::optional<QString> m_unsentNotice;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;
 

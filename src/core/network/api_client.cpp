@@ -32,6 +32,7 @@ using Outcome = ApiException::Outcome;
 [[noreturn]] void failTimedOut(const QString &detail)
 {
     OperatorLook::noteNotAnswered();
+    ApiClient::noteLineFailure(ApiClient::kTimedOut);
     logLine(QStringLiteral("TIMEOUT ERROR: ") + detail);
     throw ApiException(ApiClient::kTimedOut, 0, Outcome::Unknown);
 }
@@ -47,6 +48,7 @@ using Outcome = ApiException::Outcome;
     const Outcome outcome = mayHaveReachedServer(error) ? Outcome::Unknown : Outcome::NotHandled;
     switch (classifyTransport(error)) {
     case TransportFailure::Connection:
+        ApiClient::noteLineFailure(ApiClient::kNoInternet);
         logLine(QStringLiteral("SOCKET ERROR: ") + detail);
         throw ApiException(ApiClient::kNoInternet, 0, outcome);
     case TransportFailure::Timeout:

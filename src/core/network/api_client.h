@@ -62,6 +62,17 @@ public:
     // throws it ("Something went wrong"; the request may have been handled).
     [[noreturn]] static void failUnreadable(const QString &problem);
 
+    // The requests that got no reply, timed out or without a connection (kTimedOut or
+    // kNoInternet), since the start, and the text of the last: what a run of requests tells
+    // the operator when it could not send.
+    static quint64 lineFailures() { return s_lineFailures; }
+    static QString lastLineFailure() { return s_lastLineFailure; }
+    static void noteLineFailure(const QString &text)
+    {
+        ++s_lineFailures;
+        s_lastLineFailure = text;
+    }
+
     // The deadline for one complete exchange (test seam).
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
@@ -84,6 +95,8 @@ private:
     QNetworkAccessManager *manager();
 
     QPointer<QNetworkAccessManager> m_manager;
+    static inline quint64 s_lineFailures = 0;
+    static inline QString s_lastLineFailure;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
 };
 
