@@ -6,7 +6,8 @@
 // A back-end that did not answer is remembered: after a look ran out of its budget, or any
 // request through the REST client timed out, looks are skipped at once, until some request
 // to the back-end is answered again (a background push or pull: they keep the REST client's
-// full time-out). A refused connection is not remembered: it costs the operator nothing.
+// full time-out), or the connectivity check finds the line back after it had found none. A
+// refused connection is not remembered: it costs the operator nothing.
 //
 // A look let go at its budget ends on its own soon after: its requests carry the budget's
 // time left as their deadline, and each of its steps stops once the budget is spent
