@@ -53,11 +53,15 @@ QCoro::Task<> GameProvider::readStored()
     QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
     if (!self) co_return;
     std::optional<QList<GameModel>> history;
-    if (m_historyTable) history = co_await m_repository.getLocalTableGames(*m_historyTable);
+    const std::optional<qint64> historyTable = m_historyTable;
+    if (historyTable) history = co_await m_repository.getLocalTableGames(*historyTable);
     if (!self) co_return;
     takeStored(std::move(all));
     m_unpaidGames = std::move(unpaid);
-    if (history) m_tableHistory = std::move(*history);
+    if (history) {
+        m_tableHistory = std::move(*history);
+        m_historyListed = historyTable;
+    }
     co_await refreshPendingCount();
 }
 
@@ -240,6 +244,12 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
     int unreadable = 0;
     m_historyTable = tableId;
     try {
+        // The stored games show at once; the back-end's follow once it has answered.
+        QList<GameModel> stored = co_await m_repository.getLocalTableGames(tableId);
+        if (!self) co_return 0;
+        m_tableHistory = std::move(stored);
+        m_historyListed = tableId;
+        notify();
         ++m_ownPulls;
         GameRepository::TableHistory history;
         try {
@@ -252,6 +262,7 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
         --m_ownPulls;
         unreadable = history.unreadable;
         m_tableHistory = std::move(history.games);
+        m_historyListed = tableId;
         // The other lists show what the refresh brought in too.
         if (m_storeChanged) co_await readStored();
         if (!self) co_return unreadable;

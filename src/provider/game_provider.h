@@ -40,6 +40,8 @@ public:
     qint64 reads() const { return m_reads; }
     QList<GameModel> unpaidGames() const { return m_unpaidGames; }
     QList<GameModel> tableHistory() const { return m_tableHistory; }
+    // The table whose games tableHistory holds (none before a table's were read).
+    std::optional<qint64> tableHistoryTable() const { return m_historyListed; }
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }
     std::optional<QString> error() const { return m_error; }
@@ -74,7 +76,8 @@ public:
     // stop or a payment), the lists are read again once it has and the holder notifies once.
     QCoro::Task<int> loadGames();
     QCoro::Task<> loadUnpaidGames();
-    // The table's games after a refresh from the back-end; answers as loadGames.
+    // The table's games as stored (at once, one notification), then after a refresh from the
+    // back-end; answers as loadGames.
     QCoro::Task<int> loadTableHistory(qint64 tableId);
     // Gives the games one new ticket (strictly greater than every ticket issued before) and
     // returns it: the time in milliseconds, now or (a payment's) when it was confirmed
@@ -197,6 +200,7 @@ private:
     qint64 m_reads = 0;
     QList<GameModel> m_tableHistory;
     std::optional<qint64> m_historyTable; // the table whose history was last loaded
+    std::optional<qint64> m_historyListed; // the table whose games m_tableHistory holds
     int m_storeListener = 0;
     int m_ownPulls = 0;           // this holder's pulls and pushes under way
     bool m_storeChanged = false;  // the store took games since the lists were read
