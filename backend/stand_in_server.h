@@ -61,6 +61,9 @@ struct RecordedRequest {
     QString path;             // e.g. "/api/tables/3"
     QList<std::pair<QByteArray, QByteArray>> headers; // in arrival order
     QByteArray body;          // raw bytes
+    QString receivedAt;       // the stand-in's time of its arrival (ISO-8601, ms)
+    int routeStatus = 0;      // the status its route answered; 0 while (or when) no route
+                              // handled it (a fault that drops or refuses it unhandled)
 };
 
 struct Account {
@@ -110,6 +113,9 @@ public:
     // every reply's Date) stands `ms` from this process's clock; 0 at start. One clock for
     // every stand-in of the process.
     void setClockOffset(qint64 ms);
+    // Off: the replies carry no Date header, as behind a proxy that strips it. On at start;
+    // a reply already held keeps what it was given when its request came.
+    void setSendsDate(bool on);
     // By canteen product id: the stock its writes of the club stored over units the writer had
     // not been given (see stock_watch.h).
     QHash<qint64, qint64> stockWrittenOver(qint64 clubId) const;

@@ -3,7 +3,7 @@
 //
 // Prints `name: value` lines, the last one `ratio: X` = the panel's rebuild after one
 // payment / the floor. The floor reads the unpaid rows with the bare SQLite C API, groups
-// them by ticket and paints one plain QLabel per bill.
+// them by ticket and paints one plain QLabel per bill. `--smoke`: 100 unpaid games.
 #include "app/app_providers.h"
 #include "core/session/session_manager.h"
 #include "database/database_helper.h"
@@ -33,7 +33,7 @@ using bench::wait;
 
 namespace {
 
-constexpr int kGames = 500;
+const int kGames = bench::sized(500, 100);
 constexpr int kTables = 40;
 
 void storeUnpaidGames()

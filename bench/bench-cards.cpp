@@ -1,7 +1,8 @@
 // The monitoring place with forty running tables (ten of them past their time limit, with a
 // silent alert) in a 1920 × 1080 window: CPU share, painting time and memory growth over 30
 // seconds after a 5-second warm-up, against the floor of forty plain labels whose text one
-// 1-second timer sets, measured the same way in the same run.
+// 1-second timer sets, measured the same way in the same run. `--smoke`: a 0.5-second warm-up
+// and 1.5 seconds measured.
 #include "bench_support.h"
 
 #include "app/app_providers.h"
@@ -33,8 +34,8 @@ namespace {
 
 constexpr int kTables = 40;
 constexpr int kTimedOut = 10;
-constexpr int kWarmUpMs = 5000;
-constexpr int kMeasureMs = 30000;
+const int kWarmUpMs = bench::sized(5000, 500);
+const int kMeasureMs = bench::sized(30000, 1500);
 
 class SilentSound : public AlertSound
 {
@@ -184,7 +185,7 @@ int main(int argc, char **argv)
         for (int i = kTimedOut; i < kTables; ++i) all[i]->run()->start();
         int started = 0;
         for (TableRun *r : runs.all()) started += r->isRunning() ? 1 : 0;
-        spin(1500);
+        spin(bench::sized(1500, 300));
         cards = measure(paints);
         std::fprintf(stderr, "running tables: %d, alerts: %d\n", started, sound.plays);
     }

@@ -13,6 +13,9 @@
 // it read) and `settle_ratio` = that / (the resident size before + what SQLite holds more
 // than before, if more). `memory_ratio: X` is the larger of the two stores' for 10,000 games,
 // `memory_ratio_100000: X` for 100,000.
+//
+// `--smoke`: 1,000 games pulled (250 for the growth), 5,000 local; figures named by size carry
+// the sizes measured.
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
 #include "core/session/session_manager.h"
@@ -59,9 +62,9 @@ using bench::wipeStore;
 
 namespace {
 
-constexpr int kGames = 10000;
-constexpr int kSmallGames = 2500;
-constexpr int kLocalGames = 100000;
+const int kGames = bench::sized(10000, 1000);
+const int kSmallGames = bench::sized(2500, 250);
+const int kLocalGames = bench::sized(100000, 5000);
 
 backend::Account seededClub(backend::StandInServer &server, const QString &email, int games)
 {
@@ -138,7 +141,7 @@ int floorPull(const QString &token, const QString &path)
 
 // --- The counter's memory, with the stand-in in a process of its own ---
 
-constexpr int kMemorySizes[] = {kGames, kLocalGames};
+const int kMemorySizes[] = {kGames, kLocalGames};
 
 // A figure of /proc/self/status in KiB ("VmRSS" resident now, "VmHWM" its peak).
 qint64 statusKb(const char *field)
@@ -406,10 +409,10 @@ int main(int argc, char **argv)
         print("floor_fetch_parse_write_ms", floor);
         print("pull_into_empty_store_ms", pullEmpty);
         print("pull_into_full_store_ms", pullFull);
-        print("pull_2500_into_empty_store_ms", pullSmall);
+        print(qPrintable(QStringLiteral("pull_%1_into_empty_store_ms").arg(kSmallGames)), pullSmall);
         std::fprintf(bench::results(), "growth_for_4x_games: %.2f\n", pullEmpty / pullSmall);
-        print("load_games_local_100000_ms", loadLocal);
-        print("load_games_with_pull_100000_ms", loadTotal);
+        print(qPrintable(QStringLiteral("load_games_local_%1_ms").arg(kLocalGames)), loadLocal);
+        print(qPrintable(QStringLiteral("load_games_with_pull_%1_ms").arg(kLocalGames)), loadTotal);
         std::fprintf(bench::results(), "ratio: %.2f\n", pullEmpty / floor);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench-games failed: %s\n", e.what());

@@ -1,9 +1,11 @@
-// The Game History and Overview tabs over 100,000 local games (40 tables, some deleted; a
-// third of the games in tickets of 2 to 4; some unreadable times), at 1600 x 900 offscreen.
-// Prints medians as `name: value`, then `ratio` = first paint / a plain read of the rows.
+// The Game History and Overview tabs over 100,000 local games of the signed-in club (40
+// tables, some deleted; a third of the games in tickets of 2 to 4; some unreadable times), at
+// 1600 x 900 offscreen. Prints medians as `name: value`, then `ratio` = first paint / a plain
+// read of the rows. `--smoke`: 5,000 games, two rounds.
 #include "bench_support.h"
 
 #include "app/app_providers.h"
+#include "core/session/session_manager.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_utils.h"
@@ -26,8 +28,9 @@ using namespace dk;
 
 namespace {
 
-constexpr int kGames = 100000;
+const int kGames = bench::sized(100000, 5000);
 constexpr int kTables = 40;
+constexpr qint64 kClub = 1;
 
 double median(QList<double> v)
 {
@@ -40,16 +43,17 @@ void seed()
     auto job = [](QSqlDatabase &db) {
         db.transaction();
         QSqlQuery t(db);
-        t.prepare("INSERT INTO tables (table_name, snooker_club_id, is_synced, is_deleted) VALUES (?, 0, 1, ?)");
+        t.prepare("INSERT INTO tables (table_name, snooker_club_id, is_synced, is_deleted) VALUES (?, ?, 1, ?)");
         for (int i = 1; i <= kTables; ++i) {
             t.addBindValue(QStringLiteral("Table %1").arg(i));
+            t.addBindValue(kClub);
             t.addBindValue(i % 9 == 0 ? 1 : 0);
             t.exec();
         }
         QSqlQuery q(db);
         q.prepare("INSERT INTO games (server_id, table_id, snooker_club_id, member_ids, products, game_type, player_mode, "
                   "start_time, end_time, price_per_minute, total_price, status, created_at, updated_at, is_synced, "
-                  "payment_mode, ticket_id) VALUES (?,?,1,'[]',?,?,?,?,?,10,?,?,?,?,?,?,?)");
+                  "payment_mode, ticket_id) VALUES (?,?,?,'[]',?,?,?,?,?,10,?,?,?,?,?,?,?)");
         const QDateTime base(QDate(2025, 3, 7), QTime(22, 0), Qt::LocalTime);
         qint64 ticket = 1741300000000;
         int left = 0; // games still to go into the open ticket
@@ -64,6 +68,7 @@ void seed()
             if (left > 0) --left;
             q.addBindValue(i % 4 == 0 ? QVariant() : QVariant(i + 1));
             q.addBindValue(1 + i % (kTables + 3));
+            q.addBindValue(kClub);
             q.addBindValue(i % 5 == 0 ? QStringLiteral(R"([{"product_id":1,"name":"Tea","quantity":2,"unit_cost":50,"total_cost":100}])")
                                       : QStringLiteral("[]"));
             q.addBindValue(i % 2 ? QStringLiteral("Century") : QStringLiteral("Frame"));
@@ -144,6 +149,10 @@ int main(int argc, char **argv)
     app.setApplicationName("bench-history");
     ApiConstants::setConnectivityHostForTests(QString()); // offline: the tabs read the local store only
     loadInterfaceFonts();
+    // The games are read by club: the seeded club is the one signed in.
+    bench::wait(SessionManager::instance().init());
+    bench::wait(SessionManager::instance().saveSession(QStringLiteral("history@club.test"), QStringLiteral("owner"),
+                                                       QStringLiteral("token"), kClub, QStringLiteral("Owner")));
     bench::wipeStore();
     seed();
 
@@ -157,7 +166,7 @@ int main(int argc, char **argv)
     Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(23, 0), Qt::LocalTime));
 
     QList<double> floor, paint, group, filter, keystroke, figures;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench::sized(5, 2); round < rounds; ++round) {
         floor << floorRead();
 
         QWidget window;

@@ -8,7 +8,8 @@
 // parsing the six lists alone, both measured in this run, in turns. Then
 // `push_100_products_ratio: X` = a push of 100 canteen items whose stock changed here (read
 // the back-end's copy first, send each stock as a sum) / the same 100 pushed as they were
-// before (each item's whole record sent as it stands).
+// before (each item's whole record sent as it stands). `--smoke`: 200 records of each kind and
+// 1,000 games.
 #include "bench_support.h"
 #include "core/constants/api_constants.h"
 #include "core/session/session_manager.h"
@@ -38,8 +39,8 @@ using bench::wipeStore;
 
 namespace {
 
-constexpr int kRecords = 2000;
-constexpr int kGames = 10000;
+const int kRecords = bench::sized(2000, 200);
+const int kGames = bench::sized(10000, 1000);
 
 // One kind as the floor writes it: its list, its table, and each column with the key of the
 // list item it takes ("" = is_synced, always 1).

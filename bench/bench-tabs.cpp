@@ -9,7 +9,7 @@
 // - expense reload: an unchanged reload (what the 30-second timer runs) → its end, with the
 //   time the UI thread was busy meanwhile; the scroll position must survive it.
 // Prints `name: value` lines (ms, best of a few rounds) and last `ratio:` (the largest first
-// paint over its floor).
+// paint over its floor). `--smoke`: a tenth of each.
 #include "bench_support.h"
 
 #include "core/session/session_manager.h"
@@ -52,10 +52,10 @@ using bench::wait;
 
 namespace {
 
-constexpr int kMembers = 5000;
+const int kMembers = bench::sized(5000, 500);
 constexpr int kEntries = 20;
-constexpr int kProducts = 2000;
-constexpr int kExpenses = 20000;
+const int kProducts = bench::sized(2000, 200);
+const int kExpenses = bench::sized(20000, 2000);
 constexpr qint64 kClub = 7;
 
 QString memberName(int i)

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the benchmark programs: waiting for a task, timing, printing results,
-// the bare SQLite floor's error check, and the games a seeded club holds.
+// Shared pieces of the benchmark programs: their smoke run, waiting for a task, timing,
+// printing results, the bare SQLite floor's error check, and the games a seeded club holds.
 #include "stand_in_server.h"
 
 #include "core/constants/api_constants.h"
@@ -29,6 +29,29 @@
 #include <unistd.h>
 
 namespace dk::bench {
+
+// A smoke run: `--smoke` among the program's arguments, or DK_BENCH_SMOKE=1 in its environment
+// (which the child processes a benchmark starts inherit). It takes every step of the
+// measurement, on small sizes and few rounds, to the `ratio:` line in a few seconds; its figures
+// measure nothing. Each benchmark's CTest entry (label `bench`) runs it so. A benchmark picks
+// each size with `sized(full, smoke)`, anywhere (a namespace-scope constant too).
+inline bool smokeRun()
+{
+    static const bool smoke = [] {
+        if (qEnvironmentVariableIntValue("DK_BENCH_SMOKE") != 0) return true;
+        QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().split('\0').contains("--smoke")) return false;
+        qputenv("DK_BENCH_SMOKE", "1");
+        return true;
+    }();
+    return smoke;
+}
+
+template <typename T>
+T sized(T full, T smoke)
+{
+    return smokeRun() ? smoke : full;
+}
 
 // Runs a task to its end on this thread's event loop.
 template <typename T>

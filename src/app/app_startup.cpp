@@ -2,6 +2,7 @@
 
 #include "app/app_root.h"
 #include "core/constants/api_constants.h"
+#include "core/platform/instance_guard.h"
 #include "core/platform/private_folder.h"
 #include "core/session/preferences.h"
 #include "core/session/session_manager.h"
@@ -37,9 +38,8 @@ void ensurePreferencesFile()
 }
 
 // A folder and files left open to other users by an earlier version are closed first.
-void tightenDataFolder()
+void tightenDataFolder(const QString &folder)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     for (const QString &path : private_folder::tighten(folder))
         logLine(QStringLiteral("[MAIN] Could not make private to this user: ") + path);
 }
@@ -86,7 +86,44 @@ QCoro::Task<StartupOutcome> AppStartup::run(QWidget *window)
         outcome.headline = StartupOutcome::kServerRootHeadline;
         co_return outcome;
     }
-    tightenDataFolder();
+
+    // The data folder before anything in it is opened: one program per folder.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    auto guard = std::make_shared<InstanceGuard>(folder);
+    switch (guard->take()) {
+    case InstanceGuard::Take::Failed:
+        logLine(QStringLiteral("[MAIN] Data folder lock ERROR: ") + guard->failure());
+        outcome.failure = guard->failure();
+        outcome.headline = StartupOutcome::kDataFolderHeadline;
+        co_return outcome;
+    case InstanceGuard::Take::HeldElsewhere: {
+        const bool shown = co_await InstanceGuard::askToShow(folder);
+        logLine(shown ? QStringLiteral("[MAIN] Already running on this data folder: its window was brought to the front")
+                      : QStringLiteral("[MAIN] Already running on this data folder, and it did not answer: this start ends"));
+        outcome.alreadyRunning = shown ? StartupOutcome::AlreadyRunning::WindowShown
+                                       : StartupOutcome::AlreadyRunning::NoAnswer;
+        co_return outcome;
+    }
+    case InstanceGuard::Take::Taken:
+        break;
+    }
+    outcome.dataFolder = guard;
+    if (guard->tookOverLeftLock())
+        logLine(QStringLiteral("[MAIN] The data folder's lock was left by a program that ended: taken over"));
+    if (!guard->isListening())
+        logLine(QStringLiteral("[MAIN] A later start cannot reach this window: it will only be told one runs"));
+    // A later start's request, once the window is there to bring forward.
+    auto windowReady = std::make_shared<bool>(false);
+    auto bringForward = [windowReady] {
+        if (!*windowReady) {
+            logLine(QStringLiteral("[MAIN] A later start asked for the window, which is still being prepared"));
+            return;
+        }
+        WindowManager::instance().bringToFront();
+        logLine(QStringLiteral("[MAIN] A later start asked for the window: brought to the front"));
+    };
+    QObject::connect(guard.get(), &InstanceGuard::showRequested, guard.get(), bringForward);
+    tightenDataFolder(folder);
 
     // The database factory and the database: a failure of either stops the start.
     std::optional<QString> dbFailure;
@@ -127,6 +164,7 @@ QCoro::Task<StartupOutcome> AppStartup::run(QWidget *window)
         logLine(QStringLiteral("[MAIN] Window manager ERROR: ") + describe(e));
         logLine(currentStackTrace());
     }
+    *windowReady = true;
 
     if (!target) {
         outcome.failure = QStringLiteral("The window has gone");

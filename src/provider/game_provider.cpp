@@ -56,13 +56,27 @@ QCoro::Task<> GameProvider::readStored()
     const std::optional<qint64> historyTable = m_historyTable;
     if (historyTable) history = co_await m_repository.getLocalTableGames(*historyTable);
     if (!self) co_return;
+    co_await takeUnpaid(std::move(unpaid));
+    if (!self) co_return;
     takeStored(std::move(all));
-    m_unpaidGames = std::move(unpaid);
     if (history) {
         m_tableHistory = std::move(*history);
         m_historyListed = historyTable;
     }
     co_await refreshPendingCount();
+}
+
+QCoro::Task<> GameProvider::takeUnpaid(QList<GameModel> unpaid)
+{
+    QPointer<GameProvider> self(this);
+    QList<qint64> ended;
+    for (const GameModel &g : unpaid) {
+        if (g.id && !g.isRunning()) ended << *g.id;
+    }
+    QHash<qint64, QList<QVariantMap>> sessions = co_await m_repository.getSessionGames(std::move(ended));
+    if (!self) co_return;
+    m_unpaidGames = std::move(unpaid);
+    m_sessionGames = std::move(sessions);
 }
 
 QCoro::Task<> GameProvider::reloadStored()
@@ -155,14 +169,16 @@ QCoro::Task<std::optional<GameModel>> GameProvider::createGame(GameModel game)
 }
 
 QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
-                                        double totalPrice)
+                                        double totalPrice, QList<QVariantMap> sessionGames)
 {
     QPointer<GameProvider> self(this);
     m_error.reset();
     try {
-        const bool ended = co_await m_repository.endGame(gameId, endTime, memberIdsJson, productsJson, totalPrice);
+        const bool ended =
+            co_await m_repository.endGame(gameId, endTime, memberIdsJson, productsJson, totalPrice, sessionGames);
         if (!self) co_return ended;
         if (ended) {
+            m_sessionGames.insert(gameId, sessionGames);
             GameModel::Changes end;
             end.memberIdsRaw = memberIdsJson;
             end.productsRaw = productsJson;
@@ -228,7 +244,8 @@ QCoro::Task<> GameProvider::loadUnpaidGames()
     try {
         QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
         if (!self) co_return;
-        m_unpaidGames = std::move(unpaid);
+        co_await takeUnpaid(std::move(unpaid));
+        if (!self) co_return;
     } catch (const std::exception &e) {
         if (!self) co_return;
         setError(e);

@@ -12,6 +12,7 @@
 #include "provider/table_session.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -39,6 +40,10 @@ public:
     bool hasLoaded() const { return m_reads > 0; }
     qint64 reads() const { return m_reads; }
     QList<GameModel> unpaidGames() const { return m_unpaidGames; }
+    // The games each unpaid game's session was billed for at its STOP here, in play order
+    // ({"type", "mode", "cost", "start", "end"}), by game id; none for a game ended on another
+    // counter or before they were kept.
+    const QHash<qint64, QList<QVariantMap>> &sessionGames() const { return m_sessionGames; }
     QList<GameModel> tableHistory() const { return m_tableHistory; }
     // The table whose games tableHistory holds (none before a table's were read).
     std::optional<qint64> tableHistoryTable() const { return m_historyListed; }
@@ -63,10 +68,11 @@ public:
     // Stores a new game and puts it first in games and unpaid games; nothing on failure
     // (error set).
     QCoro::Task<std::optional<GameModel>> createGame(GameModel game);
-    // Ends a running game with its bill. A game that has already ended or been paid is left
-    // as it is; returns whether the game was ended.
+    // Ends a running game with its bill, and keeps with it the session's games the bill is
+    // made of. A game that has already ended or been paid is left as it is; returns whether
+    // the game was ended.
     QCoro::Task<bool> endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
-                              double totalPrice);
+                              double totalPrice, QList<QVariantMap> sessionGames = {});
     // Local games at once, then again after a pull from the back-end (with the unpaid games
     // and the open table history, one notification). Answers how many items of the back-end's
     // list could not be read (skipped).
@@ -185,6 +191,8 @@ private:
     // All games, the unpaid games and the open table history as stored now, with the pending
     // count; no notification. Failures reach the caller.
     QCoro::Task<> readStored();
+    // The unpaid games as read, with the session games kept for them. Failures reach the caller.
+    QCoro::Task<> takeUnpaid(QList<GameModel> unpaid);
     // The same, then one notification (a failure is kept in error).
     QCoro::Task<> reloadStored();
     qint64 nextTicketId(qint64 atMs);
@@ -212,6 +220,7 @@ private:
     std::optional<QString> m_unsentNotice;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;
+    QHash<qint64, QList<QVariantMap>> m_sessionGames;
 
     qint64 m_lastTicketId = 0;
     bool m_ticketFloorRead = false;

@@ -6,6 +6,8 @@
 #include "core/models/server_item.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
+#include "core/network/server_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/slices.h"
@@ -149,7 +151,11 @@ QCoro::Task<GameModel> GameService::sendGameToServer(SessionPass under, GameMode
 {
     const QString path = ApiConstants::endGame(game.tableId);
     const OrderedMap body = pushBody(game);
+    const qint64 sent = Clock::steadyMs();
     const QVariantMap reply = co_await ApiClient::instance().post(path, body, std::move(under));
+    // A push naming the game's record changes it; one without makes it.
+    ServerClock::instance().noteWriteReply(reply, sent, game.serverId ? ServerClock::Write::Update
+                                                                      : ServerClock::Write::Creation);
     const QVariant data = reply.value(QStringLiteral("data"));
     if (data.typeId() != QMetaType::QVariantMap)
         throw ApiException(QStringLiteral("Invalid server response: no game in the reply"), 0, ApiException::Outcome::Unknown);

@@ -4,6 +4,8 @@
 #include "core/models/conversion_error.h"
 #include "core/models/server_item.h"
 #include "core/network/api_exception.h"
+#include "core/network/server_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 
@@ -56,13 +58,17 @@ QCoro::Task<QVariantList> RecordService::fetchList(SessionPass under) const
 
 QCoro::Task<qint64> RecordService::create(SessionPass under, OrderedMap body) const
 {
+    const qint64 sent = Clock::steadyMs();
     const QVariantMap reply = co_await m_api.post(m_routes.create, std::move(body), std::move(under));
+    ServerClock::instance().noteWriteReply(reply, sent, ServerClock::Write::Creation);
     co_return createdId(reply);
 }
 
 QCoro::Task<> RecordService::update(SessionPass under, qint64 id, OrderedMap body) const
 {
-    co_await m_api.put(m_routes.updatePath(id), std::move(body), std::move(under));
+    const qint64 sent = Clock::steadyMs();
+    const QVariantMap reply = co_await m_api.put(m_routes.updatePath(id), std::move(body), std::move(under));
+    ServerClock::instance().noteWriteReply(reply, sent, ServerClock::Write::Update);
 }
 
 QCoro::Task<> RecordService::remove(SessionPass under, qint64 id) const
@@ -184,8 +190,10 @@ QCoro::Task<std::optional<double>> MemberService::addPayment(SessionPass under, 
 {
     // (Built outside the co_await expression: GCC mishandles string literals inside one.)
     OrderedMap body{{QStringLiteral("amount"), amount}};
+    const qint64 sent = Clock::steadyMs();
     const QVariantMap reply =
         co_await m_api.post(memberPath(ApiConstants::memberPayment, id), std::move(body), std::move(under));
+    ServerClock::instance().noteWriteReply(reply, sent, ServerClock::Write::Update);
     std::optional<double> balance;
     try {
         balance = server_item::money(reply, QStringLiteral("new_balance"), {true, std::nullopt});

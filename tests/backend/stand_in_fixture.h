@@ -46,6 +46,7 @@ struct HttpResult {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray date; // the Date header, when the reply carried one
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
@@ -132,6 +133,7 @@ public:
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.body = reply->readAll();
         r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        r.date = reply->rawHeader("Date");
         r.error = reply->error();
         reply->deleteLater();
         return r;

@@ -168,6 +168,33 @@ private slots:
         QVERIFY(route->isClosing());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // Each card takes an equal share of its row with 4 pixels on each side, at the row's ends
+    // too: 4 in from the panel's 20-pixel margin, 8 between two cards.
+    void helpDialogCardsKeepFourPixelsAside()
+    {
+        auto win = dialogWindow();
+        ShortcutHelpDialog::show(win.get());
+        ModalRoute *route = ModalHost::top(win.get());
+        QVERIFY(route);
+        QWidget *panel = route->content();
+        QTRY_COMPARE(panel->width(), 500);
+        QList<QWidget *> cards = panel->findChildren<QWidget *>(QStringLiteral("shortcutCard"));
+        QCOMPARE(cards.size(), 9);
+        std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        for (int row = 0; row < 3; ++row) {
+            QWidget *const *c = cards.constData() + row * 3;
+            QCOMPARE(c[0]->x(), 20 + 4);
+            QCOMPARE(c[2]->geometry().right() + 1, panel->width() - 20 - 4);
+            QCOMPARE(c[1]->x() - (c[0]->geometry().right() + 1), 8);
+            QCOMPARE(c[2]->x() - (c[1]->geometry().right() + 1), 8);
+            QVERIFY(qAbs(c[0]->width() - c[2]->width()) <= 1);
+        }
+        route->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 DK_REGISTER_TEST(ShortcutsTest)
 

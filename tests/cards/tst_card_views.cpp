@@ -158,10 +158,12 @@ private slots:
         form->nameField()->setText(QStringLiteral("T9"));
         test::refuse(QStringLiteral("tables"), QStringLiteral("INSERT"));
         f.holdDatabase();
+        const QImage closeIdle = form->closeButton()->grab().toImage();
         click(form->addButton());
         QVERIFY(form->isSaving());
         QVERIFY(form->addButton()->isLoading());
         QVERIFY(!form->closeButton()->isEnabled());
+        QVERIFY(form->closeButton()->grab().toImage() != closeIdle); // and looks it
         auto *frame = topContent<DialogFrame>(win);
         QVERIFY(!frame->closeButton()->isVisible()); // no close control while saving
         QTest::keyClick(ModalHost::top(win), Qt::Key_Escape); // and Esc does nothing

@@ -3,8 +3,12 @@
 #include "frame_fixture.h"
 
 #include "core/routes/app_routes.h"
+#include "support/fit_checks.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace dk;
@@ -25,6 +29,21 @@ class PinScreenTest : public QObject
         if (!fx->startRoot()) return nullptr;
         return fx->top();
     }
+
+    // The gate asked in a coroutine of its own, and its answer once given.
+    struct Gate
+    {
+        bool answered = false;
+        bool answer = false;
+        std::optional<QCoro::Task<>> task;
+
+        void ask(QWidget *caller) { task.emplace(run(caller)); }
+        QCoro::Task<> run(QWidget *caller)
+        {
+            answer = co_await PinVerificationScreen::checkAndShow(caller);
+            answered = true;
+        }
+    };
 
     PinVerificationScreen *pushScreen()
     {
@@ -56,6 +75,39 @@ private slots:
         QTest::keyClick(fx->window.get(), Qt::Key_Escape);
         QCOMPARE(s->enteredCount(), 0);
         QCOMPARE(fx->top(), s);
+    }
+
+    void theWholeScreenIsSeenOrReached_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1366 x 768 maximised under openbox") << QSize(1366, 749) << false;
+        QTest::newRow("1366 x 768 maximised over a taskbar") << QSize(1366, 697) << false;
+        QTest::newRow("800 x 600") << QSize(800, 600) << true;
+    }
+    // Where the window can hold the screen, every line of it is seen, the footer too; where it
+    // cannot, the page scrolls and its end brings the footer whole.
+    void theWholeScreenIsSeenOrReached()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, scrolls);
+        QVERIFY(welcome(QStringLiteral("1234"), true));
+        PinVerificationScreen *s = pushScreen();
+        fx->window->resize(window);
+        auto *scroll = s->findChild<QScrollArea *>();
+        auto *footer = s->findChild<QLabel *>(QStringLiteral("pinFooter"));
+        QVERIFY(scroll && footer);
+        QTRY_COMPARE(scroll->viewport()->height(), window.height());
+        QTest::qWait(50);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        if (scrolls) {
+            QVERIFY(!seenWhole(footer, scroll->viewport()));
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
+        QVERIFY2(seenWhole(footer, scroll->viewport()),
+                 qPrintable(QStringLiteral("%1 of the footer's %2 px seen")
+                                .arg(seenPart(footer, scroll->viewport()).height())
+                                .arg(footer->height())));
     }
 
     void wrongThenRightPin()
@@ -99,19 +151,15 @@ private slots:
         QFETCH(bool, showsScreen);
         QWidget *caller = welcome(pin == "-" ? std::nullopt : std::optional<QString>(pin), lock);
         QVERIFY(caller);
-        bool answered = false, answer = false;
-        auto run = [&]() -> QCoro::Task<> {
-            answer = co_await PinVerificationScreen::checkAndShow(caller);
-            answered = true;
-        };
-        auto task = run();
+        Gate gate;
+        gate.ask(caller);
         if (showsScreen) {
             QTRY_VERIFY(fx->pinScreen());
-            QVERIFY(!answered);
+            QVERIFY(!gate.answered);
             QTest::mouseClick(fx->pinScreen()->backButton(), Qt::LeftButton);
         }
-        QTRY_VERIFY(answered);
-        QCOMPARE(answer, !showsScreen);
+        QTRY_VERIFY(gate.answered);
+        QCOMPARE(gate.answer, !showsScreen);
         QCOMPARE(fx->top(), caller);
     }
 
@@ -125,12 +173,8 @@ private slots:
         auto drop = [](QSqlDatabase &db) { sql::exec(db, QStringLiteral("DROP TABLE users")); };
         await(DatabaseHelper::instance().run(drop));
         QVERIFY(!await(AppProviders::current()->settings().hasPin()));
-        bool answered = false, answer = true;
-        auto run = [&]() -> QCoro::Task<> {
-            answer = co_await PinVerificationScreen::checkAndShow(caller);
-            answered = true;
-        };
-        auto task = run();
+        Gate gate;
+        gate.ask(caller);
         QTRY_VERIFY(fx->pinScreen());
         PinVerificationScreen *s = fx->pinScreen();
         // The right PIN and a wrong one alike: the PIN could not be read, not "incorrect".
@@ -138,13 +182,27 @@ private slots:
             press(s, entry);
             QTRY_VERIFY(!s->isVerifying());
             QCOMPARE(s->errorText(), std::optional<QString>(PinVerificationScreen::kPinUnreadable));
-            QVERIFY(!answered);
+            QVERIFY(!gate.answered);
             QCOMPARE(fx->top(), s);
         }
         QTest::mouseClick(s->backButton(), Qt::LeftButton);
-        QTRY_VERIFY(answered);
-        QVERIFY(!answer);
+        QTRY_VERIFY(gate.answered);
+        QVERIFY(!gate.answer);
         QCOMPARE(fx->top(), caller);
+    }
+
+    // The window goes while the gate waits for the PIN: the gate answers "no" then, and
+    // nothing is left waiting.
+    void theGateAnswersNoWhenTheWindowGoes()
+    {
+        QWidget *caller = welcome(QStringLiteral("1234"), true);
+        QVERIFY(caller);
+        Gate gate;
+        gate.ask(caller);
+        QTRY_VERIFY(fx->pinScreen());
+        fx->window.reset();
+        QVERIFY(gate.answered);
+        QVERIFY(!gate.answer);
     }
 
     void aBlankStoredPinOpensTheGate()

@@ -3,13 +3,16 @@
 #include "frame_fixture.h"
 
 #include "app/app_startup.h"
+#include "core/platform/instance_guard.h"
 #include "core/routes/app_routes.h"
 #include "core/session/preferences.h"
 #include "core/utils/log.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <sys/stat.h>
 
@@ -218,6 +221,72 @@ private slots:
         QVERIFY(fx->wm.calls.isEmpty());
         QVERIFY(fx->window->findChildren<AppRoot *>().isEmpty());
         QVERIFY(fx->auth.standIn.server->requests().isEmpty());
+    }
+
+    // A data folder another running program holds: the start opens nothing in it (no session,
+    // no database, no window) and asks that program for its window; when it does not answer
+    // within about a second, the start ends with the notice.
+    void aStartOnAHeldFolderOpensNothing_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("the running program answers") << true;
+        QTest::newRow("it does not answer") << false;
+    }
+    void aStartOnAHeldFolderOpensNothing()
+    {
+        QFETCH(bool, answers);
+        std::unique_ptr<InstanceGuard> running;
+        std::unique_ptr<QLockFile> mute;
+        if (answers) {
+            running = std::make_unique<InstanceGuard>(appDataPath());
+            QCOMPARE(running->take(), InstanceGuard::Take::Taken);
+        } else {
+            QVERIFY(QDir().mkpath(appDataPath()));
+            mute = std::make_unique<QLockFile>(appDataPath(InstanceGuard::kLockFileName));
+            QVERIFY(mute->tryLock(0));
+        }
+        std::unique_ptr<QSignalSpy> asked;
+        if (running) asked = std::make_unique<QSignalSpy>(running.get(), &InstanceGuard::showRequested);
+
+        QElapsedTimer took;
+        took.start();
+        const StartupOutcome outcome = start();
+        const qint64 ms = took.elapsed();
+        QVERIFY(!outcome.root);
+        QVERIFY(!outcome.dataFolder);
+        QCOMPARE(outcome.alreadyRunning, answers ? StartupOutcome::AlreadyRunning::WindowShown
+                                                 : StartupOutcome::AlreadyRunning::NoAnswer);
+        QCOMPARE(StartupOutcome::kAlreadyRunningNotice, QStringLiteral("Dorvel Kaspin is already running on this computer."));
+        QCOMPARE(mainLines(),
+                 QStringList{answers ? QStringLiteral("[MAIN] Already running on this data folder: its window was brought to the front")
+                                     : QStringLiteral("[MAIN] Already running on this data folder, and it did not answer: this start ends")});
+        QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
+        QVERIFY(!QFileInfo::exists(Preferences::defaultFilePath()));
+        QVERIFY(fx->wm.calls.isEmpty());
+        QVERIFY(fx->window->findChildren<AppRoot *>().isEmpty());
+        if (answers) QCOMPARE(asked->size(), 1);
+        QVERIFY2(ms < 2500, qPrintable(QString::number(ms)));
+    }
+
+    // The started program holds its folder while the caller keeps it, and a later start's
+    // request brings its window forward, restored when minimised.
+    void aLaterStartBringsTheWindowForward()
+    {
+        StartupOutcome outcome = start();
+        QVERIFY(outcome.root);
+        QVERIFY(outcome.dataFolder);
+        InstanceGuard later(appDataPath());
+        QCOMPARE(later.take(), InstanceGuard::Take::HeldElsewhere);
+
+        fx->wm.minimized = true;
+        fx->wm.calls.clear();
+        QVERIFY(await(InstanceGuard::askToShow(appDataPath())));
+        QTRY_COMPARE(fx->wm.calls, (QStringList{"show", "restore", "focus"}));
+        QVERIFY(!fx->wm.minimized && fx->wm.visible);
+        QVERIFY(mainLines().contains(QStringLiteral("[MAIN] A later start asked for the window: brought to the front")));
+
+        outcome.dataFolder.reset();
+        QCOMPARE(later.take(), InstanceGuard::Take::Taken);
     }
 
     void aWindowManagerFailureIsLoggedAndTheStartGoesOn()

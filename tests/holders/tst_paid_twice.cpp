@@ -147,7 +147,9 @@ class PaidTwiceTest : public QObject
         g.endTime = QStringLiteral("2025-03-07 09:40:00");
         g.pricePerMinute = 5;
         g.totalPrice = 200;
-        g.memberIdsRaw = GameModel::memberIdsText({*named(am, QStringLiteral("Zain"))->id});
+        const std::optional<MemberModel> zain = named(am, QStringLiteral("Zain"));
+        QVERIFY2(zain, "Zain is not on the back-end (memberOnServer first)");
+        g.memberIdsRaw = GameModel::memberIdsText({*zain->id});
         g.status = QStringLiteral("unpaid");
         if (running) {
             g.endTime.reset();
@@ -352,6 +354,7 @@ private slots:
     // Two games of one table and start on a back-end that keeps ids are two games: both stay.
     void twoGamesOfOneStartStayTwo()
     {
+        memberOnServer(QStringLiteral("Zain"), 0);
         GameProvider a, b;
         MemberProvider am, bm;
         billOnBoth(a, am, b, bm, false, true);

@@ -1,6 +1,7 @@
 // The ledger with its cash receipt and the member deletion flow, through the widgets and
 // against the stand-in back-end.
 #include "members_fixture.h"
+#include "support/fit_checks.h"
 #include "support/test_registry.h"
 
 #include "core/network/api_client.h"
@@ -91,6 +92,26 @@ private slots:
         QCOMPARE(texts(3, LedgerModel::AmountRole), QStringLiteral("-1251"));
         QCOMPARE(texts(3, LedgerModel::BalanceRole), QStringLiteral("-1751"));
         QVERIFY(!d->showsNoTransactions());
+    }
+
+    // A name too long for the title gives way at its end, whole in the tooltip; nothing of
+    // the dialog is cut without a sign.
+    void aLongNameGivesWayInTheTitle_data() { test::addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void aLongNameGivesWayInTheTitle()
+    {
+        const auto [name, window] = test::fetchLongNameRow();
+        f.start(window.width(), window.height());
+        LedgerDialog *d = LedgerDialog::show(f.tab, *f.provider, f.addLocal(name));
+        QLabel *title = nullptr;
+        for (QLabel *l : d->findChildren<QLabel *>())
+            if (l->text().startsWith(QStringLiteral("Member Ledger: "))) title = l;
+        QVERIFY(title);
+        QTRY_VERIFY(title->width() > 0 && title->width() < title->fontMetrics().horizontalAdvance("Member Ledger: " + name));
+        const QStringList problems = test::misfits(d, d);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        auto *elided = qobject_cast<ElidedLabel *>(title);
+        QVERIFY(elided && elided->isElided());
+        QCOMPARE(elided->toolTip(), QStringLiteral("Member Ledger: ") + name);
     }
 
     void amountFieldTakesDigitsOnly()

@@ -3,11 +3,10 @@
 // the reference pictures in tests/pictures/reference/. A change of the screens' code that is
 // meant to change nothing on screen must leave every picture as it was.
 //
-//   DK_PICTURES=1      compare; the pictures that differ, and a map of where, are written to
-//                      DK_PICTURES_OUT (default: a "dk-pictures" folder in the temp folder)
-//   DK_PICTURES=write  (re)write the references
-//
-// Without DK_PICTURES the test is skipped.
+// It compares: the pictures that differ, and a map of where, are written to DK_PICTURES_OUT
+// (default: a "dk-pictures" folder beside the test program), and the test fails naming them.
+// DK_PICTURES=write (re)writes the references instead. The references are found under
+// DK_TEST_SOURCE_DIR (the checkout; CTest sets it).
 #include "support/test_registry.h"
 
 #include "frame/frame_fixture.h"
@@ -76,7 +75,7 @@ QString referenceDir()
 QString outDir()
 {
     const QString dir = qEnvironmentVariable("DK_PICTURES_OUT");
-    return dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/dk-pictures") : dir;
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/dk-pictures") : dir;
 }
 
 QDateTime local(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
@@ -365,9 +364,9 @@ class PictureGuard : public QObject
 private slots:
     void initTestCase()
     {
-        const QString mode = qEnvironmentVariable("DK_PICTURES");
-        if (mode.isEmpty()) return;
-        writing = mode == QStringLiteral("write");
+        writing = qEnvironmentVariable("DK_PICTURES") == QStringLiteral("write");
+        QVERIFY2(writing || QDir(referenceDir()).exists(),
+                 qPrintable(QStringLiteral("no reference pictures in %1: DK_TEST_SOURCE_DIR names the checkout").arg(referenceDir())));
         QDir().mkpath(writing ? referenceDir() : outDir());
         if (!writing)
             for (const QString &old : QDir(outDir()).entryList({QStringLiteral("*.png")})) QFile::remove(outDir() + QLatin1Char('/') + old);
@@ -376,14 +375,6 @@ private slots:
         zone.emplace("PKT-5");
         Clock::setFixed(local("2025-03-07T14:00:00"));
     }
-    void init()
-    {
-        // (Skipped here, not in initTestCase: a skip there stops every later test class of
-        // the executable from running.)
-        if (qEnvironmentVariableIsEmpty("DK_PICTURES"))
-            QSKIP("DK_PICTURES is not set (1: compare, write: rewrite the references)");
-    }
-
     void signInPictures()
     {
         signInScreens();

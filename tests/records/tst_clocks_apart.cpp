@@ -66,11 +66,108 @@ class ClocksApartTest : public QObject
         QVERIFY(f.standIn->post(createPath(kind), body, f.account.token).status < 300);
     }
 
+    // The local rows of the kind: each holds its record on the back-end, none is still in doubt.
+    void eachRowHoldsItsRecord(const QString &kind, int records)
+    {
+        const QString table = kind == "game" ? "games" : kind == "expense" ? "expenses" : "members";
+        const QList<QVariantMap> rows = test::RecordsFixture::localRows(table);
+        QCOMPARE(rows.size(), records);
+        for (const QVariantMap &row : rows) {
+            QVERIFY(!row.value("server_id").isNull());
+            QVERIFY(row.value("maybe_stored").isNull());
+        }
+    }
+
+    // How a row below learns the back-end's clock: the replies' Date or none (a proxy strips
+    // it), and whether what is lost is the first request since the start (nothing of the
+    // back-end's clock known when it leaves).
+    static void clockColumns()
+    {
+        QTest::addColumn<bool>("dateKept");
+        QTest::addColumn<int>("behind");        // minutes the back-end's clock stands behind this computer's
+        QTest::addColumn<bool>("firstRequest"); // the lost one is the first request since the start
+        QTest::addColumn<int>("setBack");       // minutes this computer's clock is set back before the retry
+    }
+    // `kind` empty: the test has no kind column.
+    static void addClockRows(const QString &kind = {})
+    {
+        struct Row { const char *name; bool dateKept; int behind; bool firstRequest; int setBack; };
+        static const Row rows[] = {
+            {"no Date, back-end 10 minutes behind", false, 10, false, 0},
+            {"no Date, back-end 4 minutes behind", false, 4, false, 0},
+            {"Date kept, back-end 10 minutes behind (control)", true, 10, false, 0},
+            {"Date kept, the first request since the start, back-end 10 minutes behind", true, 10, true, 0},
+            {"the same, this computer's clock set back an hour before the retry", true, 10, true, 60},
+        };
+        for (const Row &r : rows) {
+            QTestData &row = kind.isEmpty() ? QTest::newRow(r.name)
+                                            : QTest::addRow("%s, %s", qPrintable(kind), r.name) << kind;
+            row << r.dateKept << r.behind << r.firstRequest << r.setBack;
+        }
+    }
+    // The replies carry the Date or not; the counter has created a table (answered) and, for
+    // a first request, has been started again since: nothing of the back-end's clock is known.
+    void startClub(bool dateKept, int behind, bool firstRequest)
+    {
+        f.standIn->server->setSendsDate(dateKept);
+        f.standIn->server->setClockOffset(-qint64(behind) * 60'000);
+        m_tableId = *await(TableRepository::instance().createTable("T1", std::nullopt)).id;
+        f.idle();
+        QCOMPARE(f.serverList("/api/tables").size(), 1);
+        if (firstRequest) ServerClock::instance().reset();
+    }
+
     // This computer's clock is set back; the back-end's stays where it was.
     void setBackThisComputer(int minutes, int backEndBehind)
     {
         Clock::moveWall(-qint64(minutes) * 60'000);
         f.standIn->server->setClockOffset(qint64(minutes - backEndBehind) * 60'000);
+    }
+
+    // A minute later (this computer's clock set back `setBack` minutes first), the kind is
+    // synchronised twice.
+    void retryLater(const QString &kind, int setBack, int backEndBehind)
+    {
+        Clock::advance(60'000);
+        setBackThisComputer(setBack, backEndBehind);
+        synchronise(kind);
+        synchronise(kind);
+    }
+
+    // A member is created; a cash payment for it is posted and its answer lost (as the first
+    // request since the start: nothing known of the back-end's clock); with `setBack`, the read
+    // back fails and this computer's clock is set back before the payment is taken again.
+    // It is found taken, posted once.
+    void lostPaymentIsTakenOnce(int behind, bool firstRequest, int setBack)
+    {
+        f.standIn->server->setClockOffset(-qint64(behind) * 60'000);
+        auto &repo = MemberRepository::instance();
+        const MemberModel zain = await(repo.createMember("Zain", std::nullopt));
+        f.idle();
+        const MemberModel stored = *await(repo.stored(*zain.id));
+        QVERIFY(stored.serverId);
+        if (firstRequest) ServerClock::instance().reset();
+        const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*stored.serverId);
+        backend::Override lost = test::lostReply();
+        lost.delayMs = 200;
+        f.standIn->server->setOverride("POST", pay, lost);
+        Clock::advance(3000);
+        auto paying = repo.takePayment(stored, 300);
+        // Once it is posted, reading the member back fails: the payment stays in doubt.
+        QTRY_COMPARE(f.requestsTo("POST", pay).size(), 1);
+        if (setBack) f.overrideRoute("GET", QStringLiteral("/api/singlemember/%1").arg(*stored.serverId), 500, {}, 1);
+        PaymentOutcome outcome = await(std::move(paying));
+        if (setBack) {
+            QCOMPARE(outcome.state, PaymentOutcome::State::Unknown);
+            Clock::advance(60'000);
+            setBackThisComputer(setBack, behind);
+            outcome = await(repo.takePayment(*await(repo.stored(*zain.id)), 300));
+            QVERIFY(outcome.earlier);
+        }
+        QCOMPARE(outcome.state, PaymentOutcome::State::Taken);
+        QCOMPARE(f.requestsTo("POST", pay).size(), 1);
+        QCOMPARE(await(repo.stored(*zain.id))->currentBalance, -300.0);
+        QVERIFY(!repo.paymentToReport(*zain.id));
     }
 
 private slots:
@@ -129,18 +226,37 @@ private slots:
         create(kind);
         QCOMPARE(f.serverList(listPath(kind)).size(), 1);
 
-        Clock::advance(60'000);
-        setBackThisComputer(setBack, behind);
-        synchronise(kind);
-        synchronise(kind);
+        retryLater(kind, setBack, behind);
         QCOMPARE(f.serverList(listPath(kind)).size(), records);
-        const QString table = kind == "game" ? "games" : kind == "expense" ? "expenses" : "members";
-        const QList<QVariantMap> rows = test::RecordsFixture::localRows(table);
-        QCOMPARE(rows.size(), records);
-        for (const QVariantMap &row : rows) {
-            QVERIFY(!row.value("server_id").isNull());
-            QVERIFY(row.value("maybe_stored").isNull());
-        }
+        eachRowHoldsItsRecord(kind, records);
+    }
+
+    // The same when no reply carries a Date (a proxy strips it): the reply to the counter's
+    // own creation tells the back-end's clock by the record's time. And a creation lost as
+    // the first request since the start is put on the back-end's clock by the first reply
+    // read after it, whatever this computer's clock did in between.
+    void lostCreationIsFoundOnceWhateverTellsTheClock_data()
+    {
+        QTest::addColumn<QString>("kind");
+        clockColumns();
+        for (const QString kind : {"game", "expense", "member"}) addClockRows(kind);
+    }
+    void lostCreationIsFoundOnceWhateverTellsTheClock()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, dateKept);
+        QFETCH(int, behind);
+        QFETCH(bool, firstRequest);
+        QFETCH(int, setBack);
+        startClub(dateKept, behind, firstRequest);
+        f.standIn->server->setOverride("POST", createPath(kind), test::lostReply());
+        create(kind);
+        QCOMPARE(f.serverList(listPath(kind)).size(), 1);
+
+        retryLater(kind, setBack, behind);
+        QCOMPARE(f.requestsTo("POST", createPath(kind)).size(), 1);
+        QCOMPARE(f.serverList(listPath(kind)).size(), 1);
+        eachRowHoldsItsRecord(kind, 1);
     }
 
     // A cash payment whose answer was lost is found in the member's ledger once read back.
@@ -157,33 +273,61 @@ private slots:
     {
         QFETCH(int, behind);
         QFETCH(int, setBack);
-        f.standIn->server->setClockOffset(-qint64(behind) * 60'000);
-        auto &repo = MemberRepository::instance();
-        const MemberModel zain = await(repo.createMember("Zain", std::nullopt));
-        f.idle();
-        const MemberModel stored = *await(repo.stored(*zain.id));
-        QVERIFY(stored.serverId);
-        const QString pay = QStringLiteral("/api/paymentmem/%1").arg(*stored.serverId);
-        backend::Override lost = test::lostReply();
-        lost.delayMs = 200;
-        f.standIn->server->setOverride("POST", pay, lost);
-        Clock::advance(3000);
-        auto paying = repo.takePayment(stored, 300);
-        // Once it is posted, reading the member back fails: the payment stays in doubt.
-        QTRY_COMPARE(f.requestsTo("POST", pay).size(), 1);
-        if (setBack) f.overrideRoute("GET", QStringLiteral("/api/singlemember/%1").arg(*stored.serverId), 500, {}, 1);
-        PaymentOutcome outcome = await(std::move(paying));
-        if (setBack) {
-            QCOMPARE(outcome.state, PaymentOutcome::State::Unknown);
-            Clock::advance(60'000);
-            setBackThisComputer(setBack, behind);
-            outcome = await(repo.takePayment(*await(repo.stored(*zain.id)), 300));
-            QVERIFY(outcome.earlier);
+        lostPaymentIsTakenOnce(behind, false, setBack);
+    }
+
+    // With no Date anywhere, a creation lost as the first request since the start is put on
+    // the back-end's clock by the next answered write (a table created before the retry). With
+    // none at all, the five minutes stand (the back-end 4 minutes behind: found all the same),
+    // and the console says so once.
+    void firstRequestIsPlacedByTheNextAnsweredWrite_data()
+    {
+        QTest::addColumn<bool>("writeBetween");
+        QTest::addColumn<int>("behind");
+        QTest::newRow("a table created before the retry, back-end 10 minutes behind") << true << 10;
+        QTest::newRow("nothing tells the clock, back-end 4 minutes behind") << false << 4;
+    }
+    void firstRequestIsPlacedByTheNextAnsweredWrite()
+    {
+        QFETCH(bool, writeBetween);
+        QFETCH(int, behind);
+        startClub(false, behind, true);
+        for (const QString kind : {"expense", "member"}) {
+            f.standIn->server->setOverride("POST", createPath(kind), test::lostReply());
+            create(kind);
         }
-        QCOMPARE(outcome.state, PaymentOutcome::State::Taken);
-        QCOMPARE(f.requestsTo("POST", pay).size(), 1);
-        QCOMPARE(await(repo.stored(*zain.id))->currentBalance, -300.0);
-        QVERIFY(!repo.paymentToReport(*zain.id));
+        Clock::advance(60'000);
+        if (writeBetween) {
+            await(TableRepository::instance().createTable("T2", std::nullopt));
+            f.idle();
+        }
+        const QString unknown = QStringLiteral("[SYNC] The server's clock is not known");
+        for (const QString kind : {"expense", "member"}) {
+            synchronise(kind);
+            synchronise(kind);
+            QCOMPARE(f.requestsTo("POST", createPath(kind)).size(), 1);
+            QCOMPARE(f.serverList(listPath(kind)).size(), 1);
+            eachRowHoldsItsRecord(kind, 1);
+        }
+        QCOMPARE(f.logged.filter(unknown).size(), writeBetween ? 0 : 1);
+    }
+
+    // The same rows for a cash payment whose answer was lost: settled as taken, posted once.
+    // (A payment reads the member just before it is posted: with the Date kept, that reply
+    // tells the clock even when the payment is the first since the start.)
+    void lostPaymentIsSettledWhateverTellsTheClock_data()
+    {
+        clockColumns();
+        addClockRows();
+    }
+    void lostPaymentIsSettledWhateverTellsTheClock()
+    {
+        QFETCH(bool, dateKept);
+        QFETCH(int, behind);
+        QFETCH(bool, firstRequest);
+        QFETCH(int, setBack);
+        f.standIn->server->setSendsDate(dateKept);
+        lostPaymentIsTakenOnce(behind, firstRequest, setBack);
     }
 };
 

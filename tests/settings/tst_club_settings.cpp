@@ -6,6 +6,7 @@
 #include "screens/dashboard/tabs/club_settings_tab/update_password_dialog.h"
 #include "screens/dashboard/tabs/club_settings_tab/update_pin_dialog.h"
 #include "core/session/preferences.h"
+#include "core/theme/theme_controller.h"
 #include "services/club_logo.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/buttons/outlined_button.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace dk;
 using namespace dk::club_settings;
@@ -453,6 +456,57 @@ private slots:
         }
         // The form's sections keep inside the window at either width.
         QVERIFY(form->updateButton()->width() <= width - 2 * margin - 40);
+    }
+
+    void theScrollBarFollowsThePage_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        for (const bool dark : {false, true})
+            for (const int width : {1300, 800})
+                QTest::addRow("%s, %d px", dark ? "dark" : "light", width) << dark << width;
+    }
+    // The page's scroll bar reads the right way round: its handle (the part that stands out
+    // from the page) is at the top while the page is at its top, and at the bottom at its end.
+    void theScrollBarFollowsThePage()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        ThemeController::instance().setBrightness(dark ? Brightness::Dark : Brightness::Light, false);
+        const auto lightAgain = qScopeGuard([] { ThemeController::instance().setBrightness(Brightness::Light, false); });
+        SettingsContent *form = fx->openTab(width, 600);
+        QVERIFY(form);
+        auto *scroll = form->findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        const QColor page = themeOf(form).colors.background;
+        // The rows of the bar (in its own height) whose middle stands out from the page.
+        const auto handleRows = [&] {
+            QTest::qWait(50);
+            const QImage shot = fx->window->grab().toImage();
+            const QPoint at = bar->mapTo(fx->window.get(), QPoint(bar->width() / 2, 0));
+            QList<int> rows;
+            for (int y = 0; y < bar->height(); ++y) {
+                const QColor c = shot.pixelColor(at.x(), at.y() + y);
+                const int contrast = qMax(qAbs(c.red() - page.red()), qMax(qAbs(c.green() - page.green()), qAbs(c.blue() - page.blue())));
+                if (contrast > 20) rows << y;
+            }
+            return rows;
+        };
+        bar->setValue(0);
+        QList<int> rows = handleRows();
+        QVERIFY2(!rows.isEmpty() && rows.first() < bar->height() / 10 && rows.last() < bar->height() * 3 / 4,
+                 qPrintable(QStringLiteral("at the top, rows %1 to %2 of %3 stand out")
+                                .arg(rows.value(0, -1))
+                                .arg(rows.isEmpty() ? -1 : rows.last())
+                                .arg(bar->height())));
+        bar->setValue(bar->maximum());
+        rows = handleRows();
+        QVERIFY2(!rows.isEmpty() && rows.first() > bar->height() / 4 && rows.last() > bar->height() * 9 / 10,
+                 qPrintable(QStringLiteral("at the end, rows %1 to %2 of %3 stand out")
+                                .arg(rows.value(0, -1))
+                                .arg(rows.isEmpty() ? -1 : rows.last())
+                                .arg(bar->height())));
     }
 
     // The tab fetches nothing while it is built: its one load runs after the first frame, and

@@ -142,8 +142,9 @@ private slots:
                  QString("Showing 1 to %1 of %1 products").arg(shown.size()));
     }
 
-    // The row's icon buttons say their action under the pointer, in the table and the cards.
-    void rowButtonsSayTheirAction()
+    // The row's icon buttons show no tooltip (the rest of the row shows its name), in the
+    // table and the cards; assistive tools are told their names as the row's description.
+    void rowButtonsHaveNoTooltip()
     {
         addItem("Cola", "Drinks & Beverages");
         for (const int width : {1400, 800}) {
@@ -151,10 +152,12 @@ private slots:
             QVERIFY(tab);
             records::RowView *rows = tab->rows();
             QTRY_COMPARE(rows->model()->rowCount(), 1);
-            QCOMPARE(test::toolTipAt(rows, rows->buttonRect(0, records::IBtn::Edit).center()),
-                     QStringLiteral("Edit product"));
-            QCOMPARE(test::toolTipAt(rows, rows->buttonRect(0, records::IBtn::Delete).center()),
-                     QStringLiteral("Delete product"));
+            for (const records::IBtn::Kind kind : {records::IBtn::Edit, records::IBtn::Delete})
+                QCOMPARE(test::toolTipAt(rows, rows->buttonRect(0, kind).center()), QString());
+            QCOMPARE(test::toolTipAt(rows, rows->visualRect(rows->model()->index(0, 0)).topLeft() + QPoint(40, 20)),
+                     QStringLiteral("Cola"));
+            QCOMPARE(rows->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                     QStringLiteral("Edit product, Delete product"));
             f.window.reset();
         }
     }

@@ -83,6 +83,22 @@ inline QStringList misfits(const QWidget *root, const QWidget *frame)
     return out;
 }
 
+// The part of `w` that can be seen inside `root`: its rectangle in `root`'s coordinates, cut
+// by each widget around it (a scroll area's viewport among them) and by `root`.
+inline QRect seenPart(const QWidget *w, const QWidget *root)
+{
+    QRect seen(w->mapTo(root, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        seen &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+    return seen & root->rect();
+}
+
+// Whether the whole of `w` can be seen inside `root`.
+inline bool seenWhole(const QWidget *w, const QWidget *root)
+{
+    return seenPart(w, root) == QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+}
+
 // The tooltip a list shows for the point `pos` of its viewport (as when the pointer rests
 // there); the tooltip is hidden again.
 inline QString toolTipAt(QAbstractItemView *view, const QPoint &pos)

@@ -33,6 +33,13 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Text and widgets are drawn alike on every machine (the reference pictures and the sizes
+    // the tests check are those of 96 dpi at scale 1 in Qt's own style): no display scale, font
+    // DPI or style of this machine's Qt settings, and no font configuration of its user (the
+    // hinting and antialiasing fontconfig reads from XDG_CONFIG_HOME or a named file).
+    for (const char *setting : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_STYLE_OVERRIDE",
+                                "XDG_CONFIG_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH"})
+        qunsetenv(setting);
     QStandardPaths::setTestModeEnabled(true);
 
     TestApplication app(argc, argv);
@@ -53,6 +60,10 @@ int main(int argc, char **argv)
         if (a == "--" && !afterDashes) { afterDashes = true; continue; }
         (afterDashes ? qtestArgs : selected) << a;
     }
+#ifdef __SANITIZE_ADDRESS__
+    // QtTest's crash handler would catch the sanitizers' own signal and report again and again.
+    qtestArgs << QStringLiteral("-nocrashhandler");
+#endif
 
     int failedClasses = 0;
     int ran = 0;

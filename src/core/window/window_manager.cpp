@@ -29,6 +29,13 @@ void WindowManager::waitUntilReadyToShow(const WindowOptions &options, const std
     if (ready) ready();
 }
 
+void WindowManager::bringToFront()
+{
+    show();
+    restore();
+    focus();
+}
+
 void WindowManager::addListener(WindowListener *listener)
 {
     if (listener && !m_listeners.contains(listener)) m_listeners.append(listener);

@@ -79,6 +79,8 @@ public:
     virtual bool isMinimized() const { return false; }
     // Ends the window (and with it the program), whatever the close prevention says.
     virtual void destroy() {}
+    // Brings the window forward: shown, restored when minimised, then raised and focused.
+    void bringToFront();
 
     // While on, a close request of the window only reaches the listeners ("close").
     void setPreventClose(bool on) { m_preventClose = on; }

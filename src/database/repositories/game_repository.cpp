@@ -124,9 +124,15 @@ QCoro::Task<std::optional<GameModel>> GameRepository::getActiveByTableId(qint64 
 }
 
 QCoro::Task<bool> GameRepository::endGame(qint64 gameId, QString endTime, QString memberIdsJson,
-                                          QString productsJson, double totalPrice)
+                                          QString productsJson, double totalPrice, QList<QVariantMap> sessionGames)
 {
-    return m_dao.endGame(gameId, std::move(endTime), std::move(memberIdsJson), std::move(productsJson), totalPrice);
+    return m_dao.endGame(gameId, std::move(endTime), std::move(memberIdsJson), std::move(productsJson), totalPrice,
+                         std::move(sessionGames));
+}
+
+QCoro::Task<QHash<qint64, QList<QVariantMap>>> GameRepository::getSessionGames(QList<qint64> gameIds)
+{
+    return m_dao.getSessionGames(std::move(gameIds));
 }
 
 QCoro::Task<> GameRepository::updateMemberIds(qint64 gameId, QList<qint64> memberIds)

@@ -65,9 +65,12 @@ public:
     QCoro::Task<QList<GameModel>> getLocalGames();
     QCoro::Task<QList<GameModel>> getUnpaidGames();
     QCoro::Task<std::optional<GameModel>> getActiveByTableId(qint64 tableId);
-    // False when the game had already ended or been paid (it is then left as it is).
+    // False when the game had already ended or been paid (it is then left as it is). The
+    // session's games the bill is made of are kept with it (GameDao::endGame).
     QCoro::Task<bool> endGame(qint64 gameId, QString endTime, QString memberIdsJson, QString productsJson,
-                              double totalPrice);
+                              double totalPrice, QList<QVariantMap> sessionGames = {});
+    // The session's games kept at the STOP of these games, by game id (GameDao::getSessionGames).
+    QCoro::Task<QHash<qint64, QList<QVariantMap>>> getSessionGames(QList<qint64> gameIds);
     QCoro::Task<> updateMemberIds(qint64 gameId, QList<qint64> memberIds);
     // A running game's member ids and canteen lines as the table holds them (the game becomes
     // pending); false when the game has ended.

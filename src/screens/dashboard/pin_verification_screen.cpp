@@ -11,6 +11,7 @@
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/hover_button.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/scroll_look.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_button.h"
 
@@ -109,6 +110,15 @@ private:
     QRectF circle() const { return QRectF(kKeyMargin, 0, kKeySide, kKeySide); }
 };
 
+// A gap of the column that gives up two thirds of itself when the window is too low for the
+// whole screen: on a 768-pixel screen it fits whole, on a lower one the rest scrolls.
+void addGap(QVBoxLayout *column, int gap)
+{
+    const int kept = gap / 3;
+    column->addSpacing(kept);
+    column->addSpacerItem(new QSpacerItem(0, gap - kept, QSizePolicy::Minimum, QSizePolicy::Preferred));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -182,6 +192,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
+    setPageScrollBar(scroll, {tone::color(tone::page), tone::color(tone::hintGrey), tone::color(tone::muted)});
     outer->addWidget(scroll);
 
     auto *content = new QWidget;
@@ -205,23 +216,23 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     connect(back, &QAbstractButton::clicked, this, [this] { finish(false); });
     m_back = back;
     col->addWidget(back, 0, Qt::AlignLeft);
-    col->addSpacing(12);
+    addGap(col, 12);
 
     col->addWidget(new PinBadge, 0, Qt::AlignHCenter);
-    col->addSpacing(12);
+    addGap(col, 12);
     auto *title = makeLabel(QStringLiteral("Owner Dashboard"), {interFont(24, 700), tone::color(tone::ink)});
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    col->addSpacing(8);
+    addGap(col, 8);
     auto *subtitle =
         makeLabel(QStringLiteral("Enter your 4-digit PIN to access"), {interFont(14), tone::color(tone::muted)});
     subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(subtitle);
-    col->addSpacing(32);
+    addGap(col, 32);
 
     m_display = new PinDisplay;
     col->addWidget(m_display, 0, Qt::AlignHCenter);
-    col->addSpacing(20);
+    addGap(col, 20);
 
     m_errorBox = new RoundedCard(QColor::fromRgba(tone::redPale), withOpacity(tone::color(tone::red), 0.3), 8);
     m_errorBox->setMinimumHeight(46);
@@ -236,7 +247,7 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
     m_errorSpace = new QWidget;
     m_errorSpace->setFixedHeight(46);
     col->addWidget(m_errorSpace);
-    col->addSpacing(24);
+    addGap(col, 24);
 
     auto *keypad = new QWidget;
     auto *grid = new QGridLayout(keypad);
@@ -259,12 +270,13 @@ PinVerificationScreen::PinVerificationScreen(QWidget *parent)
         grid->addWidget(key, i / 3, i % 3);
     }
     col->addWidget(keypad, 0, Qt::AlignHCenter);
-    col->addSpacing(28);
+    addGap(col, 28);
 
     QFont footerFont = interFont(11);
     footerFont.setItalic(true);
     auto *footer = makeLabel(QStringLiteral("🔒 PIN is required to access Owner Dashboard"),
                              {footerFont, tone::color(tone::faint)});
+    footer->setObjectName(QStringLiteral("pinFooter"));
     footer->setAlignment(Qt::AlignCenter);
     col->addWidget(footer);
     col->addStretch(1);

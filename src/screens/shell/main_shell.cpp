@@ -181,12 +181,8 @@ void MainShell::showBlockedMessage(const QString &text)
 void MainShell::onWindowEvent(const QString &eventName)
 {
     if (!isLive() || !gameRunning()) return;
-    if (eventName.contains(QStringLiteral("hide")) || eventName.contains(QStringLiteral("minimize"))) {
-        WindowManager &wm = WindowManager::instance();
-        wm.show();
-        wm.restore();
-        wm.focus();
-    }
+    if (eventName.contains(QStringLiteral("hide")) || eventName.contains(QStringLiteral("minimize")))
+        WindowManager::instance().bringToFront();
 }
 
 void MainShell::onWindowMinimize()

@@ -9,6 +9,7 @@
 #include "shared/widgets/rounded_card.h"
 #include "shared/widgets/theme_watch.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -323,6 +324,9 @@ void DialogFrame::build(const QString *title, const QString &subtitle, std::func
         }
         m_scroll->viewport()->setAutoFillBackground(false);
         m_outer->addWidget(m_scroll, 1);
+        // The scroll area stands between the body and the frame: a row shown or hidden in the
+        // body (an error box) must still reach the frame, so that it grows before it scrolls.
+        m_inner->installEventFilter(this);
     }
     watchTheme(this, [this] { update(); });
 }
@@ -424,6 +428,13 @@ int DialogFrame::heightForWidth(int w) const
     if (m_actionRow)
         h += 1 + m_actionRow->sizeHint().height();
     return h;
+}
+
+bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_inner && event->type() == QEvent::LayoutRequest)
+        m_scroll->updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DialogFrame::paintEvent(QPaintEvent *)

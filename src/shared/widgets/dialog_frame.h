@@ -152,6 +152,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build(const QString *title, const QString &subtitle, std::function<void()> onClose);

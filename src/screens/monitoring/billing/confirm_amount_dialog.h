@@ -2,8 +2,8 @@
 // The step between billing a group of games and taking the payment: shows the bill the
 // system computed, takes the amount actually charged (whole rupees) and the way it is paid
 // (cash, or khata when the games have a member). On a valid amount it closes and hands the
-// amount and mode to the caller; it records nothing itself. Neither a tap outside nor Esc
-// closes it.
+// amount and mode to the caller; it records nothing itself. A tap outside does not close it;
+// Esc closes it as Cancel does, without an answer.
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
 

@@ -1,10 +1,12 @@
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 
 #include "app/app_providers.h"
+#include "core/models/session_bill.h"
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "core/utils/clock.h"
+#include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "provider/game_provider.h"
@@ -321,10 +323,11 @@ void UnpaidGamesPanel::rebuild()
             ++m_cardsCreated;
             const qint64 key = b.key;
             connect(card, &BillCard::toggled, this, [this, key](bool on) {
-                for (const UnpaidBill &bill : m_bills) {
-                    if (bill.key != key || isPaying(bill)) continue;
-                    for (qint64 id : bill.gameIds()) toggle(id, on);
-                }
+                // Each toggle() rebuilds m_bills: the bill's games are taken first.
+                QList<qint64> ids;
+                for (const UnpaidBill &bill : m_bills)
+                    if (bill.key == key && !isPaying(bill)) ids = bill.gameIds();
+                for (qint64 id : ids) toggle(id, on);
             });
             connect(card, &BillCard::printRequested, this, [this, key] {
                 for (const UnpaidBill &bill : m_bills) {
@@ -406,7 +409,8 @@ std::optional<UnpaidGamesPanel::Snapshot> UnpaidGamesPanel::snapshotOf(const Unp
     s.bill = bill;
     s.ticketId = bill.first().ticketId;
     s.amount = bill.sum();
-    s.games = unpaid_bills::breakdown(bill);
+    s.games = unpaid_bills::breakdown(bill, m_providers ? m_providers->games().sessionGames()
+                                                        : QHash<qint64, QList<QVariantMap>>{});
     if (m_providers) {
         for (qint64 id : unpaid_bills::memberIds(bill)) {
             if (auto m = m_providers->members().namedByGame(id)) {
@@ -516,7 +520,7 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
     bill.tableName = s.tableName;
     bill.startTime = s.startTime;
     bill.endTime = s.endTime;
-    bill.gameCount = int(s.bill.games.size());
+    bill.gameCount = int(s.games.size());
     bill.games = s.games;
     bill.amount = amount;
     bill.canteenItems = s.canteenItems;
@@ -539,6 +543,29 @@ QWidget *detailRow(const QString &caption, const QString &value, bool strong = f
     QLabel *v = makeLabel(value, strong ? accent(14, 700) : white(13, 500));
     v->setAlignment(Qt::AlignRight);
     l->addWidget(v);
+    return w;
+}
+
+// One game of a session: "8 Ball (Single)" (giving way) and its price, over its start and end.
+QWidget *playedRow(const QVariantMap &game)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 2, 0, 2);
+    col->setSpacing(0);
+    auto *top = new QHBoxLayout;
+    top->addWidget(makeElidedLabel(billGameType(game) + QStringLiteral(" (") + billGameMode(game) + QStringLiteral(")"),
+                                   white(13)),
+                   1);
+    QLabel *cost = makeLabel(shortestPkr(billGameCost(game)), white(13, 500));
+    cost->setAlignment(Qt::AlignRight);
+    top->addWidget(cost);
+    col->addLayout(top);
+    const auto time = [&game](const char *key) {
+        const QVariant v = game.value(QLatin1String(key));
+        return unpaid_bills::formatTime(isNullish(v) ? std::nullopt : std::optional<QString>(v.toString()));
+    };
+    col->addWidget(makeLabel(time("start") + QStringLiteral(" → ") + time("end"), dim(12)));
     return w;
 }
 
@@ -571,6 +598,11 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
         bl->addWidget(detailRow(QStringLiteral("Amount"), shortestPkr(g.totalPrice.value_or(0))));
         bl->addWidget(detailRow(QStringLiteral("Start"), g.startTime ? *g.startTime : QStringLiteral("-")));
         bl->addWidget(detailRow(QStringLiteral("End"), g.endTime ? *g.endTime : QStringLiteral("-")));
+        // The games of the session, each with its price, as the bill lists them.
+        if (m_providers) {
+            for (const QVariantMap &played : unpaid_bills::playedGames(g, m_providers->games().sessionGames()))
+                bl->addWidget(playedRow(played));
+        }
         for (qint64 id : g.memberIdsList()) {
             std::optional<MemberModel> m = m_providers ? m_providers->members().namedByGame(id) : std::nullopt;
             // Names give way (elided), so that a long one keeps the values beside their captions.

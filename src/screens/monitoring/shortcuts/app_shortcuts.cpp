@@ -157,6 +157,7 @@ class KeyCard : public QWidget
 public:
     KeyCard(const QString &key, const QString &text)
     {
+        setObjectName(QStringLiteral("shortcutCard"));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(8, 12, 8, 12);
         l->setSpacing(6);
@@ -199,8 +200,10 @@ void ShortcutHelpDialog::show(QWidget *context)
     head->addWidget(close);
     col->addLayout(head);
 
+    // 4 pixels on each side of every card, the row's ends included.
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8); // 4 on each side of a card
+    grid->setContentsMargins(4, 0, 4, 0);
+    grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
     const auto all = cards();
     for (int i = 0; i < all.size(); ++i) {

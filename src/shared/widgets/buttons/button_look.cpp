@@ -81,6 +81,7 @@ ButtonLook ButtonLook::dialogSecondary()
     l.pressedFill = soft.darker(108);
     l.font = interFont(14, 500);
     l.text = tone::color(tone::muted);
+    l.disabledText = tone::color(tone::faint);
     l.fontOnWidget = true;
     return l;
 }

@@ -112,7 +112,7 @@ struct ButtonLook
     static ButtonLook primary(int height = 50, const QString &icon = QString());
     // The green confirming button of a dialog's action row; busy: a white spinner.
     static ButtonLook dialogPrimary();
-    // The grey quiet button beside it ("Cancel", "Close").
+    // The grey quiet button beside it ("Cancel", "Close"); disabled, its label fainter.
     static ButtonLook dialogSecondary();
     // The record tabs' heads and forms: white bold text on `fill`, corner 8.
     static ButtonLook solid(const QColor &fill, int height, const QString &icon = QString());

@@ -39,6 +39,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider &holder, QWidget *paren
     : QWidget(parent), m_holder(holder), m_search(new TextController(this)), m_model(new ProductListModel(this))
 {
     setObjectName(QStringLiteral("canteenInventoryTab"));
+    m_model->setButtonNames(MobileProductList::kEditName, MobileProductList::kDeleteName);
     themedBackground(this, [](const AppColorScheme &c) { return c.background; });
     auto *l = bareColumn(this);
     m_refreshTimer.setSingleShot(true);

@@ -129,7 +129,6 @@ DesktopProductTable::DesktopProductTable(ProductListModel *model, ProductAction 
       m_model(model)
 {
     setObjectName(QStringLiteral("desktopProductTable"));
-    view()->setButtonTips(MobileProductList::kEditTip, MobileProductList::kDeleteTip);
     refresh();
 }
 

@@ -119,7 +119,6 @@ MobileProductList::MobileProductList(ProductListModel *model, ProductAction onEd
     m_view = new RowView(kCardHeight + kCardGap, painter, &buttonOf,
                          rowTaps<ProductModel>(model, std::move(onEdit), std::move(onDelete)));
     m_view->setObjectName(QStringLiteral("productCards"));
-    m_view->setButtonTips(kEditTip, kDeleteTip);
     m_view->setEdgeMargins(14, 14);
     m_view->setModel(model);
     m_stack->addWidget(m_view);

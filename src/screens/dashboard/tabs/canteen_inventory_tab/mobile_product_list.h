@@ -12,9 +12,9 @@ class MobileProductList : public QWidget
 {
     Q_OBJECT
 public:
-    // What a row's buttons say under the pointer (the table's rows too).
-    static inline const QString kEditTip = QStringLiteral("Edit product");
-    static inline const QString kDeleteTip = QStringLiteral("Delete product");
+    // The names of a row's buttons (the table's rows too).
+    static inline const QString kEditName = QStringLiteral("Edit product");
+    static inline const QString kDeleteName = QStringLiteral("Delete product");
     static constexpr int kCardHeight = 96;
     static constexpr int kCardGap = 10;
 

@@ -16,6 +16,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/scroll_look.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
 #include "shared/widgets/fills.h"
@@ -83,6 +84,7 @@ SettingsContent::SettingsContent(SettingsProvider *settings, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    followThemeScrollBar(scroll);
     m_page = new QWidget;
     fillWith(m_page, &AppColorScheme::background);
     auto *page = paddedColumn(m_page, {24, 24, 24, 24}, 16);

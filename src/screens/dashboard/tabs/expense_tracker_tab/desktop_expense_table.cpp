@@ -158,7 +158,6 @@ DesktopExpenseTable::DesktopExpenseTable(ExpenseListModel *model, ExpenseAction 
     : RecordTable(model, expenseTableParts(model, std::move(onEdit), std::move(onDelete)), parent), m_model(model)
 {
     setObjectName(QStringLiteral("desktopExpenseTable"));
-    view()->setButtonTips(MobileExpenseList::kEditTip, MobileExpenseList::kDeleteTip);
     refresh(0);
 }
 
@@ -193,7 +192,6 @@ MobileExpenseList::MobileExpenseList(ExpenseListModel *model, ExpenseAction onEd
     };
     m_view = new RowView(kCardHeight + kCardGap, painter, &mobileButton, rowTaps<ExpenseModel>(model, std::move(onEdit), std::move(onDelete)));
     m_view->setObjectName(QStringLiteral("expenseCards"));
-    m_view->setButtonTips(kEditTip, kDeleteTip);
     m_view->setEdgeMargins(14, 14);
     m_view->setModel(model);
     m_stack->addWidget(m_view);

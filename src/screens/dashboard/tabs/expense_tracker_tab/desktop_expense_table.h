@@ -51,9 +51,9 @@ class MobileExpenseList : public QWidget
 {
     Q_OBJECT
 public:
-    // What a row's buttons say under the pointer (the table's rows too).
-    static inline const QString kEditTip = QStringLiteral("Edit expense");
-    static inline const QString kDeleteTip = QStringLiteral("Delete expense");
+    // The names of a row's buttons (the table's rows too).
+    static inline const QString kEditName = QStringLiteral("Edit expense");
+    static inline const QString kDeleteName = QStringLiteral("Delete expense");
     static constexpr int kCardHeight = 86;
     static constexpr int kCardGap = 10;
 

@@ -33,6 +33,7 @@ ExpenseTrackerTab::ExpenseTrackerTab(ExpenseProvider &holder, QWidget *parent)
       m_model(new ExpenseListModel(this))
 {
     setObjectName(QStringLiteral("expenseTrackerTab"));
+    m_model->setButtonNames(MobileExpenseList::kEditName, MobileExpenseList::kDeleteName);
     themedBackground(this, [](const AppColorScheme &c) { return c.background; });
     auto *l = bareColumn(this);
     m_refreshTimer.setSingleShot(true);

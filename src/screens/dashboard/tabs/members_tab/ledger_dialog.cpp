@@ -8,6 +8,7 @@
 #include "shared/widgets/amount_paste.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/character_filter.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/theme_watch.h"
@@ -227,7 +228,9 @@ LedgerDialog::LedgerDialog(MemberProvider &provider, const MemberModel &member)
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
-    m_title = dialogLabel(QString(), interFont(16, 700), mainText, this);
+    // The member's name gives way (elided, whole in the tooltip), the close cross stays.
+    m_title = new ElidedLabel(QString(), this);
+    watchTheme(m_title, [title = m_title] { applyTextStyle(title, {interFont(16, 700), mainText(title)}); });
     titles->addWidget(m_title);
     titles->addWidget(dialogLabel(QStringLiteral("Manage account history and payments"), interFont(12), mutedText, this));
     top->addLayout(titles, 1);
@@ -355,7 +358,7 @@ bool LedgerDialog::showsNoTransactions() const
 
 void LedgerDialog::showMember()
 {
-    m_title->setText(QStringLiteral("Member Ledger: ") + m_member.name);
+    m_title->setFullText(QStringLiteral("Member Ledger: ") + m_member.name);
     m_balanceValue->setText(ledgerBalanceText(m_member.currentBalance));
     applyTextStyle(m_balanceValue, {interFont(13, 700), ledgerBalanceColor(m_member.currentBalance)});
     m_ledger->setEntries(m_member.history.entries());
@@ -443,7 +446,7 @@ QCoro::Task<> LedgerDialog::receiveCash()
     m_isProcessing = true;
     m_receive->setLoading(true);
     QPointer<LedgerDialog> self(this);
-    const PaymentOutcome outcome = co_await m_provider.takePayment(m_member, ok ? amount : 0);
+    const PaymentOutcome outcome = co_await m_provider.receivePayment(m_member, ok ? amount : 0);
     if (!self) co_return;
     ModalRoute *route = ModalRoute::of(this);
     if (!route || route->isClosing()) co_return;

@@ -17,6 +17,7 @@ class QListView;
 class QStackedWidget;
 
 namespace dk {
+class ElidedLabel;
 class MemberProvider;
 }
 
@@ -85,7 +86,7 @@ private:
 
     MemberProvider &m_provider;
     MemberModel m_member;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QLineEdit *m_amount;
     FilledButton *m_receive;
     QLabel *m_balanceValue;

@@ -24,7 +24,15 @@ public:
         // The name is painted elided where the row cannot hold it: its tooltip is whole.
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
             return m_rows.at(index.row()).name;
+        if (role == Qt::AccessibleDescriptionRole && !m_buttonNames.isEmpty()) return m_buttonNames;
         return {};
+    }
+
+    // The names of a row's painted buttons ("Edit product", "Delete product"), told to
+    // assistive tools as the row's description; the buttons show no tooltip.
+    void setButtonNames(const QString &edit, const QString &remove)
+    {
+        m_buttonNames = edit + QStringLiteral(", ") + remove;
     }
 
     const QList<M> &rows() const { return m_rows; }
@@ -59,6 +67,7 @@ private:
     }
 
     QList<M> m_rows;
+    QString m_buttonNames;
     int m_resets = 0;
 };
 

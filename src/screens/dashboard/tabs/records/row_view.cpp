@@ -44,15 +44,14 @@ public:
         return false;
     }
 
-    // Over a button, the tooltip says its action; elsewhere the row's own (its name).
+    // The buttons have no tooltip; the rest of the row has the row's own (its name).
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override
     {
         if (event->type() == QEvent::ToolTip) {
             for (const IBtn::Kind kind : {IBtn::Edit, IBtn::Delete}) {
-                const QRect place = m_view->placeOf(option.rect, kind);
-                if (place.contains(event->pos())) {
-                    QToolTip::showText(event->globalPos(), m_view->buttonTip(kind), view->viewport(), place);
+                if (m_view->placeOf(option.rect, kind).contains(event->pos())) {
+                    QToolTip::hideText();
                     return true;
                 }
             }
@@ -83,12 +82,6 @@ RowView::RowView(int rowHeight, Painter painter, ButtonPlace buttons, OnTap onTa
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     verticalScrollBar()->setSingleStep(24);
-}
-
-void RowView::setButtonTips(const QString &edit, const QString &remove)
-{
-    m_editTip = edit;
-    m_deleteTip = remove;
 }
 
 void RowView::setModel(QAbstractItemModel *model)

@@ -33,10 +33,6 @@ public:
     }
     QRect placeOf(const QRect &rowRect, IBtn::Kind kind) const { return m_buttons(rowRect, kind); }
 
-    // What a button says under the pointer: its action ("Edit product").
-    void setButtonTips(const QString &edit, const QString &remove);
-    QString buttonTip(IBtn::Kind kind) const { return kind == IBtn::Edit ? m_editTip : m_deleteTip; }
-
     void setModel(QAbstractItemModel *model) override;
     // Space kept free above the first and below the last row.
     void setEdgeMargins(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
@@ -46,8 +42,6 @@ private:
     Painter m_painter;
     ButtonPlace m_buttons;
     OnTap m_onTap;
-    QString m_editTip = QStringLiteral("Edit");
-    QString m_deleteTip = QStringLiteral("Delete");
     int m_savedScroll = 0;
 };
 

@@ -1,0 +1,17 @@
+# One benchmark's smoke run (cmake -DBENCH=<program> -P smoke.cmake): it passes when the program
+# ends with exit code 0 having printed its `ratio:` line with a figure.
+execute_process(COMMAND "${BENCH}" --smoke RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+message("${out}")
+string(REGEX MATCH "(^|\n)ratio: [0-9]" ratio "${out}")
+if(NOT rc STREQUAL "0" OR NOT ratio)
+  string(LENGTH "${err}" length)
+  if(length GREATER 20000)
+    math(EXPR from "${length} - 20000")
+    string(SUBSTRING "${err}" ${from} -1 err)
+  endif()
+  message("${err}")
+  if(NOT rc STREQUAL "0")
+    message(FATAL_ERROR "${BENCH} --smoke ended with ${rc}")
+  endif()
+  message(FATAL_ERROR "${BENCH} --smoke printed no ratio")
+endif()
