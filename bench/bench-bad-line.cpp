@@ -321,10 +321,8 @@ Waits everyAction(Counter &c, Line line)
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool smoke = false;
     bool all = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--smoke")) smoke = true;
         if (!std::strcmp(argv[i], "--every-action")) all = true;
     }
     QTemporaryDir home;
@@ -344,7 +342,7 @@ int main(int argc, char **argv)
             probe.listen(QHostAddress::LocalHost, 0);
             closedRoot = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
         }
-        if (smoke) ApiClient::instance().setTimeout(std::chrono::milliseconds(2500));
+        ApiClient::instance().setTimeout(bench::sized(ApiClient::kDefaultTimeout, std::chrono::milliseconds(2500)));
         int serial = 0;
         if (all) {
             const std::vector<Line> lines{Line::Answers, Line::Hangs, Line::Late, Line::Refuses};
