@@ -120,7 +120,6 @@ public:
     // connection: how many were not sent and why ("2 games not sent: the server did not
     // answer."); taken once.
     std::optional<QString> takeUnsentNotice() { return std::exchange(m_unsentNotice, std::nullopt); }
-    static QString unsentText(int games, const QString &failure);
     // The text that tells of a payment taken here that another counter had taken too.
     static QString paidElsewhereText(const PaidElsewhere &paid);
     // Before a STOP (`forStop`) or a payment, one look at the back-end for all the games,
@@ -196,6 +195,8 @@ private:
     // The same, then one notification (a failure is kept in error).
     QCoro::Task<> reloadStored();
     qint64 nextTicketId(qint64 atMs);
+    // The text of takeUnsentNotice; `failure` is the last line failure (ApiClient).
+    static QString unsentText(int games, const QString &failure);
 
     TableSessions m_sessions;
     GameRepository &m_repository;

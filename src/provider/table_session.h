@@ -136,7 +136,6 @@ public:
     // session goes.
     void holdClock(qint64 tableId);
     void releaseClock(qint64 tableId);
-    bool isClockHeld(qint64 tableId) const { return m_held.contains(tableId); }
 
 private:
     Preferences &store() const;
