@@ -28,7 +28,6 @@
 #include "shared/widgets/monitoring/table_card.h"
 
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QtTest>
 
 using namespace dk;
@@ -112,15 +111,8 @@ class BadLineTest : public QObject
 
     void showPanel()
     {
-        f.window = std::make_unique<QWidget>();
-        f.window->resize(1300, 900);
-        auto *l = new QHBoxLayout(f.window.get());
-        l->addStretch(1);
-        panel = new UnpaidGamesPanel;
-        panel->setFixedWidth(320);
-        l->addWidget(panel);
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window = test::panelWindow(panel);
+        QVERIFY(f.window);
     }
 
     TableRun *startedAndPushed(const TableModel &table, const PriceListModel &rule)

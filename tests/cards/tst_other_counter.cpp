@@ -4,6 +4,7 @@
 // what it ended or paid leaves this counter's screens at the next pull, makes no second bill
 // at a STOP and is not paid twice.
 #include "cards_fixture.h"
+#include "monitoring_driving.h"
 #include "other_counter.h"
 #include "support/test_registry.h"
 
@@ -16,7 +17,6 @@
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_faces.h"
 
-#include <QHBoxLayout>
 #include <QSemaphore>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,15 +52,8 @@ class OtherCounterTest : public QObject
 
     void showPanel()
     {
-        f.window = std::make_unique<QWidget>();
-        f.window->resize(1300, 900);
-        auto *l = new QHBoxLayout(f.window.get());
-        l->addStretch(1);
-        panel = new UnpaidGamesPanel;
-        panel->setFixedWidth(320);
-        l->addWidget(panel);
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window = test::panelWindow(panel);
+        QVERIFY(f.window);
     }
 
     QList<UnpaidBill> billsOf(qint64 tableId) const
