@@ -192,6 +192,9 @@ QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString 
             for (GameModel &g : m_games) {
                 if (g.id == gameId) g = g.copyWith(end);
             }
+            // The bill goes to the back-end now, not at the next Sync: another counter's look
+            // before its STOP or payment finds it.
+            pushStored({gameId});
         } else {
             logLine(QStringLiteral("[GAME] Game %1 was not ended: it has already ended or been paid").arg(gameId));
         }
@@ -223,11 +226,7 @@ QCoro::Task<int> GameProvider::loadGames()
         m_isLoading = false;
         notify();
 
-        ++m_ownPulls;
-        unreadable = co_await m_repository.syncWithServer();
-        if (!self) co_return unreadable;
-        --m_ownPulls;
-        co_await readStored();
+        unreadable = co_await pullGames();
         if (self) notify();
     } catch (const std::exception &e) {
         if (!self) co_return unreadable;
@@ -236,6 +235,60 @@ QCoro::Task<int> GameProvider::loadGames()
         notify();
     }
     co_return unreadable;
+}
+
+QCoro::Task<int> GameProvider::pullGames()
+{
+    QPointer<GameProvider> self(this);
+    emit pulling();
+    ++m_ownPulls;
+    const int unreadable = co_await m_repository.syncWithServer();
+    if (!self) co_return unreadable;
+    --m_ownPulls;
+    co_await readStored();
+    co_return unreadable;
+}
+
+QCoro::Task<> GameProvider::pushStored(QList<qint64> gameIds)
+{
+    if (gameIds.isEmpty()) co_return;
+    QPointer<GameProvider> self(this);
+    const int pushed = co_await m_repository.pushGames(std::move(gameIds));
+    if (!self) co_return;
+    const bool told = takePaidElsewhere();
+    if (pushed > 0) {
+        try {
+            co_await refreshPendingCount();
+        } catch (const std::exception &e) {
+            if (!self) co_return;
+            setError(e);
+        }
+        if (!self) co_return;
+        notify();
+    }
+    if (told) emit noticed();
+}
+
+bool GameProvider::takePaidElsewhere()
+{
+    const QList<PaidElsewhere> found = m_repository.takePaidElsewhere();
+    for (const PaidElsewhere &paid : found) {
+        m_notices << paidElsewhereText(paid);
+        keepPaidThere(paid.gameId, paidElsewhereText(paid));
+    }
+    return !found.isEmpty();
+}
+
+void GameProvider::keepPaidThere(qint64 gameId, const QString &text)
+{
+    m_paidThere.removeIf([gameId](const PaidThere &p) { return p.gameId == gameId; });
+    m_paidThere.append({gameId, text});
+    notify();
+}
+
+void GameProvider::closePaidThere(qint64 gameId)
+{
+    if (m_paidThere.removeIf([gameId](const PaidThere &p) { return p.gameId == gameId; }) > 0) notify();
 }
 
 QCoro::Task<> GameProvider::loadUnpaidGames()
@@ -323,8 +376,9 @@ QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds, std::optiona
 QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId)
 {
     QPointer<GameProvider> self(this);
-    co_await m_repository.markTicketPaid(paymentMode, ticketId);
+    const QList<qint64> paid = co_await m_repository.markTicketPaid(paymentMode, ticketId);
     if (!self) co_return;
+    pushStored(paid);
     co_await loadUnpaidGames();
     if (!self) co_return;
     co_await loadGames();
@@ -349,6 +403,9 @@ QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> game
     }
     const BillPaid paid = co_await m_repository.payBill(payment);
     if (!self) co_return paid.debtor;
+    // The payment goes to the back-end now, not at the next Sync: another counter's look
+    // before its own payment of the bill finds it.
+    pushStored(payment.gameIds);
     co_await loadUnpaidGames();
     if (!self) co_return paid.debtor;
     // The list of all games follows with its pull; the bill does not wait for it.
@@ -455,9 +512,10 @@ QCoro::Task<> GameProvider::syncPending()
         const int count = co_await m_repository.syncPending();
         if (!self) co_return;
         --m_ownPulls;
-        for (const PaidElsewhere &paid : m_repository.takePaidElsewhere()) m_notices << paidElsewhereText(paid);
-        // A game that took the back-end's copy (paid on another counter) leaves the unpaid list.
-        co_await readStored();
+        takePaidElsewhere();
+        // Then the back-end's games come in (what another counter ended or paid leaves every
+        // screen), and a game that took the back-end's copy leaves the unpaid list.
+        co_await pullGames();
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;
         // What could not go for want of an answer or a connection is told on the screen.
@@ -494,13 +552,17 @@ QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
 
 QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(QList<qint64> gameIds, bool forStop)
 {
+    QPointer<GameProvider> self(this);
     const QList<EndedThere> ended = co_await m_repository.takeEndedThere(std::move(gameIds), forStop);
     if (ended.isEmpty()) co_return std::nullopt;
-    co_return ended.first();
+    const EndedThere first = ended.first();
+    if (self && !forStop) keepPaidThere(first.game.id.value_or(0), notPaidHereText(first));
+    co_return first;
 }
 
 QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)
 {
+    QPointer<GameProvider> self(this);
     for (qint64 id : gameIds) {
         std::optional<EndedThere> ended;
         try {
@@ -508,9 +570,12 @@ QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> ga
         } catch (const std::exception &) {
             co_return std::nullopt;
         }
+        if (!self) co_return std::nullopt;
         if (ended && ended->game.status == QLatin1String("paid") && !ended->paidHere
-            && !(ticketId && ended->game.ticketId == ticketId))
+            && !(ticketId && ended->game.ticketId == ticketId)) {
+            keepPaidThere(id, notPaidHereText(*ended));
             co_return endedElsewhereText(*ended);
+        }
     }
     co_return std::nullopt;
 }
@@ -527,6 +592,11 @@ QString GameProvider::endedElsewhereText(const EndedThere &ended)
     }
     how << QStringLiteral("PKR ") + money::whole(g.totalPrice.value_or(0));
     return QStringLiteral("%1 was stopped and billed on another counter: %2").arg(ended.tableName, how.join(QStringLiteral(", ")));
+}
+
+QString GameProvider::notPaidHereText(const EndedThere &ended)
+{
+    return endedElsewhereText(ended) + QStringLiteral(". Not paid here: give back any cash taken for this bill.");
 }
 
 void GameProvider::clearError()

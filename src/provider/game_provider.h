@@ -110,8 +110,13 @@ public:
     // reached it meanwhile, it is deleted there too. Answers whether it is gone (on false the
     // error is "Delete failed (check internet)" or the failure's own text).
     QCoro::Task<bool> deleteLocalOnly(GameModel game);
-    // Pushes the pending games; ignored while a push runs. A bill whose payment taken here
-    // turns out to have been taken on another counter too is told (notices).
+    // Pushes the pending games, then pulls the back-end's (as loadGames does); ignored while
+    // a push runs. A bill whose payment taken here turns out to have been taken on another
+    // counter too is told (notices).
+    //
+    // A STOP's bill (endGame) and a payment (payBill, finalizePayment) do not wait for it:
+    // their games' push starts as soon as they are stored, and nobody waits for it; what it
+    // finds is told the same way. A new game, a moved one and a merge's ticket wait for it.
     QCoro::Task<> syncPending();
     // What the operator has to be told of the pushes (red message bars), oldest first; taken
     // once.
@@ -120,6 +125,19 @@ public:
     // connection: how many were not sent and why ("2 games not sent: the server did not
     // answer."); taken once.
     std::optional<QString> takeUnsentNotice() { return std::exchange(m_unsentNotice, std::nullopt); }
+    // A bill found paid on another counter when it was paid here (a push found it) or was
+    // about to be (the look before the payment): kept, oldest first, until the operator closes
+    // it. `text` names the table, the amount and what to do.
+    struct PaidThere
+    {
+        qint64 gameId = 0;
+        QString text;
+        bool operator==(const PaidThere &) const = default;
+    };
+    QList<PaidThere> paidThere() const { return m_paidThere; }
+    void closePaidThere(qint64 gameId);
+    // The text of a bill found paid there before it was paid here.
+    static QString notPaidHereText(const EndedThere &ended);
     // The text that tells of a payment taken here that another counter had taken too.
     static QString paidElsewhereText(const PaidElsewhere &paid);
     // Before a STOP (`forStop`) or a payment, one look at the back-end for all the games,
@@ -176,10 +194,20 @@ signals:
     void changed();
     // A notice is waiting to be taken.
     void noticed();
+    // A pull of the back-end's games begins (loadGames, syncPending): whatever else the screens
+    // bill by may be pulled beside it.
+    void pulling();
 
 private:
     void notify() { emit changed(); }
     QCoro::Task<> refreshPendingCount();
+    // The pull of the back-end's games, then the lists as stored; answers as loadGames.
+    QCoro::Task<int> pullGames();
+    // Starts the push of games whose bill or payment was just stored (not awaited).
+    QCoro::Task<> pushStored(QList<qint64> gameIds);
+    // What the pushes found paid on another counter becomes notices; whether there was any.
+    bool takePaidElsewhere();
+    void keepPaidThere(qint64 gameId, const QString &text);
     void setLoading(bool value);
     void setError(const std::exception &e);
     void removeLocally(qint64 localId);
@@ -219,6 +247,7 @@ private:
     std::optional<QString> m_error;
     QStringList m_notices;
     std::optional<QString> m_unsentNotice;
+    QList<PaidThere> m_paidThere;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;
     QHash<qint64, QList<QVariantMap>> m_sessionGames;

@@ -253,8 +253,10 @@ private slots:
             const QVariantMap row = CardsFixture::gameRow(games.first());
             if (control) {
                 // Nothing paid here: every game of the bill holds the other counter's payment.
-                QCOMPARE(MessageBarHost::of(f.window.get())->currentText(),
-                         snapshot->tableName + QStringLiteral(" was stopped and billed on another counter: cash, PKR 300"));
+                QTRY_COMPARE(panel->paidThereCards().size(), 1);
+                QCOMPARE(panel->paidThereCards().first()->text(),
+                         snapshot->tableName + QStringLiteral(" was stopped and billed on another counter: cash, PKR 300. "
+                                                              "Not paid here: give back any cash taken for this bill."));
                 for (qint64 id : games) QCOMPARE(CardsFixture::gameRow(id).value("ticket_id").toLongLong(), 777);
                 QCOMPARE(memberBalance(*bilal.id).toDouble(), 0.0);
             } else {
@@ -423,9 +425,11 @@ private slots:
         TableRun *first = startedAndPushed(t1, century);
         TableRun *second = startedAndPushed(t2, century);
         QVERIFY(first && second);
+        f.setOnline(false); // the bills stay to be sent
         QVERIFY(await(first->stop()));
         QVERIFY(await(second->stop()));
         QTRY_COMPARE(f.games().pendingSyncCount(), 2);
+        f.setOnline(true);
         badLine.set(line);
         auto *sync = f.window->findChild<SyncControl *>(QStringLiteral("syncControl"));
         QVERIFY(sync);

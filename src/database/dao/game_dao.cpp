@@ -339,10 +339,10 @@ QCoro::Task<> GameDao::assignTicket(QList<qint64> ids, qint64 ticketId)
     });
 }
 
-QCoro::Task<> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
+QCoro::Task<QList<qint64>> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
 {
     return onWorker([=](QSqlDatabase &db) {
-        sql::transaction(db, [&] {
+        return sql::transaction(db, [&] {
             QList<qint64> ids;
             for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT id FROM games WHERE ticket_id = ? AND status = 'unpaid'"),
                                                     {ticketId}))
@@ -354,6 +354,7 @@ QCoro::Task<> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
             sql::update(db, kGames,
                         OrderedMap{{"status", kPaid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
                         QStringLiteral("ticket_id = ? AND status = 'unpaid'"), {ticketId});
+            return ids;
         });
     });
 }

@@ -86,8 +86,8 @@ public:
     // its ticket); nothing at all for an empty list.
     QCoro::Task<> assignTicket(QList<qint64> ids, qint64 ticketId);
     // Marks the ticket's unpaid games paid in that mode and makes them pending; their payment
-    // is kept as taken here (see game_payments.h) in the same write.
-    QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
+    // is kept as taken here (see game_payments.h) in the same write. Answers those games.
+    QCoro::Task<QList<qint64>> markTicketPaid(QString paymentMode, qint64 ticketId);
     // Moves every game of the old table to the new one; they become pending.
     QCoro::Task<> migrateTableId(qint64 oldTableId, qint64 newTableId);
     QCoro::Task<> deleteById(qint64 id);

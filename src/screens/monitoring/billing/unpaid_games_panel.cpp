@@ -19,6 +19,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/chip.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/icon_view.h"
 #include "shared/widgets/key_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -218,6 +220,39 @@ void BillCard::mouseReleaseEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton && rect().contains(e->pos())) emit detailsRequested();
 }
 
+// --- a bill paid on another counter ---
+
+PaidThereCard::PaidThereCard(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("paidThereCard"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(6);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(new IconView(QStringLiteral("error_outline"), 16, tone::color(tone::red), this));
+    head->addWidget(makeLabel(kTitle, white(13, 700)), 1);
+    col->addLayout(head);
+    m_text = makeLabel(text, white(12));
+    m_text->setWordWrap(true);
+    col->addWidget(m_text);
+    m_close = new FilledButton(ButtonLook::cardPill(tone::color(tone::white40), tone::color(tone::white), QString(), 26),
+                               kClose, [this] { emit closeRequested(); }, this);
+    col->addWidget(m_close, 0, Qt::AlignRight);
+}
+
+QString PaidThereCard::text() const { return m_text->text(); }
+
+void PaidThereCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor red = tone::color(tone::red);
+    p.setPen(QPen(red, 1));
+    p.setBrush(withAlphaF(red, 0.16));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
 // --- the panel ---
 
 UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_providers(AppProviders::current())
@@ -282,6 +317,8 @@ QList<BillCard *> UnpaidGamesPanel::cards() const
     return out;
 }
 
+QList<PaidThereCard *> UnpaidGamesPanel::paidThereCards() const { return m_paidThereCards; }
+
 void UnpaidGamesPanel::scheduleRebuild()
 {
     if (m_rebuildQueued) return;
@@ -314,8 +351,9 @@ void UnpaidGamesPanel::rebuild()
     }
     m_selectedIds.removeIf([&listed](qint64 id) { return !listed.contains(id); });
 
+    showPaidThere();
     QHash<qint64, BillCard *> kept;
-    int position = 0;
+    int position = int(m_paidThereCards.size()); // the bills come after the ones paid there
     for (const UnpaidBill &b : m_bills) {
         BillCard *card = m_cards.take(b.key);
         if (!card) {
@@ -354,11 +392,35 @@ void UnpaidGamesPanel::rebuild()
     for (BillCard *stale : std::as_const(m_cards)) delete stale;
     m_cards = std::move(kept);
 
-    m_scroll->setVisible(!m_bills.isEmpty());
-    m_empty->setVisible(m_bills.isEmpty());
+    const bool empty = m_bills.isEmpty() && m_paidThereCards.isEmpty();
+    m_scroll->setVisible(!empty);
+    m_empty->setVisible(empty);
     m_selectedCount->setVisible(!m_selectedIds.isEmpty());
     m_selectedCount->setText(QString::number(m_selectedIds.size()) + QStringLiteral(" selected"));
     m_merge->setEnabled(canMerge());
+}
+
+// The bills found paid on another counter, over the unpaid ones; built again only when they
+// change.
+void UnpaidGamesPanel::showPaidThere()
+{
+    const QList<GameProvider::PaidThere> paid = m_providers ? m_providers->games().paidThere() : QList<GameProvider::PaidThere>{};
+    if (paid == m_paidThere) return;
+    m_paidThere = paid;
+    qDeleteAll(m_paidThereCards);
+    m_paidThereCards.clear();
+    for (const GameProvider::PaidThere &one : paid) {
+        auto *card = new PaidThereCard(one.text, m_list);
+        const qint64 gameId = one.gameId;
+        connect(card, &PaidThereCard::closeRequested, this, [this, gameId] {
+            if (m_providers) m_providers->games().closePaidThere(gameId);
+        });
+        m_listLayout->insertWidget(int(m_paidThereCards.size()), card);
+        card->show();
+        m_paidThereCards << card;
+    }
+    // The list shows them from its top.
+    if (!paid.isEmpty()) static_cast<QScrollArea *>(m_scroll)->verticalScrollBar()->setValue(0);
 }
 
 void UnpaidGamesPanel::toggle(qint64 gameId, bool value)
@@ -512,7 +574,9 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
     }
     if (panel) panel->setPaying(ids, false);
     if (!paid) {
-        if (window) MessageBarHost::show(window, paidThere.value_or(kPaymentFailed));
+        // A bill paid there stays on the panel (its card, until closed); any other refusal is
+        // told in a bar.
+        if (window && !(paidThere && panel)) MessageBarHost::show(window, paidThere.value_or(kPaymentFailed));
         if (panel) emit panel->paymentFinished(false);
         co_return;
     }
