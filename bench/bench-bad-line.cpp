@@ -30,8 +30,10 @@
 #include "provider/table_provider.h"
 #include "provider/table_run.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
+#include "screens/monitoring/history_dialog.h"
 #include "services/thermal_printer_service.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/monitoring/card_dialogs.h"
 #include "bench_support.h"
 #include "stand_in_server.h"
 
@@ -275,8 +277,15 @@ Waits everyAction(Counter &c, Line line)
                          run->assignMember(c.bilal);
                          wait(games.assignMemberToGame(c.tables[5].id.value_or(0), c.bilal.id.value_or(0)));
                      }));
-    out.emplace_back("table history (Ctrl+H)",
-                     Counter::shown(games, [&] { return games.loadTableHistory(c.tables[0].id.value_or(0)); }));
+    out.emplace_back("table history (Ctrl+H)", seconds([&] {
+                         showHistoryDialog(&c.window, c.tables[0].tableName, c.tables[0].id.value_or(0));
+                         QCoreApplication::processEvents();
+                         ModalRoute *route = ModalHost::top(&c.window);
+                         auto *dialog = route ? qobject_cast<HistoryDialog *>(route->content()) : nullptr;
+                         if (!dialog) throw std::runtime_error("the history dialog did not open");
+                         until([dialog] { return !dialog->showsProgress(); });
+                         route->close();
+                     }));
     out.emplace_back("new member (Members tab)",
                      seconds([&] { wait(c.providers->members().addMember(NewMember{"Kamran", std::nullopt})); }));
     out.emplace_back("merge three bills", seconds([&] { wait(games.mergeGames(three)); }));
