@@ -594,12 +594,11 @@ QList<qint64> GameProvider::runningTakenUp() const
 QCoro::Task<bool> GameProvider::stillRunningAfterLook()
 {
     QPointer<GameProvider> self(this);
-    bool taken = false;
-    for (qint64 id : runningTakenUp()) {
-        if (co_await m_repository.takeEndedThere(id, true)) taken = true;
-        if (!self) co_return false;
-    }
-    if (taken) co_await reloadStored();
+    const QList<qint64> ids = runningTakenUp();
+    if (ids.isEmpty()) co_return hasActiveGames();
+    const QList<EndedThere> ended = co_await m_repository.takeEndedThere(ids, true);
+    if (!self) co_return false;
+    if (!ended.isEmpty()) co_await reloadStored();
     co_return self && hasActiveGames();
 }
 

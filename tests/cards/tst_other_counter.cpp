@@ -45,16 +45,7 @@ class OtherCounterTest : public QObject
     QJsonObject serverGame(qint64 serverId) { return other.serverGame(serverId); }
     QJsonObject onlyServerGame() { return other.onlyServerGame(); }
     QJsonObject otherPushes(const QJsonObject &listed, const QJsonObject &changes) { return other.pushes(listed, changes); }
-
-    // The other counter starts a game of `price` on the table (its back-end id).
-    QJsonObject otherStarts(qint64 wireTable, double price)
-    {
-        const QJsonObject body{{"start_time", "2025-03-07 08:50:00"}, {"game_total", 0},
-                               {"products", QJsonArray()},        {"member_ids", QJsonArray()},
-                               {"game_type", "Century"},          {"player_mode", "Single"},
-                               {"price_per_minute", price}};
-        return f.standIn->post(QStringLiteral("/api/gameend/%1").arg(wireTable), test::jsonText(body), f.account.token).data();
-    }
+    QJsonObject otherStarts(qint64 wireTable, double price) { return other.starts(wireTable, price); }
 
     void showPanel()
     {
