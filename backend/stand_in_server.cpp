@@ -182,6 +182,8 @@ struct StandInServer::Impl {
     std::optional<RandomFaults> randomFaults;
     QRandomGenerator faultDraw;
     QList<RecordedRequest> recorded;
+    QList<quint64> recordedSerials; // beside `recorded`, so that a late route finds its request
+    quint64 nextSerial = 0;
     bool recording = true;
     bool sendsDate = true;
     std::function<void(const QString &, const QString &, bool)> heldReplyEnded;
@@ -222,6 +224,13 @@ struct StandInServer::Impl {
                && int(faultDraw.bounded(100)) < randomFaults->malformedPercent;
     }
 
+    // The recorded request's route answered `status`.
+    void routed(quint64 serial, int status)
+    {
+        const qsizetype at = recordedSerials.lastIndexOf(serial);
+        if (at >= 0) recorded[at].routeStatus = status;
+    }
+
     void handle(const QHttpServerRequest &request, QTcpSocket *socket)
     {
         Call call;
@@ -230,7 +239,11 @@ struct StandInServer::Impl {
         call.body = request.body();
         const auto headers = request.headers();
         call.contentType = headerValue(headers, "Content-Type");
-        if (recording) recorded.append({call.method, call.path, headers, call.body});
+        const quint64 serial = ++nextSerial;
+        if (recording) {
+            recorded.append({call.method, call.path, headers, call.body, standInIsoNow()});
+            recordedSerials.append(serial);
+        }
 
         const bool closeAfter = headerValue(headers, "Connection").compare("close", Qt::CaseInsensitive) == 0;
         auto o = takeOverride(call.method, call.path);
@@ -240,11 +253,16 @@ struct StandInServer::Impl {
         const bool drop = o && o->drop;
         const bool late = o && o->handleLate && o->delayMs > 0;
         const QByteArray authorization = headerValue(headers, "Authorization");
-        auto reply = [this, call, authorization, o, drawn, drop]() {
+        auto reply = [this, call, authorization, o, drawn, drop, serial]() {
             Reply r;
-            if (o && !o->routeReply && !o->handleLate) r = Reply{o->status, o->body};
-            else if (router) r = router->dispatch(call, authorization);
-            else r = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
+            if (o && !o->routeReply && !o->handleLate) {
+                r = Reply{o->status, o->body};
+            } else if (router) {
+                r = router->dispatch(call, authorization);
+                routed(serial, r.status);
+            } else {
+                r = messageReply(503, QStringLiteral("The stand-in back-end has no database."));
+            }
             if (o && o->routeReply && o->replaceReply) r = Reply{o->status, o->body};
             if (drawn && !drop && call.method == QLatin1String("GET") && r.status == 200 && drawMalformed())
                 r.body = withMalformedItems(r.body, faultDraw);
@@ -383,7 +401,11 @@ void StandInServer::setRandomFaults(std::optional<RandomFaults> faults)
 
 QList<RecordedRequest> StandInServer::requests() const { return d->recorded; }
 
-void StandInServer::clearRequests() { d->recorded.clear(); }
+void StandInServer::clearRequests()
+{
+    d->recorded.clear();
+    d->recordedSerials.clear();
+}
 
 void StandInServer::setRecording(bool on) { d->recording = on; }
 

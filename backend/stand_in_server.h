@@ -61,6 +61,9 @@ struct RecordedRequest {
     QString path;             // e.g. "/api/tables/3"
     QList<std::pair<QByteArray, QByteArray>> headers; // in arrival order
     QByteArray body;          // raw bytes
+    QString receivedAt;       // the stand-in's time of its arrival (ISO-8601, ms)
+    int routeStatus = 0;      // the status its route answered; 0 while (or when) no route
+                              // handled it (a fault that drops or refuses it unhandled)
 };
 
 struct Account {

@@ -50,7 +50,10 @@ void AppProviders::ensureUpTo(int index)
     if (index >= kExpense && !m_expenses) m_expenses = std::make_unique<ExpenseProvider>();
     if (index >= kMember && !m_members) m_members = std::make_unique<MemberProvider>();
     if (index >= kProduct && !m_products) m_products = std::make_unique<ProductProvider>();
-    if (index >= kGame && !m_games) m_games = std::make_unique<GameProvider>();
+    if (index >= kGame && !m_games) {
+        m_games = std::make_unique<GameProvider>();
+        connect(m_games.get(), &GameProvider::pulling, this, &AppProviders::pullBillingRecords);
+    }
     if (index >= kSettings && !m_settings) m_settings = std::make_unique<SettingsProvider>();
     if (index >= kDashboard && !m_dashboard)
         m_dashboard = std::make_unique<DashboardProvider>(*m_pricelists, *m_settings, *m_tables);
@@ -67,5 +70,13 @@ SettingsProvider &AppProviders::settings() { ensureUpTo(kSettings); return *m_se
 DashboardProvider &AppProviders::dashboard() { ensureUpTo(kDashboard); return *m_dashboard; }
 
 void AppProviders::createAll() { ensureUpTo(kCount - 1); }
+
+void AppProviders::pullBillingRecords()
+{
+    m_tables->pullInBackground();
+    m_pricelists->pullInBackground();
+    if (m_members->isShown()) m_members->pullInBackground();
+    if (m_products->isShown()) m_products->pullInBackground();
+}
 
 } // namespace dk

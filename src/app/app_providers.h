@@ -49,6 +49,10 @@ public:
 
 private:
     void ensureUpTo(int index);
+    // Beside every pull of the games, in the background: the records the monitoring screen
+    // bills by (pricing rules and tables), and the members and canteen items while a screen
+    // shows their list (the pickers, their dashboard tabs).
+    void pullBillingRecords();
 
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<TableProvider> m_tables;

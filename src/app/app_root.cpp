@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace dk {
 
 namespace {
@@ -94,6 +96,9 @@ AppRoot::AppRoot(QWidget *parent)
 AppRoot::~AppRoot()
 {
     if (rootOfRun() == this) ApiClient::onUnauthorized = nullptr;
+    // The navigator goes first, while the root is whole: what awaits a page's result (the PIN
+    // gate of the start) goes on now and finds the root going (no navigator).
+    delete std::exchange(m_navigator, nullptr);
 }
 
 AppRoot *AppRoot::instance() { return rootOfRun(); }
@@ -125,7 +130,7 @@ QCoro::Task<> AppRoot::runStartupStep(QPointer<AppRoot> self)
     co_await settings->loadPinLockSetting();
     if (!self || !self->m_waitingPage) co_return;
     const bool toDashboard = co_await PinVerificationScreen::checkAndShow(self->m_waitingPage);
-    if (!self) co_return;
+    if (!self || !self->m_navigator) co_return;
     QWidget *waiting = self->m_waitingPage;
     // The waiting page is gone only when something replaced every page meanwhile.
     const bool shown = waiting && self->m_navigator->isTop(waiting)

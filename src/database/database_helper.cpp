@@ -2,6 +2,7 @@
 
 #include "core/platform/private_folder.h"
 #include "core/utils/log.h"
+#include "database/dao/game_dao.h"
 #include "database/safeguards/departed_ids.h"
 #include "database/safeguards/game_payments.h"
 #include "database/safeguards/member_balance.h"
@@ -78,14 +79,14 @@ const QStringList &schemaStatements()
         replaced_games::table(),
         game_payments::table(),
         replaced_games::recordPerPushClubsTable(),
-    } + replaced_games::clubOfReplaced();
+    } + replaced_games::clubOfReplaced() + QStringList{game_rows::sessionGamesTable()};
     return statements;
 }
 
 const QStringList &schemaTriggers()
 {
     static const QStringList triggers = member_balance::triggers() + departed_ids::triggers() + game_payments::triggers()
-                                        + shared_copy::triggers();
+                                        + shared_copy::triggers() + QStringList{game_rows::sessionGamesTrigger()};
     return triggers;
 }
 
@@ -110,6 +111,8 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
     // count in flight (none known for a change already waiting: it goes out as it stands); a
     // game stored without a club (games are read for the signed-in club alone) takes its
     // table's, as a game started here does.
+    // Version 12: the games each session was billed for at its STOP (a session ended before
+    // has none kept: its bill shows it as one game, as it always did).
     static const QStringList kMarked{QStringLiteral("tables"), QStringLiteral("pricelists"),
                                      QStringLiteral("members"), QStringLiteral("products"),
                                      QStringLiteral("games"), QStringLiteral("expenses")};
@@ -136,6 +139,7 @@ const QList<std::pair<int, QStringList>> &upgradeSteps()
         {11, shared_copy::columnSteps() + shared_copy::triggers()
                  + QStringList{QStringLiteral("UPDATE games SET snooker_club_id = (SELECT t.snooker_club_id FROM tables t "
                                               "WHERE t.id = games.table_id) WHERE COALESCE(snooker_club_id, 0) = 0")}},
+        {12, {game_rows::sessionGamesTable(), game_rows::sessionGamesTrigger()}},
     };
     return steps;
 }

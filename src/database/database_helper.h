@@ -17,7 +17,7 @@ namespace dk {
 class DatabaseHelper
 {
 public:
-    static constexpr int kSchemaVersion = 11;
+    static constexpr int kSchemaVersion = 12;
     static inline const QString kFileName = QStringLiteral("dorvel_kaspin.db");
 
     static DatabaseHelper &instance();

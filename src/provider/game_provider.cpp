@@ -54,10 +54,24 @@ QCoro::Task<> GameProvider::readStored()
     std::optional<QList<GameModel>> history;
     if (m_historyTable) history = co_await m_repository.getLocalTableGames(*m_historyTable);
     if (!self) co_return;
+    co_await takeUnpaid(std::move(unpaid));
+    if (!self) co_return;
     takeStored(std::move(all));
-    m_unpaidGames = std::move(unpaid);
     if (history) m_tableHistory = std::move(*history);
     co_await refreshPendingCount();
+}
+
+QCoro::Task<> GameProvider::takeUnpaid(QList<GameModel> unpaid)
+{
+    QPointer<GameProvider> self(this);
+    QList<qint64> ended;
+    for (const GameModel &g : unpaid) {
+        if (g.id && !g.isRunning()) ended << *g.id;
+    }
+    QHash<qint64, QList<QVariantMap>> sessions = co_await m_repository.getSessionGames(std::move(ended));
+    if (!self) co_return;
+    m_unpaidGames = std::move(unpaid);
+    m_sessionGames = std::move(sessions);
 }
 
 QCoro::Task<> GameProvider::reloadStored()
@@ -150,14 +164,16 @@ QCoro::Task<std::optional<GameModel>> GameProvider::createGame(GameModel game)
 }
 
 QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
-                                        double totalPrice)
+                                        double totalPrice, QList<QVariantMap> sessionGames)
 {
     QPointer<GameProvider> self(this);
     m_error.reset();
     try {
-        const bool ended = co_await m_repository.endGame(gameId, endTime, memberIdsJson, productsJson, totalPrice);
+        const bool ended =
+            co_await m_repository.endGame(gameId, endTime, memberIdsJson, productsJson, totalPrice, sessionGames);
         if (!self) co_return ended;
         if (ended) {
+            m_sessionGames.insert(gameId, sessionGames);
             GameModel::Changes end;
             end.memberIdsRaw = memberIdsJson;
             end.productsRaw = productsJson;
@@ -171,6 +187,9 @@ QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString 
             for (GameModel &g : m_games) {
                 if (g.id == gameId) g = g.copyWith(end);
             }
+            // The bill goes to the back-end now, not at the next Sync: another counter's look
+            // before its STOP or payment finds it.
+            pushStored({gameId});
         } else {
             logLine(QStringLiteral("[GAME] Game %1 was not ended: it has already ended or been paid").arg(gameId));
         }
@@ -202,11 +221,7 @@ QCoro::Task<int> GameProvider::loadGames()
         m_isLoading = false;
         notify();
 
-        ++m_ownPulls;
-        unreadable = co_await m_repository.syncWithServer();
-        if (!self) co_return unreadable;
-        --m_ownPulls;
-        co_await readStored();
+        unreadable = co_await pullGames();
         if (self) notify();
     } catch (const std::exception &e) {
         if (!self) co_return unreadable;
@@ -217,13 +232,68 @@ QCoro::Task<int> GameProvider::loadGames()
     co_return unreadable;
 }
 
+QCoro::Task<int> GameProvider::pullGames()
+{
+    QPointer<GameProvider> self(this);
+    emit pulling();
+    ++m_ownPulls;
+    const int unreadable = co_await m_repository.syncWithServer();
+    if (!self) co_return unreadable;
+    --m_ownPulls;
+    co_await readStored();
+    co_return unreadable;
+}
+
+QCoro::Task<> GameProvider::pushStored(QList<qint64> gameIds)
+{
+    if (gameIds.isEmpty()) co_return;
+    QPointer<GameProvider> self(this);
+    const int pushed = co_await m_repository.pushGames(std::move(gameIds));
+    if (!self) co_return;
+    const bool told = takePaidElsewhere();
+    if (pushed > 0) {
+        try {
+            co_await refreshPendingCount();
+        } catch (const std::exception &e) {
+            if (!self) co_return;
+            setError(e);
+        }
+        if (!self) co_return;
+        notify();
+    }
+    if (told) emit noticed();
+}
+
+bool GameProvider::takePaidElsewhere()
+{
+    const QList<PaidElsewhere> found = m_repository.takePaidElsewhere();
+    for (const PaidElsewhere &paid : found) {
+        m_notices << paidElsewhereText(paid);
+        keepPaidThere(paid.gameId, paidElsewhereText(paid));
+    }
+    return !found.isEmpty();
+}
+
+void GameProvider::keepPaidThere(qint64 gameId, const QString &text)
+{
+    m_paidThere.removeIf([gameId](const PaidThere &p) { return p.gameId == gameId; });
+    m_paidThere.append({gameId, text});
+    notify();
+}
+
+void GameProvider::closePaidThere(qint64 gameId)
+{
+    if (m_paidThere.removeIf([gameId](const PaidThere &p) { return p.gameId == gameId; }) > 0) notify();
+}
+
 QCoro::Task<> GameProvider::loadUnpaidGames()
 {
     QPointer<GameProvider> self(this);
     try {
         QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
         if (!self) co_return;
-        m_unpaidGames = std::move(unpaid);
+        co_await takeUnpaid(std::move(unpaid));
+        if (!self) co_return;
     } catch (const std::exception &e) {
         if (!self) co_return;
         setError(e);
@@ -293,8 +363,9 @@ QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
 QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId)
 {
     QPointer<GameProvider> self(this);
-    co_await m_repository.markTicketPaid(paymentMode, ticketId);
+    const QList<qint64> paid = co_await m_repository.markTicketPaid(paymentMode, ticketId);
     if (!self) co_return;
+    pushStored(paid);
     co_await loadUnpaidGames();
     if (!self) co_return;
     co_await loadGames();
@@ -319,6 +390,9 @@ QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> game
     }
     const BillPaid paid = co_await m_repository.payBill(payment);
     if (!self) co_return paid.debtor;
+    // The payment goes to the back-end now, not at the next Sync: another counter's look
+    // before its own payment of the bill finds it.
+    pushStored(payment.gameIds);
     co_await loadUnpaidGames();
     if (!self) co_return paid.debtor;
     // The list of all games follows with its pull; the bill does not wait for it.
@@ -424,9 +498,10 @@ QCoro::Task<> GameProvider::syncPending()
         const int count = co_await m_repository.syncPending();
         if (!self) co_return;
         --m_ownPulls;
-        for (const PaidElsewhere &paid : m_repository.takePaidElsewhere()) m_notices << paidElsewhereText(paid);
-        // A game that took the back-end's copy (paid on another counter) leaves the unpaid list.
-        co_await readStored();
+        takePaidElsewhere();
+        // Then the back-end's games come in (what another counter ended or paid leaves every
+        // screen), and a game that took the back-end's copy leaves the unpaid list.
+        co_await pullGames();
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;
     } catch (const std::exception &e) {
@@ -451,11 +526,15 @@ QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
 
 QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(qint64 gameId, bool forStop)
 {
-    return m_repository.takeEndedThere(gameId, forStop);
+    QPointer<GameProvider> self(this);
+    std::optional<EndedThere> ended = co_await m_repository.takeEndedThere(gameId, forStop);
+    if (self && ended && !forStop) keepPaidThere(gameId, notPaidHereText(*ended));
+    co_return ended;
 }
 
 QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)
 {
+    QPointer<GameProvider> self(this);
     for (qint64 id : gameIds) {
         std::optional<EndedThere> ended;
         try {
@@ -463,9 +542,12 @@ QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> ga
         } catch (const std::exception &) {
             co_return std::nullopt;
         }
+        if (!self) co_return std::nullopt;
         if (ended && ended->game.status == QLatin1String("paid") && !ended->paidHere
-            && !(ticketId && ended->game.ticketId == ticketId))
+            && !(ticketId && ended->game.ticketId == ticketId)) {
+            keepPaidThere(id, notPaidHereText(*ended));
             co_return endedElsewhereText(*ended);
+        }
     }
     co_return std::nullopt;
 }
@@ -482,6 +564,11 @@ QString GameProvider::endedElsewhereText(const EndedThere &ended)
     }
     how << QStringLiteral("PKR ") + money::whole(g.totalPrice.value_or(0));
     return QStringLiteral("%1 was stopped and billed on another counter: %2").arg(ended.tableName, how.join(QStringLiteral(", ")));
+}
+
+QString GameProvider::notPaidHereText(const EndedThere &ended)
+{
+    return endedElsewhereText(ended) + QStringLiteral(". Not paid here: give back any cash taken for this bill.");
 }
 
 void GameProvider::clearError()

@@ -12,6 +12,7 @@
 #include "provider/table_session.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -39,6 +40,10 @@ public:
     bool hasLoaded() const { return m_reads > 0; }
     qint64 reads() const { return m_reads; }
     QList<GameModel> unpaidGames() const { return m_unpaidGames; }
+    // The games each unpaid game's session was billed for at its STOP here, in play order
+    // ({"type", "mode", "cost", "start", "end"}), by game id; none for a game ended on another
+    // counter or before they were kept.
+    const QHash<qint64, QList<QVariantMap>> &sessionGames() const { return m_sessionGames; }
     QList<GameModel> tableHistory() const { return m_tableHistory; }
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }
@@ -61,10 +66,11 @@ public:
     // Stores a new game and puts it first in games and unpaid games; nothing on failure
     // (error set).
     QCoro::Task<std::optional<GameModel>> createGame(GameModel game);
-    // Ends a running game with its bill. A game that has already ended or been paid is left
-    // as it is; returns whether the game was ended.
+    // Ends a running game with its bill, and keeps with it the session's games the bill is
+    // made of. A game that has already ended or been paid is left as it is; returns whether
+    // the game was ended.
     QCoro::Task<bool> endGame(QString endTime, qint64 gameId, QString memberIdsJson, QString productsJson,
-                              double totalPrice);
+                              double totalPrice, QList<QVariantMap> sessionGames = {});
     // Local games at once, then again after a pull from the back-end (with the unpaid games
     // and the open table history, one notification). Answers how many items of the back-end's
     // list could not be read (skipped).
@@ -98,12 +104,30 @@ public:
     // reached it meanwhile, it is deleted there too. Answers whether it is gone (on false the
     // error is "Delete failed (check internet)" or the failure's own text).
     QCoro::Task<bool> deleteLocalOnly(GameModel game);
-    // Pushes the pending games; ignored while a push runs. A bill whose payment taken here
-    // turns out to have been taken on another counter too is told (notices).
+    // Pushes the pending games, then pulls the back-end's (as loadGames does); ignored while
+    // a push runs. A bill whose payment taken here turns out to have been taken on another
+    // counter too is told (notices).
+    //
+    // A STOP's bill (endGame) and a payment (payBill, finalizePayment) do not wait for it:
+    // their games' push starts as soon as they are stored, and nobody waits for it; what it
+    // finds is told the same way. A new game, a moved one and a merge's ticket wait for it.
     QCoro::Task<> syncPending();
     // What the operator has to be told of the pushes (red message bars), oldest first; taken
     // once.
     QStringList takeNotices() { return std::exchange(m_notices, {}); }
+    // A bill found paid on another counter when it was paid here (a push found it) or was
+    // about to be (the look before the payment): kept, oldest first, until the operator closes
+    // it. `text` names the table, the amount and what to do.
+    struct PaidThere
+    {
+        qint64 gameId = 0;
+        QString text;
+        bool operator==(const PaidThere &) const = default;
+    };
+    QList<PaidThere> paidThere() const { return m_paidThere; }
+    void closePaidThere(qint64 gameId);
+    // The text of a bill found paid there before it was paid here.
+    static QString notPaidHereText(const EndedThere &ended);
     // The text that tells of a payment taken here that another counter had taken too.
     static QString paidElsewhereText(const PaidElsewhere &paid);
     // Before a STOP (`forStop`) or a payment: when another counter has ended the game on the
@@ -155,10 +179,20 @@ signals:
     void changed();
     // A notice is waiting to be taken.
     void noticed();
+    // A pull of the back-end's games begins (loadGames, syncPending): whatever else the screens
+    // bill by may be pulled beside it.
+    void pulling();
 
 private:
     void notify() { emit changed(); }
     QCoro::Task<> refreshPendingCount();
+    // The pull of the back-end's games, then the lists as stored; answers as loadGames.
+    QCoro::Task<int> pullGames();
+    // Starts the push of games whose bill or payment was just stored (not awaited).
+    QCoro::Task<> pushStored(QList<qint64> gameIds);
+    // What the pushes found paid on another counter becomes notices; whether there was any.
+    bool takePaidElsewhere();
+    void keepPaidThere(qint64 gameId, const QString &text);
     void setLoading(bool value);
     void setError(const std::exception &e);
     void removeLocally(qint64 localId);
@@ -169,6 +203,8 @@ private:
     // All games, the unpaid games and the open table history as stored now, with the pending
     // count; no notification. Failures reach the caller.
     QCoro::Task<> readStored();
+    // The unpaid games as read, with the session games kept for them. Failures reach the caller.
+    QCoro::Task<> takeUnpaid(QList<GameModel> unpaid);
     // The same, then one notification (a failure is kept in error).
     QCoro::Task<> reloadStored();
     qint64 nextTicketId();
@@ -192,8 +228,10 @@ private:
     bool m_isSyncing = false;
     std::optional<QString> m_error;
     QStringList m_notices;
+    QList<PaidThere> m_paidThere;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;
+    QHash<qint64, QList<QVariantMap>> m_sessionGames;
 
     qint64 m_lastTicketId = 0;
     bool m_ticketFloorRead = false;

@@ -87,7 +87,7 @@ QCoro::Task<bool> MemberProvider::removeMember(MemberModel member)
     co_return true;
 }
 
-QCoro::Task<PaymentOutcome> MemberProvider::takePayment(MemberModel member, double amount)
+QCoro::Task<PaymentOutcome> MemberProvider::receivePayment(MemberModel member, double amount)
 {
     QPointer<MemberProvider> self(this);
     const PaymentOutcome outcome = co_await m_repository.takePayment(std::move(member), amount);

@@ -46,13 +46,13 @@ public:
     QCoro::Task<bool> removeMember(MemberModel member);
     // Does nothing while a synchronisation of members runs.
     QCoro::Task<int> syncNow() { return syncRecords(); }
-    // Records a cash payment on the back-end and answers what became of it (see
-    // MemberRepository::takePayment); notifies unless it was not sent (offline, or the member
-    // never reached the back-end). A pending change of the member is pushed first. A member
-    // whose earlier payment is in doubt, or was found out and not reported yet, posts
-    // nothing; the answer is then about that payment. The list takes the member whenever
-    // the back-end's copy was read.
-    QCoro::Task<PaymentOutcome> takePayment(MemberModel member, double amount);
+    // The Members & Khata tab's cash receipt: records a cash payment on the back-end and
+    // answers what became of it (see MemberRepository::takePayment); notifies unless it was
+    // not sent (offline, or the member never reached the back-end). A pending change of the
+    // member is pushed first. A member whose earlier payment is in doubt, or was found out
+    // and not reported yet, posts nothing; the answer is then about that payment. The list
+    // takes the member whenever the back-end's copy was read.
+    QCoro::Task<PaymentOutcome> receivePayment(MemberModel member, double amount);
     // The operator's word on the member's payment that the back-end's ledger could not tell
     // (see MemberRepository::decidePayment); the list takes the member as read back.
     QCoro::Task<PaymentOutcome> decidePayment(MemberModel member, bool taken);

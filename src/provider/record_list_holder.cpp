@@ -4,6 +4,7 @@
 #include "provider/failure_text.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace dk {
 
@@ -90,6 +91,7 @@ QCoro::Task<std::optional<M>> RecordListHolder<M>::addRecord(std::function<QCoro
     }
     if (!self) co_return stored;
     if (stored) {
+        ++m_changes;
         if (m_rules.newAtFront) m_records.prepend(*stored);
         else m_records.append(*stored);
         if (m_rules.notifyAfterAdd) notify();
@@ -114,6 +116,7 @@ QCoro::Task<std::optional<M>> RecordListHolder<M>::editRecord(M record)
     }
     if (!self) co_return stored;
     if (stored) {
+        ++m_changes;
         if (record_list::replaceFirst(m_records, *stored) && m_rules.notifyAfterReplace) notify();
     } else {
         failed(*failure);
@@ -134,7 +137,10 @@ QCoro::Task<bool> RecordListHolder<M>::removeRecord(M record)
         // The record stays in the list.
     }
     if (!self) co_return removed;
-    if (removed) record_list::removeMatching(m_records, record, m_rules.removal);
+    if (removed) {
+        ++m_changes;
+        record_list::removeMatching(m_records, record, m_rules.removal);
+    }
     notify();
     co_return removed;
 }
@@ -160,6 +166,50 @@ QCoro::Task<int> RecordListHolder<M>::syncRecords()
     m_isSyncing = false;
     notify();
     co_return unreadable;
+}
+
+template <typename M>
+QCoro::Task<> RecordListHolder<M>::pullInBackground()
+{
+    if (m_isSyncing || m_pulling) co_return; // the one running brings the same list
+    QPointer<StateHolder> self(this);
+    m_pulling = true;
+    try {
+        co_await m_repository.syncWithServer();
+    } catch (...) {
+    }
+    // A record added, changed or removed here while the list was being read is read again
+    // with it (the list read before it would undo it).
+    std::optional<typename RecordRepository<M>::Listed> fresh;
+    for (;;) {
+        if (!self) co_return;
+        const quint64 changes = m_changes;
+        try {
+            fresh = co_await m_repository.list();
+        } catch (...) {
+            fresh.reset();
+        }
+        if (!self) co_return;
+        if (m_changes == changes) break;
+    }
+    m_pulling = false;
+    if (!fresh || fresh->rows == m_records) co_return;
+    m_records = std::move(fresh->rows);
+    listTaken();
+    notify();
+}
+
+template <typename M>
+void RecordListHolder<M>::addView(QObject *view, std::function<bool()> shown)
+{
+    m_views.removeIf([](const View &v) { return !v.view; });
+    m_views.append({view, std::move(shown)});
+}
+
+template <typename M>
+bool RecordListHolder<M>::isShown() const
+{
+    return std::any_of(m_views.begin(), m_views.end(), [](const View &v) { return v.view && v.shown(); });
 }
 
 template class RecordListHolder<TableModel>;

@@ -12,7 +12,10 @@
 // - sync: refused while one runs; the syncing flag around the repository's synchronisation
 //   and a fresh list;
 // - a background push that ended: the row is read back and put in place of its entries (its
-//   server id, "synced"); one notification when that changed them, no reload of the list.
+//   server id, "synced"); one notification when that changed them, no reload of the list;
+// - a background pull (beside a pull of the games): no flag; the repository's
+//   synchronisation and a fresh list, one notification when the list changed; refused while
+//   a sync or another such pull runs.
 // Failures of the repository never leave the holder: the list keeps what it had, the flags
 // are cleared as on success, and the kind may keep the failure's text (failed()).
 // A load and a sync answer how many items of the back-end's list they met that could not be
@@ -22,6 +25,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -44,6 +48,13 @@ public:
     std::optional<M> namedByGame(qint64 ref) const { return record_list::findNamedByGame(m_records, ref); }
     // Sets the loading flag and notifies.
     void setLoading(bool value);
+
+    // The background pull (see above). Never fails.
+    QCoro::Task<> pullInBackground();
+    // A screen shows this list while `shown` answers true (for as long as `view` lives).
+    void addView(QObject *view, std::function<bool()> shown);
+    // Some screen shows the list now.
+    bool isShown() const;
 
 protected:
     // Where the kinds differ.
@@ -79,11 +90,20 @@ private:
     // Puts the row as stored now in place of the entries with its local id.
     QCoro::Task<> takeStoredRow(qint64 localId);
 
+    struct View
+    {
+        QPointer<QObject> view;
+        std::function<bool()> shown;
+    };
+
     RecordRepository<M> &m_repository;
     Rules m_rules;
     QList<M> m_records;
+    QList<View> m_views;
     bool m_isLoading = false;
     bool m_isSyncing = false;
+    bool m_pulling = false;
+    quint64 m_changes = 0; // records added, changed or removed here
 };
 
 } // namespace dk

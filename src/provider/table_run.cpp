@@ -3,6 +3,7 @@
 #include "core/platform/alert_sound.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_map.h"
@@ -439,9 +440,14 @@ QCoro::Task<bool> TableRun::stop()
     const QVariantList memberList = m_memberId ? QVariantList{*m_memberId} : QVariantList{};
     const qsizetype lineCount = m_items.size();
     const double canteen = canteenTotal();
+    // The session's games as billed, kept with the row: the running one ends with it.
+    QList<QVariantMap> played = breakdown();
+    for (QVariantMap &g : played) {
+        if (isNullish(g.value(QStringLiteral("end")))) g.insert(QStringLiteral("end"), endText);
+    }
 
     GameProvider &holder = games();
-    bool ended = co_await holder.endGame(endText, gameId, members, lines, total);
+    bool ended = co_await holder.endGame(endText, gameId, members, lines, total, std::move(played));
     if (!self) co_return ended;
     if (!ended) {
         // Either the store failed or the row had already ended (then it counts as stopped).

@@ -105,6 +105,8 @@ private slots:
         // Held as long, after the first: by its answer the first one's hold has ended too.
         const HttpResult waited = s.post("/api/tables", "{\"table_name\":\"T2\"}", club.token);
         QCOMPARE(waited.status, 201);
+        QCOMPARE(s.server->requests().first().routeStatus, 0); // never handled
+        QCOMPARE(s.server->requests().last().routeStatus, 201);
         const QJsonArray stored = s.get("/api/tables", club.token).list();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().toObject().value("table_name").toString(), QStringLiteral("T2"));
@@ -223,6 +225,15 @@ private slots:
         QCOMPARE(order, (QList<QByteArray>{"Content-Type", "Accept", "Authorization"}));
         QCOMPARE(recorded[1].method, QStringLiteral("DELETE"));
         QCOMPARE(recorded[1].path, QStringLiteral("/api/pricelists/12345"));
+        // What each route answered, and when each arrived.
+        QCOMPARE(recorded[0].routeStatus, 201);
+        QCOMPARE(recorded[1].routeStatus, 404);
+        QVERIFY(QDateTime::fromString(recorded[0].receivedAt, Qt::ISODateWithMs).isValid());
+        QVERIFY(recorded[0].receivedAt <= recorded[1].receivedAt);
+        // A request an override answers in the route's place was not handled.
+        s.server->setOverride("GET", "/api/tables", Override{503, "{}", 0, 1});
+        QCOMPARE(s.get("/api/tables", club.token).status, 503);
+        QCOMPARE(s.server->requests().last().routeStatus, 0);
 
         s.server->clearRequests();
         QCOMPARE(s.server->requests().size(), 0);

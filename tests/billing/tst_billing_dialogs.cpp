@@ -1,11 +1,14 @@
 #include "billing_test_support.h"
+#include "records/records_fixture.h"
 #include "support/fit_checks.h"
 #include "support/paste.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 #include "widgets/widget_test_support.h"
 
+#include "app/app_providers.h"
 #include "core/validators/pasted_amount.h"
+#include "provider/settings_provider.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
 #include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
@@ -133,6 +136,55 @@ private slots:
                 whole = whole || (l->text() == QLatin1String(amount) && l->width() >= l->sizeHint().width());
             QVERIFY2(whole, amount);
         }
+    }
+
+    // The club's and the customer's names go on to further lines, centred, as the printed
+    // receipt does: whole and inside the paper, never cut.
+    void clubAndCustomerNamesWrapOnThePaper_data() { addLongNameRows({QSize(1400, 900), QSize(800, 600)}); }
+    void clubAndCustomerNamesWrapOnThePaper()
+    {
+        const auto [name, window] = fetchLongNameRow();
+        RecordsFixture fx;
+        fx.start();
+        {
+            AppProviders providers;
+            providers.makeCurrent();
+            SettingsProvider &settings = providers.settings();
+            await(settings.fetchUserData());
+            QVERIFY(settings.clubSettings());
+            const ClubSettingsModel club = *settings.clubSettings();
+            QVERIFY(await(settings.updateClub({name, club.username, club.phone, club.email, club.address})));
+            await(settings.fetchUserData());
+            QCOMPARE(settings.clubSettings()->clubName, name);
+
+            auto win = dialogWindow(window.width(), window.height());
+            QVERIFY(win);
+            SessionBill b = bill();
+            b.member = member(3, name);
+            ModalRoute *route = ThermalReceiptPreviewDialog::show(win.get(), b);
+            auto *preview = qobject_cast<ThermalReceiptPreviewDialog *>(route->content());
+            QVERIFY(preview);
+            QTRY_VERIFY(preview->geometry() == route->wantedGeometry());
+            const QStringList texts = preview->paperTexts();
+            for (const QString &whole : {name.toUpper(), name, QStringLiteral("Customer: ") + name})
+                QVERIFY2(texts.contains(whole), qPrintable(whole.left(80)));
+            auto *paper = preview->findChild<QScrollArea *>();
+            QVERIFY(paper && paper->widget());
+            QVERIFY(paper->widget()->findChildren<ElidedLabel *>().isEmpty());
+            const QList<QWidget *> names = paper->widget()->findChildren<QWidget *>(QStringLiteral("receiptName"));
+            QCOMPARE(names.size(), club.phone.isEmpty() ? 3 : 4);
+            int wrapped = 0;
+            for (QWidget *n : names) {
+                const QRect at(n->mapTo(paper->widget(), QPoint(0, 0)), n->size());
+                QVERIFY(at.left() >= 0 && at.right() < paper->widget()->width());
+                QVERIFY(n->height() >= n->heightForWidth(n->width()));
+                if (n->heightForWidth(n->width()) > QFontMetrics(n->font()).lineSpacing() + 1) ++wrapped;
+            }
+            QCOMPARE(wrapped, 3); // the club's name, in capitals and as written, and the customer's
+            route->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        fx.stop();
     }
 
     // Confirm Amount: "Payment for" and the name give way (elided, whole in the tooltip);

@@ -8,8 +8,10 @@
 #include "app/app_providers.h"
 #include "provider/game_provider.h"
 #include "provider/pricelist_provider.h"
+#include "provider/product_provider.h"
 #include "provider/table_provider.h"
 #include "screens/monitoring/billing/confirm_amount_dialog.h"
+#include "screens/monitoring/billing/session_receipt_dialog.h"
 #include "screens/monitoring/billing/thermal_receipt_preview_dialog.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/monitoring_bars.h"
@@ -23,6 +25,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/card_parts.h"
+#include "shared/widgets/monitoring/pickers.h"
 #include "shared/widgets/monitoring/table_card.h"
 #include "shared/widgets/responsive_switch.h"
 
@@ -206,6 +209,145 @@ private slots:
         MessageBarHost::of(window.get())->clear();
         await(UnpaidGamesPanel::confirm(panel, window.get(), *again, 750, LocalPaymentMode::cash));
         QCOMPARE(MessageBarHost::of(window.get())->currentText(), QString("Payment failed"));
+    }
+
+    // A session of several games is billed game by game. Table 1 plays 8 Ball (300), then from
+    // "+ Game" 10 Ball by the minute (53) for 10 minutes, with 2 Chips from the canteen; a game
+    // another counter ended on Table 2 comes in with a pull. Both bills merged on one ticket:
+    // the details, the bill, the preview and the printed receipt list the session's two games
+    // each at its price, and the pulled game as the one line it always was.
+    void severalGamesOfASessionAreBilledGameByGame()
+    {
+        FixedClock clock(at("2025-03-07T14:00:00"));
+        fx.setOnline(true);
+        QVERIFY(await(providers->pricelists().addPricelist(NewPricelist{"8 Ball", 300, "fixed"})));
+        QVERIFY(await(providers->pricelists().addPricelist(NewPricelist{"10 Ball", 53, "per_minute"})));
+        QVERIFY(await(providers->products().addProduct(NewProduct{"Chips", 50, "Food / Snacks", 10})));
+        await(providers->tables().syncNow()); // the tables reach the back-end
+        fx.idle();
+        const QList<TableModel> tables = providers->tables().tables();
+        QCOMPARE(tables.size(), 2);
+        QVERIFY(tables[1].serverId);
+
+        // Another counter's game on Table 2, ended and unpaid, pulled here.
+        const QJsonObject other{{"start_time", "2025-03-07 13:00:00"}, {"end_time", "2025-03-07 13:40:00"},
+                                {"status", "unpaid"}, {"game_total", 450}, {"products", QJsonArray()},
+                                {"member_ids", QJsonArray()}, {"game_type", "Century"}, {"player_mode", "Single"},
+                                {"price_per_minute", 450}};
+        QCOMPARE(fx.standIn->post(QStringLiteral("/api/gameend/%1").arg(*tables[1].serverId),
+                                  QJsonDocument(other).toJson(QJsonDocument::Compact), fx.account.token).status / 100, 2);
+        await(providers->games().loadGames());
+
+        open(1600);
+        TableCard *card = cardOf(*tables[0].id);
+        QVERIFY(card);
+        auto *idle = qobject_cast<IdleFace *>(card->face());
+        QVERIFY(idle);
+        tap(idle->startButton());
+        QTRY_VERIFY(!card->run()->isCreatePending());
+
+        // 14:30: "+ Game", 10 Ball single.
+        Clock::advance(30 * 60'000);
+        auto *active = qobject_cast<ActiveFace *>(card->face());
+        QVERIFY(active);
+        tap(active->addGamePill());
+        ModalRoute *route = ModalHost::top(window.get());
+        QVERIFY(route);
+        const QList<cards::SegmentBar *> bars = route->content()->findChildren<cards::SegmentBar *>();
+        QCOMPARE(bars.size(), 2);
+        QTest::mouseClick(bars[0], Qt::LeftButton, {}, bars[0]->segmentRect(1).center());
+        tap(route->content()->findChild<FilledButton *>());
+        QTRY_VERIFY(card->run()->gameCount() == 2 && !ModalHost::hasOpenModal(window.get()));
+
+        // 2 Chips.
+        tap(active->inventoryButton());
+        auto *picker = topContent<InventoryPicker>(window.get());
+        QVERIFY(picker);
+        tap(picker->rows()[0]->plusButton());
+        tap(picker->rows()[0]->plusButton());
+        tap(picker->confirmButton());
+        QTRY_VERIFY(card->run()->canteenItems().size() == 1 && !ModalHost::hasOpenModal(window.get()));
+
+        // 14:40: STOP. The row carries the whole bill; its two games are kept with it.
+        Clock::advance(10 * 60'000);
+        tap(active->stopButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->run()->isRunning() && !card->run()->isStopping(), 10000);
+        UnpaidGamesPanel *panel = screen->desktop()->panel();
+        QTRY_VERIFY(panel->bills().size() == 2 && panel->bills().first().first().totalPrice);
+        const UnpaidBill session = panel->bills().first(); // the newest
+        QCOMPARE(session.first().tableId, *tables[0].id);
+        QCOMPARE(session.sum(), 300.0 + 530.0 + 100.0);
+
+        // Both merged on one ticket.
+        for (BillCard *c : panel->cards()) tap(c->checkBox());
+        tap(panel->mergeButton());
+        QTRY_COMPARE(panel->bills().size(), 1);
+
+        // The details list the session's games, each at its price and time; the pulled game
+        // has none.
+        panel->showTicketDetails(panel->bills().first());
+        auto *details = topContent<DialogFrame>(window.get());
+        QVERIFY(details);
+        QStringList shown;
+        for (const QLabel *l : details->findChildren<QLabel *>()) {
+            const auto *elided = qobject_cast<const ElidedLabel *>(l);
+            shown << (elided ? elided->fullText() : l->text());
+        }
+        const qsizetype first = shown.indexOf("8 Ball (Single)");
+        QVERIFY2(first >= 0, qPrintable(shown.join(" | ")));
+        QCOMPARE(shown.mid(first, 6), (QStringList{"8 Ball (Single)", "PKR 300.0", "02:00 PM → 02:30 PM",
+                                                   "10 Ball (Single)", "PKR 530.0", "02:30 PM → 02:40 PM"}));
+        QCOMPARE(shown.count("Century (Single)"), 0);
+        ModalHost::close(details);
+        QTRY_VERIFY(!ModalHost::hasOpenModal(window.get()));
+
+        // Print, cash for the whole amount: the bill lists three games.
+        tap(panel->cards().first()->printChip());
+        ConfirmAmountDialog *amount = ConfirmAmountDialog::of(ModalHost::top(window.get()));
+        QVERIFY(amount);
+        QCOMPARE(amount->field()->edit()->text(), QString("1380"));
+        QSignalSpy paid(panel, &UnpaidGamesPanel::paymentFinished);
+        tap(amount->proceedButton());
+        QVERIFY(paid.wait(10000));
+        QCOMPARE(paid.first().first().toBool(), true);
+        auto *billDialog = top<DialogFrame>();
+        QVERIFY(billDialog);
+        const QStringList billTexts = labelTexts(billDialog);
+        const qsizetype played = billTexts.indexOf("GAMES PLAYED");
+        QVERIFY(played >= 0);
+        QCOMPARE(billTexts.mid(played, 4), (QStringList{"GAMES PLAYED", "3", "TOTAL GAMES", "3"}));
+        const qsizetype games = billTexts.indexOf("GAME");
+        QVERIFY(games >= 0);
+        QCOMPARE(billTexts.mid(games, 14),
+                 (QStringList{"GAME", "MODE", "COST", "8 Ball", "Single", "PKR 300", "10 Ball", "Single", "PKR 530",
+                              "Century", "Single", "PKR 450", "Session Total", "PKR 1280"}));
+
+        // The preview.
+        tap(billDialog->actionRow()->findChild<FilledButton *>());
+        auto *preview = top<ThermalReceiptPreviewDialog>();
+        QVERIFY(preview);
+        const QStringList paper = preview->paperTexts();
+        const qsizetype rows = paper.indexOf("8 Ball (Single) | 300.00 PKR");
+        QVERIFY2(rows >= 0, qPrintable(paper.join(" | ")));
+        QCOMPARE(paper.mid(rows, 3), (QStringList{"8 Ball (Single) | 300.00 PKR", "10 Ball (Single) | 530.00 PKR",
+                                                  "Century (Single) | 450.00 PKR"}));
+        QVERIFY(paper.contains("  Chips x2 | 100.00 PKR"));
+
+        // The receipt text.
+        LogCapture log;
+        tap(preview->printButton());
+        QTRY_VERIFY(log.lines.contains(QString::fromUtf8("[PRINTER] ✅ Print job complete (DEBUG — no real printer)")));
+        const QString dash(48, u'-');
+        const QStringList receipt{"Table 1", dash,
+                                  "8 Ball (Single)" + spaces(23) + "300.00 PKR",
+                                  "10 Ball (Single)" + spaces(22) + "530.00 PKR",
+                                  "Century (Single)" + spaces(22) + "450.00 PKR", dash,
+                                  "Session Total" + spaces(24) + "1280.00 PKR", "", "  Games: 3", "", dash,
+                                  "CANTEEN ITEMS", dash, "  Chips x2" + spaces(28) + "100.00 PKR",
+                                  "Canteen Total" + spaces(25) + "100.00 PKR", dash};
+        const qsizetype from = log.lines.indexOf(framed({"Table 1"}).first());
+        QVERIFY(from >= 0);
+        QCOMPARE(log.lines.mid(from, receipt.size()), framed(receipt));
     }
 
     // The counter's whole road through the real cards and panel: games started and stopped on

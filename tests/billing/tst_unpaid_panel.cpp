@@ -6,6 +6,8 @@
 #include "widgets/widget_test_support.h"
 
 #include "app/app_providers.h"
+#include "core/models/session_bill.h"
+#include "core/utils/money.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/table_provider.h"
@@ -110,6 +112,37 @@ private slots:
         QCOMPARE(games[0].value("cost").toDouble(), 470.0);
         QCOMPARE(games[1].value("cost").toDouble(), 390.0);
         QCOMPARE(games[0].value("cost").toDouble() + games[1].value("cost").toDouble() + canteenTotal(items), bill.sum());
+    }
+
+    // A game whose session's games were kept at its STOP is billed game by game, each at its
+    // price; a game without them (ended on another counter), or whose total no longer adds up
+    // to them (changed there since), is one line at its total less its canteen lines.
+    void sessionGamesMakeTheBreakdown_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QStringList>("lines"); // "type mode cost"
+        QTest::newRow("kept, adding up") << 930.0 << true << QStringList{"8 Ball Single 300.0", "10 Ball Double 530.0"};
+        QTest::newRow("none kept") << 930.0 << false << QStringList{"Century Single 830.0"};
+        QTest::newRow("total changed since") << 1030.0 << true << QStringList{"Century Single 930.0"};
+    }
+    void sessionGamesMakeTheBreakdown()
+    {
+        QFETCH(double, total);
+        QFETCH(bool, kept);
+        QFETCH(QStringList, lines);
+        GameModel g = game(4, 1, std::nullopt, "2025-03-07 09:40:00", total);
+        g.productsRaw = "[" + line(1, "Chips", 2, 50) + "]";
+        QHash<qint64, QList<QVariantMap>> sessions;
+        if (kept)
+            sessions.insert(4, {{{"type", "8 Ball"}, {"mode", "Single"}, {"cost", 300.0}, {"start", "2025-03-07 09:00:00"},
+                                 {"end", "2025-03-07 09:30:00"}},
+                                {{"type", "10 Ball"}, {"mode", "Double"}, {"cost", 530.0}, {"start", "2025-03-07 09:30:00"},
+                                 {"end", "2025-03-07 09:40:00"}}});
+        QStringList got;
+        for (const QVariantMap &m : unpaid_bills::breakdown(unpaid_bills::group({g}).first(), sessions))
+            got << QStringLiteral("%1 %2 %3").arg(billGameType(m), billGameMode(m), money::shortest(billGameCost(m)));
+        QCOMPARE(got, lines);
     }
 
     void times()
@@ -293,6 +326,39 @@ private slots:
         QTRY_VERIFY(!ModalHost::top(window.get()));
         payThroughChip(b, {}, false); // khata: the member pays
         QCOMPARE(RecordsFixture::localRows("members").last().value("current_balance").toDouble(), 300.0);
+    }
+
+    // A tap on a bill's check box selects that bill's games and no other, wherever the bill is
+    // listed (each game selected rebuilds the list the tap was read from); a second tap clears it.
+    void checkBoxSelectsItsBillWherever_data()
+    {
+        QTest::addColumn<int>("games");
+        QTest::addColumn<bool>("ticket"); // the first two games merged into one bill
+        QTest::addColumn<int>("place");   // of the bill tapped
+        QTest::newRow("the first of two bills") << 2 << false << 0;
+        QTest::newRow("the last of two bills") << 2 << false << 1;
+        QTest::newRow("the middle of three bills") << 3 << false << 1;
+        QTest::newRow("a ticket of two games and a bill: the first") << 3 << true << 0;
+        QTest::newRow("a ticket of two games and a bill: the last") << 3 << true << 1;
+    }
+    void checkBoxSelectsItsBillWherever()
+    {
+        QFETCH(int, games);
+        QFETCH(bool, ticket);
+        QFETCH(int, place);
+        QList<qint64> ids;
+        for (int table = 1; table <= games; ++table) ids << ended(table);
+        if (ticket) await(this->games().mergeGames({ids[0], ids[1]}));
+        settle();
+        QCOMPARE(panel->bills().size(), ticket ? games - 1 : games);
+        const UnpaidBill bill = panel->bills().at(place);
+        QTest::mouseClick(panel->cards().at(place)->checkBox(), Qt::LeftButton);
+        QCOMPARE(panel->selectedIds(), bill.gameIds());
+        QCOMPARE(panel->selectedLabel()->text(), QString::number(bill.games.size()) + " selected");
+        QVERIFY(panel->cardOf(bill.key)->state().selected);
+        QTest::mouseClick(panel->cardOf(bill.key)->checkBox(), Qt::LeftButton);
+        QVERIFY(panel->selectedIds().isEmpty());
+        QVERIFY(!panel->cardOf(bill.key)->state().selected);
     }
 
     void mergeGivesOneTicketAndClearsTheSelection()

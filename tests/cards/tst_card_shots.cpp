@@ -4,6 +4,7 @@
 
 #include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
+#include "services/game_service.h"
 #include "screens/monitoring/history_dialog.h"
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/select_table_dialog.h"
@@ -212,6 +213,24 @@ private slots:
             save(QStringLiteral("paid-on-another-counter-%1x%2").arg(size.width()).arg(size.height()));
             MessageBarHost::of(f.window.get())->clear();
         }
+        // On the desktop the unpaid panel keeps it, over the bills, until closed.
+        f.setOnline(true);
+        TableModel vip = c;
+        vip.tableName = paid.tableName;
+        QVERIFY(await(f.providers->tables().editTable(vip)));
+        const GameModel stored = await(GameRepository::instance().createGame(g));
+        await(f.games().syncPending());
+        GameModel there = GameModel::fromJson(CardsFixture::gameRow(*stored.id));
+        there.tableId = test::localRow(QStringLiteral("tables"), *c.id).value("server_id").toLongLong();
+        there.status = QStringLiteral("paid");
+        there.paymentMode = QStringLiteral("cash");
+        there.ticketId = 42;
+        f.standIn->post(QStringLiteral("/api/gameend/%1").arg(there.tableId), GameService::pushBody(there).toJson(),
+                        f.account.token);
+        const qint64 ticket = await(f.games().mergeGames({*stored.id}));
+        await(f.games().payBill({*stored.id}, ticket, LocalPaymentMode::cash, std::nullopt, 449.5));
+        QTRY_VERIFY(!f.games().paidThere().isEmpty());
+        save("paid-on-another-counter-panel");
     }
 };
 

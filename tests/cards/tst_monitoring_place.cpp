@@ -10,6 +10,7 @@
 #include "shared/widgets/unreadable_records.h"
 #include "screens/monitoring/monitoring_frame.h"
 #include "screens/monitoring/monitoring_key_actions.h"
+#include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/table_tiles.h"
 #include "shared/widgets/buttons/filled_button.h"
@@ -56,9 +57,9 @@ class MonitoringPlaceTest : public QObject
     CardsFixture f;
     MonitoringScreen *screen = nullptr;
 
-    bool openScreen()
+    bool openScreen(int width = 1600)
     {
-        f.window = test::screenWindow(1600, 1000, screen);
+        f.window = test::screenWindow(width, 1000, screen);
         if (!f.window) return false;
         return QTest::qWaitFor([this] { return screen->tiles() && !screen->tiles()->showsSpinner(); }, 5000);
     }
@@ -241,10 +242,18 @@ private slots:
         QCOMPARE(CardsFixture::gameRow(gameId).value("is_synced").toInt(), 1);
     }
 
-    // A bill taken here in cash that another counter took first: the sync control's push
-    // reads the back-end's copy first, keeps its payment, and the operator is told in red.
-    void billPaidOnAnotherCounterShowsItsBar()
+    // A bill taken here in cash that another counter took first: the payment's own push reads
+    // the back-end's copy first and keeps its payment; the desktop's unpaid panel keeps it
+    // until the operator closes it, a narrow window (no panel) tells it in red.
+    void billPaidOnAnotherCounterIsTold_data()
     {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop: the unpaid panel keeps it") << 1600;
+        QTest::newRow("narrow: a red bar") << 1000;
+    }
+    void billPaidOnAnotherCounterIsTold()
+    {
+        QFETCH(int, width);
         f.setOnline(true);
         const TableModel table = f.addTable(QStringLiteral("Table 3"));
         CardsFixture::idle();
@@ -268,14 +277,21 @@ private slots:
                                 f.account.token)
                     .status == 200);
 
+        QVERIFY(openScreen(width));
         const qint64 ticket = await(f.games().mergeGames({*stored.id}));
         await(f.games().payBill({*stored.id}, ticket, LocalPaymentMode::cash, std::nullopt, 200));
-        QVERIFY(openScreen());
-        click(screen->bar()->syncControl());
+        const QString told = QStringLiteral("Table 3: PKR 200 was also paid on another counter (cash there); "
+                                            "give back the cash taken here or correct it.");
         MessageBarHost *bars = MessageBarHost::of(f.window.get());
-        QVERIFY(QTest::qWaitFor([&] { return bars->isShowing(); }, 15000));
-        QCOMPARE(bars->currentText(), QStringLiteral("Table 3: PKR 200 was also paid on another counter (cash there); "
-                                                     "give back the cash taken here or correct it."));
+        if (screen->desktop()) {
+            UnpaidGamesPanel *panel = screen->desktop()->panel();
+            QTRY_COMPARE(panel->paidThereCards().size(), 1);
+            QCOMPARE(panel->paidThereCards().first()->text(), told);
+            QVERIFY(!bars->isShowing());
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return bars->isShowing(); }, 15000));
+            QCOMPARE(bars->currentText(), told);
+        }
         QCOMPARE(CardsFixture::gameRow(*stored.id).value("ticket_id").toLongLong(), 42);
         QCOMPARE(f.serverList(ApiConstants::allGames).first().toObject().value("ticket_id").toInteger(), 42);
     }

@@ -10,12 +10,18 @@
 #include "core/sync/sync_service.h"
 #include "database/database_helper.h"
 #include "database/repositories/game_repository.h"
+#include "core/window/fake_window_manager.h"
+#include "provider/dashboard_provider.h"
+#include "screens/monitoring/monitoring_key_actions.h"
+#include "screens/shell/main_shell.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_faces.h"
+#include "shared/widgets/monitoring/pickers.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QSemaphore>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -164,7 +170,13 @@ private slots:
         QVERIFY(await(run->stop()));
         const QVariantMap row = CardsFixture::gameRow(id);
         QCOMPARE(row.value("total_price").toDouble(), canteen ? 400.0 : 300.0);
-        if (canteen) QVERIFY(row.value("products").toString().contains(QStringLiteral("\"name\":\"Cola\",\"quantity\":1")));
+        if (canteen) {
+            // (As the back-end's copy, once the bill's push and the pull after it are in.)
+            const QList<GameProduct> lines = GameModel::fromJson(row).productsList();
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(lines.first().name, QStringLiteral("Cola"));
+            QCOMPARE(lines.first().quantity, 1);
+        }
         else QCOMPARE(row.value("member_ids").toString(), QStringLiteral("[%1]").arg(*bilal.id));
         QCOMPARE(f.games().unpaidGames().size(), 1);
         QCOMPARE(f.games().unpaidGames().first().totalPrice, canteen ? 400.0 : 300.0);
@@ -473,8 +485,11 @@ private slots:
             f.setOnline(false);
         }
         await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, 173, LocalPaymentMode::cash));
-        QCOMPARE(MessageBarHost::of(f.window.get())->currentText(),
-                 QStringLiteral("Table 2 was stopped and billed on another counter: cash, PKR 186"));
+        QTRY_COMPARE(panel->paidThereCards().size(), 1);
+        QCOMPARE(panel->paidThereCards().first()->text(),
+                 QStringLiteral("Table 2 was stopped and billed on another counter: cash, PKR 186. "
+                                "Not paid here: give back any cash taken for this bill."));
+        QVERIFY(!MessageBarHost::of(f.window.get())->isShowing()); // the card tells it
         const QVariantMap row = CardsFixture::gameRow(id);
         QCOMPARE(row.value("status").toString(), QStringLiteral("paid"));
         QCOMPARE(row.value("ticket_id").toLongLong(), 777);
@@ -483,6 +498,231 @@ private slots:
         f.setOnline(true);
         await(f.games().syncPending());
         QCOMPARE(onlyServerGame(), before);
+    }
+
+    // A bill found paid on the other counter stays at the top of the unpaid panel, naming the
+    // table, the amount and what to do, through every later change of the list, until the
+    // operator closes it.
+    void aBillPaidThereStaysOnThePanelUntilClosed_data()
+    {
+        QTest::addColumn<bool>("paidHereFirst");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("found by the look before paying")
+            << false << "Table 2 was stopped and billed on another counter: cash, PKR 186. "
+                        "Not paid here: give back any cash taken for this bill.";
+        QTest::newRow("found by the push of the payment taken here")
+            << true << "Table 2: PKR 173 was also paid on another counter (cash there); "
+                       "give back the cash taken here or correct it.";
+    }
+    void aBillPaidThereStaysOnThePanelUntilClosed()
+    {
+        QFETCH(bool, paidHereFirst);
+        QFETCH(QString, told);
+        const TableModel t = f.addTable(QStringLiteral("Table 2"));
+        const TableModel t3 = f.addTable(QStringLiteral("Table 3"));
+        f.addRule(QStringLiteral("Century"), 173);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *run = f.readyRun(t);
+        QVERIFY(startedAndPushed(run));
+        f.setOnline(false);
+        QVERIFY(await(run->stop()));
+        QTRY_COMPARE(panel->bills().size(), 1);
+        otherPushes(onlyServerGame(), {{"end_time", "2025-03-07 09:10:00"}, {"game_total", 186.0}, {"status", "paid"},
+                                       {"payment_mode", "cash"}, {"ticket_id", 777}});
+        panel->rebuild();
+        const std::optional<UnpaidGamesPanel::Snapshot> snapshot = panel->snapshotOf(panel->bills().first());
+        QVERIFY(snapshot);
+        f.setOnline(!paidHereFirst); // offline, the payment is taken here and its push waits
+        await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, 173, LocalPaymentMode::cash));
+        if (paidHereFirst) {
+            f.setOnline(true);
+            await(f.games().syncPending());
+        }
+        QTRY_COMPARE(panel->paidThereCards().size(), 1);
+        PaidThereCard *card = panel->paidThereCards().first();
+        QCOMPARE(card->text(), told);
+        QVERIFY(card->isVisible());
+        QVERIFY(!panel->emptyLabel()->isVisible());
+
+        // It stays while the list changes and long after a message bar would have gone.
+        TableRun *other = f.readyRun(t3);
+        QVERIFY(startedAndPushed(other));
+        QVERIFY(await(other->stop()));
+        QTRY_COMPARE(panel->bills().size(), 1);
+        await(f.games().syncPending());
+        QTest::qWait(200);
+        QCOMPARE(panel->paidThereCards(), QList<PaidThereCard *>{card});
+        QVERIFY(card->isVisible());
+        QCOMPARE(panel->layout()->indexOf(card), -1); // inside the list, above the bills
+        QVERIFY(card->mapTo(panel, QPoint()).y() < panel->cardOf(panel->bills().first().key)->mapTo(panel, QPoint()).y());
+
+        QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(panel->paidThereCards().isEmpty());
+        QVERIFY(f.games().paidThere().isEmpty());
+        QCOMPARE(panel->bills().size(), 1); // the other table's bill stays
+    }
+
+    // The other counter stopped and paid a game this counter shows running (its own pushes
+    // reached the back-end). After this counter's next STOP (of another table) or its Sync,
+    // the card lets the game go, the unpaid panel and F2's list drop it, and the close guard
+    // lets the window close.
+    void aGameStoppedAndPaidElsewhereLeavesEveryScreen_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("startedHere");
+        QTest::newRow("started here, A stops another table") << "stop" << true;
+        QTest::newRow("started here, A presses Sync") << "sync" << true;
+        QTest::newRow("taken up from B, A presses Sync") << "sync" << false;
+    }
+    void aGameStoppedAndPaidElsewhereLeavesEveryScreen()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, startedHere);
+        FakeWindowManager wm;
+        const TableModel t1 = f.addTable(QStringLiteral("Table 1"));
+        const TableModel t2 = f.addTable(QStringLiteral("Table 2"));
+        f.addRule(QStringLiteral("Century"), 300);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *r1 = f.readyRun(t1);
+        TableRun *r2 = f.readyRun(t2);
+        qint64 serverId = 0;
+        if (startedHere) {
+            const qint64 id = startedAndPushed(r1);
+            QVERIFY(id);
+            serverId = CardsFixture::gameRow(id).value("server_id").toLongLong();
+        } else {
+            serverId = otherStarts(wireId("tables", *t1.id), 300).value("id").toInteger();
+            await(f.games().loadGames());
+            QTRY_VERIFY(r1->isRunning());
+        }
+        const bool stop = road == QLatin1String("stop");
+        if (stop) QVERIFY(r2->start() && CardsFixture::settled(r2));
+        QTRY_COMPARE(billsOf(*t1.id).size(), 1);
+        MonitoringKeyActions keys(f.window.get(), {});
+        QVERIFY(keys.runningTables().contains(*t1.id));
+        MainShell shell(MainShell::kMonitoringIndex);
+        shell.onWindowClose();
+        QVERIFY(!wm.destroyed);
+
+        otherPushes(serverGame(serverId), {{"end_time", "2025-03-07 09:05:00"}, {"game_total", 300.0}, {"status", "paid"},
+                                           {"payment_mode", "cash"}, {"ticket_id", 555}});
+        Clock::advance(10 * 60'000);
+        if (stop) QVERIFY(await(r2->stop()));
+        else await(f.games().syncPending());
+
+        QTRY_VERIFY(!r1->isRunning());
+        QTRY_VERIFY(billsOf(*t1.id).isEmpty());
+        QVERIFY(!keys.runningTables().contains(*t1.id));
+        QVERIFY(!f.games().hasActiveGames());
+        shell.onWindowClose();
+        QVERIFY(wm.destroyed);
+    }
+
+    // The other counter raised a game type's price (its push reached the back-end). The pull
+    // this counter makes after its own STOP, payment or Sync brings the new price into its
+    // store in the background, and its next game on any table is billed at it. Control: the
+    // dashboard's synchronise-all.
+    void aPriceRaisedElsewhereIsBilledHere_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("A stops a game") << "stop";
+        QTest::newRow("A takes a payment") << "pay";
+        QTest::newRow("A presses Sync") << "sync";
+        QTest::newRow("control: the dashboard's synchronise-all") << "sync all";
+    }
+    void aPriceRaisedElsewhereIsBilledHere()
+    {
+        QFETCH(QString, road);
+        const TableModel t1 = f.addTable(QStringLiteral("Table 1"));
+        const TableModel t2 = f.addTable(QStringLiteral("Table 2"));
+        const PriceListModel rule = f.addRule(QStringLiteral("8 Ball"), 300);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *r1 = f.readyRun(t1);
+        TableRun *r2 = f.readyRun(t2);
+        QVERIFY(r1->start() && CardsFixture::settled(r1));
+        QCOMPARE(r1->price(), 300.0);
+        if (road == QLatin1String("pay")) {
+            Clock::advance(60'000);
+            QVERIFY(await(r1->stop()));
+            QTRY_COMPARE(panel->bills().size(), 1);
+        }
+
+        const QJsonObject raised{{"game_type", "8 Ball"}, {"cost", 350.0}, {"rate_type", "fixed"}};
+        QVERIFY(f.standIn->put(ApiConstants::pricelists + QStringLiteral("/%1").arg(wireId("pricelists", *rule.id)),
+                               test::jsonText(raised), f.account.token)
+                 .status == 200);
+        Clock::advance(4 * 60'000);
+        if (road == QLatin1String("stop")) {
+            QVERIFY(await(r1->stop()));
+        } else if (road == QLatin1String("pay")) {
+            const std::optional<UnpaidGamesPanel::Snapshot> snapshot = panel->snapshotOf(panel->bills().first());
+            QVERIFY(snapshot);
+            await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, 300, LocalPaymentMode::cash));
+        } else if (road == QLatin1String("sync")) {
+            await(f.games().syncPending());
+        } else {
+            await(f.providers->dashboard().syncAllData());
+        }
+
+        // In the store and in the list the cards bill by, without a sync button pressed.
+        QTRY_COMPARE(test::localRow(QStringLiteral("pricelists"), *rule.id).value("cost").toDouble(), 350.0);
+        QTRY_COMPARE(f.providers->pricelists().getById(*rule.id)->cost, 350.0);
+        QVERIFY(r2->start() && CardsFixture::settled(r2));
+        QCOMPARE(r2->price(), 350.0);
+        QCOMPARE(CardsFixture::gameRow(*r2->currentGameId()).value("price_per_minute").toDouble(), 350.0);
+    }
+
+    // Beside that pull, the members and the canteen items come in too while a screen shows
+    // their list (a picker, their dashboard tab): the dues and the stock another counter
+    // changed are the ones shown. While none is shown they wait for their own sync.
+    void membersAndStockComeInWhileTheirListIsShown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the member picker is open") << "members" << true;
+        QTest::newRow("the canteen picker is open") << "products" << true;
+        QTest::newRow("no list of members is shown") << "members" << false;
+    }
+    void membersAndStockComeInWhileTheirListIsShown()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        const bool members = kind == QLatin1String("members");
+        const TableModel t = f.addTable(QStringLiteral("Table 1"));
+        f.addRule(QStringLiteral("Century"), 300);
+        const MemberModel bilal = f.addMember(QStringLiteral("Bilal"));
+        const ProductModel samosa = f.addProduct(QStringLiteral("Samosa"), 50, 28);
+        test::RecordsFixture::idle();
+        TableRun *run = f.readyRun(t);
+        QVERIFY(run->start() && CardsFixture::settled(run));
+        if (shown) {
+            f.window = std::make_unique<QWidget>();
+            f.window->resize(600, 700);
+            auto *l = new QVBoxLayout(f.window.get());
+            if (members) l->addWidget(new MemberPicker);
+            else l->addWidget(new InventoryPicker);
+            f.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        }
+
+        const QJsonObject dues{{"name", "Bilal"}, {"number", QJsonValue::Null}, {"current_balance", 653.0}};
+        const QJsonObject stock{{"name", "Samosa"}, {"cost", 50.0}, {"category", "Food / Snacks"}, {"quantity", 25}};
+        const QString path = members ? ApiConstants::updateMember + QString::number(wireId("members", *bilal.id))
+                                     : ApiConstants::products + QStringLiteral("/%1").arg(wireId("products", *samosa.id));
+        QCOMPARE(f.standIn->put(path, test::jsonText(members ? dues : stock), f.account.token).status, 200);
+        Clock::advance(60'000);
+        QVERIFY(await(run->stop()));
+        test::RecordsFixture::idle();
+
+        auto held = [&] {
+            return members ? f.providers->members().getById(*bilal.id)->currentBalance
+                           : double(f.providers->products().getById(*samosa.id)->quantity);
+        };
+        if (shown) QTRY_COMPARE(held(), members ? 653.0 : 25.0);
+        else QCOMPARE(held(), 0.0);
     }
 };
 

@@ -93,6 +93,10 @@ const QList<std::pair<QString, QList<Column>>> &expectedSchema()
                                         {"debtor_id", "INTEGER", false, {}, false}, t("sent_at")}},
         // The clubs whose back-end makes a new game record for every push.
         {"record_per_push_clubs", QList<Column>{{"snooker_club_id", "INTEGER", false, {}, true}}},
+        // The games each session was billed for at its STOP, in play order.
+        {"session_games", QList<Column>{{"game_id", "INTEGER", true, {}, true}, {"position", "INTEGER", true, {}, true},
+                                        t("game_type"), t("player_mode"), {"price", "REAL", true, "0", false},
+                                        t("start_time"), t("end_time")}},
     };
     return schema;
 }
@@ -153,7 +157,7 @@ private slots:
                 QVERIFY2(r["type"].toString() == c.type, qPrintable(where));
                 QVERIFY2(r["notnull"].toInt() == (c.notNull ? 1 : 0), qPrintable(where));
                 QVERIFY2(r["dflt_value"].toString() == c.dflt, qPrintable(where + " default " + r["dflt_value"].toString()));
-                QVERIFY2(r["pk"].toInt() == (c.pk ? 1 : 0), qPrintable(where));
+                QVERIFY2((r["pk"].toInt() > 0) == c.pk, qPrintable(where)); // (its place in a key of several columns)
             }
         }
         const int version = dk::test::await(DatabaseHelper::instance().run([](QSqlDatabase &db) {
@@ -169,7 +173,8 @@ private slots:
     // they were. Version 4 kept no back-end ids of rows that went, version 5 no cash payment on
     // file, version 6 no replaced game records, version 8 no clubs known to make a game
     // record for every push, version 9 no club of a replaced game record, version 10 no
-    // copies shared with the back-end (a change waiting then goes out as it stands).
+    // copies shared with the back-end (a change waiting then goes out as it stands), version
+    // 11 no games kept per session (a session ended before bills as one game).
     void earlierVersionFileIsUpgraded_data()
     {
         QTest::addColumn<int>("version");
@@ -183,6 +188,7 @@ private slots:
         QTest::newRow("eighth") << 8;
         QTest::newRow("ninth") << 9;
         QTest::newRow("tenth") << 10;
+        QTest::newRow("eleventh") << 11;
     }
     void earlierVersionFileIsUpgraded()
     {
@@ -202,7 +208,8 @@ private slots:
                                                             {8, "CREATE TABLE payments_here "},
                                                             {9, "CREATE TABLE record_per_push_clubs "},
                                                             {10, "ALTER TABLE replaced_games "},
-                                                            {10, "UPDATE replaced_games "}};
+                                                            {10, "UPDATE replaced_games "},
+                                                            {12, "CREATE TABLE session_games "}};
             for (QString stmt : schemaStatements()) {
                 if (std::any_of(addedTables.begin(), addedTables.end(),
                                 [&](const auto &t) { return t.first > version && stmt.startsWith(t.second); }))
@@ -216,7 +223,7 @@ private slots:
             if (version >= 4)
                 for (const QString &trigger : schemaTriggers())
                     if ((version >= 5 || !trigger.contains("departed_ids")) && (version >= 8 || !trigger.contains("payments_here"))
-                        && !trigger.contains("shared_copy"))
+                        && (version >= 11 || !trigger.contains("shared_copy")) && !trigger.contains("session_games"))
                         sql::exec(old, trigger);
             const QString insert = "INSERT INTO members (name, current_balance, server_id, is_synced) VALUES (?, ?, ?, ?)";
             sql::exec(old, insert, {"Zain", 700.0, 4, 1});
@@ -260,6 +267,12 @@ private slots:
             out["payments here"] = sql::select(db, "PRAGMA table_info(payments_here)").size();
             out["record per push"] = sql::select(db, "PRAGMA table_info(record_per_push_clubs)").size();
             out["game club"] = sql::select(db, "SELECT snooker_club_id FROM games WHERE table_id = 70").value(0).value("snooker_club_id");
+            // The game of the earlier file has no session games kept; one kept now goes with its game.
+            out["session games"] = sql::select(db, "SELECT count(*) FROM session_games").first().first();
+            sql::exec(db, "INSERT INTO session_games (game_id, position, game_type, price) "
+                          "SELECT id, 0, '8 Ball', 300 FROM games WHERE table_id = 70");
+            sql::exec(db, "DELETE FROM games WHERE table_id = 70");
+            out["session games left"] = sql::select(db, "SELECT count(*) FROM session_games").first().first();
             return out;
         }));
         QCOMPARE(read["version"].toInt(), DatabaseHelper::kSchemaVersion);
@@ -270,7 +283,9 @@ private slots:
         QCOMPARE(read["replaced"].toInt(), 2);
         QCOMPARE(read["payments here"].toInt(), 6);
         QCOMPARE(read["record per push"].toInt(), 1);
-        QCOMPARE(read["game club"].toInt(), 7);
+        if (version < 11) QCOMPARE(read["game club"].toInt(), 7); // (the step to version 11 gave it its table's)
+        QCOMPARE(read["session games"].toInt(), 0);
+        QCOMPARE(read["session games left"].toInt(), 0);
         const QVariantList members = read["members"].toList();
         QCOMPARE(members.size(), 3);
         const QVariantMap zain = members[0].toMap();

@@ -1,4 +1,5 @@
 #include "support/child_process.h"
+#include "support/left_suspended.h"
 #include "support/test_registry.h"
 #include "support/wait.h"
 
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 
 using namespace dk;
 using dk::test::await;
@@ -83,8 +85,11 @@ private slots:
         await(DatabaseHelper::instance().run(make));
         report(QStringLiteral("ready ") + DatabaseHelper::databasePath());
 
-        awaitHeldJob();
-        awaitQueuedJob();
+        {
+            const test::LeftSuspended unanswered; // the process ends while both wait
+            awaitHeldJob();
+            awaitQueuedJob();
+        }
         QElapsedTimer waited;
         waited.start();
         while (!g_holding && waited.elapsed() < 5000) QThread::msleep(1);
@@ -179,8 +184,10 @@ private slots:
             order << QStringLiteral("first");
         };
         auto second = [&] { order << QStringLiteral("second"); };
+        std::optional<test::LeftSuspended> unanswered(std::in_place); // the worker closes while both wait
         auto t1 = runAndMark(*worker, first, firstAnswered);
         auto t2 = runAndMark(*worker, second, secondAnswered);
+        unanswered.reset();
         QTRY_VERIFY(running);
         QThread *workerThread = worker->thread();
         worker->close([&] {

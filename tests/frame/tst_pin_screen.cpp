@@ -30,6 +30,21 @@ class PinScreenTest : public QObject
         return fx->top();
     }
 
+    // The gate asked in a coroutine of its own, and its answer once given.
+    struct Gate
+    {
+        bool answered = false;
+        bool answer = false;
+        std::optional<QCoro::Task<>> task;
+
+        void ask(QWidget *caller) { task.emplace(run(caller)); }
+        QCoro::Task<> run(QWidget *caller)
+        {
+            answer = co_await PinVerificationScreen::checkAndShow(caller);
+            answered = true;
+        }
+    };
+
     PinVerificationScreen *pushScreen()
     {
         auto *screen = new PinVerificationScreen;
@@ -136,19 +151,15 @@ private slots:
         QFETCH(bool, showsScreen);
         QWidget *caller = welcome(pin == "-" ? std::nullopt : std::optional<QString>(pin), lock);
         QVERIFY(caller);
-        bool answered = false, answer = false;
-        auto run = [&]() -> QCoro::Task<> {
-            answer = co_await PinVerificationScreen::checkAndShow(caller);
-            answered = true;
-        };
-        auto task = run();
+        Gate gate;
+        gate.ask(caller);
         if (showsScreen) {
             QTRY_VERIFY(fx->pinScreen());
-            QVERIFY(!answered);
+            QVERIFY(!gate.answered);
             QTest::mouseClick(fx->pinScreen()->backButton(), Qt::LeftButton);
         }
-        QTRY_VERIFY(answered);
-        QCOMPARE(answer, !showsScreen);
+        QTRY_VERIFY(gate.answered);
+        QCOMPARE(gate.answer, !showsScreen);
         QCOMPARE(fx->top(), caller);
     }
 
@@ -162,12 +173,8 @@ private slots:
         auto drop = [](QSqlDatabase &db) { sql::exec(db, QStringLiteral("DROP TABLE users")); };
         await(DatabaseHelper::instance().run(drop));
         QVERIFY(!await(AppProviders::current()->settings().hasPin()));
-        bool answered = false, answer = true;
-        auto run = [&]() -> QCoro::Task<> {
-            answer = co_await PinVerificationScreen::checkAndShow(caller);
-            answered = true;
-        };
-        auto task = run();
+        Gate gate;
+        gate.ask(caller);
         QTRY_VERIFY(fx->pinScreen());
         PinVerificationScreen *s = fx->pinScreen();
         // The right PIN and a wrong one alike: the PIN could not be read, not "incorrect".
@@ -175,13 +182,27 @@ private slots:
             press(s, entry);
             QTRY_VERIFY(!s->isVerifying());
             QCOMPARE(s->errorText(), std::optional<QString>(PinVerificationScreen::kPinUnreadable));
-            QVERIFY(!answered);
+            QVERIFY(!gate.answered);
             QCOMPARE(fx->top(), s);
         }
         QTest::mouseClick(s->backButton(), Qt::LeftButton);
-        QTRY_VERIFY(answered);
-        QVERIFY(!answer);
+        QTRY_VERIFY(gate.answered);
+        QVERIFY(!gate.answer);
         QCOMPARE(fx->top(), caller);
+    }
+
+    // The window goes while the gate waits for the PIN: the gate answers "no" then, and
+    // nothing is left waiting.
+    void theGateAnswersNoWhenTheWindowGoes()
+    {
+        QWidget *caller = welcome(QStringLiteral("1234"), true);
+        QVERIFY(caller);
+        Gate gate;
+        gate.ask(caller);
+        QTRY_VERIFY(fx->pinScreen());
+        fx->window.reset();
+        QVERIFY(gate.answered);
+        QVERIFY(!gate.answer);
     }
 
     void aBlankStoredPinOpensTheGate()

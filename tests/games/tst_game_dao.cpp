@@ -7,6 +7,7 @@
 #include "database/database_helper.h"
 #include "database/safeguards/game_merge.h"
 #include "database/safeguards/game_payments.h"
+#include "database/sql.h"
 
 #include <QtTest>
 
@@ -146,6 +147,48 @@ private slots:
         QVERIFY(after["payment_mode"].isNull());
         QCOMPARE(after["member_ids"].toString(), QStringLiteral("[3]"));
         QCOMPARE(after["is_synced"].toInt(), 0);
+    }
+
+    // The STOP keeps the session's games with its row, in play order: in the end's own
+    // transaction (an end that fails keeps none, and a failure to keep them ends nothing),
+    // only when the game is ended, and they go with the row.
+    void sessionGamesAreKeptWithTheEnd()
+    {
+        const QList<QVariantMap> played{
+            {{"type", "8 Ball"}, {"mode", "Single"}, {"cost", 300.0}, {"start", "2025-03-07 09:00:00"}, {"end", "2025-03-07 09:30:00"}},
+            {{"type", "10 Ball"}, {"mode", "Double"}, {"cost", 530.0}, {"start", "2025-03-07 09:30:00"}, {"end", "2025-03-07 09:40:00"}}};
+        const qint64 id = store(newGame(1));
+        QVERIFY(await(dao.endGame(id, "2025-03-07 09:40:00", "[]", "[]", 830, played)));
+        QCOMPARE(await(dao.getSessionGames({id})).value(id), played);
+
+        // A second end is refused and keeps the games of the first.
+        QVERIFY(!await(dao.endGame(id, "2025-03-07 10:00:00", "[]", "[]", 300, {played.first()})));
+        QCOMPARE(await(dao.getSessionGames({id})).value(id), played);
+
+        // The games cannot be kept: the game is not ended either.
+        const qint64 other = store(newGame(2));
+        auto refuse = [](QSqlDatabase &db) {
+            sql::exec(db, "CREATE TRIGGER refuse_played BEFORE INSERT ON session_games "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        };
+        await(DatabaseHelper::instance().run(refuse));
+        bool threw = false;
+        try {
+            await(dao.endGame(other, "2025-03-07 09:40:00", "[]", "[]", 830, played));
+        } catch (const std::exception &) {
+            threw = true;
+        }
+        await(DatabaseHelper::instance().run([](QSqlDatabase &db) { sql::exec(db, "DROP TRIGGER refuse_played"); }));
+        QVERIFY(threw);
+        QVERIFY(row(other)["end_time"].isNull());
+        QVERIFY(!await(dao.getSessionGames({other})).contains(other));
+        // Ended without games kept (as a game ended before they were): none.
+        QVERIFY(await(dao.endGame(other, "2025-03-07 09:40:00", "[]", "[]", 830)));
+        QVERIFY(!await(dao.getSessionGames({id, other})).contains(other));
+
+        await(dao.deleteById(id));
+        QVERIFY(await(dao.getSessionGames({id})).isEmpty());
+        QCOMPARE(rows("SELECT count(*) AS n FROM session_games").first()["n"].toInt(), 0);
     }
 
     // Member changes stay local; ticket and payment make the game pending so the back-end

@@ -298,16 +298,19 @@ private slots:
         const GameModel g = *await(games.createGame(newGame(2)));
         await(games.syncPending());                       // pushed while running
         QVERIFY(await(games.endGame("2025-03-07 10:00:00", *g.id, "[]", "[]", 450)));
-        await(games.syncPending());                       // pushed again after its end
+        await(repo.whenIdle());                           // pushed again after its end, at once
+        QCOMPARE(serverGames()[0].toObject()["total_price"].toDouble(), 450.0);
         await(games.loadUnpaidGames());
         QCOMPARE(games.unpaidGames().size(), 1);
 
         const qint64 ticket = await(games.mergeGames({*g.id}));
         await(games.finalizePayment("cash", ticket));     // reloads, pulls the back-end's copy
         QCOMPARE(games.games().first().status, QStringLiteral("paid"));
-        QVERIFY(games.hasPendingSync());                  // the payment waits for a push
+        // The payment goes to the back-end as soon as it is stored, without a Sync.
+        await(repo.whenIdle());
+        QTRY_VERIFY(!games.hasPendingSync());
+        QCOMPARE(serverGames()[0].toObject()["status"].toString(), QStringLiteral("paid"));
         await(games.syncPending());
-        QVERIFY(!games.hasPendingSync());
         await(games.loadGames());
         await(games.loadUnpaidGames());
 
@@ -327,6 +330,56 @@ private slots:
         QCOMPARE(stored["payment_mode"].toString(), QStringLiteral("cash"));
         QCOMPARE(stored["ticket_id"].toInteger(), ticket);
         QCOMPARE(stored["total_price"].toDouble(), 450.0);
+    }
+
+    // A STOP's bill and a payment start their own push, nobody pressing Sync. Whatever becomes
+    // of the bill's request (dropped before the back-end handled it, its reply lost after, or
+    // answered late while a Sync runs beside it), each change goes out once, the back-end ends
+    // up with one record of the game as billed and paid here, and nothing is left waiting.
+    void aBillsOwnPushIsSentOnce_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("dropped before it was handled") << "drop";
+        QTest::newRow("its reply lost after it was handled") << "lost";
+        QTest::newRow("answered late while a Sync runs") << "late";
+    }
+    void aBillsOwnPushIsSentOnce()
+    {
+        QFETCH(QString, fault);
+        GameProvider games;
+        const GameModel g = *await(games.createGame(newGame(2)));
+        await(games.syncPending()); // pushed while running
+        const qsizetype before = pushes().size();
+        if (fault == QLatin1String("drop")) dropRoute("POST", "/api/gameend/2", 1);
+        if (fault == QLatin1String("lost")) server->setOverride("POST", "/api/gameend/2", dk::test::lostReply());
+        if (fault == QLatin1String("late")) slowRoute("POST", "/api/gameend/2", 800);
+        QVERIFY(await(games.endGame("2025-03-07 10:00:00", *g.id, "[]", "[]", 450)));
+        if (fault == QLatin1String("late")) {
+            QTRY_COMPARE(pushes().size(), before + 1); // the bill is on its way
+            await(games.syncPending());                // Sync waits its turn and sends nothing again
+        }
+        await(repo.whenIdle());
+        server->clearOverrides();
+        QCOMPARE(pushes().size(), before + 1);
+        const qint64 ticket = await(games.mergeGames({*g.id}));
+        await(games.payBill({*g.id}, ticket, LocalPaymentMode::cash, std::nullopt, 450));
+        await(repo.whenIdle());
+        QCOMPARE(pushes().size(), before + 2);
+
+        QTRY_VERIFY(!games.hasPendingSync());
+        const QJsonArray onServer = serverGames();
+        QCOMPARE(onServer.size(), 1);
+        const QJsonObject stored = onServer[0].toObject();
+        QCOMPARE(stored["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+        QCOMPARE(stored["total_price"].toDouble(), 450.0);
+        QCOMPARE(stored["status"].toString(), QStringLiteral("paid"));
+        QCOMPARE(stored["ticket_id"].toInteger(), ticket);
+        const QVariantMap local = row(*g.id);
+        QCOMPARE(local["server_id"].toLongLong(), stored["server_id"].toInteger());
+        QCOMPARE(local["is_synced"].toInt(), 1);
+        QVERIFY(local["maybe_stored"].isNull());
+        await(games.syncPending());
+        QCOMPARE(pushes().size(), before + 2);
     }
 
     // A back-end that makes a new record for every push: each push's record replaces the

@@ -32,6 +32,8 @@ public:
     // The counter's own files from now on, as after a start of it (signed in on its first).
     void use(const QString &counter)
     {
+        // What the counter left going (a payment's push) ends on its own files.
+        RecordsFixture::idle();
         QCoreApplication::setApplicationName(folderOf(counter));
         DatabaseHelper::instance().resetForTests();
         SessionManager::resetForTests();

@@ -209,7 +209,7 @@ private:
         }
         const QString text = QString::number(amount, 'f', 0);
         report({QStringLiteral("cash"), m->name, text});
-        const PaymentOutcome outcome = co_await members.takePayment(*m, amount);
+        const PaymentOutcome outcome = co_await members.receivePayment(*m, amount);
         // Done with when taken, or when refused or not sent (nothing taken); an earlier one
         // found missing is taken again, as one not confirmed.
         using State = PaymentOutcome::State;

@@ -1,6 +1,5 @@
 // The member holder: khata debts, cash payments, and the answers of its changes.
 #include "holders_fixture.h"
-#include "support/payments.h"
 #include "support/test_registry.h"
 
 #include "core/network/api_client.h"
@@ -150,9 +149,11 @@ private slots:
         f.standIn->server->clearRequests();
         QSignalSpy spy(&p, &StateHolder::changed);
 
-        const auto paid = await(test::receivePayment(p, *p.getById(*m.id), 700));
-        QVERIFY(paid);
-        QCOMPARE(paid->currentBalance, 1000.0);
+        const PaymentOutcome paid = await(p.receivePayment(*p.getById(*m.id), 700));
+        QCOMPARE(paid.state, PaymentOutcome::State::Taken);
+        QVERIFY(!paid.earlier);
+        QVERIFY(paid.member);
+        QCOMPARE(paid.member->currentBalance, 1000.0);
         QCOMPARE(spy.count(), 1);
         const auto requests = f.standIn->server->requests();
         const qsizetype push = test::requestIndex(requests, QStringLiteral("/api/updatemem/"));
@@ -175,7 +176,7 @@ private slots:
         f.standIn->server->clearRequests();
         QSignalSpy spy(&p, &StateHolder::changed);
 
-        QVERIFY(!await(test::receivePayment(p, *p.getById(*m.id), 700)));
+        QCOMPARE(await(p.receivePayment(*p.getById(*m.id), 700)).state, PaymentOutcome::State::Refused);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(test::requestIndex(f.standIn->server->requests(), QStringLiteral("/api/paymentmem/")), -1);
         QCOMPARE(storedBalance(*m.id), 1700.0);
@@ -192,9 +193,11 @@ private slots:
         f.overrideRoute(QStringLiteral("GET"), QStringLiteral("/api/singlemember/%1").arg(*m.serverId), 500);
         QSignalSpy spy(&p, &StateHolder::changed);
 
-        const auto paid = await(test::receivePayment(p, m, 200));
-        QVERIFY(paid);
-        QCOMPARE(paid->currentBalance, 1000.0);
+        const PaymentOutcome paid = await(p.receivePayment(m, 200));
+        QCOMPARE(paid.state, PaymentOutcome::State::Taken);
+        QVERIFY(!paid.earlier);
+        QVERIFY(paid.member);
+        QCOMPARE(paid.member->currentBalance, 1000.0);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(p.getById(*m.id)->currentBalance, 1000.0);
         QCOMPARE(storedBalance(*m.id), 1000.0);
@@ -209,10 +212,11 @@ private slots:
         MemberProvider p;
         const MemberModel m = pushedMember(p, 1200);
         f.slowRoute(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/%1").arg(*m.serverId), 300);
-        auto payment = test::receivePayment(p, m, 200);
+        auto payment = p.receivePayment(m, 200);
         QTest::qWait(100);
         QVERIFY(await(p.addKhataDebt(m, 100)));
-        QVERIFY(await(payment));
+        const PaymentOutcome paid = await(payment);
+        QVERIFY(paid.taken() && !paid.earlier);
         QCOMPARE(storedBalance(*m.id), 1100.0);
         QCOMPARE(row(*m.id).value("is_synced").toInt(), 0);
         QCOMPARE(p.getById(*m.id)->currentBalance, 1100.0);
@@ -292,10 +296,11 @@ private slots:
         const MemberModel m = pushedMember(p, 1000);
         const QString path = QStringLiteral("/api/paymentmem/%1").arg(*m.serverId);
         f.slowRoute(QStringLiteral("POST"), path, 600);
-        auto payment = test::receivePayment(p, m, 300);
+        auto payment = p.receivePayment(m, 300);
         QTRY_COMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
         await(MemberRepository::instance().syncWithServer());
-        QVERIFY(await(payment));
+        const PaymentOutcome paid = await(payment);
+        QVERIFY(paid.taken() && !paid.earlier);
         f.standIn->server->clearOverrides();
         QCOMPARE(storedBalance(*m.id), 700.0);
         QCOMPARE(serverBalance(*m.serverId), 700.0);
@@ -317,7 +322,7 @@ private slots:
         backend::Override drop;
         drop.drop = true;
         f.standIn->server->setOverride(QStringLiteral("POST"), path, drop);
-        QVERIFY(!await(test::receivePayment(p, m, 300)));
+        QCOMPARE(await(p.receivePayment(m, 300)).state, PaymentOutcome::State::Refused);
         QTest::qWait(200);
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), path).size(), 1);
         QCOMPARE(storedBalance(*m.id), 1000.0);
@@ -349,10 +354,11 @@ private slots:
         if (timedOut) ApiClient::instance().setTimeout(std::chrono::milliseconds(400));
         QSignalSpy held(f.standIn->server.get(), &backend::StandInServer::heldReplyEnded);
 
-        const auto paid = await(test::receivePayment(p, m, 300));
+        const PaymentOutcome paid = await(p.receivePayment(m, 300));
         ApiClient::instance().setTimeout(std::chrono::seconds(10));
         const double expected = handled ? 700 : 1000;
-        QCOMPARE(paid.has_value(), handled);
+        QCOMPARE(paid.state, handled ? PaymentOutcome::State::Taken : PaymentOutcome::State::Refused);
+        QVERIFY(!paid.earlier);
         QCOMPARE(storedBalance(*m.id), expected);
         QCOMPARE(p.getById(*m.id)->currentBalance, expected);
         QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
@@ -393,7 +399,7 @@ private slots:
         lost.delayMs = 200;
         f.standIn->server->setOverride(QStringLiteral("POST"), pay, lost);
         f.standIn->server->clearRequests();
-        auto payment = p.takePayment(m, 300);
+        auto payment = p.receivePayment(m, 300);
         QTRY_COMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
         f.overrideRoute(QStringLiteral("GET"), readBack, 500);
         const PaymentOutcome first = await(payment);
@@ -403,7 +409,9 @@ private slots:
         QCOMPARE(storedBalance(*m.id), 1000.0);
 
         // A second press posts nothing.
-        QVERIFY(!await(test::receivePayment(p, *p.getById(*m.id), 300)));
+        const PaymentOutcome second = await(p.receivePayment(*p.getById(*m.id), 300));
+        QCOMPARE(second.state, PaymentOutcome::State::Unknown);
+        QVERIFY(second.earlier);
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
         // A bill on the khata is stored here, and not pushed over the back-end's balance.
         QVERIFY(await(p.addKhataDebt(*p.getById(*m.id), 100)));
@@ -414,7 +422,7 @@ private slots:
         QCOMPARE(serverBalance(*m.serverId), 700.0);
 
         // Now the member can be read: the earlier payment is found, nothing more is posted.
-        const PaymentOutcome found = await(p.takePayment(*p.getById(*m.id), 300));
+        const PaymentOutcome found = await(p.receivePayment(*p.getById(*m.id), 300));
         QCOMPARE(found.state, PaymentOutcome::State::Taken);
         QVERIFY(found.earlier);
         QCOMPARE(found.amount, 300.0);
@@ -439,7 +447,7 @@ private slots:
         lost.drop = true; // before it was taken
         lost.delayMs = 200;
         f.standIn->server->setOverride(QStringLiteral("POST"), pay, lost);
-        auto payment = p.takePayment(m, 300);
+        auto payment = p.receivePayment(m, 300);
         QTRY_COMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
         f.overrideRoute(QStringLiteral("GET"), QStringLiteral("/api/singlemember/%1").arg(*m.serverId), 500, {}, 1);
         QCOMPARE(await(payment).state, PaymentOutcome::State::Unknown);
@@ -447,14 +455,15 @@ private slots:
         f.standIn->server->clearOverrides();
         await(p.syncNow());
         QVERIFY(p.paymentToReport(m)); // found out, not reported yet
-        const PaymentOutcome missing = await(p.takePayment(*p.getById(*m.id), 500));
+        const PaymentOutcome missing = await(p.receivePayment(*p.getById(*m.id), 500));
         QCOMPARE(missing.state, PaymentOutcome::State::Refused);
         QVERIFY(missing.earlier);
         QCOMPARE(missing.amount, 300.0);
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), pay).size(), 1);
         QVERIFY(!p.paymentToReport(m));
         // Only now is a payment posted again.
-        QVERIFY(await(test::receivePayment(p, *p.getById(*m.id), 500)));
+        const PaymentOutcome again = await(p.receivePayment(*p.getById(*m.id), 500));
+        QVERIFY(again.taken() && !again.earlier);
         QCOMPARE(serverBalance(*m.serverId), 500.0);
     }
 
@@ -504,7 +513,7 @@ private slots:
             f.standIn->server->setOverride(QStringLiteral("POST"), pay, lost);
             f.standIn->server->clearRequests();
 
-            auto payment = p.takePayment(m, 300);
+            auto payment = p.receivePayment(m, 300);
             if (meanwhile == QLatin1String("other")) {
                 // Between the read just before and the post, another computer takes as much.
                 QTRY_COMPARE(f.requestsTo(QStringLiteral("GET"), one).size(), 1);
@@ -538,7 +547,7 @@ private slots:
         const std::optional<PaymentInDoubt> onFile = q.paymentToReport(m);
         QVERIFY(onFile);
         QCOMPARE(onFile->amount, 300.0);
-        const PaymentOutcome looked = await(q.takePayment(*q.getById(*m.id), 300));
+        const PaymentOutcome looked = await(q.receivePayment(*q.getById(*m.id), 300));
         QCOMPARE(int(looked.state), firstLook);
         QVERIFY(looked.earlier);
         QVERIFY(f.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/")).isEmpty());
@@ -584,9 +593,11 @@ private slots:
         else f.overrideRoute(QStringLiteral("GET"), one, 200, QString::fromUtf8(readBack).arg(*m.serverId).toUtf8());
 
         f.standIn->server->clearRequests();
-        const auto paid = await(test::receivePayment(p, m, 200));
-        QVERIFY(paid);
-        QCOMPARE(paid->currentBalance, 800.0);
+        const PaymentOutcome paid = await(p.receivePayment(m, 200));
+        QCOMPARE(paid.state, PaymentOutcome::State::Taken);
+        QVERIFY(!paid.earlier);
+        QVERIFY(paid.member);
+        QCOMPARE(paid.member->currentBalance, 800.0);
         QCOMPARE(storedBalance(*m.id), 800.0);
         QCOMPARE(p.getById(*m.id)->currentBalance, 800.0);
         QCOMPARE(row(*m.id).value("is_synced").toInt(), 1);
@@ -604,7 +615,7 @@ private slots:
         const MemberModel m = pushedMember(p, 1000);
         f.overrideRoute(QStringLiteral("POST"), QStringLiteral("/api/paymentmem/%1").arg(*m.serverId), 200,
                         "{\"status\":false,\"message\":\"Member not found\"}");
-        const PaymentOutcome refused = await(p.takePayment(m, 200));
+        const PaymentOutcome refused = await(p.receivePayment(m, 200));
         QCOMPARE(refused.state, PaymentOutcome::State::Refused);
         QCOMPARE(refused.failure, QStringLiteral("Member not found"));
         QVERIFY(!p.paymentToReport(m));
@@ -618,7 +629,7 @@ private slots:
         const MemberModel m = pushedMember(p, 1200);
         f.setOnline(false);
         QSignalSpy spy(&p, &StateHolder::changed);
-        QVERIFY(!await(test::receivePayment(p, m, 200)));
+        QCOMPARE(await(p.receivePayment(m, 200)).state, PaymentOutcome::State::NotSent);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(storedBalance(*m.id), 1200.0);
         QCOMPARE(p.getById(*m.id)->currentBalance, 1200.0);

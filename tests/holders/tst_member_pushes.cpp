@@ -117,7 +117,7 @@ private slots:
         MemberProvider b;
         await(b.syncNow());
         QCOMPARE(listed(b).currentBalance, opening);
-        if (otherTakesCash) QVERIFY(await(b.takePayment(listed(b), otherAmount)).taken());
+        if (otherTakesCash) QVERIFY(await(b.receivePayment(listed(b), otherAmount)).taken());
         else QVERIFY(await(b.addKhataDebt(listed(b), otherAmount)));
 
         use("A");
@@ -208,13 +208,13 @@ private slots:
         await(a.syncNow());
         QVERIFY(await(a.addKhataDebt(listed(a), 200)));
         const QString update = holdNextUpdate(serverId);
-        auto paying = a.takePayment(listed(a), 300);
+        auto paying = a.receivePayment(listed(a), 300);
         waitForRequest(update);
         failNextRead(serverId);
         QVERIFY(!await(std::move(paying)).taken());
         QCOMPARE(f.requestsTo("POST", QStringLiteral("/api/paymentmem/%1").arg(serverId)).size(), 0);
 
-        QVERIFY(await(a.takePayment(listed(a), 300)).taken());
+        QVERIFY(await(a.receivePayment(listed(a), 300)).taken());
         await(a.syncNow());
         const QJsonObject onServer = serverMember(serverId);
         QCOMPARE(onServer.value("current_balance").toDouble(), 900.0);

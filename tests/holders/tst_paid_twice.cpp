@@ -117,14 +117,18 @@ class PaidTwiceTest : public QObject
     }
 
     // The counter pays the bill of its one game (a new ticket when it has none); answers the
-    // ticket.
+    // ticket. Paid offline: the payment's own push cannot go, so it reaches the back-end with
+    // the counter's next synchronisation (both counters take it before either's push lands).
     static qint64 pay(GameProvider &games, MemberProvider &members, const Payment &payment)
     {
         const GameModel game = onlyGame();
         const qint64 ticket = game.ticketId ? *game.ticketId : await(games.mergeGames({*game.id}));
         const bool khata = payment.mode == QStringLiteral("khata");
         const std::optional<MemberModel> debtor = khata ? named(members, payment.member) : std::nullopt;
+        test::RecordsFixture::setOnline(false);
         await(games.payBill({*game.id}, ticket, khata ? LocalPaymentMode::khata : LocalPaymentMode::cash, debtor, 200));
+        test::RecordsFixture::idle();
+        test::RecordsFixture::setOnline(true);
         if (khata) await(members.loadMembers(kForced));
         return ticket;
     }
@@ -147,7 +151,9 @@ class PaidTwiceTest : public QObject
         g.endTime = QStringLiteral("2025-03-07 09:40:00");
         g.pricePerMinute = 5;
         g.totalPrice = 200;
-        g.memberIdsRaw = GameModel::memberIdsText({*named(am, QStringLiteral("Zain"))->id});
+        const std::optional<MemberModel> zain = named(am, QStringLiteral("Zain"));
+        QVERIFY2(zain, "Zain is not on the back-end (memberOnServer first)");
+        g.memberIdsRaw = GameModel::memberIdsText({*zain->id});
         g.status = QStringLiteral("unpaid");
         if (running) {
             g.endTime.reset();
@@ -176,6 +182,79 @@ private slots:
     {
         counters.end();
         f.stop();
+    }
+
+    // A's STOP or payment reaches the back-end as soon as it is stored, with nobody pressing
+    // Sync: B's look before its own STOP or payment then finds the bill and takes nothing
+    // (no bill, no payment, no khata of its own). Control: A presses Sync.
+    void aBillReachesTheBackEndAtOnce_data()
+    {
+        QTest::addColumn<QString>("onA"); // "stop", or the payment's mode
+        QTest::addColumn<bool>("sync");   // A presses Sync after it
+        QTest::newRow("A stops, no Sync") << "stop" << false;
+        QTest::newRow("A pays cash, no Sync") << "cash" << false;
+        QTest::newRow("A pays on khata, no Sync") << "khata" << false;
+        QTest::newRow("control: A pays cash and presses Sync") << "cash" << true;
+    }
+    void aBillReachesTheBackEndAtOnce()
+    {
+        QFETCH(QString, onA);
+        QFETCH(bool, sync);
+        const qint64 zain = memberOnServer(QStringLiteral("Zain"), 1000);
+        GameProvider a, b;
+        MemberProvider am, bm;
+        const bool stop = onA == QLatin1String("stop");
+        billOnBoth(a, am, b, bm, false, stop);
+        if (QTest::currentTestFailed()) return;
+
+        use("A");
+        const GameModel game = onlyGame();
+        qint64 ticket = 0;
+        if (stop) {
+            QVERIFY(await(a.endGame(QStringLiteral("2025-03-07 09:40:00"), *game.id, *game.memberIdsRaw, "[]", 200)));
+        } else {
+            ticket = await(a.mergeGames({*game.id}));
+            const bool khata = onA == QLatin1String("khata");
+            await(a.payBill({*game.id}, ticket, khata ? LocalPaymentMode::khata : LocalPaymentMode::cash,
+                            khata ? named(am, QStringLiteral("Zain")) : std::nullopt, 200));
+        }
+        if (sync) await(a.syncPending());
+        // Within a few seconds, and then nothing of it waits on A.
+        QTRY_VERIFY_WITH_TIMEOUT(stop ? serverGame().value("total_price").toDouble() == 200
+                                      : serverGame().value("status").toString() == QLatin1String("paid"),
+                                 3000);
+        QTRY_VERIFY(!a.hasPendingSync());
+        const QJsonObject there = serverGame();
+        if (!stop) {
+            QCOMPARE(there.value("ticket_id").toInteger(), ticket);
+            QCOMPARE(there.value("payment_mode").toString(), onA);
+        }
+
+        // B has not pulled since: its look before its own STOP or payment finds A's.
+        use("B");
+        const qint64 onB = *onlyGame().id;
+        QCOMPARE(onlyGame().status, QStringLiteral("unpaid"));
+        const std::optional<EndedThere> found = await(b.endedElsewhere(onB, stop));
+        QVERIFY(found);
+        const GameModel local = onlyGame();
+        QCOMPARE(local.totalPrice, 200.0);
+        QCOMPARE(local.isSynced, 1);
+        if (stop) {
+            QCOMPARE(local.status, QStringLiteral("unpaid"));
+            QCOMPARE(local.endTime, QStringLiteral("2025-03-07 09:40:00"));
+        } else {
+            QCOMPARE(local.status, QStringLiteral("paid"));
+            QCOMPARE(local.ticketId, ticket);
+            QCOMPARE(local.paymentMode, onA);
+            // B takes nothing: its payment is refused, nothing is kept as taken there.
+            QVERIFY_THROWS_EXCEPTION(BillNotPaid, await(b.payBill({onB}, ticket, LocalPaymentMode::cash, std::nullopt, 200)));
+            const auto keptHere = await(DatabaseHelper::instance().run(
+                [](QSqlDatabase &db) { return sql::select(db, QStringLiteral("SELECT game_id FROM payments_here")); }));
+            QVERIFY(keptHere.isEmpty());
+        }
+        await(b.syncPending());
+        QCOMPARE(serverGame(), there);
+        QCOMPARE(serverBalance(zain), 1000.0); // A's khata goes with A's member synchronisation
     }
 
     // A takes the bill, then B, neither having synchronised; A synchronises, then B, then A.
@@ -352,6 +431,7 @@ private slots:
     // Two games of one table and start on a back-end that keeps ids are two games: both stay.
     void twoGamesOfOneStartStayTwo()
     {
+        memberOnServer(QStringLiteral("Zain"), 0);
         GameProvider a, b;
         MemberProvider am, bm;
         billOnBoth(a, am, b, bm, false, true);

@@ -28,9 +28,12 @@
 // two things the back-end's records cannot keep (see the README): what a push from an older
 // copy wrote over (the other computer's push reached the back-end between its read and its
 // write; the stand-in sees each product write by sign-in and counts the units the writer had
-// not been given), and what a push taken as received without being sure moved, where it never
-// arrived (each computer's console names every such push with its figures). Any other
-// difference fails the run.
+// not been given), and what a push whose answer was lost moved where the computer's look at
+// the back-end's copy took it the wrong way: taken as received though the back-end never
+// stored it (another counter's change of as many units landed meanwhile, or it was not clear),
+// or sent again though it was stored. Each computer's console gives every such push with its
+// figures and verdict, and the stand-in's record of requests says whether it stored it. Any
+// other difference fails the run.
 //
 // Both computers also pay the bills they both hold, the other computer's as well as their own,
 // each as its holder shows it: the back-end keeps the payment that reached it first, and the
@@ -50,7 +53,6 @@
 // timing as well, so a replay takes the same road, not always the same step for step.
 #include "holders_fixture.h"
 #include "support/child_process.h"
-#include "support/payments.h"
 #include "support/soak.h"
 #include "support/test_registry.h"
 
@@ -145,6 +147,27 @@ struct ExpectedMember {
     }
 };
 
+// A stock push whose answer was lost, as the computer's console told it once it had looked at
+// the back-end's copy: what it moved, and whether it was taken as received.
+struct StockPushInDoubt {
+    int computer = 0;
+    QString product; // name
+    qint64 before = 0; // the back-end's stock it was built on
+    qint64 sent = 0;
+    bool taken = false;
+    QString sentAt; // the computer's time (ISO-8601)
+
+    QStringList fields() const
+    {
+        return {QString::number(computer), product, QString::number(before), QString::number(sent),
+                QString::number(int(taken)), sentAt};
+    }
+    static StockPushInDoubt of(const QStringList &f)
+    {
+        return {f.value(0).toInt(), f.value(1), f.value(2).toLongLong(), f.value(3).toLongLong(), f.value(4) == "1", f.value(5)};
+    }
+};
+
 // The ledger both computers write into, by game type (each game's own tag), member name and
 // product name. The second computer sends its entries as lines ("@@ <fields>" tab-separated),
 // which the first computer reads into the same ledger.
@@ -153,8 +176,7 @@ struct Ledger {
     std::map<QString, ExpectedMember> members;
     std::set<QString> products;
     std::map<QString, qint64> stockMoved; // by product: deliveries - sales, of both computers
-    // By product: what each stock push taken as received without being sure moved.
-    std::map<QString, std::vector<qint64>> unclearStock;
+    std::vector<StockPushInDoubt> stockPushesInDoubt; // of both computers
     QStringList unexpected;
     int poisoned = 0;
     int toldPaidElsewhere = 0;
@@ -190,7 +212,7 @@ struct Ledger {
         else if (what == "tried") members[f.value(1)].tried.insert(f.value(2).toDouble());
         else if (what == "product") products.insert(f.value(1));
         else if (what == "stock") stockMoved[f.value(1)] += f.value(2).toLongLong();
-        else if (what == "unclear") unclearStock[f.value(1)].push_back(f.value(2).toLongLong());
+        else if (what == "doubt") stockPushesInDoubt.push_back(StockPushInDoubt::of(f.mid(1)));
         else if (what == "unexpected") unexpected << f.value(1);
         else if (what == "poison") poisoned += f.value(1).toInt();
     }
@@ -624,10 +646,12 @@ private:
         const QString name = copy->name;
         // Whole rupees, and no two payments alike (the thousands count them).
         const double cash = 1000.0 * (m_number * 500 + m_install * 100 + ++m_payments) + amount(rng, 1, 30);
-        const std::optional<MemberModel> after = co_await test::receivePayment(members, *copy, cash);
-        // Nothing back: offline, refused, dropped, or its reply lost after it was taken.
-        note({after ? QStringLiteral("paid") : QStringLiteral("tried"), name, QString::number(cash, 'f', 0)});
-        co_return after.has_value();
+        const PaymentOutcome outcome = co_await members.receivePayment(*copy, cash);
+        // Not taken now: offline, refused, dropped, its reply lost after it was taken, or an
+        // answer about an earlier payment.
+        const bool paid = outcome.taken() && !outcome.earlier;
+        note({paid ? QStringLiteral("paid") : QStringLiteral("tried"), name, QString::number(cash, 'f', 0)});
+        co_return paid;
     }
 
     // As the members tab edits a member: the holder's copy with a new number; its background
@@ -795,34 +819,80 @@ int poisonWrites(QSqlDatabase &db)
     return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).toInt();
 }
 
-// The stock pushes a computer took as received without being sure, from its console lines:
-// by product name, what each moved.
-std::vector<std::pair<QString, qint64>> unclearStockPushes(const QStringList &lines, QSqlDatabase &db)
+// The stock pushes in doubt of a computer, from its console lines (local ids named from its
+// store).
+std::vector<StockPushInDoubt> stockPushesInDoubt(const QStringList &lines, QSqlDatabase &db, int computer)
 {
-    static const QRegularExpression unclear(QStringLiteral("\\[SYNC\\] canteen items (\\d+) sent at .*not clear from the "
-                                                           "server's copy \\(quantity: (-?\\d+) read before, (-?\\d+) sent"));
-    std::vector<std::pair<QString, qint64>> pushes;
+    static const QRegularExpression told(QStringLiteral(
+        "\\[SYNC\\] canteen items (\\d+) sent at (\\S+): (found on the server|not found on the server|not clear from the "
+        "server's copy) \\(quantity: (-?\\d+) read before, (-?\\d+) sent, -?\\d+ there now\\)"));
+    std::vector<StockPushInDoubt> pushes;
     for (const QString &line : lines) {
-        const QRegularExpressionMatch m = unclear.match(line);
+        const QRegularExpressionMatch m = told.match(line);
         if (!m.hasMatch()) continue;
         const auto rows = sql::select(db, QStringLiteral("SELECT name FROM products WHERE id = ?"), {m.captured(1).toLongLong()});
-        pushes.emplace_back(rows.isEmpty() ? QStringLiteral("unknown product ") + m.captured(1)
-                                           : rows.first().value(QStringLiteral("name")).toString(),
-                            m.captured(3).toLongLong() - m.captured(2).toLongLong());
+        pushes.push_back({computer,
+                          rows.isEmpty() ? QStringLiteral("unknown product ") + m.captured(1)
+                                         : rows.first().value(QStringLiteral("name")).toString(),
+                          m.captured(4).toLongLong(), m.captured(5).toLongLong(),
+                          m.captured(3) != QLatin1String("not found on the server"), m.captured(2)});
     }
     return pushes;
 }
 
-// Whether `sum` is what some of `parts` add up to (none of them: 0).
-bool sumOfSome(const std::vector<qint64> &parts, qint64 sum)
+// A product update as the stand-in received it: by which computer (the first signs in with
+// `firstToken`, the second with its own), the stock it carried, and whether it was stored.
+struct StockWrite {
+    int computer = 0;
+    QString product;
+    qint64 quantity = 0;
+    bool stored = false;
+    QDateTime at;
+    bool matched = false;
+};
+
+std::vector<StockWrite> stockWrites(const QList<backend::RecordedRequest> &requests, const QHash<qint64, QString> &names,
+                                    const QString &firstToken)
 {
-    std::set<qint64> sums{0};
-    for (const qint64 part : parts) {
-        std::set<qint64> more = sums;
-        for (const qint64 s : sums) more.insert(s + part);
-        sums = std::move(more);
+    static const QRegularExpression update(QStringLiteral("\\A/api/products/(\\d+)\\z"));
+    std::vector<StockWrite> writes;
+    for (const backend::RecordedRequest &r : requests) {
+        const QRegularExpressionMatch m = update.match(r.path);
+        if (r.method != QLatin1String("PUT") || !m.hasMatch()) continue;
+        QByteArray authorization;
+        for (const auto &[name, value] : r.headers)
+            if (name.compare("Authorization", Qt::CaseInsensitive) == 0) authorization = value;
+        writes.push_back({authorization == "Bearer " + firstToken.toLatin1() ? 1 : 2,
+                          names.value(m.captured(1).toLongLong()),
+                          QJsonDocument::fromJson(r.body).object().value("quantity").toInteger(), r.routeStatus == 200,
+                          QDateTime::fromString(r.receivedAt, Qt::ISODateWithMs)});
     }
-    return sums.count(sum) > 0;
+    return writes;
+}
+
+// By product: what the pushes in doubt that were taken the wrong way left out of the back-end's
+// stock (taken as received, never stored) or added twice (stored, and sent again, as negative).
+// Each push is its computer's first write of that product carrying its stock after it was sent.
+std::map<QString, qint64> misreadPushes(const std::vector<StockPushInDoubt> &pushes, std::vector<StockWrite> writes,
+                                        QStringList &told)
+{
+    std::map<QString, qint64> left;
+    for (const StockPushInDoubt &p : pushes) {
+        const QDateTime sentAt = QDateTime::fromString(p.sentAt, Qt::ISODateWithMs).addMSecs(-50);
+        StockWrite *write = nullptr;
+        for (StockWrite &w : writes)
+            if (!w.matched && w.computer == p.computer && w.product == p.product && w.quantity == p.sent && w.at >= sentAt
+                && (!write || w.at < write->at))
+                write = &w;
+        if (write) write->matched = true;
+        const bool stored = write && write->stored;
+        if (p.taken == stored) continue;
+        left[p.product] += p.taken ? p.sent - p.before : p.before - p.sent;
+        told << QStringLiteral("computer %1's push of %2 (%3 read before, %4 sent at %5) %6")
+                    .arg(p.computer).arg(p.product).arg(p.before).arg(p.sent).arg(p.sentAt)
+                    .arg(p.taken ? QStringLiteral("taken as received, never stored") : QStringLiteral("stored, and sent again"));
+    }
+    return left;
 }
 
 // The parts of one computer's store the final checks compare, names in place of local ids.
@@ -909,13 +979,13 @@ private slots:
         ApiConstants::setServerRootForTests(qEnvironmentVariable("DK_SOAK_ROOT"));
         ApiConstants::setConnectivityHostForTests(QStringLiteral("127.0.0.1"));
         ApiClient::instance().setTimeout(std::chrono::seconds(10));
-        // The stock pushes taken as received without being sure are told at the end.
-        static QStringList unclearLines;
-        static QMutex unclearLock;
+        // The stock pushes in doubt are told at the end.
+        static QStringList doubtLines;
+        static QMutex doubtLock;
         setLogSink([](const QString &line) {
-            if (!line.contains(QLatin1String("taken as received"))) return;
-            const QMutexLocker lock(&unclearLock);
-            unclearLines << line;
+            if (!line.startsWith(QLatin1String("[SYNC] canteen items "))) return;
+            const QMutexLocker lock(&doubtLock);
+            doubtLines << line;
         });
         await(SessionManager::instance().init());
         await(DatabaseHelper::instance().database());
@@ -944,13 +1014,13 @@ private slots:
         const QStringList pending =
             await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return StoredView::read(db).pendingRecords; }));
         for (const QString &record : pending) test::reportToParent(QStringLiteral("unexpected\tpending once settled: ") + record);
-        const QStringList unclearSeen = [] {
-            const QMutexLocker lock(&unclearLock);
-            return unclearLines;
+        const QStringList doubtSeen = [] {
+            const QMutexLocker lock(&doubtLock);
+            return doubtLines;
         }();
-        auto unclearJob = [unclearSeen](QSqlDatabase &db) { return unclearStockPushes(unclearSeen, db); };
-        for (const auto &[name, units] : await(DatabaseHelper::instance().run(unclearJob)))
-            test::reportToParent(QStringLiteral("unclear\t%1\t%2").arg(name).arg(units));
+        auto doubtJob = [doubtSeen](QSqlDatabase &db) { return stockPushesInDoubt(doubtSeen, db, 2); };
+        for (const StockPushInDoubt &push : await(DatabaseHelper::instance().run(doubtJob)))
+            test::reportToParent((QStringList{QStringLiteral("doubt")} + push.fields()).join(QLatin1Char('\t')));
         const int poisoned = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return poisonWrites(db); }));
         test::reportToParent(QStringLiteral("poison\t%1").arg(poisoned));
         test::reportToParent(QStringLiteral("holds\t") + computer.runningShown().join(QLatin1Char(',')));
@@ -1266,25 +1336,30 @@ class SoakTest : public QObject
         }
         QCOMPARE(serverProducts.size(), ledger.products.size());
         const QStringList firstLogged = f.logged;
-        auto unclearJob = [firstLogged](QSqlDatabase &db) { return unclearStockPushes(firstLogged, db); };
-        for (const auto &[name, units] : await(DatabaseHelper::instance().run(unclearJob)))
-            ledger.apply({QStringLiteral("unclear"), name, QString::number(units)});
+        auto doubtJob = [firstLogged](QSqlDatabase &db) { return stockPushesInDoubt(firstLogged, db, 1); };
+        for (const StockPushInDoubt &push : await(DatabaseHelper::instance().run(doubtJob)))
+            ledger.apply(QStringList{QStringLiteral("doubt")} + push.fields());
         const QHash<qint64, qint64> writtenOver = f.standIn->server->stockWrittenOver(f.account.userId);
+        QHash<qint64, QString> productNames;
+        for (const auto &[name, records] : serverProducts)
+            for (const QJsonObject &r : records) productNames.insert(r.value("id").toInteger(), name);
+        QStringList misreadTold;
+        const std::map<QString, qint64> misread =
+            misreadPushes(ledger.stockPushesInDoubt, stockWrites(f.standIn->server->requests(), productNames, f.account.token),
+                          misreadTold);
+        for (const QString &line : misreadTold) qInfo().noquote() << "soak:" << line;
         for (const auto &[name, records] : serverProducts) {
             QVERIFY2(records.size() == 1 && ledger.products.count(name), qPrintable("back-end: product " + name));
             const qint64 held = records.first().value("quantity").toInteger();
             const qint64 over = writtenOver.value(records.first().value("id").toInteger());
-            const qint64 expected = kOpeningStock + ledger.stockMoved[name] - over;
-            const std::vector<qint64> &unclear = ledger.unclearStock[name];
-            QStringList moved;
-            for (const qint64 units : unclear) moved << QString::number(units);
+            const qint64 left = misread.count(name) ? misread.at(name) : 0;
+            const qint64 expected = kOpeningStock + ledger.stockMoved[name] - over - left;
             const QString figures = QStringLiteral("soak: the back-end holds %1 of %2; opening + deliveries - sales is %3, "
-                                                   "%4 of it written over from older copies; pushes taken as received "
-                                                   "without being sure moved [%5]")
-                                        .arg(held).arg(name).arg(expected + over).arg(over).arg(moved.join(QLatin1Char(' ')));
-            if (held != expected || over != 0 || !unclear.empty()) qInfo().noquote() << figures;
-            // What is missing beyond what was written over is what some of those pushes moved.
-            QVERIFY2(sumOfSome(unclear, expected - held), qPrintable(figures));
+                                                   "%4 of it written over from older copies, %5 of it left out by pushes in "
+                                                   "doubt taken the wrong way")
+                                        .arg(held).arg(name).arg(expected + over + left).arg(over).arg(left);
+            if (held != expected || over != 0 || left != 0) qInfo().noquote() << figures;
+            QVERIFY2(held == expected, qPrintable(figures));
         }
 
         const StoredView mine = await(DatabaseHelper::instance().run([](QSqlDatabase &db) { return StoredView::read(db); }));

@@ -420,6 +420,62 @@ private slots:
         }
     }
 
+    // A sale's push goes without an answer and is read back at once. Whether it arrived, or
+    // did not while another counter's sale of as many units landed, the back-end's copy holds
+    // the figure sent, and the record (no ledger) cannot tell the two apart: the push is taken
+    // as received, and the console gives its figures. The stand-in's record of the request
+    // says which it was.
+    void aLostSalePushIsReadBack_data()
+    {
+        QTest::addColumn<bool>("handled");   // by the back-end, before the answer was lost
+        QTest::addColumn<bool>("otherSale"); // another counter sells one while the push is out
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<qint64>("onServer"); // once synchronised
+        QTest::newRow("taken, its answer lost")
+            << true << false << "found on the server (quantity: 10 read before, 9 sent, 9 there now)" << qint64(9);
+        QTest::newRow("not taken: sent again")
+            << false << false << "not found on the server (quantity: 10 read before, 9 sent, 10 there now)" << qint64(9);
+        QTest::newRow("not taken, another counter's sale of one meanwhile: taken for it, this sale uncounted")
+            << false << true << "found on the server (quantity: 10 read before, 9 sent, 9 there now)" << qint64(9);
+    }
+    void aLostSalePushIsReadBack()
+    {
+        QFETCH(bool, handled);
+        QFETCH(bool, otherSale);
+        QFETCH(QString, logged);
+        QFETCH(qint64, onServer);
+        const QByteArray cola = R"({"name":"Cola","cost":100.0,"category":"Drinks","quantity":10})";
+        const qint64 serverId = f.standIn->post("/api/products", cola, f.account.token).data().value("id").toInteger();
+        await(ProductRepository::instance().syncWithServer());
+        const QList<QVariantMap> rows = test::RecordsFixture::localRows("products");
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(await(product_stock::addToStock(rows.first().value("id").toLongLong(), -1, isoNow())));
+        const QString path = QStringLiteral("/api/products/%1").arg(serverId);
+        backend::Override lost = test::lostReply();
+        if (!handled) {
+            lost.routeReply = false; // closed before the back-end takes it
+            lost.delayMs = otherSale ? 600 : 0;
+        }
+        f.standIn->server->setOverride("PUT", path, lost);
+        f.standIn->server->clearRequests();
+        f.logged.clear();
+        QCoro::Task<> run = ProductRepository::instance().pushPending();
+        if (otherSale) {
+            QTest::qWait(150);
+            const QByteArray sold = R"({"name":"Cola","cost":100.0,"category":"Drinks","quantity":9})";
+            QCOMPARE(f.standIn->put(path, sold, f.account.token).status, 200);
+        }
+        await(std::move(run));
+        const QList<backend::RecordedRequest> requests = f.requestsTo("PUT", path);
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.first().routeStatus, handled ? 200 : 0);
+        QVERIFY2(std::any_of(f.logged.cbegin(), f.logged.cend(), [&](const QString &l) { return l.contains(logged); }),
+                 qPrintable(f.logged.join('\n')));
+        await(ProductRepository::instance().syncWithServer());
+        QCOMPARE(f.serverList("/api/products").first().toObject().value("quantity").toInteger(), onServer);
+        QCOMPARE(test::RecordsFixture::localRows("products").first().value("quantity").toLongLong(), onServer);
+    }
+
     void pushCarriesOnlyThisCountersChanges_data()
     {
         addRows({{"price on one, sale on the other", false},

@@ -95,6 +95,62 @@ private slots:
         }
     }
 
+    // A number typed or pasted whole, in any form a Pakistani number is written, is taken as
+    // its national significant number (the trunk 0 or the dial code off, then the ten digits
+    // fit) and shown as typed; one that cannot be a number of the chosen country is refused
+    // with a message, never cut.
+    void registerTakesTheNumberAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("shown"); // the field's text
+        QTest::addColumn<QString>("saved"); // "" = refused
+        QTest::addColumn<QString>("error");
+        const QString number = "+923001234567";
+        const QString notPk = "Not a phone number of Pakistan";
+        QTest::newRow("trunk 0") << "03001234567" << false << "03001234567" << number << "";
+        QTest::newRow("national") << "3001234567" << false << "3001234567" << number << "";
+        QTest::newRow("international") << "+92 300 1234567" << false << "+92 300 1234567" << number << "";
+        QTest::newRow("00 prefix") << "0092 300 1234567" << false << "0092 300 1234567" << number << "";
+        QTest::newRow("trunk 0, pasted") << "0300-1234567" << true << "0300-1234567" << number << "";
+        QTest::newRow("too short") << "030012345" << false << "030012345" << ""
+                                   << "Phone number is too short (10 digits required)";
+        QTest::newRow("letters") << "300abc4567" << false << "300abc4567" << "" << notPk;
+        QTest::newRow("another country's code") << "+44 7911 123456" << false << "+44 7911 123456" << "" << notPk;
+        // The eleventh digit of the number itself is not taken, typed or pasted.
+        QTest::newRow("a digit too many") << "030012345678" << false << "03001234567" << number << "";
+        QTest::newRow("a digit too many, pasted") << "+92 300 12345678" << true << "" << ""
+                                                  << "Phone number is required";
+    }
+    void registerTakesTheNumberAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        QFETCH(QString, error);
+        RegisterMemberDialog *d = openRegister();
+        QVERIFY(d);
+        QTest::keyClicks(d->nameField()->lineEdit(), "Rafi");
+        QLineEdit *phone = d->phoneField()->lineEdit();
+        if (pasted) test::paste(phone, typed);
+        else QTest::keyClicks(phone, typed);
+        QCOMPARE(phone->text(), shown);
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        if (!saved.isEmpty()) {
+            QTRY_VERIFY(!f.anyDialog());
+            QTRY_COMPARE(f.shownNames(), QStringList{"Rafi"});
+            QCOMPARE(f.model()->members().first().number, std::optional<QString>(saved));
+            return;
+        }
+        QCOMPARE(d->phoneError(), error);
+        QVERIFY(d->phoneField()->showsError());
+        QCOMPARE(phone->text(), shown);
+        QTest::qWait(20);
+        QVERIFY(f.dialog<RegisterMemberDialog>());
+        QVERIFY(f.provider->members().isEmpty());
+    }
+
     // Nothing stored: the dialog stays open, says so in red and can be sent again.
     void registerThatIsNotStoredStaysOpen()
     {

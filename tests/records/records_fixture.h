@@ -9,6 +9,7 @@
 #include "core/session/session_manager.h"
 #include "core/utils/log.h"
 #include "database/database_helper.h"
+#include "database/repositories/game_repository.h"
 #include "database/repositories/record_repositories.h"
 #include "database/sql.h"
 
@@ -61,9 +62,10 @@ public:
         ApiConstants::setConnectivityHostForTests(on ? QStringLiteral("127.0.0.1") : QString());
     }
 
-    // Waits until every background push of every kind has finished.
+    // Waits until every background push of every kind (games included) has finished.
     static void idle()
     {
+        await(GameRepository::instance().whenIdle());
         await(TableRepository::instance().whenIdle());
         await(PricelistRepository::instance().whenIdle());
         await(ExpenseRepository::instance().whenIdle());

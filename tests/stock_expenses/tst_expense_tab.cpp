@@ -94,8 +94,10 @@ private slots:
         const QDateTime monday(QDate(2025, 3, 10), QTime(9, 30));
         const QDateTime sunday(QDate(2025, 3, 16), QTime(23, 0));
         const QDateTime firstOfMonth(QDate(2025, 4, 1), QTime(8, 0));
-        QTest::newRow("Monday, this week") << monday << "This Week" << QStringList{"2025-03-10", "2025-03-12", "2025-03-16"};
-        QTest::newRow("Sunday 23:00, this week") << sunday << "This Week" << QStringList{"2025-03-10", "2025-03-12", "2025-03-16"};
+        // This Week has no end: next Monday and the later weeks are listed too.
+        const QStringList fromMonday{"2025-03-10", "2025-03-12", "2025-03-16", "2025-03-17", "2025-03-31", "2025-04-01"};
+        QTest::newRow("Monday, this week and later") << monday << "This Week" << fromMonday;
+        QTest::newRow("Sunday 23:00, this week and later") << sunday << "This Week" << fromMonday;
         QTest::newRow("Monday, today") << monday << "Today" << QStringList{"2025-03-10"};
         QTest::newRow("Monday, yesterday (last Sunday, both)") << monday << "Yesterday"
                                                                << QStringList{"2025-03-09", "2025-03-09T23:00:00"};

@@ -1,10 +1,9 @@
 #pragma once
-// A member's cash payment answered as the member or nothing, as the payment tests read it,
-// through the public roads (MemberRepository::takePayment, MemberProvider::takePayment).
+// A member's cash payment answered as the member or nothing, as the repository's payment
+// tests read it (MemberRepository::takePayment).
 #include "core/models/member_model.h"
 #include "core/network/api_exception.h"
 #include "database/repositories/record_repositories.h"
-#include "provider/member_provider.h"
 
 #include <QCoroTask>
 #include <optional>
@@ -26,15 +25,6 @@ inline QCoro::Task<std::optional<MemberModel>> addPayment(MemberRepository &repo
     case PaymentOutcome::State::Refused: break;
     }
     throw ApiException(outcome.failure.isEmpty() ? QStringLiteral("The payment was not recorded") : outcome.failure);
-}
-
-// The member as the back-end has it after this call's payment; nothing when it was not
-// taken, or when the answer is about an earlier payment of the member.
-inline QCoro::Task<std::optional<MemberModel>> receivePayment(MemberProvider &provider, MemberModel member, double amount)
-{
-    const PaymentOutcome outcome = co_await provider.takePayment(std::move(member), amount);
-    if (!outcome.taken() || outcome.earlier) co_return std::nullopt;
-    co_return outcome.member;
 }
 
 } // namespace dk::test

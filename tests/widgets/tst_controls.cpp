@@ -226,9 +226,14 @@ private slots:
 
         QCOMPARE(f->country().isoCode, QString("AE"));
         QCOMPARE(f->maxLength(), 9);
-        // The number is cut to the new length and the caller hears the new code at once.
-        QCOMPARE(f->nationalNumber(), QString("501234567"));
+        // The caller hears the new code at once; the number is not cut to the new length but
+        // refused as too long for the country.
+        QCOMPARE(f->nationalNumber(), QString("5012345678"));
+        QCOMPARE(full, QString("+9715012345678"));
+        QCOMPARE(f->refused(), std::optional<QString>("Phone number is too long for United Arab Emirates (9 digits at most)"));
+        QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(full, QString("+971501234567"));
+        QCOMPARE(f->refused(), std::nullopt);
     }
 
     void formVariantValidates()

@@ -6,6 +6,8 @@
 
 #include <QStackedWidget>
 
+#include <utility>
+
 namespace dk {
 
 static const char *kNavigatorProperty = "dk_navigator";
@@ -20,6 +22,13 @@ Navigator::Navigator(QStackedWidget *stack, QObject *parent)
 Navigator::~Navigator()
 {
     if (m_stack) m_stack->setProperty(kNavigatorProperty, QVariant());
+    // Nothing is left waiting on a navigator that goes (the event loop may not turn again): a
+    // result handed on goes on now, and a page still shown answers "no result", top first.
+    m_goingAway = true;
+    for (std::coroutine_handle<> awaiting : std::exchange(m_resuming, {})) awaiting.resume();
+    std::vector<Entry> left = std::exchange(m_entries, {});
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        if (it->awaited) it->onResult({});
 }
 
 Navigator *Navigator::of(const QWidget *widget)
@@ -134,8 +143,7 @@ void Navigator::pushForResult(QWidget *page, std::function<void(const QVariant &
     pushEntry({page, {}, {}, keepAlive, std::move(onResult)});
 }
 
-namespace {
-struct ResultAwaiter {
+struct Navigator::ResultAwaiter {
     Navigator *nav;
     QWidget *page;
     bool keepAlive;
@@ -143,15 +151,27 @@ struct ResultAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h)
     {
-        nav->pushForResult(page, [this, h](const QVariant &r) {
+        auto answer = [this, h](const QVariant &r) {
             result = r;
-            // Resume outside the navigator's own bookkeeping.
-            QMetaObject::invokeMethod(nav, [h] { h.resume(); }, Qt::QueuedConnection);
-        }, keepAlive);
+            nav->resumeLater(h);
+        };
+        nav->pushEntry({page, {}, {}, keepAlive, std::move(answer), true});
     }
     QVariant await_resume() { return result; }
 };
-} // namespace
+
+void Navigator::resumeLater(std::coroutine_handle<> awaiting)
+{
+    if (m_goingAway) {
+        awaiting.resume();
+        return;
+    }
+    m_resuming.push_back(awaiting);
+    QMetaObject::invokeMethod(this, [this, awaiting] {
+        std::erase(m_resuming, awaiting);
+        awaiting.resume();
+    }, Qt::QueuedConnection);
+}
 
 QCoro::Task<QVariant> Navigator::pushForResultAsync(QWidget *page, bool keepAlive)
 {

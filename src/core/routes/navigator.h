@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -51,6 +52,7 @@ public:
     // QVariant when the page is removed without a result.
     void pushForResult(QWidget *page, std::function<void(const QVariant &)> onResult,
                        bool keepAlive = true);
+    // The same, awaited; also answered (an invalid QVariant) when the navigator goes first.
     QCoro::Task<QVariant> pushForResultAsync(QWidget *page, bool keepAlive = true);
 
     // Puts `page` in place of the top page (which is removed without a result).
@@ -85,16 +87,23 @@ private:
         QVariant arguments;
         bool keepAlive = true;
         std::function<void(const QVariant &)> onResult;
+        bool awaited = false; // onResult resumes a coroutine (pushForResultAsync)
     };
+    struct ResultAwaiter;
 
     QWidget *build(const QString &route, const QVariant &arguments);
     void pushEntry(Entry entry);
     void removeEntry(size_t index, const QVariant &result);
     void showTop();
+    // Resumes an awaiting coroutine once the navigator's bookkeeping is done (at once when the
+    // navigator goes: no event may reach it then).
+    void resumeLater(std::coroutine_handle<> awaiting);
 
     QPointer<QStackedWidget> m_stack; // may go before the navigator (a sibling)
     QHash<QString, PageFactory> m_routes;
     std::vector<Entry> m_entries;
+    std::vector<std::coroutine_handle<>> m_resuming; // queued by resumeLater
+    bool m_goingAway = false;
 };
 
 } // namespace dk

@@ -78,6 +78,21 @@ QList<PhoneCountry> buildAll()
     return list;
 }
 
+// libphonenumber would also read letters (as on a keypad) and an extension: neither is a
+// number the field can show whole. Digits, spaces, dashes, dots, brackets and a leading "+".
+bool numberCharactersOnly(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        const bool allowed = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char(' ')
+                             || ch == QLatin1Char('-') || ch == QLatin1Char('.') || ch == QLatin1Char('(')
+                             || ch == QLatin1Char(')') || (ch == QLatin1Char('+') && i == 0);
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const QList<PhoneCountry> &PhoneCountries::all()
@@ -137,16 +152,8 @@ QString PhoneCountries::flagEmoji(const QString &isoCode)
 std::optional<StoredPhone> PhoneRules::readStored(const QString &stored)
 {
     const QString text = stored.trimmed();
-    // libphonenumber would also read letters (as on a keypad) and an extension: neither is a
-    // number the field can show whole.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        const bool allowed = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char(' ')
-                             || ch == QLatin1Char('-') || ch == QLatin1Char('.') || ch == QLatin1Char('(')
-                             || ch == QLatin1Char(')') || (ch == QLatin1Char('+') && i == 0);
-        if (!allowed)
-            return std::nullopt;
-    }
+    if (!numberCharactersOnly(text))
+        return std::nullopt;
     const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
     PhoneNumber number;
     if (util->Parse(text.toStdString(), PhoneCountries::kDefaultIso.toStdString(), &number) != PhoneNumberUtil::NO_PARSING_ERROR)
@@ -163,6 +170,35 @@ std::optional<StoredPhone> PhoneRules::readStored(const QString &stored)
     std::string national;
     util->GetNationalSignificantNumber(number, &national);
     return StoredPhone{country->isoCode, QString::fromStdString(national)};
+}
+
+TypedPhone PhoneRules::readTyped(const QString &typed, const PhoneCountry &country)
+{
+    using State = TypedPhone::State;
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!numberCharactersOnly(text))
+        return {State::NotNumber};
+    const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
+    PhoneNumber number;
+    switch (util->Parse(text.toStdString(), country.isoCode.toStdString(), &number)) {
+    case PhoneNumberUtil::NO_PARSING_ERROR: break;
+    case PhoneNumberUtil::TOO_LONG_NSN: return {State::TooLong};
+    default: return {State::Partial};
+    }
+    if (QString::number(number.country_code()) != country.dialCode)
+        return {State::Foreign};
+    std::string nsn;
+    util->GetNationalSignificantNumber(number, &nsn);
+    const QString national = QString::fromStdString(nsn);
+    if (national.size() > country.maxLength)
+        return {State::TooLong};
+    QString digits;
+    for (const QChar ch : text)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            digits += ch;
+    return {State::Number, national, digits != national};
 }
 
 std::optional<QString> PhoneRules::validatePk(const QString &national)

@@ -45,6 +45,22 @@ struct StoredPhone
     bool operator==(const StoredPhone &o) const { return isoCode == o.isoCode && national == o.national; }
 };
 
+// What a number typed under a chosen country reads as.
+struct TypedPhone
+{
+    enum class State {
+        Empty,     // nothing typed
+        Partial,   // digits that make no number yet ("0", "+9", "0092")
+        Number,    // a number of the country
+        TooLong,   // more digits than the country's numbers have
+        Foreign,   // another country's dial code
+        NotNumber, // letters or other characters
+    };
+    State state = State::Empty;
+    QString national{}; // Number: the national significant number (no trunk 0, no dial code)
+    bool prefixed = false; // Number: typed with its trunk 0 or its dial code
+};
+
 struct PhoneRules
 {
     // Reads a stored number, in national form (with or without its trunk 0) or international
@@ -53,6 +69,11 @@ struct PhoneRules
     // number, a length no number of its country has, an extension or letters, a country the
     // field does not offer.
     static std::optional<StoredPhone> readStored(const QString &stored);
+    // Reads a typed number as a number of `country`, the way a stored number is read: the
+    // trunk 0 ("03001234567"), the dial code ("+92 300 1234567", "0092 300 1234567") and
+    // spaces, dashes, dots and brackets are taken off. How short a number may be is left to
+    // the caller; longer than the country's longest national number is TooLong.
+    static TypedPhone readTyped(const QString &typed, const PhoneCountry &country);
 
     // Checks a Pakistani national number by its digits alone: required, too short, too long.
     static std::optional<QString> validatePk(const QString &national);

@@ -159,6 +159,19 @@ QString clubClause(std::optional<qint64> club, QVariantList &values)
     return QStringLiteral(" AND snooker_club_id = ?");
 }
 
+QString sessionGamesTable()
+{
+    return QStringLiteral("CREATE TABLE session_games (game_id INTEGER NOT NULL, position INTEGER NOT NULL, "
+                          "game_type TEXT, player_mode TEXT, price REAL NOT NULL DEFAULT 0, start_time TEXT, "
+                          "end_time TEXT, PRIMARY KEY (game_id, position))");
+}
+
+QString sessionGamesTrigger()
+{
+    return QStringLiteral("CREATE TRIGGER session_games_go_with_their_game AFTER DELETE ON games "
+                          "BEGIN DELETE FROM session_games WHERE game_id = OLD.id; END");
+}
+
 } // namespace game_rows
 
 QCoro::Task<qint64> GameDao::insertOrReplace(GameModel game)
@@ -240,20 +253,65 @@ QCoro::Task<QList<GameModel>> GameDao::getUnpaidGames(std::optional<qint64> club
 }
 
 QCoro::Task<bool> GameDao::endGame(qint64 id, QString endTime, QString memberIdsJson, QString productsJson,
-                                   double totalPrice)
+                                   double totalPrice, QList<QVariantMap> sessionGames)
 {
     return onWorker([=](QSqlDatabase &db) {
-        const OrderedMap row{{"end_time", endTime},
-                             {"total_price", totalPrice},
-                             {"status", QStringLiteral("unpaid")},
-                             {"ticket_id", QVariant()},
-                             {"payment_mode", QVariant()},
-                             {"member_ids", memberIdsJson},
-                             {"products", productsJson},
-                             {"is_synced", 0}};
-        return sql::update(db, kGames, row,
-                           QStringLiteral("id = ? AND end_time IS NULL AND (status IS NULL OR status <> ?)"),
-                           {id, kPaid}) > 0;
+        return sql::transaction(db, [&] {
+            const OrderedMap row{{"end_time", endTime},
+                                 {"total_price", totalPrice},
+                                 {"status", QStringLiteral("unpaid")},
+                                 {"ticket_id", QVariant()},
+                                 {"payment_mode", QVariant()},
+                                 {"member_ids", memberIdsJson},
+                                 {"products", productsJson},
+                                 {"is_synced", 0}};
+            const bool ended = sql::update(db, kGames, row,
+                                           QStringLiteral("id = ? AND end_time IS NULL AND (status IS NULL OR status <> ?)"),
+                                           {id, kPaid}) > 0;
+            if (!ended) return false;
+            sql::exec(db, QStringLiteral("DELETE FROM session_games WHERE game_id = ?"), {id});
+            for (qsizetype i = 0; i < sessionGames.size(); ++i) {
+                const QVariantMap &g = sessionGames[i];
+                sql::exec(db,
+                          QStringLiteral("INSERT INTO session_games (game_id, position, game_type, player_mode, price, "
+                                         "start_time, end_time) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                          {id, i, bindable(g.value(QStringLiteral("type"))), bindable(g.value(QStringLiteral("mode"))),
+                           g.value(QStringLiteral("cost")).toDouble(), bindable(g.value(QStringLiteral("start"))),
+                           bindable(g.value(QStringLiteral("end")))});
+            }
+            return true;
+        });
+    });
+}
+
+QCoro::Task<QHash<qint64, QList<QVariantMap>>> GameDao::getSessionGames(QList<qint64> gameIds)
+{
+    return onWorker([gameIds = std::move(gameIds)](QSqlDatabase &db) {
+        QHash<qint64, QList<QVariantMap>> out;
+        if (gameIds.isEmpty()) return out;
+        QStringList marks;
+        QVariantList values;
+        for (qint64 id : gameIds) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        const QString stmt = QStringLiteral("SELECT game_id, game_type, player_mode, price, start_time, end_time "
+                                            "FROM session_games WHERE game_id IN (%1) ORDER BY game_id, position")
+                                 .arg(marks.join(QLatin1Char(',')));
+        const QVariant none = QVariant::fromValue(nullptr);
+        for (const QVariantMap &r : sql::select(db, stmt, values)) {
+            const auto text = [&](const char *column) {
+                const QVariant v = r.value(QLatin1String(column));
+                return v.isNull() ? none : QVariant(v.toString());
+            };
+            out[r.value(QStringLiteral("game_id")).toLongLong()].append(
+                QVariantMap{{"type", r.value(QStringLiteral("game_type")).toString()},
+                            {"mode", r.value(QStringLiteral("player_mode")).toString()},
+                            {"cost", r.value(QStringLiteral("price")).toDouble()},
+                            {"start", text("start_time")},
+                            {"end", text("end_time")}});
+        }
+        return out;
     });
 }
 
@@ -281,10 +339,10 @@ QCoro::Task<> GameDao::assignTicket(QList<qint64> ids, qint64 ticketId)
     });
 }
 
-QCoro::Task<> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
+QCoro::Task<QList<qint64>> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
 {
     return onWorker([=](QSqlDatabase &db) {
-        sql::transaction(db, [&] {
+        return sql::transaction(db, [&] {
             QList<qint64> ids;
             for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT id FROM games WHERE ticket_id = ? AND status = 'unpaid'"),
                                                     {ticketId}))
@@ -296,6 +354,7 @@ QCoro::Task<> GameDao::markTicketPaid(QString paymentMode, qint64 ticketId)
             sql::update(db, kGames,
                         OrderedMap{{"status", kPaid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
                         QStringLiteral("ticket_id = ? AND status = 'unpaid'"), {ticketId});
+            return ids;
         });
     });
 }

@@ -12,6 +12,7 @@
 #include "database/safeguards/creation_marks.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -48,6 +49,12 @@ QList<qint64> markedIds(QSqlDatabase &db, std::optional<qint64> club = std::null
 // "" or " AND snooker_club_id = ?", with the value appended.
 QString clubClause(std::optional<qint64> club, QVariantList &values);
 
+// The games a session was billed for at its STOP, one row each in play order (type, mode,
+// price, start, end), kept with the session's games row on this computer alone: the bill
+// and the receipt list them game by game. They go with their games row.
+QString sessionGamesTable();
+QString sessionGamesTrigger();
+
 } // namespace game_rows
 
 class GameDao
@@ -65,18 +72,22 @@ public:
     QCoro::Task<QList<GameModel>> getUnpaidGames(std::optional<qint64> club = std::nullopt);
 
     // Ends a running game: end time, bill, members and canteen lines, unpaid, no ticket, no
-    // payment mode, pending. A game that already has an end time or is paid is left as it
-    // is (an end never reopens a bill); returns whether the game was ended.
+    // payment mode, pending; with it, in the same transaction, the session's games the bill
+    // is made of ({"type", "mode", "cost", "start", "end"} each, in play order). A game that
+    // already has an end time or is paid is left as it is (an end never reopens a bill);
+    // returns whether the game was ended.
     QCoro::Task<bool> endGame(qint64 id, QString endTime, QString memberIdsJson, QString productsJson,
-                              double totalPrice);
+                              double totalPrice, QList<QVariantMap> sessionGames = {});
+    // The session's games kept at the STOP of each of these games that has them, by game id.
+    QCoro::Task<QHash<qint64, QList<QVariantMap>>> getSessionGames(QList<qint64> gameIds);
     // Sets only member_ids (compact JSON of the list, "[]" when empty).
     QCoro::Task<> updateMemberIds(qint64 id, QList<qint64> memberIds);
     // Gives the unpaid ones of the games the ticket and makes them pending (a paid game keeps
     // its ticket); nothing at all for an empty list.
     QCoro::Task<> assignTicket(QList<qint64> ids, qint64 ticketId);
     // Marks the ticket's unpaid games paid in that mode and makes them pending; their payment
-    // is kept as taken here (see game_payments.h) in the same write.
-    QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
+    // is kept as taken here (see game_payments.h) in the same write. Answers those games.
+    QCoro::Task<QList<qint64>> markTicketPaid(QString paymentMode, qint64 ticketId);
     // Moves every game of the old table to the new one; they become pending.
     QCoro::Task<> migrateTableId(qint64 oldTableId, qint64 newTableId);
     QCoro::Task<> deleteById(qint64 id);

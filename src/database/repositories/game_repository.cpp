@@ -116,9 +116,15 @@ QCoro::Task<std::optional<GameModel>> GameRepository::getActiveByTableId(qint64 
 }
 
 QCoro::Task<bool> GameRepository::endGame(qint64 gameId, QString endTime, QString memberIdsJson,
-                                          QString productsJson, double totalPrice)
+                                          QString productsJson, double totalPrice, QList<QVariantMap> sessionGames)
 {
-    return m_dao.endGame(gameId, std::move(endTime), std::move(memberIdsJson), std::move(productsJson), totalPrice);
+    return m_dao.endGame(gameId, std::move(endTime), std::move(memberIdsJson), std::move(productsJson), totalPrice,
+                         std::move(sessionGames));
+}
+
+QCoro::Task<QHash<qint64, QList<QVariantMap>>> GameRepository::getSessionGames(QList<qint64> gameIds)
+{
+    return m_dao.getSessionGames(std::move(gameIds));
 }
 
 QCoro::Task<> GameRepository::updateMemberIds(qint64 gameId, QList<qint64> memberIds)
@@ -136,7 +142,7 @@ QCoro::Task<> GameRepository::assignTicket(QList<qint64> gameIds, qint64 ticketI
     return m_dao.assignTicket(std::move(gameIds), ticketId);
 }
 
-QCoro::Task<> GameRepository::markTicketPaid(QString paymentMode, qint64 ticketId)
+QCoro::Task<QList<qint64>> GameRepository::markTicketPaid(QString paymentMode, qint64 ticketId)
 {
     return m_dao.markTicketPaid(std::move(paymentMode), ticketId);
 }
@@ -246,9 +252,35 @@ QCoro::Task<int> GameRepository::syncPending()
     const bool connected = co_await online();
     if (!connected) co_return 0;
     const auto turn = co_await m_lost.lane().acquire();
+    const int pushed = co_await pushOnLane(pass, std::nullopt);
+    co_return pushed;
+}
+
+QCoro::Task<int> GameRepository::pushGames(QList<qint64> localIds)
+{
+    const SessionPass pass = SessionPass::current();
+    // Its turn is taken at once: whatever runs on the lane before it has ended when it goes,
+    // and what comes after (the pull of the STOP or the payment) finds it done.
+    const auto turn = co_await m_lost.lane().acquire();
+    if (!pass.isCurrent() || !co_await online()) co_return 0;
+    const int pushed = co_await pushOnLane(pass, QSet<qint64>(localIds.begin(), localIds.end()));
+    co_return pushed;
+}
+
+QCoro::Task<> GameRepository::whenIdle()
+{
+    const auto turn = co_await m_lost.lane().acquire();
+}
+
+QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet<qint64>> only)
+{
     QList<GameModel> pending;
+    auto leaveOthers = [&only](QList<GameModel> &games) {
+        if (only) games.removeIf([&only](const GameModel &g) { return !only->contains(g.id.value_or(0)); });
+    };
     try {
         pending = co_await m_dao.getPendingSync(pass.club);
+        leaveOthers(pending);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
         co_return 0;
@@ -268,9 +300,12 @@ QCoro::Task<int> GameRepository::syncPending()
         if (unpushed) refs = co_await GameRefs::read(pass.club);
 
         maybeStored = co_await m_dao.maybeStoredIds(pass.club);
+        // Only games of this push whose last push may have been stored are looked for.
+        if (only) maybeStored.intersect(*only);
         if (!maybeStored.isEmpty()) {
             co_await settleMaybeStored(pass, refs);
             pending = co_await m_dao.getPendingSync(pass.club);
+            leaveOthers(pending);
             maybeStored = co_await m_dao.maybeStoredIds(pass.club);
         }
     } catch (const std::exception &e) {

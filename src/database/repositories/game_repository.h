@@ -1,10 +1,12 @@
 #pragma once
 // The one way the rest of the system reads and writes games: every change is stored locally
-// first; the back-end is reached only by the push of pending games (syncPending), the pull
-// of all games (syncWithServer), the refresh of one table's games (getTableHistory) and the
-// deletion of a game that has reached it (deleteGame). Local changes start no push.
+// first; the back-end is reached only by the push of pending games (syncPending, or
+// pushGames for the games of one bill), the pull of all games (syncWithServer), the refresh
+// of one table's games (getTableHistory) and the deletion of a game that has reached it
+// (deleteGame). The repository starts no push itself: the game holder has a STOP's bill and
+// a payment pushed as soon as they are stored (pushGames).
 //
-// The four take turns on one lane: a push and a merge never interleave, so a pull never
+// They take turns on one lane: a push and a merge never interleave, so a pull never
 // meets a game whose push reply (and with it the server id) is still on its way, and a
 // deletion is never undone by a list fetched before it. A deletion takes its turn after any
 // push of the game and then reads the server id the row holds by then.
@@ -63,15 +65,19 @@ public:
     QCoro::Task<QList<GameModel>> getLocalGames();
     QCoro::Task<QList<GameModel>> getUnpaidGames();
     QCoro::Task<std::optional<GameModel>> getActiveByTableId(qint64 tableId);
-    // False when the game had already ended or been paid (it is then left as it is).
+    // False when the game had already ended or been paid (it is then left as it is). The
+    // session's games the bill is made of are kept with it (GameDao::endGame).
     QCoro::Task<bool> endGame(qint64 gameId, QString endTime, QString memberIdsJson, QString productsJson,
-                              double totalPrice);
+                              double totalPrice, QList<QVariantMap> sessionGames = {});
+    // The session's games kept at the STOP of these games, by game id (GameDao::getSessionGames).
+    QCoro::Task<QHash<qint64, QList<QVariantMap>>> getSessionGames(QList<qint64> gameIds);
     QCoro::Task<> updateMemberIds(qint64 gameId, QList<qint64> memberIds);
     // A running game's member ids and canteen lines as the table holds them (the game becomes
     // pending); false when the game has ended.
     QCoro::Task<bool> updateRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson);
     QCoro::Task<> assignTicket(QList<qint64> gameIds, qint64 ticketId);
-    QCoro::Task<> markTicketPaid(QString paymentMode, qint64 ticketId);
+    // Answers the games it marked paid.
+    QCoro::Task<QList<qint64>> markTicketPaid(QString paymentMode, qint64 ticketId);
     // The bill's khata debt and paid mark in one transaction (BillNotPaid: nothing stored).
     QCoro::Task<BillPaid> payBill(BillPayment payment);
     // Deletes a game the operator thinks never reached the back-end: after any push of it
@@ -97,6 +103,13 @@ public:
     // pushed first; a game that still names one waits. A new game whose earlier push may
     // have been stored waits until the back-end's list says whether it was.
     QCoro::Task<int> syncPending();
+    // The same for these games only, as soon as their change is on file (a STOP's bill, a
+    // payment): their turn on the lane is taken at once, so whatever is asked of the lane
+    // after them finds them pushed. Offline, or once the session has ended: nothing.
+    QCoro::Task<int> pushGames(QList<qint64> localIds);
+    // Test seam: completes once everything on the games' lane so far (pushes, pulls, looks)
+    // has ended.
+    QCoro::Task<> whenIdle();
     // The games whose payment taken here the pushes found taken on another counter since the
     // last call, oldest first.
     QList<PaidElsewhere> takePaidElsewhere() { return m_payments.takePaidElsewhere(); }
@@ -158,6 +171,8 @@ private:
     QCoro::Task<bool> deleteStored(SessionPass pass, qint64 localId, std::optional<qint64> knownServerId,
                                    bool localWhenUnpushed);
 
+    // The pushes of syncPending, on the lane: the pending games, or only those of `only`.
+    QCoro::Task<int> pushOnLane(SessionPass pass, std::optional<QSet<qint64>> only);
     // The listeners are told that the store took games from the back-end.
     void tellStoreChanged();
 

@@ -270,20 +270,21 @@ QCoro::Task<> RecordRepository<M>::settlePush(const M &row, const shared_copy::P
     // taken as received rather than counted twice.
     if (seen == Seen::NotTaken) co_await shared_copy::pushNotTaken(table, *row.id);
     else co_await shared_copy::pushTaken(table, sharedFields(), *row.id, push.pushed, push.sent);
-    QString outcome = seen == Seen::Taken ? QStringLiteral("found on the server") : QStringLiteral("not found on the server");
-    if (seen == Seen::Unclear) {
-        // What it moved, for whoever reads the console: it may be missing there.
-        const QJsonObject now = shared_copy::valuesOf(server, sharedFields());
-        QStringList figures;
-        for (const shared_copy::Field &f : sharedFields())
-            if (f.counted)
-                figures << QStringLiteral("%1: %2 read before, %3 sent, %4 there now")
-                               .arg(f.column)
-                               .arg(push.before.value(f.column).toInteger())
-                               .arg(push.sent.value(f.column).toInteger())
-                               .arg(now.value(f.column).toInteger());
-        outcome = QStringLiteral("not clear from the server's copy (%1), taken as received").arg(figures.join(QStringLiteral("; ")));
-    }
+    // What it moved, for whoever reads the console: another counter's change of the same
+    // size landing while it was out looks the same as its arrival.
+    const QJsonObject now = shared_copy::valuesOf(server, sharedFields());
+    QStringList figures;
+    for (const shared_copy::Field &f : sharedFields())
+        if (f.counted)
+            figures << QStringLiteral("%1: %2 read before, %3 sent, %4 there now")
+                           .arg(f.column)
+                           .arg(push.before.value(f.column).toInteger())
+                           .arg(push.sent.value(f.column).toInteger())
+                           .arg(now.value(f.column).toInteger());
+    const QString shown = figures.join(QStringLiteral("; "));
+    const QString outcome = seen == Seen::Taken    ? QStringLiteral("found on the server (%1)").arg(shown)
+                            : seen == Seen::NotTaken ? QStringLiteral("not found on the server (%1)").arg(shown)
+                                                     : QStringLiteral("not clear from the server's copy (%1), taken as received").arg(shown);
     logLine(QStringLiteral("[SYNC] %1 %2 sent at %3: %4").arg(m_kindName).arg(*row.id).arg(push.sentAt, outcome));
 }
 

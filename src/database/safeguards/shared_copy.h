@@ -11,8 +11,8 @@
 // A push that changes a count is stored in the row (push_sent) in its own committed write
 // before it leaves; after a lost answer, a 5xx or a kill the back-end's copy is looked at
 // before anything is sent again (see PushInDoubt::seenIn), so a sale is neither lost nor
-// counted twice. A row pending since before shared copies were kept has none: it goes out
-// as it stands, once, as before.
+// counted twice as far as that copy can tell. A row pending since before shared copies were
+// kept has none: it goes out as it stands, once, as before.
 #include "core/utils/ordered_map.h"
 
 #include <QCoroTask>
@@ -87,7 +87,9 @@ struct PushInDoubt
     // What the back-end's copy read now says of it: taken when its counts are those sent;
     // not taken when they are those read before, or when nothing was written there since
     // (its update time unchanged); unclear otherwise (another counter's count written since,
-    // on top of this push or not: the ledger-less record cannot tell).
+    // on top of this push or not: the ledger-less record cannot tell). Counts found as sent may
+    // also be another counter's change of as much, landing while this push was out: taken
+    // all the same.
     enum class Seen { Taken, NotTaken, Unclear };
     Seen seenIn(const Fields &fields, const QJsonObject &server, const QString &serverUpdatedAt) const;
 };

@@ -92,9 +92,12 @@ void MonitoringScreen::showNotices()
 {
     if (!isVisible() || !AppProviders::current()) return;
     for (const QString &text : appTableRuns().takeNotices()) MessageBarHost::showError(this, text, kNoticeMs);
-    // A bill also paid on another counter: a khata bill undone here changed a balance.
+    // A bill also paid on another counter: the desktop's unpaid panel keeps it until the
+    // operator closes it; a narrow window (no panel) tells it in a red bar. A khata bill
+    // undone here changed a balance.
     const QStringList paidTwice = AppProviders::current()->games().takeNotices();
-    for (const QString &text : paidTwice) MessageBarHost::showError(this, text, kNoticeMs);
+    if (!desktop())
+        for (const QString &text : paidTwice) MessageBarHost::showError(this, text, kNoticeMs);
     if (!paidTwice.isEmpty()) AppProviders::current()->members().loadMembers(MemberLoad{.force = true});
 }
 

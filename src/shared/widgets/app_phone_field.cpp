@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace dk {
@@ -217,6 +218,27 @@ void CountryPicker::open(QWidget *context, std::function<void(const PhoneCountry
 
 // ---- PhoneInputBase
 
+namespace {
+
+// Keeps a digit beyond the country's longest national number from being typed; the trunk 0,
+// a dial code and separators do not count. Everything else is let in and judged as a whole
+// (PhoneInputBase::refused).
+class NationalLengthValidator : public QValidator
+{
+public:
+    NationalLengthValidator(const PhoneInputBase *field, QObject *parent) : QValidator(parent), m_field(field) {}
+
+    State validate(QString &input, int &) const override
+    {
+        return PhoneRules::readTyped(input, m_field->country()).state == TypedPhone::State::TooLong ? Invalid : Acceptable;
+    }
+
+private:
+    const PhoneInputBase *m_field;
+};
+
+} // namespace
+
 PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, Look look, const FieldErrorLook &errorLook,
                                QWidget *caption, QWidget *parent)
     : FramedField(std::move(look), errorLook, caption, parent)
@@ -226,7 +248,7 @@ PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, Look l
     QLineEdit *edit = lineEdit();
     edit->setPlaceholderText(kNumberHint);
     edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    edit->setMaxLength(m_button->country().maxLength);
+    edit->setValidator(new NationalLengthValidator(this, edit));
     edit->setText(initialValue);
     connect(edit, &QLineEdit::textChanged, this, [this] {
         if (!m_quiet)
@@ -237,12 +259,26 @@ PhoneInputBase::PhoneInputBase(const QString &initialValue, qreal textPx, Look l
 
 QString PhoneInputBase::nationalNumber() const
 {
-    return lineEdit()->text();
+    const TypedPhone read = PhoneRules::readTyped(lineEdit()->text(), country());
+    return read.prefixed ? read.national : lineEdit()->text();
 }
 
 QString PhoneInputBase::fullNumber() const
 {
-    return country().dialWithPlus() + nationalNumber();
+    const TypedPhone read = PhoneRules::readTyped(lineEdit()->text(), country());
+    return country().dialWithPlus() + (read.state == TypedPhone::State::Number ? read.national : lineEdit()->text());
+}
+
+std::optional<QString> PhoneInputBase::refused() const
+{
+    const PhoneCountry &c = country();
+    switch (PhoneRules::readTyped(lineEdit()->text(), c).state) {
+    case TypedPhone::State::NotNumber:
+    case TypedPhone::State::Foreign: return QStringLiteral("Not a phone number of %1").arg(c.name);
+    case TypedPhone::State::TooLong:
+        return QStringLiteral("Phone number is too long for %1 (%2 digits at most)").arg(c.name).arg(c.maxLength);
+    default: return std::nullopt;
+    }
 }
 
 const PhoneCountry &PhoneInputBase::country() const
@@ -252,7 +288,7 @@ const PhoneCountry &PhoneInputBase::country() const
 
 int PhoneInputBase::maxLength() const
 {
-    return lineEdit()->maxLength();
+    return country().maxLength;
 }
 
 void PhoneInputBase::setCountry(const QString &isoCode)
@@ -261,11 +297,8 @@ void PhoneInputBase::setCountry(const QString &isoCode)
     if (!c)
         return;
     m_button->setCountry(*c);
-    const QString before = lineEdit()->text();
-    lineEdit()->setMaxLength(c->maxLength); // cuts a longer number, which reports the change
     // The callers' full number must carry the new code at once, not only after the next key.
-    if (lineEdit()->text() == before)
-        numberChanged();
+    numberChanged();
 }
 
 bool PhoneInputBase::showStored(const QString &stored)
@@ -277,7 +310,6 @@ bool PhoneInputBase::showStored(const QString &stored)
         text = read->national;
     }
     m_quiet = true;
-    lineEdit()->setMaxLength(qMax(country().maxLength, int(text.size())));
     lineEdit()->setText(text);
     m_quiet = false;
     return read.has_value();
@@ -312,7 +344,7 @@ void AppPhoneField::numberChanged()
     if (m_onChanged)
         m_onChanged(national);
     if (m_onFullChanged)
-        m_onFullChanged(country().dialWithPlus() + national);
+        m_onFullChanged(fullNumber());
 }
 
 // ---- AppPhoneFormField

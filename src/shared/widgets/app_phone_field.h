@@ -79,14 +79,26 @@ class PhoneInputBase : public FramedField
 {
     Q_OBJECT
 public:
+    // The number as typed; typed with its trunk 0 or dial code ("03001234567",
+    // "+92 300 1234567"), its national significant number ("3001234567").
     QString nationalNumber() const;
-    QString fullNumber() const; // "+" dial code and national number
+    // "+" dial code and the national significant number (the national number as typed when
+    // the text is no number of the country).
+    QString fullNumber() const;
     const PhoneCountry &country() const;
+    // The most digits a national number of the country has: a digit beyond is not taken as
+    // typed (a trunk 0, a dial code, spaces and dashes do not count).
     int maxLength() const;
-    void setCountry(const QString &isoCode); // as if chosen in the picker
+    // As if chosen in the picker; the number stays as typed (refused() says when it no longer
+    // fits the country).
+    void setCountry(const QString &isoCode);
+    // Why the typed text cannot be a number of the chosen country (letters, another country's
+    // dial code, more digits than its numbers have); nothing when it can or when it is empty.
+    // How short a number may be is the caller's rule.
+    std::optional<QString> refused() const;
     // Shows a stored number, read into its country and national significant number, without
     // reporting a change. One that cannot be read is shown as stored; false then. Nothing is
-    // cut: the length limit is at least the shown text's.
+    // cut.
     bool showStored(const QString &stored);
     void openPicker();
 

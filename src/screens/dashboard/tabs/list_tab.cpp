@@ -61,7 +61,7 @@ void ListTab::rebuild()
         m_desktop = desktop;
         QWidget *header = buildHeader(desktop);
         if (m_header) {
-            layout()->replaceWidget(m_header, header);
+            delete layout()->replaceWidget(m_header, header); // the layout's item of the old header
             m_header->deleteLater();
         } else {
             static_cast<QVBoxLayout *>(layout())->insertWidget(0, header);

@@ -57,23 +57,6 @@ QLabel *centredLine(const QString &text, qreal size = 11.5, const QColor &color 
     return l;
 }
 
-// A line of the paper that names someone or something: one line that gives way (elided, the
-// whole text in its tooltip), so the paper keeps its width and its amounts.
-ElidedLabel *paperName(const QString &text, const QString &kept = QString(), int weight = 400)
-{
-    auto *l = makeElidedLabel(QString(), {paperFont(11.5, weight), tone::color(tone::receiptInk)});
-    l->setFullText(text, kept);
-    l->setProperty("paperText", true);
-    return l;
-}
-
-ElidedLabel *centredName(const QString &text)
-{
-    ElidedLabel *l = paperName(text);
-    l->setAlignment(Qt::AlignHCenter);
-    return l;
-}
-
 QLabel *divider(QChar c)
 {
     QLabel *l = paperLabel(QString(36, c));
@@ -83,14 +66,16 @@ QLabel *divider(QChar c)
     return l;
 }
 
-// The label of a receipt row: it takes the free width and goes on to further lines as the
-// paper does, at a blank where it can and anywhere inside a word longer than the line.
-class RowLabel : public QWidget
+// A text of the paper that goes on to further lines as the printed receipt does, at a blank
+// where it can and anywhere inside a word longer than the line: a row's label (taking the free
+// width, at the left) and the names of the club and the customer (centred).
+class PaperText : public QWidget
 {
 public:
-    RowLabel(const QString &text, int weight) : m_text(text)
+    PaperText(const QString &text, int weight, const QString &name, Qt::Alignment align = Qt::AlignLeft)
+        : m_text(text), m_align(align)
     {
-        setObjectName(QStringLiteral("receiptRowLabel"));
+        setObjectName(name);
         setFont(paperFont(11.5, weight));
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -99,7 +84,12 @@ public:
     QString text() const { return m_text; }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qCeil(qMax<qsizetype>(1, lines(w).size()) * QFontMetricsF(font()).lineSpacing()); }
+    // A line as high as a label's, each further one a line's spacing lower.
+    int heightForWidth(int w) const override
+    {
+        const QFontMetricsF fm(font());
+        return qCeil(QFontMetrics(font()).height() + (qMax<qsizetype>(1, lines(w).size()) - 1) * fm.lineSpacing());
+    }
     QSize sizeHint() const override
     {
         const int whole = qCeil(QFontMetricsF(font()).horizontalAdvance(m_text));
@@ -108,7 +98,7 @@ public:
     // As narrow as two letters, one line high (the height for a width is heightForWidth's).
     QSize minimumSizeHint() const override
     {
-        return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("MM")), qCeil(QFontMetricsF(font()).lineSpacing())};
+        return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("MM")), QFontMetrics(font()).height()};
     }
 
 protected:
@@ -120,16 +110,22 @@ protected:
         const qreal step = QFontMetricsF(font()).lineSpacing();
         const QFontMetricsF fm(font());
         qreal y = fm.ascent();
-        for (const QString &line : lines(width())) {
-            p.drawText(QPointF(0, y), line);
+        for (const Line &line : lines(width())) {
+            const qreal x = (m_align & Qt::AlignHCenter) ? (width() - line.advance) / 2 : 0;
+            p.drawText(QPointF(x, y), line.text);
             y += step;
         }
     }
 
 private:
-    QStringList lines(int width) const
+    struct Line
     {
-        QStringList out;
+        QString text;
+        qreal advance = 0; // its width, a blank it broke at left out
+    };
+    QList<Line> lines(int width) const
+    {
+        QList<Line> out;
         QTextLayout layout(m_text, font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -137,14 +133,23 @@ private:
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(qMax(1, width));
-            out << m_text.mid(line.textStart(), line.textLength());
+            out.append({m_text.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
         }
         layout.endLayout();
         return out;
     }
 
     QString m_text;
+    Qt::Alignment m_align;
 };
+
+// The club's or the customer's name, centred, on as many lines as it takes.
+QWidget *centredName(const QString &text)
+{
+    auto *name = new PaperText(text, 400, QStringLiteral("receiptName"), Qt::AlignHCenter);
+    name->setProperty("paperLine", text);
+    return name;
+}
 
 // A receipt row: label at the left taking the free width (wrapped onto further lines when
 // long), value at the right, always whole.
@@ -155,7 +160,7 @@ QWidget *row(const QString &labelText, const QString &value, bool bold = false, 
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 1, 0, 1);
     l->setSpacing(8);
-    l->addWidget(new RowLabel(labelText + kept, bold ? 700 : 400), 1);
+    l->addWidget(new PaperText(labelText + kept, bold ? 700 : 400, QStringLiteral("receiptRowLabel")), 1);
     if (!value.isEmpty()) {
         QLabel *v = paperLabel(value, 11.5, tone::color(tone::receiptInk), bold ? 700 : 400);
         v->setWordWrap(false);
@@ -398,7 +403,9 @@ QStringList ThermalReceiptPreviewDialog::paperTexts() const
     QStringList out;
     for (QWidget *w : m_paperBody->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         const QVariant r = w->property("receiptRow");
+        const QVariant line = w->property("paperLine");
         if (r.isValid()) out << r.toString();
+        else if (line.isValid()) out << line.toString();
         else if (auto *l = qobject_cast<QLabel *>(w)) out << l->text();
     }
     return out;

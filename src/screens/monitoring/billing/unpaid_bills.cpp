@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
 namespace dk {
 
@@ -63,12 +64,38 @@ bool canMerge(const QList<UnpaidBill> &bills, const QList<qint64> &selected)
     return count >= 2;
 }
 
-QList<QVariantMap> breakdown(const UnpaidBill &bill)
+namespace {
+
+double linesTotal(const GameModel &g)
+{
+    double lines = 0;
+    for (const GameProduct &p : g.productsList()) lines += p.totalCost;
+    return lines;
+}
+
+} // namespace
+
+QList<QVariantMap> playedGames(const GameModel &game, const QHash<qint64, QList<QVariantMap>> &sessions)
+{
+    if (!game.id || !game.totalPrice) return {};
+    const QList<QVariantMap> played = sessions.value(*game.id);
+    double sum = 0;
+    for (const QVariantMap &p : played) sum += p.value(QStringLiteral("cost")).toDouble();
+    // Kept for the bill the game ended with: a bill changed since (on another counter) is
+    // shown as one game, as its lines would no longer add up to it.
+    if (played.isEmpty() || std::abs(sum - (*game.totalPrice - linesTotal(game))) > 0.005) return {};
+    return played;
+}
+
+QList<QVariantMap> breakdown(const UnpaidBill &bill, const QHash<qint64, QList<QVariantMap>> &sessions)
 {
     QList<QVariantMap> out;
     for (const GameModel &g : bill.games) {
-        double lines = 0;
-        for (const GameProduct &p : g.productsList()) lines += p.totalCost;
+        if (const QList<QVariantMap> played = playedGames(g, sessions); !played.isEmpty()) {
+            out << played;
+            continue;
+        }
+        const double lines = linesTotal(g);
         QVariantMap m;
         m.insert(QStringLiteral("type"), g.gameType);
         m.insert(QStringLiteral("mode"), g.playerMode);

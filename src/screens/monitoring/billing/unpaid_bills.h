@@ -5,6 +5,7 @@
 #include "core/models/selected_canteen_item.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QVariantMap>
@@ -34,9 +35,15 @@ QList<UnpaidBill> group(const QList<GameModel> &unpaid);
 // or more, and every game of them has ended.
 bool canMerge(const QList<UnpaidBill> &bills, const QList<qint64> &selected);
 
-// The games' charges for the session bill: "type", "mode", "cost" (the game's total less its
-// canteen lines, 0 without a total), "start", "end".
-QList<QVariantMap> breakdown(const UnpaidBill &bill);
+// The session games a game's bill is made of, as kept at its STOP here (`sessions`, by game
+// id; see GameProvider::sessionGames), when they add up to its total less its canteen lines;
+// none otherwise (a game ended on another counter, or before they were kept).
+QList<QVariantMap> playedGames(const GameModel &game, const QHash<qint64, QList<QVariantMap>> &sessions);
+
+// The games' charges for the session bill: "type", "mode", "cost", "start", "end". A game
+// with its played games is listed game by game, each at its price; any other game is one
+// entry at its total less its canteen lines (0 without a total).
+QList<QVariantMap> breakdown(const UnpaidBill &bill, const QHash<qint64, QList<QVariantMap>> &sessions = {});
 
 // The bill's canteen items from the lines stored with its games: one entry per product and
 // unit cost, quantities summed, in the order first met.

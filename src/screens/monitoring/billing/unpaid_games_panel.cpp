@@ -1,9 +1,11 @@
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 
 #include "app/app_providers.h"
+#include "core/models/session_bill.h"
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
+#include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
 #include "provider/game_provider.h"
@@ -16,6 +18,7 @@
 #include "shared/widgets/buttons/filled_button.h"
 #include "shared/widgets/chip.h"
 #include "shared/widgets/dialog_frame.h"
+#include "shared/widgets/icon_view.h"
 #include "shared/widgets/key_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/message_bar.h"
@@ -27,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -197,6 +201,39 @@ void BillCard::mouseReleaseEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton && rect().contains(e->pos())) emit detailsRequested();
 }
 
+// --- a bill paid on another counter ---
+
+PaidThereCard::PaidThereCard(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("paidThereCard"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(6);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(new IconView(QStringLiteral("error_outline"), 16, tone::color(tone::red), this));
+    head->addWidget(makeLabel(kTitle, white(13, 700)), 1);
+    col->addLayout(head);
+    m_text = makeLabel(text, white(12));
+    m_text->setWordWrap(true);
+    col->addWidget(m_text);
+    m_close = new FilledButton(ButtonLook::cardPill(tone::color(tone::white40), tone::color(tone::white), QString(), 26),
+                               kClose, [this] { emit closeRequested(); }, this);
+    col->addWidget(m_close, 0, Qt::AlignRight);
+}
+
+QString PaidThereCard::text() const { return m_text->text(); }
+
+void PaidThereCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor red = tone::color(tone::red);
+    p.setPen(QPen(red, 1));
+    p.setBrush(withAlphaF(red, 0.16));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
 // --- the panel ---
 
 UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_providers(AppProviders::current())
@@ -261,6 +298,8 @@ QList<BillCard *> UnpaidGamesPanel::cards() const
     return out;
 }
 
+QList<PaidThereCard *> UnpaidGamesPanel::paidThereCards() const { return m_paidThereCards; }
+
 void UnpaidGamesPanel::scheduleRebuild()
 {
     if (m_rebuildQueued) return;
@@ -293,8 +332,9 @@ void UnpaidGamesPanel::rebuild()
     }
     m_selectedIds.removeIf([&listed](qint64 id) { return !listed.contains(id); });
 
+    showPaidThere();
     QHash<qint64, BillCard *> kept;
-    int position = 0;
+    int position = int(m_paidThereCards.size()); // the bills come after the ones paid there
     for (const UnpaidBill &b : m_bills) {
         BillCard *card = m_cards.take(b.key);
         if (!card) {
@@ -302,10 +342,11 @@ void UnpaidGamesPanel::rebuild()
             ++m_cardsCreated;
             const qint64 key = b.key;
             connect(card, &BillCard::toggled, this, [this, key](bool on) {
-                for (const UnpaidBill &bill : m_bills) {
-                    if (bill.key != key || isPaying(bill)) continue;
-                    for (qint64 id : bill.gameIds()) toggle(id, on);
-                }
+                // Each toggle() rebuilds m_bills: the bill's games are taken first.
+                QList<qint64> ids;
+                for (const UnpaidBill &bill : m_bills)
+                    if (bill.key == key && !isPaying(bill)) ids = bill.gameIds();
+                for (qint64 id : ids) toggle(id, on);
             });
             connect(card, &BillCard::printRequested, this, [this, key] {
                 for (const UnpaidBill &bill : m_bills) {
@@ -332,11 +373,35 @@ void UnpaidGamesPanel::rebuild()
     for (BillCard *stale : std::as_const(m_cards)) delete stale;
     m_cards = std::move(kept);
 
-    m_scroll->setVisible(!m_bills.isEmpty());
-    m_empty->setVisible(m_bills.isEmpty());
+    const bool empty = m_bills.isEmpty() && m_paidThereCards.isEmpty();
+    m_scroll->setVisible(!empty);
+    m_empty->setVisible(empty);
     m_selectedCount->setVisible(!m_selectedIds.isEmpty());
     m_selectedCount->setText(QString::number(m_selectedIds.size()) + QStringLiteral(" selected"));
     m_merge->setEnabled(canMerge());
+}
+
+// The bills found paid on another counter, over the unpaid ones; built again only when they
+// change.
+void UnpaidGamesPanel::showPaidThere()
+{
+    const QList<GameProvider::PaidThere> paid = m_providers ? m_providers->games().paidThere() : QList<GameProvider::PaidThere>{};
+    if (paid == m_paidThere) return;
+    m_paidThere = paid;
+    qDeleteAll(m_paidThereCards);
+    m_paidThereCards.clear();
+    for (const GameProvider::PaidThere &one : paid) {
+        auto *card = new PaidThereCard(one.text, m_list);
+        const qint64 gameId = one.gameId;
+        connect(card, &PaidThereCard::closeRequested, this, [this, gameId] {
+            if (m_providers) m_providers->games().closePaidThere(gameId);
+        });
+        m_listLayout->insertWidget(int(m_paidThereCards.size()), card);
+        card->show();
+        m_paidThereCards << card;
+    }
+    // The list shows them from its top.
+    if (!paid.isEmpty()) static_cast<QScrollArea *>(m_scroll)->verticalScrollBar()->setValue(0);
 }
 
 void UnpaidGamesPanel::toggle(qint64 gameId, bool value)
@@ -387,7 +452,8 @@ std::optional<UnpaidGamesPanel::Snapshot> UnpaidGamesPanel::snapshotOf(const Unp
     s.bill = bill;
     s.ticketId = bill.first().ticketId;
     s.amount = bill.sum();
-    s.games = unpaid_bills::breakdown(bill);
+    s.games = unpaid_bills::breakdown(bill, m_providers ? m_providers->games().sessionGames()
+                                                        : QHash<qint64, QList<QVariantMap>>{});
     if (m_providers) {
         for (qint64 id : unpaid_bills::memberIds(bill)) {
             if (auto m = m_providers->members().namedByGame(id)) {
@@ -487,7 +553,9 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
     }
     if (panel) panel->setPaying(ids, false);
     if (!paid) {
-        if (window) MessageBarHost::show(window, paidThere.value_or(kPaymentFailed));
+        // A bill paid there stays on the panel (its card, until closed); any other refusal is
+        // told in a bar.
+        if (window && !(paidThere && panel)) MessageBarHost::show(window, paidThere.value_or(kPaymentFailed));
         if (panel) emit panel->paymentFinished(false);
         co_return;
     }
@@ -495,7 +563,7 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
     bill.tableName = s.tableName;
     bill.startTime = s.startTime;
     bill.endTime = s.endTime;
-    bill.gameCount = int(s.bill.games.size());
+    bill.gameCount = int(s.games.size());
     bill.games = s.games;
     bill.amount = amount;
     bill.canteenItems = s.canteenItems;
@@ -518,6 +586,29 @@ QWidget *detailRow(const QString &caption, const QString &value, bool strong = f
     QLabel *v = makeLabel(value, strong ? accent(14, 700) : white(13, 500));
     v->setAlignment(Qt::AlignRight);
     l->addWidget(v);
+    return w;
+}
+
+// One game of a session: "8 Ball (Single)" (giving way) and its price, over its start and end.
+QWidget *playedRow(const QVariantMap &game)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 2, 0, 2);
+    col->setSpacing(0);
+    auto *top = new QHBoxLayout;
+    top->addWidget(makeElidedLabel(billGameType(game) + QStringLiteral(" (") + billGameMode(game) + QStringLiteral(")"),
+                                   white(13)),
+                   1);
+    QLabel *cost = makeLabel(shortestPkr(billGameCost(game)), white(13, 500));
+    cost->setAlignment(Qt::AlignRight);
+    top->addWidget(cost);
+    col->addLayout(top);
+    const auto time = [&game](const char *key) {
+        const QVariant v = game.value(QLatin1String(key));
+        return unpaid_bills::formatTime(isNullish(v) ? std::nullopt : std::optional<QString>(v.toString()));
+    };
+    col->addWidget(makeLabel(time("start") + QStringLiteral(" → ") + time("end"), dim(12)));
     return w;
 }
 
@@ -550,6 +641,11 @@ void UnpaidGamesPanel::showTicketDetails(const UnpaidBill &bill)
         bl->addWidget(detailRow(QStringLiteral("Amount"), shortestPkr(g.totalPrice.value_or(0))));
         bl->addWidget(detailRow(QStringLiteral("Start"), g.startTime ? *g.startTime : QStringLiteral("-")));
         bl->addWidget(detailRow(QStringLiteral("End"), g.endTime ? *g.endTime : QStringLiteral("-")));
+        // The games of the session, each with its price, as the bill lists them.
+        if (m_providers) {
+            for (const QVariantMap &played : unpaid_bills::playedGames(g, m_providers->games().sessionGames()))
+                bl->addWidget(playedRow(played));
+        }
         for (qint64 id : g.memberIdsList()) {
             std::optional<MemberModel> m = m_providers ? m_providers->members().namedByGame(id) : std::nullopt;
             // Names give way (elided), so that a long one keeps the values beside their captions.

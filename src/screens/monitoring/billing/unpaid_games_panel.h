@@ -6,6 +6,7 @@
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
 #include "core/models/session_bill.h"
+#include "provider/game_provider.h"
 #include "screens/monitoring/billing/unpaid_bills.h"
 
 #include <QAbstractButton>
@@ -69,6 +70,30 @@ private:
     int m_builds = 0;
 };
 
+// A bill found paid on another counter: its table, the amount and what to do, kept at the
+// top of the list until the operator closes it.
+class PaidThereCard : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Paid on another counter");
+    static inline const QString kClose = QStringLiteral("Close");
+
+    PaidThereCard(const QString &text, QWidget *parent = nullptr);
+    QString text() const;
+    QAbstractButton *closeButton() const { return m_close; }
+
+signals:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QLabel *m_text;
+    QAbstractButton *m_close;
+};
+
 class UnpaidGamesPanel : public QWidget
 {
     Q_OBJECT
@@ -84,6 +109,8 @@ public:
     const QList<UnpaidBill> &bills() const { return m_bills; }
     BillCard *cardOf(qint64 key) const { return m_cards.value(key); }
     QList<BillCard *> cards() const;
+    // The bills found paid on another counter, oldest first.
+    QList<PaidThereCard *> paidThereCards() const;
     QAbstractButton *mergeButton() const { return m_merge; }
     QLabel *selectedLabel() const { return m_selectedCount; }
     QLabel *emptyLabel() const { return m_empty; }
@@ -123,6 +150,7 @@ signals:
 
 private:
     void scheduleRebuild();
+    void showPaidThere();
     QString tableName(qint64 tableId) const;
     void setPaying(const QList<qint64> &ids, bool paying);
 
@@ -130,6 +158,8 @@ private:
     QList<qint64> m_selectedIds;
     QList<UnpaidBill> m_bills;
     QHash<qint64, BillCard *> m_cards;
+    QList<GameProvider::PaidThere> m_paidThere; // as the cards show them
+    QList<PaidThereCard *> m_paidThereCards;
     QSet<qint64> m_paying;
     bool m_merging = false;
     bool m_rebuildQueued = false;

@@ -183,6 +183,7 @@ InventoryPicker::InventoryPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("inventoryPicker"));
     m_products = &HolderSet::current()->products();
+    m_products->addView(this, [this] { return isVisible(); });
     auto *l = bareColumn(this, 0);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
@@ -403,6 +404,7 @@ MemberPicker::MemberPicker(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("memberPicker"));
     m_members = &HolderSet::current()->members();
+    m_members->addView(this, [this] { return isVisible(); });
     auto *l = bareColumn(this, 8);
     l->addWidget(interLabel(QStringLiteral("Members"), 13, 600, tone::color(tone::muted)));
     m_list = new QVBoxLayout;

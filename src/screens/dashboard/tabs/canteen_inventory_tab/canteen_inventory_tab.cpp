@@ -46,6 +46,7 @@ CanteenInventoryTab::CanteenInventoryTab(ProductProvider &holder, QWidget *paren
     m_refreshTimer.setInterval(0);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CanteenInventoryTab::refresh);
     connect(&m_holder, &StateHolder::changed, this, &CanteenInventoryTab::scheduleRefresh);
+    m_holder.addView(this, [this] { return isVisible(); });
     m_switch = new ResponsiveSwitch([this](bool desktop) { return buildPage(desktop); }, this);
     l->addWidget(m_switch);
     refresh();

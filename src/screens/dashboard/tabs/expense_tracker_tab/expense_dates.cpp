@@ -63,8 +63,8 @@ PeriodFilter::PeriodFilter(const QString &period, const QDateTime &now)
         m_from = m_to = now.addSecs(-24 * 3600).date();
     } else if (period == QLatin1String("This Week")) {
         m_kind = Kind::Week;
+        // From this week's Monday on, later weeks included: nothing closes the week.
         m_from = today.addDays(1 - today.dayOfWeek());
-        m_to = m_from.addDays(6);
     } else if (period == QLatin1String("This Month")) {
         m_kind = Kind::Month;
         m_from = QDate(today.year(), today.month(), 1);
@@ -76,7 +76,7 @@ bool PeriodFilter::accepts(const QString &dateText) const
 {
     if (m_kind == Kind::All) return true;
     const std::optional<QDate> day = parseExpenseDate(dateText);
-    return day && *day >= m_from && *day <= m_to;
+    return day && *day >= m_from && (!m_to.isValid() || *day <= m_to);
 }
 
 } // namespace dk::expenses

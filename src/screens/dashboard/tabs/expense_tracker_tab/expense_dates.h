@@ -21,9 +21,9 @@ QString storedDate(const QDate &day);
 const QStringList &periods();
 
 // Whether a date text falls in `period`, judged on `now`'s local calendar date: "Today";
-// "Yesterday" (the date of now minus 24 hours); "This Week" (Monday to Sunday of now's week);
-// "This Month". "All Time" and any other text take every expense, the unreadable ones too;
-// the named periods never take an unreadable date.
+// "Yesterday" (the date of now minus 24 hours); "This Week" (from Monday of now's week on,
+// with no end: later dates count too); "This Month". "All Time" and any other text take every
+// expense, the unreadable ones too; the named periods never take an unreadable date.
 class PeriodFilter
 {
 public:
@@ -34,7 +34,7 @@ public:
 private:
     enum class Kind { All, Today, Yesterday, Week, Month };
     Kind m_kind = Kind::All;
-    QDate m_from, m_to; // inclusive
+    QDate m_from, m_to; // inclusive; no m_to: no upper bound
 };
 
 } // namespace dk::expenses

@@ -83,6 +83,7 @@ QCoro::Task<> EditMemberDialog::submit()
     const QString phone = fullPhone();
     // Untouched, the field still holds the stored number as stored (the field never reported).
     const bool keepStored = phone.isEmpty() || phone == QLatin1String("+92") || phone == m_member.number;
+    if (!keepStored && refusePhone()) co_return;
     if (!keepStored && phoneDigitCount(phone) < 12) {
         setPhoneError(QStringLiteral("Phone number is too short (10 digits required)"));
         co_return;

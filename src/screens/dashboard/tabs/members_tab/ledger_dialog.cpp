@@ -446,7 +446,7 @@ QCoro::Task<> LedgerDialog::receiveCash()
     m_isProcessing = true;
     m_receive->setLoading(true);
     QPointer<LedgerDialog> self(this);
-    const PaymentOutcome outcome = co_await m_provider.takePayment(m_member, ok ? amount : 0);
+    const PaymentOutcome outcome = co_await m_provider.receivePayment(m_member, ok ? amount : 0);
     if (!self) co_return;
     ModalRoute *route = ModalRoute::of(this);
     if (!route || route->isClosing()) co_return;

@@ -83,6 +83,13 @@ QString MemberFormDialog::checkedName()
     return name;
 }
 
+bool MemberFormDialog::refusePhone()
+{
+    const std::optional<QString> refused = m_phone->refused();
+    if (refused) setPhoneError(*refused);
+    return refused.has_value();
+}
+
 void MemberFormDialog::startSaving()
 {
     m_isSaving = true;

@@ -42,6 +42,9 @@ protected:
     void setPhoneError(const QString &e);
     // Clears both errors; the trimmed name, with its error set when it is empty.
     QString checkedName();
+    // Shows why the typed number cannot be one of the chosen country (AppPhoneField::refused);
+    // true then.
+    bool refusePhone();
     void startSaving();
     // After the holder answered: closes when stored; otherwise shows `failure` in a red bar
     // and lets the owner save again. Nothing when the dialog was closed meanwhile.

@@ -78,6 +78,7 @@ MembersTab::MembersTab(MemberProvider &provider, QWidget *parent)
     m_switch = new ResponsiveSwitch([this](bool desktop) { return buildLayout(desktop); }, this);
     l->addWidget(m_switch);
     connect(&m_provider, &MemberProvider::changed, this, &MembersTab::scheduleRefresh);
+    m_provider.addView(this, [this] { return isVisible(); });
     refresh();
     // The first load, once, after the tab's first frame.
     QTimer::singleShot(0, this, [this] { reportUnreadableRecords(this, m_provider.loadMembers(), RecordNoun::members); });

@@ -77,6 +77,7 @@ QCoro::Task<> RegisterMemberDialog::submit()
         setPhoneError(QStringLiteral("Phone number is required"));
         co_return;
     }
+    if (refusePhone()) co_return;
     if (phoneDigitCount(phone) < 12) {
         setPhoneError(QStringLiteral("Phone number is too short (10 digits required)"));
         co_return;

@@ -414,7 +414,7 @@ public:
     {
         QWidget *next = build(s);
         if (m_content) {
-            m_column->replaceWidget(m_content, next);
+            delete m_column->replaceWidget(m_content, next); // the layout's item of the old content
             delete m_content;
         } else {
             m_column->addWidget(next);
