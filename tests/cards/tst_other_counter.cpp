@@ -4,6 +4,8 @@
 // what it ended or paid leaves this counter's screens at the next pull, makes no second bill
 // at a STOP and is not paid twice.
 #include "cards_fixture.h"
+#include "monitoring_driving.h"
+#include "other_counter.h"
 #include "support/test_registry.h"
 
 #include "core/constants/api_constants.h"
@@ -20,7 +22,6 @@
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/pickers.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QSemaphore>
 #include <QJsonArray>
@@ -38,37 +39,12 @@ class OtherCounterTest : public QObject
     CardsFixture f;
     UnpaidGamesPanel *panel = nullptr;
 
-    // The back-end's id of a local record.
-    static qint64 wireId(const QString &table, qint64 localId)
-    {
-        return test::localRow(table, localId).value(QStringLiteral("server_id")).toLongLong();
-    }
+    test::OtherCounter other{f};
 
-    QJsonObject serverGame(qint64 serverId)
-    {
-        for (const QJsonValue &g : f.serverList(ApiConstants::allGames))
-            if (g.toObject().value(QStringLiteral("server_id")).toInteger() == serverId) return g.toObject();
-        return {};
-    }
-
-    QJsonObject onlyServerGame()
-    {
-        const QJsonArray games = f.serverList(ApiConstants::allGames);
-        return games.size() == 1 ? games.first().toObject() : QJsonObject();
-    }
-
-    // The other counter's push of a game it holds as the back-end lists it, with `changes`.
-    QJsonObject otherPushes(const QJsonObject &listed, const QJsonObject &changes)
-    {
-        QJsonObject body;
-        for (const char *key : {"start_time", "products", "member_ids", "game_type", "player_mode", "price_per_minute",
-                                "server_id", "end_time", "status", "payment_mode", "ticket_id"})
-            body.insert(QLatin1String(key), listed.value(QLatin1String(key)));
-        body.insert(QStringLiteral("game_total"), listed.value(QStringLiteral("total_price")).toDouble());
-        for (auto it = changes.begin(); it != changes.end(); ++it) body.insert(it.key(), it.value());
-        const qint64 table = listed.value(QStringLiteral("table_id")).toInteger();
-        return f.standIn->post(QStringLiteral("/api/gameend/%1").arg(table), test::jsonText(body), f.account.token).data();
-    }
+    static qint64 wireId(const QString &table, qint64 localId) { return test::OtherCounter::wireId(table, localId); }
+    QJsonObject serverGame(qint64 serverId) { return other.serverGame(serverId); }
+    QJsonObject onlyServerGame() { return other.onlyServerGame(); }
+    QJsonObject otherPushes(const QJsonObject &listed, const QJsonObject &changes) { return other.pushes(listed, changes); }
 
     // The other counter starts a game of `price` on the table (its back-end id).
     QJsonObject otherStarts(qint64 wireTable, double price)
@@ -82,15 +58,8 @@ class OtherCounterTest : public QObject
 
     void showPanel()
     {
-        f.window = std::make_unique<QWidget>();
-        f.window->resize(1300, 900);
-        auto *l = new QHBoxLayout(f.window.get());
-        l->addStretch(1);
-        panel = new UnpaidGamesPanel;
-        panel->setFixedWidth(320);
-        l->addWidget(panel);
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window = test::panelWindow(panel);
+        QVERIFY(f.window);
     }
 
     QList<UnpaidBill> billsOf(qint64 tableId) const

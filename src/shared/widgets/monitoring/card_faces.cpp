@@ -251,6 +251,8 @@ void ActiveFace::refresh()
     m_members->setLabel(member ? memberButtonText(member->name) : QStringLiteral("Members (Ctrl+M)"));
     const bool acts = m_run->acceptsChanges();
     m_stop->setFill(acts ? tone::color(tone::redDeep) : tone::color(tone::redDeep).darker(140));
+    // Busy while the STOP looks at the back-end and writes the bill (the clock stands still).
+    m_stop->setLoading(m_run->isStopping());
 }
 
 void ActiveFace::tick()
