@@ -597,9 +597,9 @@ QCoro::Task<bool> GameProvider::stillRunningAfterLook()
     const QList<qint64> ids = runningTakenUp();
     if (ids.isEmpty()) co_return hasActiveGames();
     const QList<EndedThere> ended = co_await m_repository.takeEndedThere(ids, true);
-    if (!self) co_return false;
+    if (!self) co_return true; // not known: the guard refuses
     if (!ended.isEmpty()) co_await reloadStored();
-    co_return self && hasActiveGames();
+    co_return !self || hasActiveGames();
 }
 
 QString GameProvider::endedElsewhereText(const EndedThere &ended)

@@ -203,21 +203,17 @@ void MainShell::onWindowBlur()
 void MainShell::onWindowClose()
 {
     if (!isLive()) return;
-    AppProviders *providers = AppProviders::current();
-    if (gameRunning() && providers && !providers->games().runningTakenUp().isEmpty()) {
-        closeAfterLook(QPointer<MainShell>(this));
+    if (!gameRunning()) {
+        WindowManager::instance().destroy();
         return;
     }
-    if (gameRunning()) {
-        showBlockedMessage(kCloseBlocked);
-        return;
-    }
-    WindowManager::instance().destroy();
+    if (AppProviders::current()->games().runningTakenUp().isEmpty()) showBlockedMessage(kCloseBlocked);
+    else closeAfterLook(QPointer<MainShell>(this));
 }
 
 // A game taken up from another counter may have been ended there since this counter last
 // pulled: the back-end is asked once (within the operator's budget) before the close is
-// refused. A second press while it looks waits for the same answer.
+// refused. A second press while it looks is answered with the first.
 QCoro::Task<> MainShell::closeAfterLook(QPointer<MainShell> self)
 {
     if (self->m_closeLooking) co_return;
