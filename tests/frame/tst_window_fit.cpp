@@ -1,13 +1,9 @@
 #include "support/test_registry.h"
 
+#include "filled_club.h"
 #include "frame_fixture.h"
 #include "support/fit_checks.h"
 
-#include "provider/expense_provider.h"
-#include "provider/member_provider.h"
-#include "provider/pricelist_provider.h"
-#include "provider/product_provider.h"
-#include "provider/table_provider.h"
 #include "screens/monitoring/monitoring_screen.h"
 
 #include <QAbstractScrollArea>
@@ -47,21 +43,6 @@ QStringList pastTheEdges(const QWidget *root)
     return out;
 }
 
-// A club with rows enough to scroll in every list, a long name among them.
-void fillTheClub()
-{
-    AppProviders *p = AppProviders::current();
-    const QString longName = QStringLiteral("Muhammad Abdul Rehman Siddiqui Qureshi Chaudhry Malik Hussain Butt Awaan");
-    for (int i = 0; i < 12; ++i) {
-        const QString name = i == 3 ? longName : QStringLiteral("Record %1").arg(i + 1);
-        QVERIFY(await(p->tables().addTable({name, 30})));
-        QVERIFY(await(p->pricelists().addPricelist(NewPricelist{name, 300, QStringLiteral("fixed")})));
-        QVERIFY(await(p->members().addMember(NewMember{name, std::nullopt})));
-        QVERIFY(await(p->products().addProduct(NewProduct{name, 150, QStringLiteral("Food / Snacks"), 20})));
-        QVERIFY(await(p->expenses().addExpense(NewExpense{name, 1000.0, QStringLiteral("2025-03-07")})));
-    }
-}
-
 // The lists' loading flags, as while their first load runs.
 void setLoading(bool on)
 {
@@ -90,7 +71,7 @@ class WindowFitTest : public QObject
         if (!fx->startRoot(size.width(), size.height())) return nullptr;
         MainShell *shell = fx->waitForShell();
         fillTheClub();
-        return shell;
+        return QTest::currentTestFailed() ? nullptr : shell;
     }
 
     void addRows()
