@@ -580,6 +580,28 @@ QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> ga
     co_return std::nullopt;
 }
 
+QList<qint64> GameProvider::runningTakenUp() const
+{
+    QList<qint64> out;
+    for (const GameModel &g : m_games) {
+        if (!g.isRunning() || !g.id || !g.serverId) continue;
+        const std::optional<TableSession> session = m_sessions.session(g.tableId);
+        if (!session || session->startedElsewhere) out << *g.id;
+    }
+    return out;
+}
+
+QCoro::Task<bool> GameProvider::stillRunningAfterLook()
+{
+    QPointer<GameProvider> self(this);
+    const QList<qint64> ids = runningTakenUp();
+    if (ids.isEmpty()) co_return hasActiveGames();
+    const QList<EndedThere> ended = co_await m_repository.takeEndedThere(ids, true);
+    if (!self) co_return true; // not known: the guard refuses
+    if (!ended.isEmpty()) co_await reloadStored();
+    co_return !self || hasActiveGames();
+}
+
 QString GameProvider::endedElsewhereText(const EndedThere &ended)
 {
     const GameModel &g = ended.game;

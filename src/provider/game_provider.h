@@ -153,6 +153,13 @@ public:
     // the bill's own ticket `ticketId`), as endedElsewhere tells it.
     QCoro::Task<std::optional<QString>> paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId);
     static QString endedElsewhereText(const EndedThere &ended);
+    // The running games taken up from another counter (their table's session was started
+    // there, or there is none here): the back-end may know them ended.
+    QList<qint64> runningTakenUp() const;
+    // Before the close guard refuses for such games: one look at the back-end for those the
+    // other counter has ended meanwhile (each takes the back-end's copy, as before a STOP);
+    // answers whether a game still runs here once the lists follow.
+    QCoro::Task<bool> stillRunningAfterLook();
     void clearError();
 
     // --- requests for a table card ---

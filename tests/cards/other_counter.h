@@ -47,6 +47,16 @@ public:
         return m_f.standIn->post(QStringLiteral("/api/gameend/%1").arg(table), jsonText(body), m_f.account.token).data();
     }
 
+    // It starts a game of `price` on the table (its back-end id).
+    QJsonObject starts(qint64 wireTable, double price)
+    {
+        const QJsonObject body{{"start_time", "2025-03-07 08:50:00"}, {"game_total", 0},
+                               {"products", QJsonArray()},        {"member_ids", QJsonArray()},
+                               {"game_type", "Century"},          {"player_mode", "Single"},
+                               {"price_per_minute", price}};
+        return m_f.standIn->post(QStringLiteral("/api/gameend/%1").arg(wireTable), jsonText(body), m_f.account.token).data();
+    }
+
 private:
     RecordsFixture &m_f;
 };

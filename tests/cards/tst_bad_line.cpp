@@ -16,10 +16,12 @@
 #include "core/constants/api_constants.h"
 #include "core/network/connectivity_service.h"
 #include "core/network/operator_look.h"
+#include "core/window/fake_window_manager.h"
 #include "database/repositories/game_repository.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/history_dialog.h"
 #include "screens/monitoring/monitoring_bars.h"
+#include "screens/shell/main_shell.h"
 #include "shared/widgets/buttons/labelled_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/monitoring/card_dialogs.h"
@@ -476,6 +478,89 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(dialog->showsEmptyNote(), int(budgetMs() + test::BadLine::kMarginMs));
             QVERIFY2(waited.elapsed() >= budgetMs() - 100, qPrintable(QString::number(waited.elapsed())));
         }
+    }
+
+    // A STOP's bill and a payment start their push at once: a back-end that takes those pushes
+    // and never answers holds the games' lane. The next action's look keeps its budget all
+    // the same, and the action goes ahead as offline.
+    void theNextActionKeepsItsBudgetWhileABillsPushHangs_data()
+    {
+        QTest::addColumn<bool>("payNext");
+        QTest::newRow("the bill's payment after its STOP") << true;
+        QTest::newRow("another table's STOP after a payment") << false;
+    }
+    void theNextActionKeepsItsBudgetWhileABillsPushHangs()
+    {
+        QFETCH(bool, payNext);
+        const TableModel t1 = f.addTable(QStringLiteral("Table 1"));
+        const TableModel t2 = f.addTable(QStringLiteral("Table 2"));
+        const PriceListModel century = f.addRule(QStringLiteral("Century"), 300);
+        test::RecordsFixture::idle();
+        showPanel();
+        TableRun *first = startedAndPushed(t1, century);
+        TableRun *second = startedAndPushed(t2, century);
+        QVERIFY(first && second);
+        const qint64 id = *first->currentGameId();
+        const qint64 secondId = *second->currentGameId();
+        backend::Override hang;
+        hang.handleLate = true;
+        hang.delayMs = 600000;
+        auto pushesHang = [&] { f.standIn->server->setOverride(QStringLiteral("POST"), QStringLiteral("*"), hang); };
+        const QString pushOfFirst = QStringLiteral("/api/gameend/%1").arg(test::OtherCounter::wireId(QStringLiteral("tables"), *t1.id));
+        if (payNext) pushesHang();
+        // Until the card is idle (the reloads after it wait on the lane, in the background).
+        first->stop();
+        QVERIFY(QTest::qWaitFor([&] { return !first->isRunning() && !first->isStopping(); }, 15000));
+        if (!payNext) {
+            test::RecordsFixture::idle();
+            pushesHang();
+        }
+        const std::optional<UnpaidGamesPanel::Snapshot> snapshot = snapshotOf(id);
+        QVERIFY(snapshot);
+        QElapsedTimer waited;
+        if (payNext) {
+            QTRY_VERIFY(!f.requestsTo(QStringLiteral("POST"), pushOfFirst).isEmpty()); // the bill's push is out
+            waited.start();
+            await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, snapshot->amount, LocalPaymentMode::cash));
+            QVERIFY2(waited.elapsed() <= budgetMs() + test::BadLine::kMarginMs, qPrintable(QString::number(waited.elapsed())));
+            QCOMPARE(CardsFixture::gameRow(id).value("status").toString(), QStringLiteral("paid"));
+        } else {
+            await(UnpaidGamesPanel::confirm(panel, f.window.get(), *snapshot, snapshot->amount, LocalPaymentMode::cash));
+            QCOMPARE(CardsFixture::gameRow(id).value("status").toString(), QStringLiteral("paid"));
+            QTRY_VERIFY(!f.requestsTo(QStringLiteral("POST"), pushOfFirst).isEmpty()); // the payment's push is out
+            waited.start();
+            second->stop();
+            QVERIFY(QTest::qWaitFor([&] { return !second->isRunning() && !second->isStopping(); }, 15000));
+            QVERIFY2(waited.elapsed() <= budgetMs() + test::BadLine::kMarginMs, qPrintable(QString::number(waited.elapsed())));
+            const QVariantMap row = CardsFixture::gameRow(secondId); // billed at the press
+            QVERIFY(!row.value("end_time").toString().isEmpty());
+            QCOMPARE(row.value("status").toString(), QStringLiteral("unpaid"));
+        }
+    }
+
+    // The close guard's look at the back-end for a game taken up from another counter keeps
+    // the budget: on a back-end that hangs the close is refused within it.
+    void theCloseGuardKeepsItsBudget()
+    {
+        FakeWindowManager wm;
+        const TableModel t = f.addTable(QStringLiteral("Table 1"));
+        f.addRule(QStringLiteral("Century"), 300);
+        test::RecordsFixture::idle();
+        other.starts(test::OtherCounter::wireId(QStringLiteral("tables"), *t.id), 300);
+        await(f.games().loadGames());
+        TableRun *run = f.readyRun(t);
+        QTRY_VERIFY(run->isRunning());
+        QVERIFY(!f.games().runningTakenUp().isEmpty());
+        badLine.set(QStringLiteral("hangs"));
+        MainShell shell(MainShell::kMonitoringIndex);
+        MessageBarHost *bars = MessageBarHost::of(&shell);
+        QElapsedTimer waited;
+        waited.start();
+        shell.onWindowClose();
+        QVERIFY(QTest::qWaitFor([&] { return bars->isShowing(); }, 15000));
+        QVERIFY2(waited.elapsed() <= budgetMs() + test::BadLine::kMarginMs, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(bars->currentText(), MainShell::kCloseBlocked);
+        QVERIFY(!wm.destroyed);
     }
 
     // The counter killed while its STOP's look is out: nothing of the STOP was on file, the game

@@ -45,16 +45,7 @@ class OtherCounterTest : public QObject
     QJsonObject serverGame(qint64 serverId) { return other.serverGame(serverId); }
     QJsonObject onlyServerGame() { return other.onlyServerGame(); }
     QJsonObject otherPushes(const QJsonObject &listed, const QJsonObject &changes) { return other.pushes(listed, changes); }
-
-    // The other counter starts a game of `price` on the table (its back-end id).
-    QJsonObject otherStarts(qint64 wireTable, double price)
-    {
-        const QJsonObject body{{"start_time", "2025-03-07 08:50:00"}, {"game_total", 0},
-                               {"products", QJsonArray()},        {"member_ids", QJsonArray()},
-                               {"game_type", "Century"},          {"player_mode", "Single"},
-                               {"price_per_minute", price}};
-        return f.standIn->post(QStringLiteral("/api/gameend/%1").arg(wireTable), test::jsonText(body), f.account.token).data();
-    }
+    QJsonObject otherStarts(qint64 wireTable, double price) { return other.starts(wireTable, price); }
 
     void showPanel()
     {
@@ -535,7 +526,8 @@ private slots:
     // The other counter stopped and paid a game this counter shows running (its own pushes
     // reached the back-end). After this counter's next STOP (of another table) or its Sync,
     // the card lets the game go, the unpaid panel and F2's list drop it, and the close guard
-    // lets the window close.
+    // lets the window close. For a game taken up from the other counter, the close guard
+    // itself looks at the back-end before it refuses.
     void aGameStoppedAndPaidElsewhereLeavesEveryScreen_data()
     {
         QTest::addColumn<QString>("road");
@@ -543,6 +535,7 @@ private slots:
         QTest::newRow("started here, A stops another table") << "stop" << true;
         QTest::newRow("started here, A presses Sync") << "sync" << true;
         QTest::newRow("taken up from B, A presses Sync") << "sync" << false;
+        QTest::newRow("taken up from B, A closes the window") << "close" << false;
     }
     void aGameStoppedAndPaidElsewhereLeavesEveryScreen()
     {
@@ -572,21 +565,26 @@ private slots:
         MonitoringKeyActions keys(f.window.get(), {});
         QVERIFY(keys.runningTables().contains(*t1.id));
         MainShell shell(MainShell::kMonitoringIndex);
-        shell.onWindowClose();
+        MessageBarHost *bars = MessageBarHost::of(&shell);
+        shell.onWindowClose(); // still running on B too: refused
+        QTRY_COMPARE(bars->currentText(), MainShell::kCloseBlocked);
         QVERIFY(!wm.destroyed);
+        bars->clear();
 
         otherPushes(serverGame(serverId), {{"end_time", "2025-03-07 09:05:00"}, {"game_total", 300.0}, {"status", "paid"},
                                            {"payment_mode", "cash"}, {"ticket_id", 555}});
         Clock::advance(10 * 60'000);
         if (stop) QVERIFY(await(r2->stop()));
-        else await(f.games().syncPending());
+        else if (road == QLatin1String("sync")) await(f.games().syncPending());
+        else shell.onWindowClose();
 
         QTRY_VERIFY(!r1->isRunning());
         QTRY_VERIFY(billsOf(*t1.id).isEmpty());
         QVERIFY(!keys.runningTables().contains(*t1.id));
         QVERIFY(!f.games().hasActiveGames());
-        shell.onWindowClose();
-        QVERIFY(wm.destroyed);
+        if (road != QLatin1String("close")) shell.onWindowClose();
+        QTRY_VERIFY(wm.destroyed);
+        QVERIFY(!bars->isShowing());
     }
 
     // The other counter raised a game type's price (its push reached the back-end). The pull

@@ -204,11 +204,27 @@ void MainShell::onWindowBlur()
 void MainShell::onWindowClose()
 {
     if (!isLive()) return;
-    if (gameRunning()) {
-        showBlockedMessage(kCloseBlocked);
+    if (!gameRunning()) {
+        WindowManager::instance().destroy();
         return;
     }
-    WindowManager::instance().destroy();
+    if (AppProviders::current()->games().runningTakenUp().isEmpty()) showBlockedMessage(kCloseBlocked);
+    else closeAfterLook(QPointer<MainShell>(this));
+}
+
+// A game taken up from another counter may have been ended there since this counter last
+// pulled: the back-end is asked once (within the operator's budget) before the close is
+// refused. A second press while it looks is answered with the first.
+QCoro::Task<> MainShell::closeAfterLook(QPointer<MainShell> self)
+{
+    if (self->m_closeLooking) co_return;
+    self->m_closeLooking = true;
+    const bool running = co_await AppProviders::current()->games().stillRunningAfterLook();
+    if (!self) co_return;
+    self->m_closeLooking = false;
+    if (!self->isLive()) co_return;
+    if (running) self->showBlockedMessage(kCloseBlocked);
+    else WindowManager::instance().destroy();
 }
 
 void MainShell::maybeCheckForUpdate()
