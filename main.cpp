@@ -4,6 +4,7 @@
 #include "core/platform/instance_guard.h"
 #include "core/window/qt_window_manager.h"
 #include "shared/widgets/enter_presses_buttons.h"
+#include "shared/widgets/scroll_look.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("dorvel_kaspin"));
     app.setApplicationDisplayName(dk::AppRoot::kTitle);
     dk::EnterPressesButtons::install();
+    dk::ScrollBarStyle::install();
 
     QWidget window;
     dk::QtWindowManager windowManager(&window);

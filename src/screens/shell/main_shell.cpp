@@ -11,6 +11,7 @@
 #include "services/version_check.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/page_stack.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -32,7 +33,7 @@ MainShell::MainShell(int initialIndex, const QVariant &arguments, QWidget *paren
 {
     setObjectName(QStringLiteral("mainShell"));
     auto *l = bareColumn(this);
-    m_stack = new QStackedWidget(this);
+    m_stack = new PageStack(this);
     l->addWidget(m_stack);
 
     WindowManager &wm = WindowManager::instance();

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QRegion>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTextLayout>
@@ -220,6 +221,8 @@ protected:
     {
         QPainter p(this);
         const QRect paper = rect().adjusted(0, kSpread - kDrop, 0, -kSpread - kDrop);
+        // Not under the paper's own rectangle: its scroll bar lies on the white beside it.
+        p.setClipRegion(QRegion(rect()) - QRegion(paper));
         for (int i = 1; i <= kSpread; ++i)
             p.fillRect(paper.adjusted(0, -i, 0, i).translated(0, kDrop), tone::color(tone::black10));
     }
@@ -348,9 +351,6 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_paperBody);
-    // The paper and its scroll bar are drawn by the style-sheet style, as they always were
-    // (its scroll bar has the style's grey groove, not the theme's page colour).
-    scroll->setStyleSheet(QStringLiteral("QScrollBar {}"));
     m_paper = scroll;
     col->addWidget(scroll, 1);
     new PaperShadow(scroll);

@@ -170,7 +170,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFocusPolicy(Qt::NoFocus); // a tab stop that would show nothing: the pills and buttons take it
-    darkenScrollBar(area->verticalScrollBar(), tone::color(tone::black60));
+    darkenScrollBar(area->verticalScrollBar());
     area->setAttribute(Qt::WA_TranslucentBackground);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));

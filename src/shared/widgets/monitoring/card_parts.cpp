@@ -2,6 +2,7 @@
 
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/curves.h"
@@ -27,17 +28,10 @@
 
 namespace dk::cards {
 
-void darkenScrollBar(QScrollBar *bar, QColor background)
+void darkenScrollBar(QScrollBar *bar)
 {
-    QPalette pal = bar->palette();
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-        pal.setColor(role, background);
-    for (QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
-        pal.setColor(role, tone::color(tone::ink));
-    pal.setColor(QPalette::Mid, tone::color(tone::inkSoft));
-    pal.setColor(QPalette::Dark, tone::color(tone::nightPanel));
-    pal.setColor(QPalette::Shadow, tone::color(tone::nightPanel));
-    bar->setPalette(pal);
+    // A bar is drawn in the theme in force at it (see scroll_look.h).
+    setThemeScope(bar, Brightness::Dark);
 }
 
 DarkScroll::DarkScroll(QWidget *content, QWidget *parent) : QScrollArea(parent)
@@ -51,7 +45,7 @@ DarkScroll::DarkScroll(QWidget *content, QWidget *parent) : QScrollArea(parent)
     content->setAutoFillBackground(false); // setWidget turns it on: the dialog shows through
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    darkenScrollBar(verticalScrollBar(), tone::color(tone::nightPanel));
+    darkenScrollBar(verticalScrollBar());
     // The focus moving inside the content (Tab, arrows) keeps the focused control in view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && widget() && widget() != now && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 0, 0);

@@ -18,8 +18,8 @@ class QVariantAnimation;
 
 namespace dk::cards {
 
-// Gives a scroll bar dark colours (groove `background`), whatever the application's theme.
-void darkenScrollBar(QScrollBar *bar, QColor background);
+// Gives a scroll bar the dark theme's handle, whatever the application's theme.
+void darkenScrollBar(QScrollBar *bar);
 
 // The scrolling part of a dark dialog: it asks for its content's whole height, so nothing is
 // squeezed; when the dialog is capped at the window, the rest scrolls (wheel, scroll bar and
