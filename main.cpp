@@ -6,6 +6,7 @@
 #include "core/window/qt_window_manager.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/enter_presses_buttons.h"
+#include "shared/widgets/scroll_look.h"
 #include "shared/widgets/table_picture.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("dorvel_kaspin"));
     app.setApplicationDisplayName(dk::AppRoot::kTitle);
     dk::EnterPressesButtons::install();
+    dk::ScrollBarStyle::install();
 
     // What the first screens need and no window does (the interface's fonts registered, the
     // icons' names read, the table picture decoded), made on a thread of its own while the

@@ -15,10 +15,10 @@
 #include "screens/shell/main_shell.h"
 #include "services/auth_service.h"
 #include "shared/widgets/calendar_picker.h"
+#include "shared/widgets/page_stack.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QLocale>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,7 +71,7 @@ AppRoot::AppRoot(QWidget *parent)
 
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    auto *stack = new QStackedWidget(this);
+    auto *stack = new PageStack(this);
     l->addWidget(stack);
     m_navigator = new Navigator(stack, this);
     AppRoutes::registerAll(*m_navigator);

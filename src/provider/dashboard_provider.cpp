@@ -1,5 +1,6 @@
 #include "provider/dashboard_provider.h"
 
+#include "core/network/operator_look.h"
 #include "core/sync/sync_service.h"
 #include "provider/failure_text.h"
 #include "provider/pricelist_provider.h"
@@ -7,6 +8,7 @@
 #include "provider/table_provider.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace dk {
 
@@ -56,6 +58,15 @@ QCoro::Task<> DashboardProvider::load(QString failurePrefix)
     m_isLoading = true;
     m_error.reset();
     notify();
+    // The counts come from the local lists; the club profile's fetch (which needs the
+    // back-end) is waited for at most a look's budget before they show. A failure it brings
+    // later still shows.
+    const quint64 load = ++m_loads;
+    QTimer::singleShot(OperatorLook::budget(), this, [this, load] {
+        if (m_loads != load || !m_isLoading) return;
+        m_isLoading = false;
+        notify();
+    });
     const std::optional<QString> failure = co_await loadAll();
     if (!self) co_return;
     if (failure) m_error = failurePrefix + *failure;

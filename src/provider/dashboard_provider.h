@@ -27,6 +27,8 @@ public:
     SettingsProvider &settingsProvider() const { return m_settings; }
     TableProvider &tableProvider() const { return m_tables; }
 
+    // A load: until the two lists are read and the club profile's fetch has ended, or a
+    // look's budget (OperatorLook::budget) has passed, whichever is first.
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }
     // The failure text of the last load or synchronisation; cleared when one starts.
@@ -59,6 +61,7 @@ private:
     std::array<QMetaObject::Connection, 3> m_relays;
     bool m_isLoading = false;
     bool m_isSyncing = false;
+    quint64 m_loads = 0; // loads begun
     std::optional<QString> m_error;
 };
 

@@ -1,5 +1,6 @@
 #include "provider/game_provider.h"
 
+#include "core/network/api_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
@@ -52,12 +53,16 @@ QCoro::Task<> GameProvider::readStored()
     QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
     if (!self) co_return;
     std::optional<QList<GameModel>> history;
-    if (m_historyTable) history = co_await m_repository.getLocalTableGames(*m_historyTable);
+    const std::optional<qint64> historyTable = m_historyTable;
+    if (historyTable) history = co_await m_repository.getLocalTableGames(*historyTable);
     if (!self) co_return;
     co_await takeUnpaid(std::move(unpaid));
     if (!self) co_return;
     takeStored(std::move(all));
-    if (history) m_tableHistory = std::move(*history);
+    if (history) {
+        m_tableHistory = std::move(*history);
+        m_historyListed = historyTable;
+    }
     co_await refreshPendingCount();
 }
 
@@ -309,6 +314,12 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
     int unreadable = 0;
     m_historyTable = tableId;
     try {
+        // The stored games show at once; the back-end's follow once it has answered.
+        QList<GameModel> stored = co_await m_repository.getLocalTableGames(tableId);
+        if (!self) co_return 0;
+        m_tableHistory = std::move(stored);
+        m_historyListed = tableId;
+        notify();
         ++m_ownPulls;
         GameRepository::TableHistory history;
         try {
@@ -321,6 +332,7 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
         --m_ownPulls;
         unreadable = history.unreadable;
         m_tableHistory = std::move(history.games);
+        m_historyListed = tableId;
         // The other lists show what the refresh brought in too.
         if (m_storeChanged) co_await readStored();
         if (!self) co_return unreadable;
@@ -332,17 +344,18 @@ QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
     co_return unreadable;
 }
 
-qint64 GameProvider::nextTicketId()
+qint64 GameProvider::nextTicketId(qint64 atMs)
 {
     // Milliseconds since the epoch, but always above the last ticket: two merges within one
     // millisecond, or after the clock was set back, never share a ticket.
     qint64 &last = lastTicketIssued();
-    last = std::max(Clock::nowMs(), last + 1);
+    last = std::max(atMs, last + 1);
     return last;
 }
 
-QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
+QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds, std::optional<QDateTime> at)
 {
+    const qint64 atMs = at ? at->toMSecsSinceEpoch() : Clock::nowMs();
     QPointer<GameProvider> self(this);
     if (!m_ticketFloorRead) {
         // Tickets stored by an earlier run count too (the clock may have gone back since).
@@ -351,7 +364,7 @@ QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds)
         m_ticketFloorRead = true;
         lastTicketIssued() = std::max(lastTicketIssued(), stored);
     }
-    const qint64 ticketId = nextTicketId();
+    const qint64 ticketId = nextTicketId(atMs);
     co_await m_repository.assignTicket(gameIds, ticketId);
     if (!self) co_return ticketId;
     // The games are pending now; the count is shown with the unpaid list's notification.
@@ -374,7 +387,7 @@ QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId
 
 QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> gameIds, qint64 ticketId,
                                                               LocalPaymentMode mode, std::optional<MemberModel> debtor,
-                                                              double amount)
+                                                              double amount, std::optional<QDateTime> at)
 {
     QPointer<GameProvider> self(this);
     BillPayment payment;
@@ -386,7 +399,7 @@ QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> game
         if (!debtor || !debtor->id) throw BillNotPaid("a khata payment needs a member");
         payment.debtorId = *debtor->id;
         payment.debt = amount;
-        payment.updatedAt = isoNow();
+        payment.updatedAt = formatIsoLocal(at.value_or(Clock::now()));
     }
     const BillPaid paid = co_await m_repository.payBill(payment);
     if (!self) co_return paid.debtor;
@@ -493,6 +506,7 @@ QCoro::Task<> GameProvider::syncPending()
     m_isSyncing = true;
     m_error.reset();
     notify();
+    const quint64 failuresBefore = ApiClient::lineFailures();
     try {
         ++m_ownPulls;
         const int count = co_await m_repository.syncPending();
@@ -504,13 +518,25 @@ QCoro::Task<> GameProvider::syncPending()
         co_await pullGames();
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;
+        // What could not go for want of an answer or a connection is told on the screen.
+        if (m_pendingSyncCount > 0 && ApiClient::lineFailures() != failuresBefore)
+            m_unsentNotice = unsentText(m_pendingSyncCount, ApiClient::lastLineFailure());
     } catch (const std::exception &e) {
         if (!self) co_return;
         setError(e);
     }
     m_isSyncing = false;
     notify();
-    if (!m_notices.isEmpty()) emit noticed();
+    if (!m_notices.isEmpty() || m_unsentNotice) emit noticed();
+}
+
+QString GameProvider::unsentText(int games, const QString &failure)
+{
+    const QString why = failure == ApiClient::kTimedOut ? QStringLiteral("the server did not answer")
+                                                        : QStringLiteral("no connection to the server");
+    return QStringLiteral("%1 %2 not sent: %3.")
+        .arg(games)
+        .arg(games == 1 ? QStringLiteral("game") : QStringLiteral("games"), why);
 }
 
 QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
@@ -524,12 +550,14 @@ QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
         .arg(paid.tableName, money::whole(paid.amount), there, what);
 }
 
-QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(qint64 gameId, bool forStop)
+QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(QList<qint64> gameIds, bool forStop)
 {
     QPointer<GameProvider> self(this);
-    std::optional<EndedThere> ended = co_await m_repository.takeEndedThere(gameId, forStop);
-    if (self && ended && !forStop) keepPaidThere(gameId, notPaidHereText(*ended));
-    co_return ended;
+    const QList<EndedThere> ended = co_await m_repository.takeEndedThere(std::move(gameIds), forStop);
+    if (ended.isEmpty()) co_return std::nullopt;
+    const EndedThere first = ended.first();
+    if (self && !forStop) keepPaidThere(first.game.id.value_or(0), notPaidHereText(first));
+    co_return first;
 }
 
 QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)
@@ -550,6 +578,28 @@ QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> ga
         }
     }
     co_return std::nullopt;
+}
+
+QList<qint64> GameProvider::runningTakenUp() const
+{
+    QList<qint64> out;
+    for (const GameModel &g : m_games) {
+        if (!g.isRunning() || !g.id || !g.serverId) continue;
+        const std::optional<TableSession> session = m_sessions.session(g.tableId);
+        if (!session || session->startedElsewhere) out << *g.id;
+    }
+    return out;
+}
+
+QCoro::Task<bool> GameProvider::stillRunningAfterLook()
+{
+    QPointer<GameProvider> self(this);
+    const QList<qint64> ids = runningTakenUp();
+    if (ids.isEmpty()) co_return hasActiveGames();
+    const QList<EndedThere> ended = co_await m_repository.takeEndedThere(ids, true);
+    if (!self) co_return true; // not known: the guard refuses
+    if (!ended.isEmpty()) co_await reloadStored();
+    co_return !self || hasActiveGames();
 }
 
 QString GameProvider::endedElsewhereText(const EndedThere &ended)

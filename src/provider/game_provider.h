@@ -45,6 +45,8 @@ public:
     // counter or before they were kept.
     const QHash<qint64, QList<QVariantMap>> &sessionGames() const { return m_sessionGames; }
     QList<GameModel> tableHistory() const { return m_tableHistory; }
+    // The table whose games tableHistory holds (none before a table's were read).
+    std::optional<qint64> tableHistoryTable() const { return m_historyListed; }
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }
     std::optional<QString> error() const { return m_error; }
@@ -80,11 +82,13 @@ public:
     // stop or a payment), the lists are read again once it has and the holder notifies once.
     QCoro::Task<int> loadGames();
     QCoro::Task<> loadUnpaidGames();
-    // The table's games after a refresh from the back-end; answers as loadGames.
+    // The table's games as stored (at once, one notification), then after a refresh from the
+    // back-end; answers as loadGames.
     QCoro::Task<int> loadTableHistory(qint64 tableId);
     // Gives the games one new ticket (strictly greater than every ticket issued before) and
-    // returns it. Failures reach the caller.
-    QCoro::Task<qint64> mergeGames(QList<qint64> gameIds);
+    // returns it: the time in milliseconds, now or (a payment's) when it was confirmed
+    // (`at`). Failures reach the caller.
+    QCoro::Task<qint64> mergeGames(QList<qint64> gameIds, std::optional<QDateTime> at = std::nullopt);
     // Marks the ticket's games paid ("cash" or "khata") and reloads. A failure of the
     // marking reaches the caller.
     QCoro::Task<> finalizePayment(QString paymentMode, qint64 ticketId);
@@ -92,9 +96,11 @@ public:
     // paid mark of exactly `gameIds`, all on `ticketId`, in one transaction; only when every
     // game is still unpaid on that ticket. Afterwards the unpaid games are reloaded (awaited)
     // and the games (with their pull, not awaited). Throws when nothing was stored; answers
-    // the debtor's stored row after a khata payment.
+    // the debtor's stored row after a khata payment. `at`: when the payment was confirmed
+    // (none: now).
     QCoro::Task<std::optional<MemberModel>> payBill(QList<qint64> gameIds, qint64 ticketId, LocalPaymentMode mode,
-                                                    std::optional<MemberModel> debtor, double amount);
+                                                    std::optional<MemberModel> debtor, double amount,
+                                                    std::optional<QDateTime> at = std::nullopt);
     QCoro::Task<> assignMemberToGame(qint64 tableId, qint64 memberId);
     // Stores a running game's member ids and canteen lines (the game becomes pending, so no
     // pull replaces them); a failure is logged.
@@ -115,6 +121,10 @@ public:
     // What the operator has to be told of the pushes (red message bars), oldest first; taken
     // once.
     QStringList takeNotices() { return std::exchange(m_notices, {}); }
+    // After a push of the pending games that could not send some for want of an answer or a
+    // connection: how many were not sent and why ("2 games not sent: the server did not
+    // answer."); taken once.
+    std::optional<QString> takeUnsentNotice() { return std::exchange(m_unsentNotice, std::nullopt); }
     // A bill found paid on another counter when it was paid here (a push found it) or was
     // about to be (the look before the payment): kept, oldest first, until the operator closes
     // it. `text` names the table, the amount and what to do.
@@ -130,17 +140,26 @@ public:
     static QString notPaidHereText(const EndedThere &ended);
     // The text that tells of a payment taken here that another counter had taken too.
     static QString paidElsewhereText(const PaidElsewhere &paid);
-    // Before a STOP (`forStop`) or a payment: when another counter has ended the game on the
-    // back-end (for a payment: paid it), the game takes the back-end's copy (no bill is made
-    // or paid here) and the answer tells what the other counter did ("Table 2 was stopped and
-    // billed on another counter: khata, Bilal, PKR 186", endedElsewhereText). Nothing when it
-    // has not, or when that cannot be known (offline). The lists follow as after a pull.
-    QCoro::Task<std::optional<EndedThere>> endedElsewhere(qint64 gameId, bool forStop);
+    // Before a STOP (`forStop`) or a payment, one look at the back-end for all the games,
+    // within the operator's budget (see GameRepository::takeEndedThere): each game another
+    // counter has ended there (for a payment: paid) takes the back-end's copy (no bill is made
+    // or paid here), and the answer tells of the first what the other counter did ("Table 2
+    // was stopped and billed on another counter: khata, Bilal, PKR 186", endedElsewhereText).
+    // Nothing when none was, or when that cannot be known now (offline, no answer within the
+    // budget). The lists follow as after a pull.
+    QCoro::Task<std::optional<EndedThere>> endedElsewhere(QList<qint64> gameIds, bool forStop);
     // After a payment was refused: what became of the bill's games when one of them has been
     // paid on another counter meanwhile (a pull brought that payment in: not paid here, nor on
     // the bill's own ticket `ticketId`), as endedElsewhere tells it.
     QCoro::Task<std::optional<QString>> paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId);
     static QString endedElsewhereText(const EndedThere &ended);
+    // The running games taken up from another counter (their table's session was started
+    // there, or there is none here): the back-end may know them ended.
+    QList<qint64> runningTakenUp() const;
+    // Before the close guard refuses for such games: one look at the back-end for those the
+    // other counter has ended meanwhile (each takes the back-end's copy, as before a STOP);
+    // answers whether a game still runs here once the lists follow.
+    QCoro::Task<bool> stillRunningAfterLook();
     void clearError();
 
     // --- requests for a table card ---
@@ -161,6 +180,9 @@ public:
     void addGame(qint64 tableId, const SessionGame &game);
     void finalizeSession(qint64 tableId);
     void markStartedElsewhere(qint64 tableId) { m_sessions.markStartedElsewhere(tableId); }
+    // The table's session time stands still from a STOP until it is let go (TableSessions).
+    void holdSessionClock(qint64 tableId) { m_sessions.holdClock(tableId); }
+    void releaseSessionClock(qint64 tableId) { m_sessions.releaseClock(tableId); }
     QCoro::Task<> clearSession(qint64 tableId);
     QCoro::Task<> saveSession(qint64 tableId);
     QCoro::Task<> loadSession(qint64 tableId);
@@ -207,7 +229,9 @@ private:
     QCoro::Task<> takeUnpaid(QList<GameModel> unpaid);
     // The same, then one notification (a failure is kept in error).
     QCoro::Task<> reloadStored();
-    qint64 nextTicketId();
+    qint64 nextTicketId(qint64 atMs);
+    // The text of takeUnsentNotice; `failure` is the last line failure (ApiClient).
+    static QString unsentText(int games, const QString &failure);
 
     TableSessions m_sessions;
     GameRepository &m_repository;
@@ -220,6 +244,7 @@ private:
     qint64 m_reads = 0;
     QList<GameModel> m_tableHistory;
     std::optional<qint64> m_historyTable; // the table whose history was last loaded
+    std::optional<qint64> m_historyListed; // the table whose games m_tableHistory holds
     int m_storeListener = 0;
     int m_ownPulls = 0;           // this holder's pulls and pushes under way
     bool m_storeChanged = false;  // the store took games since the lists were read
@@ -228,6 +253,7 @@ private:
     bool m_isSyncing = false;
     std::optional<QString> m_error;
     QStringList m_notices;
+    std::optional<QString> m_unsentNotice;
     QList<PaidThere> m_paidThere;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;

@@ -1,9 +1,11 @@
 #include "provider/record_list_holder.h"
 
+#include "core/network/operator_look.h"
 #include "database/repositories/record_repositories.h"
 #include "provider/failure_text.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace dk {
@@ -72,6 +74,13 @@ QCoro::Task<int> RecordListHolder<M>::loadRecords()
 {
     QPointer<StateHolder> self(this);
     setLoading(true);
+    // A list fetched from the back-end (the store holds none of the kind) is waited for at
+    // most a look's budget: the screen then shows the list as it is, and the back-end's once it
+    // has come (its fetch keeps the full time-out).
+    const quint64 load = ++m_loads;
+    QTimer::singleShot(OperatorLook::budget(), this, [this, load] {
+        if (m_loads == load && m_isLoading) setLoading(false);
+    });
     const int unreadable = co_await takeList(true);
     if (self) setLoading(false);
     co_return unreadable;

@@ -4,7 +4,8 @@
 // through the kind's repository.
 //
 // - load: sets the loading flag (notifies), takes the repository's list, clears the flag
-//   (notifies);
+//   (notifies); a list the repository fetches from the back-end clears the flag after a
+//   look's budget at the latest (OperatorLook::budget) and notifies again when it comes;
 // - add / edit: the same flag around the repository call; the stored record is put into the
 //   list; the answer is the stored record, or nothing when it could not be stored;
 // - remove: no flag; the repository call, then the record leaves the list; notifies; the
@@ -104,6 +105,7 @@ private:
     bool m_isSyncing = false;
     bool m_pulling = false;
     quint64 m_changes = 0; // records added, changed or removed here
+    quint64 m_loads = 0; // loads begun
 };
 
 } // namespace dk

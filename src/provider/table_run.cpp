@@ -22,6 +22,24 @@ namespace {
 
 QString orNullText(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("null"); }
 
+// The table's session time stands still while it lives (a STOP under way); it runs on from
+// the time it is should the STOP not end the game (an ended game's session is gone by then).
+class HeldClock
+{
+public:
+    HeldClock(GameProvider &games, qint64 tableId) : m_games(&games), m_tableId(tableId) { games.holdSessionClock(tableId); }
+    ~HeldClock()
+    {
+        if (m_games) m_games->releaseSessionClock(m_tableId);
+    }
+    HeldClock(const HeldClock &) = delete;
+    HeldClock &operator=(const HeldClock &) = delete;
+
+private:
+    QPointer<GameProvider> m_games;
+    qint64 m_tableId;
+};
+
 double priceOf(const PriceListModel &rule, PlayerMode mode)
 {
     return rule.cost * (mode == PlayerMode::Double ? 2.0 : 1.0);
@@ -394,6 +412,9 @@ QCoro::Task<bool> TableRun::stop()
     if (!m_running || m_stopping) co_return false;
     QPointer<TableRun> self(this);
     m_stopping = true;
+    // The end, and with it the bill, is the moment STOP was given, whatever the look at the
+    // back-end and the store take after it.
+    const HeldClock held(games(), m_tableId);
     emit changed();
 
     // A STOP given while the row is still being stored waits for it and then ends that row.
@@ -410,7 +431,8 @@ QCoro::Task<bool> TableRun::stop()
     {
         // Another counter may have stopped it since this counter last pulled: no second bill.
         const qint64 gameId = *m_gameId;
-        const std::optional<EndedThere> there = co_await games().endedElsewhere(gameId, true);
+        QList<qint64> game{gameId};
+        const std::optional<EndedThere> there = co_await games().endedElsewhere(std::move(game), true);
         if (!self) co_return false;
         if (there) {
             m_stopping = false;
@@ -427,7 +449,7 @@ QCoro::Task<bool> TableRun::stop()
         }
     }
 
-    // The end as the session's clock has it: its start and the time played since.
+    // The end as the session's clock has it: its start and the time played up to STOP.
     const QString endText = GameProvider::formatTime(now());
     const double total = billTotal();
     const qint64 gameId = *m_gameId;
@@ -508,6 +530,9 @@ QCoro::Task<bool> TableRun::stop()
     emit changed();
     m_runs.scheduleFollow();
     GameProvider::log(QStringLiteral("END GAME FINAL"), summary);
+    // The bill is payable at once; the pull of the games may take a while.
+    co_await holder.loadUnpaidGames();
+    if (!self) co_return true;
     co_await holder.loadGames();
     if (!self) co_return true;
     co_await holder.loadUnpaidGames();

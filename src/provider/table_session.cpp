@@ -164,6 +164,7 @@ void TableSessions::startSession(qint64 tableId, const SessionGame &game)
     const QDateTime startedAt = game.start.value_or(Clock::now());
     const QString start = formatGameTime(startedAt);
     m_clocks.insert(tableId, SteadyWall::from(startedAt));
+    m_held.remove(tableId);
     TableSession s;
     s.gameTypes = {game.gameType};
     s.totalCost = game.price;
@@ -236,6 +237,7 @@ QCoro::Task<> TableSessions::clearSession(qint64 tableId)
 {
     m_sessions.remove(tableId);
     m_clocks.remove(tableId);
+    m_held.remove(tableId);
     // The removal is written at once, after every earlier save of this table.
     try {
         store().remove(recordKey(tableId));
@@ -251,6 +253,7 @@ bool TableSessions::moveSession(qint64 fromTableId, qint64 toTableId)
 {
     if (fromTableId == toTableId || !m_sessions.contains(fromTableId) || m_sessions.contains(toTableId)) return false;
     m_sessions.insert(toTableId, m_sessions.take(fromTableId));
+    m_held.remove(fromTableId);
     if (const auto it = m_clocks.constFind(fromTableId); it != m_clocks.cend()) {
         const SteadyWall clock = *it;
         m_clocks.remove(fromTableId);
@@ -341,14 +344,28 @@ QList<QVariantMap> TableSessions::getSessionBreakdown(qint64 tableId) const
 
 QDateTime TableSessions::now(qint64 tableId) const
 {
+    if (const auto held = m_held.constFind(tableId); held != m_held.cend()) return held->at;
     const auto it = m_clocks.constFind(tableId);
     return it == m_clocks.cend() ? Clock::now() : it->now();
 }
 
 qint64 TableSessions::nowMs(qint64 tableId) const
 {
+    if (const auto held = m_held.constFind(tableId); held != m_held.cend()) return held->atMs;
     const auto it = m_clocks.constFind(tableId);
     return it == m_clocks.cend() ? Clock::nowMs() : it->nowMs();
+}
+
+void TableSessions::holdClock(qint64 tableId)
+{
+    if (m_held.contains(tableId)) return;
+    m_held.insert(tableId, Held{now(tableId), nowMs(tableId)});
+    m_notify();
+}
+
+void TableSessions::releaseClock(qint64 tableId)
+{
+    if (m_held.remove(tableId)) m_notify();
 }
 
 std::optional<TableSession> TableSessions::session(qint64 tableId) const

@@ -131,6 +131,11 @@ public:
     // stored start. The clock's now for a table without a session.
     QDateTime now(qint64 tableId) const;
     qint64 nowMs(qint64 tableId) const;
+    // The table's time stands still at its now (STOP was given), for its games, their costs
+    // and their end alike, until it is let go (it then runs on from the time it is) or the
+    // session goes.
+    void holdClock(qint64 tableId);
+    void releaseClock(qint64 tableId);
 
 private:
     Preferences &store() const;
@@ -142,6 +147,12 @@ private:
     std::function<Preferences &()> m_store;
     QHash<qint64, TableSession> m_sessions;
     QHash<qint64, SteadyWall> m_clocks;
+    struct Held
+    {
+        QDateTime at;
+        qint64 atMs = 0;
+    };
+    QHash<qint64, Held> m_held;
 };
 
 // A framed block on the console: a rule of 28 "━", "🔥 " + title, "👉 key: value" per entry,

@@ -119,10 +119,11 @@ QCoro::Task<GameService::ServerGames> GameService::fetchAllGames(SessionPass und
     co_return gamesOf(list);
 }
 
-QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(SessionPass under, qint64 tableId, ItemPrep prep)
+QCoro::Task<GameService::ServerGames> GameService::fetchTableHistory(SessionPass under, qint64 tableId, ItemPrep prep,
+                                                                    std::optional<std::chrono::milliseconds> within)
 {
     const QString path = ApiConstants::tableHistory(tableId);
-    const JsonList list = co_await ApiClient::instance().getList(path, std::move(under));
+    const JsonList list = co_await ApiClient::instance().getList(path, std::move(under), within);
     co_return gamesOf(list, prep);
 }
 

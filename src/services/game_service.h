@@ -11,7 +11,9 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace dk {
 
@@ -36,8 +38,10 @@ public:
     // The list of GET /api/all as it came, to be read by gamesOf.
     QCoro::Task<JsonList> fetchAllGamesReply(SessionPass under);
     // GET /api/table-history/{tableId} (the back-end's id of the table), read like
-    // fetchAllGames, each object rewritten by `prep` first.
-    QCoro::Task<ServerGames> fetchTableHistory(SessionPass under, qint64 tableId, ItemPrep prep = {});
+    // fetchAllGames, each object rewritten by `prep` first; a look the operator waits for
+    // gives its time left (`within`).
+    QCoro::Task<ServerGames> fetchTableHistory(SessionPass under, qint64 tableId, ItemPrep prep = {},
+                                               std::optional<std::chrono::milliseconds> within = std::nullopt);
     // POST /api/gameend/{tableId} with pushBody(game); returns the stored game, its server id
     // taken from the reply's "data"."id". A reply without a game object carrying an integer
     // id fails.

@@ -17,6 +17,8 @@
 #include "shared/widgets/buttons/outlined_button.h"
 #include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/text_button.h"
+#include "core/theme/app_fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,22 @@ using namespace dk;
 using namespace dk::test;
 
 namespace {
+
+// The paper's texts that lie outside the paper, or are cut: a text that wraps lower than its
+// lines, one that does not narrower than its whole line.
+QStringList paperMisfits(const QWidget *paper)
+{
+    QStringList out;
+    for (const QWidget *t : paper->findChildren<QWidget *>()) {
+        const QString text = t->property("paperLine").toString();
+        if (!t->isVisible() || text.isEmpty()) continue;
+        const QPoint at = t->mapTo(paper, QPoint(0, 0));
+        if (at.x() < 0 || at.x() + t->width() > paper->width()) out << text.left(40) + QStringLiteral(" lies outside");
+        if (t->hasHeightForWidth() ? t->height() < t->heightForWidth(t->width()) : t->width() < t->sizeHint().width())
+            out << text.left(40) + QStringLiteral(" is cut");
+    }
+    return out;
+}
 
 MemberModel member(qint64 id, const QString &name, double balance = 0)
 {
@@ -116,6 +134,8 @@ private slots:
         QVERIFY(paper->widget()->width() <= paper->viewport()->width());
         problems = misfits(paper->widget(), paper->viewport());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        problems = paperMisfits(paper->widget());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         const QStringList texts = preview->paperTexts();
         for (const char *row : {"Sub Total | 14750.00 PKR", "Total | 14750.00 PKR", "Canteen Total | 1800.00 PKR"})
             QVERIFY2(texts.contains(QString::fromLatin1(row)), row);
@@ -125,15 +145,15 @@ private slots:
         for (QWidget *label : paper->widget()->findChildren<QWidget *>(QStringLiteral("receiptRowLabel"))) {
             const QRect at(label->mapTo(paper->widget(), QPoint(0, 0)), label->size());
             QVERIFY(at.left() >= 0 && at.right() < paper->widget()->width());
-            const int lineHeight = QFontMetrics(label->font()).lineSpacing();
-            if (label->heightForWidth(label->width()) > lineHeight + 1) ++wrapped;
+            if (label->heightForWidth(label->width()) > label->heightForWidth(QWIDGETSIZE_MAX)) ++wrapped;
             QVERIFY(label->height() >= label->heightForWidth(label->width()));
         }
         QCOMPARE(wrapped, 2); // the game's type and the canteen item's name
         for (const char *amount : {"12500.00 PKR", "1800.00 PKR"}) {
             bool whole = false;
-            for (const QLabel *l : paper->widget()->findChildren<QLabel *>())
-                whole = whole || (l->text() == QLatin1String(amount) && l->width() >= l->sizeHint().width());
+            for (const QWidget *v : paper->widget()->findChildren<QWidget *>(QStringLiteral("receiptRowValue")))
+                whole = whole || (v->property("paperLine").toString() == QLatin1String(amount) &&
+                                  v->width() >= v->sizeHint().width());
             QVERIFY2(whole, amount);
         }
     }
@@ -178,7 +198,7 @@ private slots:
                 const QRect at(n->mapTo(paper->widget(), QPoint(0, 0)), n->size());
                 QVERIFY(at.left() >= 0 && at.right() < paper->widget()->width());
                 QVERIFY(n->height() >= n->heightForWidth(n->width()));
-                if (n->heightForWidth(n->width()) > QFontMetrics(n->font()).lineSpacing() + 1) ++wrapped;
+                if (n->heightForWidth(n->width()) > n->heightForWidth(QWIDGETSIZE_MAX)) ++wrapped;
             }
             QCOMPARE(wrapped, 3); // the club's name, in capitals and as written, and the customer's
             route->close();
@@ -532,6 +552,47 @@ private slots:
         QCOMPARE(job.clubPhone, QString());
         QVERIFY(!job.logoUrl);
         QCOMPARE(job.customerName, QString("Ali Khan"));
+    }
+
+    // The paper's lines stand one and a half times their size apart (11.5 → 17.25 px, 10 → 15
+    // px) and the paper casts a soft shadow on the bars above and below it; "Close" is the
+    // theme's text button (Inter 14, weight 600, padding 8 × 4).
+    void paperLinesShadowAndClose()
+    {
+        auto win = dialogWindow();
+        ModalRoute *route = ThermalReceiptPreviewDialog::show(win.get(), bill());
+        auto *preview = qobject_cast<ThermalReceiptPreviewDialog *>(route->content());
+        QTRY_VERIFY(preview->geometry() == route->wantedGeometry());
+        auto *paper = preview->findChild<QScrollArea *>();
+        QVERIFY(paper && paper->widget());
+        const auto heightOf = [paper](const QString &text) {
+            for (const QWidget *w : paper->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (w->property("paperLine").toString() == text || w->property("receiptRow").toString() == text ||
+                    (qobject_cast<const QLabel *>(w) && static_cast<const QLabel *>(w)->text() == text))
+                    return w->height();
+            return -1;
+        };
+        QCOMPARE(heightOf(QStringLiteral("We're here to help")), 17);
+        QCOMPARE(heightOf(QStringLiteral("We proudly support local businesses")), 15);
+        QCOMPARE(heightOf(QStringLiteral("A receipt or proof of purchase\nmust accompany returns.")), 30);
+        QCOMPARE(heightOf(QString(36, QChar(0x2500))), 4 + 17 + 4);
+        QCOMPARE(heightOf(QStringLiteral("Sub Total | 450.00 PKR")), 1 + 17 + 1);
+        // The shadow: darker than the bars' white just above and just below the paper.
+        const QImage shot = preview->grab().toImage();
+        const QRect at(paper->mapTo(preview, QPoint(0, 0)), paper->size());
+        const int x = at.left() + at.width() / 3;
+        QCOMPARE(shot.pixelColor(x, at.top() - 8), QColor(Qt::white));
+        QVERIFY(shot.pixelColor(x, at.top() - 1).red() < 250);
+        QVERIFY(shot.pixelColor(x, at.bottom() + 1).red() < 250);
+        QVERIFY(shot.pixelColor(x, at.bottom() + 2).red() < shot.pixelColor(x, at.bottom() + 4).red());
+        QCOMPARE(shot.pixelColor(x, at.bottom() + 8), QColor(Qt::white));
+        auto *close = qobject_cast<TextButton *>(preview->closeButton());
+        QVERIFY(close);
+        const QFontMetrics fm(interFont(14, 600));
+        QCOMPARE(close->sizeHint().width(), fm.horizontalAdvance(QStringLiteral("Close")) + 16);
+        QVERIFY(close->sizeHint().height() >= fm.height() + 8);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!ModalHost::top(win.get()));
     }
 
     void printSendsThenClosesAfterASecond()

@@ -1,4 +1,5 @@
 #include "billing_test_support.h"
+#include "cards/monitoring_driving.h"
 #include "records/records_fixture.h"
 #include "games/games_fixture.h"
 #include "support/test_registry.h"
@@ -220,15 +221,8 @@ private slots:
         providers = std::make_unique<AppProviders>();
         providers->makeCurrent();
         await(providers->tables().addTable({"Table A", std::nullopt}));
-        window = std::make_unique<QWidget>();
-        window->resize(1300, 900);
-        auto *l = new QHBoxLayout(window.get());
-        l->addStretch(1);
-        panel = new UnpaidGamesPanel;
-        panel->setFixedWidth(320);
-        l->addWidget(panel);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window = test::panelWindow(panel);
+        QVERIFY(window);
         settle();
     }
     void cleanup()

@@ -1,11 +1,13 @@
 #pragma once
 // Driving the monitoring place as the operator does: the screen in a shown window, the cards
 // of its tables once restored, taps, and the content of the dialog on top.
+#include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/monitoring_screen.h"
 #include "screens/monitoring/table_tiles.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/table_card.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -23,6 +25,21 @@ T *topContent(QWidget *window)
 }
 
 inline void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+// A shown window holding only an unpaid panel, at its right edge as on the screen.
+inline std::unique_ptr<QWidget> panelWindow(UnpaidGamesPanel *&panel)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(1300, 900);
+    auto *l = new QHBoxLayout(window.get());
+    l->addStretch(1);
+    panel = new UnpaidGamesPanel;
+    panel->setFixedWidth(320);
+    l->addWidget(panel);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
+    return window;
+}
 
 // A shown window holding only a monitoring screen.
 inline std::unique_ptr<QWidget> screenWindow(int width, int height, MonitoringScreen *&screen)

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -681,6 +682,141 @@ private slots:
 };
 
 DK_REGISTER_TEST(CardViewsTest)
+
+// What moves on a card moves smoothly: the segment choice cross-fades (played here frame by
+// frame), the LIVE SESSION dot pulses on an ease-in-out curve.
+class CardMotionTest : public QObject
+{
+    Q_OBJECT
+
+    // Counts a widget's paints and gathers the rectangles they cover.
+    struct Paints : QObject
+    {
+        int count = 0;
+        QRect covered;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                ++count;
+                covered |= static_cast<QPaintEvent *>(e)->rect();
+            }
+            return false;
+        }
+    };
+
+    static std::unique_ptr<QWidget> darkWindow()
+    {
+        auto win = test::makeWindow(400, 200);
+        win->setAutoFillBackground(true);
+        QPalette pal = win->palette();
+        pal.setColor(QPalette::Window, tone::color(tone::nightPanel));
+        win->setPalette(pal);
+        return win;
+    }
+
+private slots:
+    void segmentChoiceCrossFades()
+    {
+        auto win = darkWindow();
+        auto *bar = new cards::SegmentBar({QStringLiteral("Single"), QStringLiteral("Double")}, 40);
+        bar->onTap = [bar](int i) { bar->setSelected(i); };
+        win->layout()->addWidget(bar);
+        auto *fade = bar->findChild<QVariantAnimation *>(QStringLiteral("segmentFade"));
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), 180);
+        bar->setSelected(0); // not yet shown: marked at once
+        QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
+        QVERIFY(test::showWindow(win.get()));
+        // The red of a segment's fill, above its text.
+        const auto red = [bar](int i) {
+            const QRect s = bar->segmentRect(i);
+            return bar->grab().toImage().pixelColor(s.center().x(), s.top() + 3).red();
+        };
+        const int marked = red(0), clear = red(1);
+        QCOMPARE(marked, 255);
+        QVERIFY2(clear < 100, qPrintable(QString::number(clear)));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->segmentRect(1).center());
+        QCOMPARE(bar->selected(), 1);
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        fade->pause();
+        fade->setCurrentTime(90);
+        const auto midway = [&](int v) { return v > clear + 40 && v < marked - 40; };
+        QVERIFY2(midway(red(0)) && midway(red(1)), qPrintable(QStringLiteral("%1 %2").arg(red(0)).arg(red(1))));
+        fade->setCurrentTime(180);
+        QCOMPARE(red(0), clear);
+        QCOMPARE(red(1), marked);
+    }
+
+    void liveDotPulsesOnAnEaseInOutCurve_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<qreal>("low");
+        QTest::addColumn<qreal>("high");
+        QTest::newRow("start") << 0 << 0.4 << 0.4;
+        QTest::newRow("a quarter up: slower than straight") << 300 << 0.45 << 0.5;
+        QTest::newRow("half way up") << 600 << 0.7 << 0.7;
+        QTest::newRow("three quarters up") << 900 << 0.9 << 0.95;
+        QTest::newRow("top") << 1200 << 1.0 << 1.0;
+        QTest::newRow("a quarter down") << 1500 << 0.9 << 0.95;
+        QTest::newRow("half way down") << 1800 << 0.7 << 0.7;
+        QTest::newRow("bottom again") << 2400 << 0.4 << 0.4;
+    }
+    void liveDotPulsesOnAnEaseInOutCurve()
+    {
+        QFETCH(int, ms);
+        QFETCH(qreal, low);
+        QFETCH(qreal, high);
+        const qreal o = cards::LiveSessionBadge::pulseAt(ms);
+        QVERIFY2(o >= low - 1e-9 && o <= high + 1e-9, qPrintable(QString::number(o)));
+    }
+
+    // The opacity moves one step at a time, 12 steps each way: far apart at a way's ends,
+    // close in its middle (ease-in-out), and never in between, so the dots repaint only then.
+    void liveDotMovesStepByStep()
+    {
+        QList<qint64> changes;
+        for (qint64 t = cards::LiveSessionBadge::nextPulseChange(0); t < 2 * cards::LiveSessionBadge::kHalfPeriodMs;
+             t = cards::LiveSessionBadge::nextPulseChange(t))
+            changes << t;
+        QCOMPARE(changes.size(), 24);
+        qint64 before = 0, shortest = changes.first();
+        for (const qint64 t : changes) {
+            QCOMPARE(qAbs(cards::LiveSessionBadge::pulseAt(t) - cards::LiveSessionBadge::pulseAt(t - 1)), 0.6 / 12);
+            shortest = qMin(shortest, t - before);
+            before = t;
+        }
+        QVERIFY2(changes.first() > 2 * shortest, qPrintable(QStringLiteral("%1, %2").arg(changes.first()).arg(shortest)));
+    }
+
+    // Every badge follows the one clock, which runs only while a badge is shown; a pulse
+    // repaints the dots alone.
+    void liveDotsShareOneClock()
+    {
+        auto win = darkWindow();
+        QList<cards::LiveSessionBadge *> badges;
+        for (int i = 0; i < 2; ++i) {
+            badges << new cards::LiveSessionBadge;
+            win->layout()->addWidget(badges.last());
+        }
+        QVERIFY(!cards::LiveSessionBadge::isPulsing());
+        QVERIFY(test::showWindow(win.get()));
+        QVERIFY(cards::LiveSessionBadge::isPulsing());
+        QCoreApplication::processEvents();
+        std::vector<std::unique_ptr<Paints>> paints;
+        for (cards::LiveSessionBadge *b : badges) {
+            paints.push_back(std::make_unique<Paints>());
+            b->installEventFilter(paints.back().get());
+        }
+        QTest::qWait(cards::LiveSessionBadge::kHalfPeriodMs);
+        for (int i = 0; i < badges.size(); ++i) {
+            QVERIFY2(paints[i]->count >= 5, qPrintable(QString::number(paints[i]->count)));
+            QVERIFY(cards::LiveSessionBadge::dotRect(badges[i]->height()).contains(paints[i]->covered));
+        }
+        win->hide();
+        QVERIFY(!cards::LiveSessionBadge::isPulsing());
+    }
+};
+DK_REGISTER_TEST(CardMotionTest)
 
 // Figures that tick keep their digits in one place: each digit stands in a cell of one width,
 // so the clock (centred) moves nothing but the digit that changed.

@@ -4,6 +4,8 @@
 // what it ended or paid leaves this counter's screens at the next pull, makes no second bill
 // at a STOP and is not paid twice.
 #include "cards_fixture.h"
+#include "monitoring_driving.h"
+#include "other_counter.h"
 #include "support/test_registry.h"
 
 #include "core/constants/api_constants.h"
@@ -20,7 +22,6 @@
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/pickers.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QSemaphore>
 #include <QJsonArray>
@@ -38,59 +39,18 @@ class OtherCounterTest : public QObject
     CardsFixture f;
     UnpaidGamesPanel *panel = nullptr;
 
-    // The back-end's id of a local record.
-    static qint64 wireId(const QString &table, qint64 localId)
-    {
-        return test::localRow(table, localId).value(QStringLiteral("server_id")).toLongLong();
-    }
+    test::OtherCounter other{f};
 
-    QJsonObject serverGame(qint64 serverId)
-    {
-        for (const QJsonValue &g : f.serverList(ApiConstants::allGames))
-            if (g.toObject().value(QStringLiteral("server_id")).toInteger() == serverId) return g.toObject();
-        return {};
-    }
-
-    QJsonObject onlyServerGame()
-    {
-        const QJsonArray games = f.serverList(ApiConstants::allGames);
-        return games.size() == 1 ? games.first().toObject() : QJsonObject();
-    }
-
-    // The other counter's push of a game it holds as the back-end lists it, with `changes`.
-    QJsonObject otherPushes(const QJsonObject &listed, const QJsonObject &changes)
-    {
-        QJsonObject body;
-        for (const char *key : {"start_time", "products", "member_ids", "game_type", "player_mode", "price_per_minute",
-                                "server_id", "end_time", "status", "payment_mode", "ticket_id"})
-            body.insert(QLatin1String(key), listed.value(QLatin1String(key)));
-        body.insert(QStringLiteral("game_total"), listed.value(QStringLiteral("total_price")).toDouble());
-        for (auto it = changes.begin(); it != changes.end(); ++it) body.insert(it.key(), it.value());
-        const qint64 table = listed.value(QStringLiteral("table_id")).toInteger();
-        return f.standIn->post(QStringLiteral("/api/gameend/%1").arg(table), test::jsonText(body), f.account.token).data();
-    }
-
-    // The other counter starts a game of `price` on the table (its back-end id).
-    QJsonObject otherStarts(qint64 wireTable, double price)
-    {
-        const QJsonObject body{{"start_time", "2025-03-07 08:50:00"}, {"game_total", 0},
-                               {"products", QJsonArray()},        {"member_ids", QJsonArray()},
-                               {"game_type", "Century"},          {"player_mode", "Single"},
-                               {"price_per_minute", price}};
-        return f.standIn->post(QStringLiteral("/api/gameend/%1").arg(wireTable), test::jsonText(body), f.account.token).data();
-    }
+    static qint64 wireId(const QString &table, qint64 localId) { return test::OtherCounter::wireId(table, localId); }
+    QJsonObject serverGame(qint64 serverId) { return other.serverGame(serverId); }
+    QJsonObject onlyServerGame() { return other.onlyServerGame(); }
+    QJsonObject otherPushes(const QJsonObject &listed, const QJsonObject &changes) { return other.pushes(listed, changes); }
+    QJsonObject otherStarts(qint64 wireTable, double price) { return other.starts(wireTable, price); }
 
     void showPanel()
     {
-        f.window = std::make_unique<QWidget>();
-        f.window->resize(1300, 900);
-        auto *l = new QHBoxLayout(f.window.get());
-        l->addStretch(1);
-        panel = new UnpaidGamesPanel;
-        panel->setFixedWidth(320);
-        l->addWidget(panel);
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window = test::panelWindow(panel);
+        QVERIFY(f.window);
     }
 
     QList<UnpaidBill> billsOf(qint64 tableId) const
@@ -566,7 +526,8 @@ private slots:
     // The other counter stopped and paid a game this counter shows running (its own pushes
     // reached the back-end). After this counter's next STOP (of another table) or its Sync,
     // the card lets the game go, the unpaid panel and F2's list drop it, and the close guard
-    // lets the window close.
+    // lets the window close. For a game taken up from the other counter, the close guard
+    // itself looks at the back-end before it refuses.
     void aGameStoppedAndPaidElsewhereLeavesEveryScreen_data()
     {
         QTest::addColumn<QString>("road");
@@ -574,6 +535,7 @@ private slots:
         QTest::newRow("started here, A stops another table") << "stop" << true;
         QTest::newRow("started here, A presses Sync") << "sync" << true;
         QTest::newRow("taken up from B, A presses Sync") << "sync" << false;
+        QTest::newRow("taken up from B, A closes the window") << "close" << false;
     }
     void aGameStoppedAndPaidElsewhereLeavesEveryScreen()
     {
@@ -603,21 +565,26 @@ private slots:
         MonitoringKeyActions keys(f.window.get(), {});
         QVERIFY(keys.runningTables().contains(*t1.id));
         MainShell shell(MainShell::kMonitoringIndex);
-        shell.onWindowClose();
+        MessageBarHost *bars = MessageBarHost::of(&shell);
+        shell.onWindowClose(); // still running on B too: refused
+        QTRY_COMPARE(bars->currentText(), MainShell::kCloseBlocked);
         QVERIFY(!wm.destroyed);
+        bars->clear();
 
         otherPushes(serverGame(serverId), {{"end_time", "2025-03-07 09:05:00"}, {"game_total", 300.0}, {"status", "paid"},
                                            {"payment_mode", "cash"}, {"ticket_id", 555}});
         Clock::advance(10 * 60'000);
         if (stop) QVERIFY(await(r2->stop()));
-        else await(f.games().syncPending());
+        else if (road == QLatin1String("sync")) await(f.games().syncPending());
+        else shell.onWindowClose();
 
         QTRY_VERIFY(!r1->isRunning());
         QTRY_VERIFY(billsOf(*t1.id).isEmpty());
         QVERIFY(!keys.runningTables().contains(*t1.id));
         QVERIFY(!f.games().hasActiveGames());
-        shell.onWindowClose();
-        QVERIFY(wm.destroyed);
+        if (road != QLatin1String("close")) shell.onWindowClose();
+        QTRY_VERIFY(wm.destroyed);
+        QVERIFY(!bars->isShowing());
     }
 
     // The other counter raised a game type's price (its push reached the back-end). The pull

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVariantAnimation>
 
 using namespace dk;
 using namespace dk::test;
@@ -516,6 +517,45 @@ private slots:
         QTRY_VERIFY(!pull->isRefreshing());
         QTRY_COMPARE(tab->model().rowCount(), 2);
         QCOMPARE(tab->total(), 150.0);
+    }
+
+    // The row under the mouse fades to light grey over 120 ms, and back to white over 120 ms
+    // when the mouse moves on to the next row or out of the list.
+    void hoverFadesInAndOut()
+    {
+        for (int i = 0; i < 3; ++i)
+            f->store(storedGame(1, "2025-03-07 09:00:00", QString("2025-03-07 10:00:00"), 100 + i));
+        GameHistoryTab *tab = showTab();
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->model().rowCount(), 3);
+        QAbstractItemView *view = tab->rowsView();
+        auto *fade = view->findChild<QVariantAnimation *>(QStringLiteral("rowHoverFade"));
+        QVERIFY(fade);
+        // The red of the row's left edge: 255 white, 241 light grey.
+        const auto red = [&](int row) {
+            const QRect cell = view->visualRect(tab->model().index(row, 0));
+            return view->viewport()->grab().toImage().pixelColor(cell.left() + 4, cell.center().y()).red();
+        };
+        const auto midway = [&] {
+            fade->pause();
+            fade->setCurrentTime(60);
+        };
+        const auto over = [](int level) { return level > 244 && level < 252; };
+        QTest::mouseMove(view->viewport(), view->visualRect(tab->model().index(0, 2)).center());
+        QTRY_COMPARE(red(0), 241);
+        QTest::mouseMove(view->viewport(), view->visualRect(tab->model().index(1, 2)).center());
+        midway();
+        QVERIFY2(over(red(0)) && over(red(1)), qPrintable(QStringLiteral("%1 %2").arg(red(0)).arg(red(1))));
+        fade->setCurrentTime(120);
+        QCOMPARE(red(0), 255);
+        QCOMPARE(red(1), 241);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(view, &leave);
+        midway();
+        QVERIFY2(over(red(1)), qPrintable(QString::number(red(1))));
+        fade->setCurrentTime(120);
+        QCOMPARE(red(1), 255);
+        QCOMPARE(red(2), 255);
     }
 
     // The eye of a ticket row: every game of the ticket, newest first, canteen lines and the sum.

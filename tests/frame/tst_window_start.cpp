@@ -39,6 +39,23 @@ QRect rectOf(const QStringList &parts)
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
 }
 
+// The window with the frame the window manager says it drew (_NET_FRAME_EXTENTS: left,
+// right, top, bottom), which Qt's frame geometry may not have caught up with; the window
+// alone when xprop is missing.
+QRect framed(const QWidget &window)
+{
+    const QRect g = window.geometry();
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty()) return g;
+    QProcess q;
+    q.start(xprop, {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    q.waitForFinished(3000);
+    const QString answer = QString::fromUtf8(q.readAllStandardOutput());
+    const QStringList e = answer.mid(answer.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (e.size() != 4) return g;
+    return g.adjusted(-e[0].trimmed().toInt(), -e[2].trimmed().toInt(), e[1].trimmed().toInt(), e[3].trimmed().toInt());
+}
+
 } // namespace
 
 // The child of the window test: run as `tst_frame WindowStartChild` on a real X display. It
@@ -63,6 +80,7 @@ private slots:
         };
         say(QStringLiteral("screen"), window->screen()->availableGeometry());
         say(QStringLiteral("maximised"), window->geometry());
+        say(QStringLiteral("maximised-frame"), framed(*window));
         std::printf("@@ window %llu\n", static_cast<unsigned long long>(window->winId()));
         std::fflush(stdout);
         // The parent reads the window manager's state meanwhile, then says "go".
@@ -71,23 +89,33 @@ private slots:
         window->showNormal();
         QTest::qWait(1500);
         say(QStringLiteral("restored"), window->geometry());
+        say(QStringLiteral("restored-frame"), framed(*window));
         say(QStringLiteral("minimum"), QRect(QPoint(), window->minimumSize()));
         WindowManager::setInstance(nullptr);
     }
 };
 
 // The start's window under Xvfb with a real window manager (openbox): maximised on the
-// display, and a restore gives 800 x 600 centred. Skips when Xvfb or openbox is absent.
+// display, and a restore gives 800 x 600 centred; on a display of 800 x 600, whose height
+// the window and its title bar cannot share, both stay on the display, the minimum's height
+// less the title bar's. Skips when Xvfb or openbox is absent.
 class WindowStartTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void opensMaximisedUnderARealWindowManager_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("1600 x 900") << QStringLiteral("1600x900x24");
+        QTest::newRow("800 x 600") << QStringLiteral("800x600x24");
+    }
     void opensMaximisedUnderARealWindowManager()
     {
+        QFETCH(QString, display);
         if (!dk::test::XDisplay::available()) QSKIP("needs Xvfb and openbox");
-        dk::test::XDisplay display;
-        QVERIFY2(display.start(), "Xvfb or openbox did not come up");
-        QProcessEnvironment env = display.environment();
+        dk::test::XDisplay x;
+        QVERIFY2(x.start(display), "Xvfb or openbox did not come up");
+        QProcessEnvironment env = x.environment();
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
 
         QProcess child;
@@ -123,6 +151,8 @@ private slots:
         const QRect screen = rectOf(reported(output, QStringLiteral("screen")));
         const QRect maximised = rectOf(reported(output, QStringLiteral("maximised")));
         const QRect restored = rectOf(reported(output, QStringLiteral("restored")));
+        const QRect maximisedFrame = rectOf(reported(output, QStringLiteral("maximised-frame")));
+        const QRect restoredFrame = rectOf(reported(output, QStringLiteral("restored-frame")));
         QVERIFY2(restored.isValid(), output.constData());
         if (!xprop.isEmpty()) {
             const QString state = reported(output, QStringLiteral("state")).join(QLatin1Char(' '));
@@ -130,11 +160,15 @@ private slots:
                          && state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")),
                      qPrintable(state));
         }
-        // Maximised: the display's width and nearly all its height (the title bar aside).
+        // Maximised: the display's width and nearly all its height (the title bar aside), the
+        // frame on the display.
         QCOMPARE(maximised.width(), screen.width());
         QVERIFY2(maximised.height() >= screen.height() - 60, output.constData());
-        // Restored: the minimum size, centred (the frame's title bar aside).
-        QCOMPARE(restored.size(), QSize(800, 600));
+        QVERIFY2(screen.contains(maximisedFrame), output.constData());
+        // Restored: the minimum size as far as the display holds it in the frame, centred (the
+        // frame's title bar aside), the frame on the display.
+        QCOMPARE(restored.size(), QSize(800, 600).boundedTo(screen.size() - (restoredFrame.size() - restored.size())));
+        QVERIFY2(screen.contains(restoredFrame), output.constData());
         QVERIFY2(qAbs(restored.center().x() - screen.center().x()) <= 10, output.constData());
         QVERIFY2(qAbs(restored.center().y() - screen.center().y()) <= 40, output.constData());
     }

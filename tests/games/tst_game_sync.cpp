@@ -226,6 +226,25 @@ private slots:
         QCOMPARE(pushes().size(), 1);
     }
 
+    // Pulls asked for while one waits for its turn on the lane are that one (each STOP, payment
+    // and Sync asks for one: a slow line takes one list per pull that runs); a pull asked for
+    // once the waiting one has begun is its own.
+    void pullsAskedForWhileOneWaitsAreOne()
+    {
+        store(newGame(3));
+        slowRoute("GET", "/api/all", 400);
+        auto first = repo.syncWithServer();
+        QTRY_COMPARE(requestCount("GET", "/api/all"), 1);
+        auto second = repo.syncWithServer();
+        auto third = repo.syncWithServer();
+        auto fourth = repo.syncWithServer();
+        QTRY_COMPARE(requestCount("GET", "/api/all"), 2);
+        auto fifth = repo.syncWithServer();
+        for (auto *pull : {&first, &second, &third, &fourth, &fifth}) QCOMPARE(await(*pull), 0);
+        QCOMPARE(requestCount("GET", "/api/all"), 3);
+        QCOMPARE(rows("SELECT id FROM games").size(), 1);
+    }
+
     // The connection closes before the pull's reply (and again when Qt's HTTP layer sends the
     // read once more): nothing changes here (no synced game is removed, a pending one stays
     // pending), and the next pull is whole.

@@ -234,7 +234,7 @@ private slots:
         use("B");
         const qint64 onB = *onlyGame().id;
         QCOMPARE(onlyGame().status, QStringLiteral("unpaid"));
-        const std::optional<EndedThere> found = await(b.endedElsewhere(onB, stop));
+        const std::optional<EndedThere> found = await(b.endedElsewhere({onB}, stop));
         QVERIFY(found);
         const GameModel local = onlyGame();
         QCOMPARE(local.totalPrice, 200.0);

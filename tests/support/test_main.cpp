@@ -10,6 +10,7 @@
 // The groups that drive widgets need a QApplication; the others a QGuiApplication.
 #ifdef QT_WIDGETS_LIB
 #include "shared/widgets/enter_presses_buttons.h"
+#include "shared/widgets/scroll_look.h"
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -48,8 +49,9 @@ int main(int argc, char **argv)
     // a database, preferences or secure store.
     app.setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
 #ifdef QT_WIDGETS_LIB
-    // The keys the application's buttons answer to, as in the program.
+    // The keys the application's buttons answer to, and its scroll bars, as in the program.
     dk::EnterPressesButtons::install();
+    dk::ScrollBarStyle::install();
 #endif
 
     QStringList selected;

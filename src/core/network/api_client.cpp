@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/constants/api_constants.h"
+#include "core/network/operator_look.h"
 #include "core/network/run_manager.h"
 #include "core/network/send_once.h"
 #include "core/network/server_clock.h"
@@ -30,6 +31,8 @@ using Outcome = ApiException::Outcome;
 // A request that timed out may have been handled: only its answer is missing.
 [[noreturn]] void failTimedOut(const QString &detail)
 {
+    OperatorLook::noteNotAnswered();
+    ApiClient::noteLineFailure(ApiClient::kTimedOut);
     logLine(QStringLiteral("TIMEOUT ERROR: ") + detail);
     throw ApiException(ApiClient::kTimedOut, 0, Outcome::Unknown);
 }
@@ -45,6 +48,7 @@ using Outcome = ApiException::Outcome;
     const Outcome outcome = mayHaveReachedServer(error) ? Outcome::Unknown : Outcome::NotHandled;
     switch (classifyTransport(error)) {
     case TransportFailure::Connection:
+        ApiClient::noteLineFailure(ApiClient::kNoInternet);
         logLine(QStringLiteral("SOCKET ERROR: ") + detail);
         throw ApiException(ApiClient::kNoInternet, 0, outcome);
     case TransportFailure::Timeout:
@@ -190,10 +194,11 @@ QCoro::Task<QVariantMap> ApiClient::get(QString path, std::optional<SessionPass>
     return send("GET", std::move(path), std::nullopt, std::move(under));
 }
 
-QCoro::Task<JsonList> ApiClient::getList(QString path, std::optional<SessionPass> under)
+QCoro::Task<JsonList> ApiClient::getList(QString path, std::optional<SessionPass> under,
+                                         std::optional<std::chrono::milliseconds> within)
 {
     JsonList list;
-    const QJsonObject object = co_await exchange("GET", std::move(path), std::nullopt, std::move(under), &list);
+    const QJsonObject object = co_await exchange("GET", std::move(path), std::nullopt, std::move(under), &list, within);
     // A reply that could not be split was parsed whole.
     if (!list.isList()) list = JsonList(object);
     co_return list;
@@ -224,7 +229,8 @@ QCoro::Task<QVariantMap> ApiClient::send(QByteArray verb, QString path, std::opt
 }
 
 QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std::optional<QByteArray> body,
-                                             std::optional<SessionPass> under, JsonList *list)
+                                             std::optional<SessionPass> under, JsonList *list,
+                                             std::optional<std::chrono::milliseconds> within)
 {
     const QUrl url = resolve(path);
     // A run's request goes only while the session that started the run lasts: never with
@@ -252,8 +258,9 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
     if (verb == "GET") reply.reset(nam->get(request));
     else reply.reset(sendOnce(nam, request, verb, body.value_or(QByteArray())));
 
-    if (co_await finishWithin(reply.get(), m_timeout))
-        failTimedOut(QStringLiteral("no complete reply within %1 ms").arg(m_timeout.count()));
+    const std::chrono::milliseconds limit = within ? std::min(*within, m_timeout) : m_timeout;
+    if (co_await finishWithin(reply.get(), limit))
+        failTimedOut(QStringLiteral("no complete reply within %1 ms").arg(limit.count()));
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -261,6 +268,7 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
         failTransport(error, QStringLiteral("the connection closed before the reply; the request is not sent again"));
     if (isTransportError(error)) failTransport(error, reply->errorString());
     if (!status.isValid()) failUnknown(reply->errorString(), Outcome::Unknown);
+    OperatorLook::noteAnswered();
     ServerClock::instance().noteDate(reply->rawHeader("Date"));
 
     const int code = status.toInt();

@@ -3,6 +3,8 @@
 // headers and the bearer token, applies one deadline to the whole exchange, decodes the
 // reply and turns every failure into an ApiException with a readable message.
 //
+// Whether the back-end answers at all is told to OperatorLook: a reply came, or none in time.
+//
 // The token goes only to the server root's own scheme, host and port; redirects are never
 // followed (the 3xx reply is handled like any other), and TLS errors are never ignored.
 #include "core/network/api_exception.h"
@@ -52,10 +54,24 @@ public:
     // GET of a reply with a list under "data", its items parsed only as each is read (a long
     // list is never held as one parsed document); fails as get does. Reading an item that is
     // not JSON fails the whole list as an unreadable reply would (failUnreadable).
-    QCoro::Task<JsonList> getList(QString path, std::optional<SessionPass> under = std::nullopt);
+    // A look the operator waits for gives its time left as the deadline (`within`, at most
+    // the client's own).
+    QCoro::Task<JsonList> getList(QString path, std::optional<SessionPass> under = std::nullopt,
+                                  std::optional<std::chrono::milliseconds> within = std::nullopt);
     // A reply that turned out not to be JSON when it was read: logged and thrown as get
     // throws it ("Something went wrong"; the request may have been handled).
     [[noreturn]] static void failUnreadable(const QString &problem);
+
+    // The requests that got no reply, timed out or without a connection (kTimedOut or
+    // kNoInternet), since the start, and the text of the last: what a run of requests tells
+    // the operator when it could not send.
+    static quint64 lineFailures() { return s_lineFailures; }
+    static QString lastLineFailure() { return s_lastLineFailure; }
+    static void noteLineFailure(const QString &text)
+    {
+        ++s_lineFailures;
+        s_lastLineFailure = text;
+    }
 
     // The deadline for one complete exchange (test seam).
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
@@ -73,11 +89,14 @@ private:
     // With `list`, a successful reply with a list is split into it rather than parsed, and
     // only its frame is returned.
     QCoro::Task<QJsonObject> exchange(QByteArray verb, QString path, std::optional<QByteArray> body,
-                                      std::optional<SessionPass> under, JsonList *list = nullptr);
+                                      std::optional<SessionPass> under, JsonList *list = nullptr,
+                                      std::optional<std::chrono::milliseconds> within = std::nullopt);
 
     QNetworkAccessManager *manager();
 
     QPointer<QNetworkAccessManager> m_manager;
+    static inline quint64 s_lineFailures = 0;
+    static inline QString s_lastLineFailure;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
 };
 

@@ -1,6 +1,7 @@
 #include "core/network/connectivity_service.h"
 
 #include "core/constants/api_constants.h"
+#include "core/network/operator_look.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -21,7 +22,10 @@ ConnectivityService &ConnectivityService::instance()
 QCoro::Task<bool> ConnectivityService::isConnected()
 {
     const QString host = ApiConstants::connectivityHost();
-    if (host.isEmpty()) co_return false;
+    if (host.isEmpty()) {
+        m_lastFailed = true;
+        co_return false;
+    }
 
     // The lookup and the limit race; whichever comes first settles the answer. Both are
     // delivered on this thread's event loop, and dropped once `context` is gone.
@@ -45,6 +49,9 @@ QCoro::Task<bool> ConnectivityService::isConnected()
     });
 
     const bool connected = co_await answer;
+    // The line is back after a lookup that failed: the back-end is tried again.
+    if (connected && m_lastFailed) OperatorLook::noteAnswered();
+    m_lastFailed = !connected;
     co_return connected;
 }
 

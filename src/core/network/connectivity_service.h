@@ -1,6 +1,7 @@
 #pragma once
 // Whether the machine is online: a lookup of one public host name (ApiConstants::
-// connectivityHost), answered within a few seconds. Results are never cached.
+// connectivityHost), answered within a few seconds. Results are never cached. A lookup that
+// succeeds after one that failed tells OperatorLook that the line is back.
 #include <QCoroTask>
 #include <chrono>
 
@@ -23,6 +24,7 @@ private:
     ConnectivityService() = default;
 
     std::chrono::milliseconds m_limit = kDefaultLookupLimit;
+    bool m_lastFailed = false; // the last lookup found no line
 };
 
 } // namespace dk

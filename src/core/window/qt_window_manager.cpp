@@ -87,7 +87,51 @@ void QtWindowManager::center()
 
 void QtWindowManager::setMinimumSize(const QSize &size)
 {
-    if (m_window) m_window->setMinimumSize(size);
+    m_minimum = size;
+    fitMinimum();
+}
+
+void QtWindowManager::fitMinimum()
+{
+    if (!m_window || !m_minimum.isValid()) return;
+    QScreen *screen = m_window->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    // The frame is known once the window manager has framed the shown window; a maximised
+    // window's is thinner (no borders), and the window gets both in turn: the larger counts.
+    const QRect frame = m_window->frameGeometry(), inside = m_window->geometry();
+    m_frame = QMargins(qMax(m_frame.left(), inside.left() - frame.left()), qMax(m_frame.top(), inside.top() - frame.top()),
+                       qMax(m_frame.right(), frame.right() - inside.right()),
+                       qMax(m_frame.bottom(), frame.bottom() - inside.bottom()));
+    const QSize around(m_frame.left() + m_frame.right(), m_frame.top() + m_frame.bottom());
+    const QSize fitted = m_minimum.boundedTo(room.size() - around);
+    const QSize before = m_window->minimumSize();
+    if (before != fitted) m_window->setMinimumSize(fitted);
+    if (!m_window->isVisible() || m_window->isMinimized() || m_window->isFullScreen()) return;
+    const QSize framed = m_window->size() + around;
+    if (framed.width() <= room.width() && framed.height() <= room.height()) return;
+    if (m_window->isMaximized()) {
+        // Maximised at the larger minimum, which a window manager keeps: maximised again.
+        if (fitted.width() >= before.width() && fitted.height() >= before.height()) return;
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
+        m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // Restored to a size the display cannot hold with the frame: the new minimum, centred by
+    // the window's own place (not the frame's, which Qt may not know yet).
+    const QSize spare = room.size() - fitted - around;
+    m_window->setGeometry(QRect(room.topLeft() + QPoint(spare.width() / 2 + m_frame.left(), spare.height() / 2 + m_frame.top()),
+                                fitted));
+}
+
+void QtWindowManager::scheduleFit()
+{
+    if (m_fitQueued || !m_minimum.isValid()) return;
+    m_fitQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitQueued = false;
+        fitMinimum();
+    });
 }
 
 bool QtWindowManager::isMinimized() const { return m_window && m_window->isMinimized(); }
@@ -138,6 +182,7 @@ bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
         if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized)) post(kMaximize);
         else if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized)) && (before & Qt::WindowMaximized))
             post(kUnmaximize);
+        scheduleFit();
         break;
     }
     case QEvent::WindowActivate:
@@ -148,6 +193,12 @@ bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Show:
         post(kShow);
+        scheduleFit();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The frame, or the display, may have changed.
+        scheduleFit();
         break;
     case QEvent::Hide:
         if (!m_destroying) post(kHide);

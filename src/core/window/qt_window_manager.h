@@ -3,12 +3,18 @@
 // buttons, close prevention through the window's close event, and the window's state,
 // activation and visibility changes turned into the named events.
 //
+// The minimum size is cut to what the window's display holds beside the frame the window
+// manager draws (its title bar): on a display no larger than the minimum, the window asked
+// for would reach past the display's bottom edge, maximised or not.
+//
 // "blur" is reported when the focus leaves the application (another program is active), not
 // when it moves to one of the application's own windows such as a file dialog.
 #include "core/window/window_manager.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 class QWidget;
 
@@ -42,8 +48,15 @@ protected:
 private:
     void post(const QString &eventName);
     void reportBlurIfAppInactive();
+    // The minimum asked for, cut to the display; the window brought inside the display when
+    // it was placed at a larger minimum.
+    void fitMinimum();
+    void scheduleFit();
 
     QPointer<QWidget> m_window;
+    QSize m_minimum;
+    QMargins m_frame; // the largest frame seen around the window
+    bool m_fitQueued = false;
     bool m_destroying = false;
 };
 

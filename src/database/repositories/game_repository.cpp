@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "core/network/connectivity_service.h"
+#include "core/network/operator_look.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
 #include "core/utils/memory.h"
@@ -54,6 +55,13 @@ QString waitingText(int kinds)
     if (kinds & GameRefs::Members) what << QStringLiteral("its members");
     if (kinds & GameRefs::Products) what << QStringLiteral("its canteen items");
     return what.join(QStringLiteral(", ")) + QStringLiteral(" not on the back-end yet");
+}
+
+QString idList(const QList<GameModel> &games)
+{
+    QStringList ids;
+    for (const GameModel &g : games) ids << QString::number(g.id.value_or(0));
+    return ids.join(QStringLiteral(", "));
 }
 
 bool wroteAny(const ServerMergeResult &merged)
@@ -389,11 +397,25 @@ QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet
 QCoro::Task<int> GameRepository::syncWithServer()
 {
     const SessionPass pass = SessionPass::current();
+    // A pull asked for while another of the session waits for its turn is that pull: it
+    // starts after everything before it, as this one would, and brings the same list (a line
+    // that answers late or not at all would otherwise take one time-out per pull asked for).
+    if (m_waitingPull && m_waitingPull->generation == pass.generation) {
+        const std::shared_ptr<WaitingPull> joined = m_waitingPull;
+        co_await joined->done.wait();
+        const int unreadable = joined->unreadable;
+        co_return unreadable;
+    }
+    const auto mine = std::make_shared<WaitingPull>();
+    mine->generation = pass.generation;
+    m_waitingPull = mine;
+    const PullEnd end(m_waitingPull, mine);
     int unreadable = 0;
     try {
         const bool connected = co_await online();
         if (!connected) co_return 0;
         const auto turn = co_await m_lost.lane().acquire();
+        if (m_waitingPull == mine) m_waitingPull.reset(); // its turn has come: later pulls wait for their own
         // Records a push replaced go first (the merge skips those still there).
         co_await replaced_games::deleteOnServer(pass);
         // While the list is on its way the stored games are read, and once it is here it is
@@ -456,41 +478,86 @@ QCoro::Task<int> GameRepository::syncWithServer()
     } catch (const std::exception &) {
         // The pull ends here; what it wrote before the failure stays written.
     }
+    mine->unreadable = unreadable;
     co_return unreadable;
 }
 
-QCoro::Task<std::optional<EndedThere>> GameRepository::takeEndedThere(qint64 localId, bool forStop)
+QCoro::Task<QList<EndedThere>> GameRepository::takeEndedThere(QList<qint64> localIds, bool forStop)
 {
     const SessionPass pass = SessionPass::current();
+    QList<GameModel> held; // the games the back-end holds
     try {
-        const std::optional<GameModel> row = co_await m_dao.getById(localId);
-        if (!row || !row->serverId || !co_await online()) co_return std::nullopt;
-        const auto turn = co_await m_lost.lane().acquire();
-        const GameRefs refs = co_await settledRefs(pass.club);
-        const std::optional<qint64> wireTable = refs.wireTable(row->tableId);
-        if (!wireTable || *wireTable <= 0) co_return std::nullopt;
-        GameService::ItemPrep prep = refs.localizer();
-        const GameService::ServerGames history =
-            co_await GameService::instance().fetchTableHistory(pass, *wireTable, std::move(prep));
-        const bool recordPerPush = co_await replaced_games::makesRecordPerPush(localId);
-        const std::optional<GameModel> copy = game_payments::copyIn(history, *row, recordPerPush).copy;
-        if (!copy || !copy->endTime || (!forStop && copy->status != QLatin1String("paid"))) co_return std::nullopt;
-        const GameModel there = *copy;
-        auto take = [localId, there, forStop](QSqlDatabase &db) {
-            return sql::transaction(db, [&] { return ended_elsewhere::takeIn(db, localId, there, forStop); });
-        };
-        std::optional<EndedThere> taken = co_await onWorker(std::move(take));
-        if (taken) {
+        for (qint64 id : localIds) {
+            const std::optional<GameModel> row = co_await m_dao.getById(id);
+            if (row && row->serverId) held << *row;
+        }
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[GAME] The games to look for on the server could not be read: ") + errorText(e));
+        co_return {};
+    }
+    if (held.isEmpty()) co_return {};
+    std::function<QCoro::Task<QList<EndedThere>>(OperatorLook::Budget)> look = [this, pass, held, forStop](OperatorLook::Budget budget) {
+        return lookForEnded(pass, held, forStop, budget);
+    };
+    const QString what = QStringLiteral("The look on the server before the %1 of game(s) %2")
+                             .arg(forStop ? QStringLiteral("STOP") : QStringLiteral("payment"))
+                             .arg(idList(held));
+    const std::optional<QList<EndedThere>> taken = co_await OperatorLook::run(what, std::move(look));
+    co_return taken.value_or(QList<EndedThere>());
+}
+
+QCoro::Task<QList<EndedThere>> GameRepository::lookForEnded(SessionPass pass, QList<GameModel> held, bool forStop,
+                                                            OperatorLook::Budget budget)
+{
+    if (!co_await online() || budget.spent()) co_return {};
+    const auto turn = co_await m_lost.lane().acquire();
+    if (budget.spent()) co_return {};
+    const GameRefs refs = co_await settledRefs(pass.club);
+    if (budget.spent()) co_return {};
+    // Each table's history is read once, all of them side by side.
+    QList<qint64> tables;
+    for (const GameModel &row : held) {
+        const std::optional<qint64> wireTable = refs.wireTable(row.tableId);
+        if (wireTable && *wireTable > 0 && !tables.contains(*wireTable)) tables << *wireTable;
+    }
+    std::vector<QCoro::Task<GameService::ServerGames>> reads;
+    for (qint64 table : std::as_const(tables))
+        reads.push_back(GameService::instance().fetchTableHistory(pass, table, refs.localizer(), budget.left()));
+    QHash<qint64, GameService::ServerGames> histories;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        try {
+            histories.insert(tables[i], co_await std::move(reads[size_t(i)]));
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[GAME] Table %1: its games on the server could not be read: %2").arg(tables[i]).arg(errorText(e)));
+        }
+    }
+    QList<EndedThere> out;
+    for (const GameModel &row : held) {
+        // Let go at its budget, the action went ahead without it: nothing is taken in.
+        if (budget.spent()) break;
+        const qint64 localId = row.id.value_or(0);
+        const auto history = histories.constFind(refs.wireTable(row.tableId).value_or(0));
+        if (history == histories.cend()) continue;
+        try {
+            const bool recordPerPush = co_await replaced_games::makesRecordPerPush(localId);
+            const std::optional<GameModel> copy = game_payments::copyIn(*history, row, recordPerPush).copy;
+            if (!copy || !copy->endTime || (!forStop && copy->status != QLatin1String("paid"))) continue;
+            const GameModel there = *copy;
+            auto take = [localId, there, forStop](QSqlDatabase &db) {
+                return sql::transaction(db, [&] { return ended_elsewhere::takeIn(db, localId, there, forStop); });
+            };
+            std::optional<EndedThere> taken = co_await onWorker(std::move(take));
+            if (!taken) continue;
             logLine(QStringLiteral("[GAME] Game %1 (%2) was ended on another counter (%3, PKR %4): it takes the server's copy")
                         .arg(localId)
                         .arg(taken->tableName, taken->game.status, money::whole(taken->game.totalPrice.value_or(0))));
-            tellStoreChanged();
+            out << *taken;
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[GAME] Game %1: its copy on the server could not be read: %2").arg(localId).arg(errorText(e)));
         }
-        co_return taken;
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("[GAME] Game %1: its copy on the server could not be read: %2").arg(localId).arg(errorText(e)));
     }
-    co_return std::nullopt;
+    if (!out.isEmpty()) tellStoreChanged();
+    co_return out;
 }
 
 QCoro::Task<std::optional<EndedThere>> GameRepository::describeGame(qint64 localId)

@@ -37,6 +37,7 @@
 // which is done in turn on the lane after the push (and before each pull, for any still
 // left); until then no pull takes that record for a game.
 #include "core/models/game_model.h"
+#include "core/network/operator_look.h"
 #include "core/session/session_pass.h"
 #include "core/utils/async_lock.h"
 #include "database/dao/game_dao.h"
@@ -50,6 +51,7 @@
 #include <QHash>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace dk {
@@ -117,7 +119,8 @@ public:
     // removes synced games the back-end no longer lists (only when its list is not empty and
     // every item of it could be read). Offline: nothing. Never fails; a failure ends the
     // pull, keeping what was written. Answers how many of the list's items could not be read
-    // (they are skipped; see GameService::gamesOf).
+    // (they are skipped; see GameService::gamesOf). A pull asked for while another of the
+    // session waits for its turn on the lane joins that one.
     QCoro::Task<int> syncWithServer();
     // Refreshes the table's games from the back-end when online (pending games are left
     // alone), then returns the table's local games, newest first, with how many items of the
@@ -131,12 +134,14 @@ public:
     // The table's local games, newest first (no refresh).
     QCoro::Task<QList<GameModel>> getLocalTableGames(qint64 tableId);
 
-    // Before a STOP (`forStop`) or a payment of a game the back-end holds, when online: its
-    // copy there is read (its table's history, on the lane); when another counter has ended
-    // it there (for a payment: paid it), the row takes that copy (see ended_elsewhere.h) and
-    // the listeners are told. Nothing when offline, never pushed, not readable, or held open
-    // (unpaid) there; never fails.
-    QCoro::Task<std::optional<EndedThere>> takeEndedThere(qint64 localId, bool forStop);
+    // Before a STOP (`forStop`) or a payment of games the back-end holds: one look that the
+    // operator waits for (see OperatorLook: one budget for all the games, skipped while the
+    // back-end is remembered as not answering). Their copies there are read (each table's
+    // history once, side by side, on the lane); each game another counter has ended there (for
+    // a payment: paid) takes that copy (see ended_elsewhere.h) and the listeners are told.
+    // Answers those games, in the order given: none when offline, never pushed, not readable,
+    // past the budget, or held open (unpaid) there. Never fails.
+    QCoro::Task<QList<EndedThere>> takeEndedThere(QList<qint64> localIds, bool forStop);
     // The stored game described as takeEndedThere describes it (nothing when gone).
     QCoro::Task<std::optional<EndedThere>> describeGame(qint64 localId);
 
@@ -164,6 +169,9 @@ private:
     // Looks for the games whose push may have been stored on the back-end's list; answers
     // whether none is left unknown. On the lane.
     QCoro::Task<bool> settleMaybeStored(const SessionPass &pass, const GameRefs &refs);
+    // The look of takeEndedThere within its budget.
+    QCoro::Task<QList<EndedThere>> lookForEnded(SessionPass pass, QList<GameModel> held, bool forStop,
+                                                OperatorLook::Budget budget);
     // The back-end's list as that look reads it.
     QCoro::Task<LostCreations::Listed<GameModel>> listForMarks(SessionPass pass, GameRefs refs);
     // Deletes the row, on the back-end first when it has (or turns out to have) a server id.
@@ -184,6 +192,33 @@ private:
     LostCreations m_lost{QStringLiteral("games"),
                          {QStringLiteral("Game %1"), QStringLiteral("game"), QStringLiteral("push"), QStringLiteral("pushed")}};
     GamePayments m_payments; // the read before a push, and what it found paid elsewhere
+
+    // The pull that waits for its turn on the lane (see syncWithServer), and what it answered.
+    struct WaitingPull
+    {
+        quint64 generation = 0; // its session
+        AsyncEvent done;
+        int unreadable = 0;
+    };
+    std::shared_ptr<WaitingPull> m_waitingPull;
+    // At the end of a pull: those that joined it go on, and it no longer takes joiners.
+    class PullEnd
+    {
+    public:
+        PullEnd(std::shared_ptr<WaitingPull> &waiting, std::shared_ptr<WaitingPull> pull)
+            : m_waiting(waiting), m_pull(std::move(pull)) {}
+        ~PullEnd()
+        {
+            if (m_waiting == m_pull) m_waiting.reset();
+            m_pull->done.set();
+        }
+        PullEnd(const PullEnd &) = delete;
+        PullEnd &operator=(const PullEnd &) = delete;
+
+    private:
+        std::shared_ptr<WaitingPull> &m_waiting;
+        std::shared_ptr<WaitingPull> m_pull;
+    };
 };
 
 } // namespace dk

@@ -18,6 +18,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/page_stack.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/fills.h"
 
@@ -370,7 +371,7 @@ private:
 // ---------------------------------------------------------------------------------------
 
 DashboardLayout::DashboardLayout(DashboardScreen *screen, bool clampInitialTab)
-    : QWidget(), m_screen(screen), m_tabs(new QStackedWidget), m_clamp(clampInitialTab)
+    : QWidget(), m_screen(screen), m_tabs(new PageStack), m_clamp(clampInitialTab)
 {
     fillBackground(this, tone::color(tone::page));
     for (int i = 0; i < DashboardScreen::kTabCount; ++i) m_tabs->addWidget(DashboardScreen::createTab(i));

@@ -1,6 +1,7 @@
 #include "screens/monitoring/history_dialog.h"
 
 #include "app/app_providers.h"
+#include "core/network/operator_look.h"
 #include "core/routes/navigator.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
@@ -25,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -200,6 +202,12 @@ QCoro::Task<> HistoryDialog::load()
 {
     QPointer<HistoryDialog> self(this);
     GameProvider *games = m_games;
+    // The stored games (shown once read) are the history while the back-end is slow to
+    // answer: the progress sign goes after a look's budget at the latest.
+    QTimer::singleShot(OperatorLook::budget(), this, [this] {
+        m_budgetPassed = true;
+        rebuild();
+    });
     const int unreadable = co_await games->loadTableHistory(m_tableId);
     if (!self) co_return;
     showUnreadableRecords(this, unreadable, RecordNoun::games);
@@ -215,7 +223,7 @@ void HistoryDialog::rebuild()
     for (const GameModel &g : all) {
         if (g.tableId == m_tableId) mine << g;
     }
-    const bool loading = !m_loaded;
+    const bool loading = !m_loaded && !(m_budgetPassed && m_games->tableHistoryTable() == m_tableId);
     const int view = mine.isEmpty() ? (loading ? 0 : 1) : 2; // progress, empty note, rows
     if (view == m_view && mine == m_shown) return;
     m_view = view;

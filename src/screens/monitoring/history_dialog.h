@@ -55,6 +55,7 @@ private:
     QPointer<QWidget> m_opener;
     GameProvider *m_games;
     std::optional<QList<GameModel>> m_loaded; // this dialog's own reading, once it ended
+    bool m_budgetPassed = false;              // a look's budget since the dialog opened
     QList<GameModel> m_shown;
     int m_view = -1;
     QVBoxLayout *m_content;

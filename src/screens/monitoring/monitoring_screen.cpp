@@ -99,6 +99,9 @@ void MonitoringScreen::showNotices()
     if (!desktop())
         for (const QString &text : paidTwice) MessageBarHost::showError(this, text, kNoticeMs);
     if (!paidTwice.isEmpty()) AppProviders::current()->members().loadMembers(MemberLoad{.force = true});
+    // A Sync that could not send says why.
+    if (const std::optional<QString> unsent = AppProviders::current()->games().takeUnsentNotice())
+        MessageBarHost::showError(this, *unsent, kNoticeMs);
 }
 
 namespace {

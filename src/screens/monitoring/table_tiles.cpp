@@ -28,7 +28,7 @@ TableTiles::TableTiles(Shape shape, QWidget *parent)
     m_canvas = new QWidget;
     setWidget(m_canvas);
     m_canvas->setAutoFillBackground(false); // setWidget turns it on: the screen shows through
-    cards::darkenScrollBar(verticalScrollBar(), tone::color(tone::night));
+    cards::darkenScrollBar(verticalScrollBar());
     m_create = new CreateTableCard(m_canvas);
     m_spinner = new Spinner(32, 3, QColor::fromRgba(tone::green), this);
     m_spinner->hide();

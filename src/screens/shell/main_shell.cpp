@@ -11,6 +11,7 @@
 #include "services/version_check.h"
 #include "shared/widgets/boxes.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/page_stack.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,7 +35,7 @@ MainShell::MainShell(int initialIndex, const QVariant &arguments, QWidget *paren
 {
     setObjectName(QStringLiteral("mainShell"));
     auto *l = bareColumn(this);
-    m_stack = new QStackedWidget(this);
+    m_stack = new PageStack(this);
     l->addWidget(m_stack);
 
     WindowManager &wm = WindowManager::instance();
@@ -243,11 +244,27 @@ void MainShell::onWindowBlur()
 void MainShell::onWindowClose()
 {
     if (!isLive()) return;
-    if (gameRunning()) {
-        showBlockedMessage(kCloseBlocked);
+    if (!gameRunning()) {
+        WindowManager::instance().destroy();
         return;
     }
-    WindowManager::instance().destroy();
+    if (AppProviders::current()->games().runningTakenUp().isEmpty()) showBlockedMessage(kCloseBlocked);
+    else closeAfterLook(QPointer<MainShell>(this));
+}
+
+// A game taken up from another counter may have been ended there since this counter last
+// pulled: the back-end is asked once (within the operator's budget) before the close is
+// refused. A second press while it looks is answered with the first.
+QCoro::Task<> MainShell::closeAfterLook(QPointer<MainShell> self)
+{
+    if (self->m_closeLooking) co_return;
+    self->m_closeLooking = true;
+    const bool running = co_await AppProviders::current()->games().stillRunningAfterLook();
+    if (!self) co_return;
+    self->m_closeLooking = false;
+    if (!self->isLive()) co_return;
+    if (running) self->showBlockedMessage(kCloseBlocked);
+    else WindowManager::instance().destroy();
 }
 
 void MainShell::maybeCheckForUpdate()

@@ -95,6 +95,7 @@ private:
     void showBlockedMessage(const QString &text);
     void maybeCheckForUpdate();
     static QCoro::Task<> checkForUpdate(QPointer<MainShell> self);
+    static QCoro::Task<> closeAfterLook(QPointer<MainShell> self);
 
     int m_index;
     QVariant m_arguments;
@@ -103,6 +104,7 @@ private:
     MonitoringScreen *m_monitoring = nullptr;
     QPointer<Navigator> m_navigator;
     bool m_disposed = false;
+    bool m_closeLooking = false; // the close guard looks at the back-end
 };
 
 } // namespace dk

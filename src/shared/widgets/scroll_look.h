@@ -1,13 +1,43 @@
 #pragma once
-// The vertical scroll bar of a page: a slim rounded handle, darker than the page in the light
-// theme and lighter in the dark one (stronger while pointed at), on a groove of the page's own
-// colour, with no arrow buttons. The style's own bar draws its handle lighter than its
-// groove, which on a white page reads the wrong way round (the groove looks like the handle).
+// The scroll bars of the program.
+//
+// Every bar is drawn by ScrollBarStyle, the application's style: a slim rounded handle in the
+// hint colour of the theme in force at the bar (its secondary text colour while pointed at or
+// dragged), on no groove of its own (the page shows through), with no arrow buttons; the bar
+// keeps the size the style underneath gives it. That style (Qt's Fusion) draws its handle
+// lighter than its groove, both from the palette's button colour: white on the light pages,
+// where the grey groove read as the handle and every bar seemed to run backwards (the
+// "handle" at the bottom with the page at the top).
+//
+// A page's own bar (setPageScrollBar, followThemeScrollBar) is narrower and lies on a groove
+// of the page's colour.
 #include <QColor>
+#include <QProxyStyle>
 
 class QAbstractScrollArea;
 
 namespace dk {
+
+class ScrollBarStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // The shortest handle, and its distance from the bar's ends and sides.
+    static constexpr int kMinHandle = 32;
+    static constexpr int kEndMargin = 2;
+    static constexpr int kSideMargin = 4;
+
+    // Over the style named `base` (QStyleFactory's keys).
+    explicit ScrollBarStyle(const QString &base);
+
+    // Makes it the application's style (once, over the platform's default style).
+    static void install();
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget = nullptr) const override;
+};
 
 struct ScrollBarTints
 {

@@ -12,14 +12,15 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/modal_host.h"
+#include "shared/widgets/text_button.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QRegion>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QtMath>
@@ -40,65 +41,58 @@ std::optional<ClubSettingsModel> clubProfile()
 
 QFont paperFont(qreal size, int weight = 400) { return appFont(kSourceCodeProFamily, size, weight); }
 
-QLabel *paperLabel(const QString &text, qreal size = 11.5, const QColor &color = tone::color(tone::receiptInk), int weight = 400)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    applyTextStyle(l, {paperFont(size, weight), color});
-    l->setProperty("paperText", true);
-    return l;
-}
-
-QLabel *centredLine(const QString &text, qreal size = 11.5, const QColor &color = tone::color(tone::receiptInk))
-{
-    QLabel *l = paperLabel(text, size, color);
-    l->setAlignment(Qt::AlignHCenter);
-    return l;
-}
-
-QLabel *divider(QChar c)
-{
-    QLabel *l = paperLabel(QString(36, c));
-    l->setWordWrap(false);
-    l->setAlignment(Qt::AlignHCenter);
-    l->setContentsMargins(0, 4, 0, 4);
-    return l;
-}
-
-// A text of the paper that goes on to further lines as the printed receipt does, at a blank
-// where it can and anywhere inside a word longer than the line: a row's label (taking the free
-// width, at the left) and the names of the club and the customer (centred).
+// A text of the paper, in lines one and a half times its size high (the line's spare height
+// shared above and below the letters as the font's ascent and descent share its height). It
+// goes on to further lines as the printed receipt does, at a blank where it can and anywhere
+// inside a word longer than the line; a new line in the text starts a new line. A text that
+// does not wrap stays whole on one line.
 class PaperText : public QWidget
 {
 public:
-    PaperText(const QString &text, int weight, const QString &name, Qt::Alignment align = Qt::AlignLeft)
-        : m_text(text), m_align(align)
+    struct Look
+    {
+        qreal size = 11.5;
+        int weight = 400;
+        QRgb colour = tone::receiptInk;
+        Qt::Alignment align = Qt::AlignLeft;
+        bool wraps = true;
+    };
+
+    PaperText(const QString &text, const Look &look, const QString &name = QString())
+        : m_text(text), m_look(look)
     {
         setObjectName(name);
-        setFont(paperFont(11.5, weight));
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
+        setFont(paperFont(look.size, look.weight));
+        setProperty("paperLine", text);
+        QSizePolicy policy(look.wraps ? QSizePolicy::Expanding : QSizePolicy::Minimum, QSizePolicy::Preferred);
+        policy.setHeightForWidth(look.wraps);
         setSizePolicy(policy);
     }
-    QString text() const { return m_text; }
 
-    bool hasHeightForWidth() const override { return true; }
-    // A line as high as a label's, each further one a line's spacing lower.
+    bool hasHeightForWidth() const override { return m_look.wraps; }
     int heightForWidth(int w) const override
     {
-        const QFontMetricsF fm(font());
-        return qCeil(QFontMetrics(font()).height() + (qMax<qsizetype>(1, lines(w).size()) - 1) * fm.lineSpacing());
+        const QMargins m = contentsMargins();
+        return qRound(qreal(qMax<qsizetype>(1, lines(w - m.left() - m.right()).size())) * lineHeight()) + m.top() +
+               m.bottom();
     }
     QSize sizeHint() const override
     {
-        const int whole = qCeil(QFontMetricsF(font()).horizontalAdvance(m_text));
-        return {whole, heightForWidth(whole)};
+        const QMargins m = contentsMargins();
+        qreal whole = 0;
+        for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
+            whole = qMax(whole, QFontMetricsF(font()).horizontalAdvance(paragraph));
+        const int w = qCeil(whole) + m.left() + m.right();
+        return {w, heightForWidth(w)};
     }
-    // As narrow as two letters, one line high (the height for a width is heightForWidth's).
+    // Wrapping: as narrow as two letters, one line high (the height for a width is
+    // heightForWidth's); else whole.
     QSize minimumSizeHint() const override
     {
-        return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("MM")), QFontMetrics(font()).height()};
+        if (!m_look.wraps) return sizeHint();
+        const QMargins m = contentsMargins();
+        return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("MM")) + m.left() + m.right(),
+                qRound(lineHeight()) + m.top() + m.bottom()};
     }
 
 protected:
@@ -106,14 +100,17 @@ protected:
     {
         QPainter p(this);
         p.setFont(font());
-        p.setPen(tone::color(tone::receiptInk));
-        const qreal step = QFontMetricsF(font()).lineSpacing();
+        p.setPen(QColor::fromRgba(m_look.colour));
+        const QRect box = contentsRect();
         const QFontMetricsF fm(font());
-        qreal y = fm.ascent();
-        for (const Line &line : lines(width())) {
-            const qreal x = (m_align & Qt::AlignHCenter) ? (width() - line.advance) / 2 : 0;
-            p.drawText(QPointF(x, y), line.text);
-            y += step;
+        const qreal line = lineHeight();
+        qreal y = box.top() + fm.ascent() * line / (fm.ascent() + fm.descent());
+        for (const Line &l : lines(box.width())) {
+            qreal x = box.left();
+            if (m_look.align & Qt::AlignHCenter) x += (box.width() - l.advance) / 2;
+            else if (m_look.align & Qt::AlignRight) x += box.width() - l.advance;
+            p.drawText(QPointF(x, y), l.text);
+            y += line;
         }
     }
 
@@ -123,32 +120,46 @@ private:
         QString text;
         qreal advance = 0; // its width, a blank it broke at left out
     };
+    qreal lineHeight() const { return 1.5 * m_look.size; }
     QList<Line> lines(int width) const
     {
         QList<Line> out;
-        QTextLayout layout(m_text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(qMax(1, width));
-            out.append({m_text.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
+        for (const QString &paragraph : m_text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font());
+            QTextOption option;
+            option.setWrapMode(m_look.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(qMax(1, width));
+                out.append({paragraph.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
+            }
+            layout.endLayout();
         }
-        layout.endLayout();
         return out;
     }
 
     QString m_text;
-    Qt::Alignment m_align;
+    Look m_look;
 };
+
+// A line of the paper, centred (wrapped when the paper is too narrow for it).
+QWidget *centredLine(const QString &text, qreal size = 11.5, QRgb colour = tone::receiptInk)
+{
+    return new PaperText(text, {size, 400, colour, Qt::AlignHCenter});
+}
 
 // The club's or the customer's name, centred, on as many lines as it takes.
 QWidget *centredName(const QString &text)
 {
-    auto *name = new PaperText(text, 400, QStringLiteral("receiptName"), Qt::AlignHCenter);
-    name->setProperty("paperLine", text);
-    return name;
+    return new PaperText(text, {11.5, 400, tone::receiptInk, Qt::AlignHCenter}, QStringLiteral("receiptName"));
+}
+
+QWidget *divider(QChar c)
+{
+    auto *line = new PaperText(QString(36, c), {11.5, 400, tone::receiptInk, Qt::AlignHCenter, false});
+    line->setContentsMargins(0, 4, 0, 4);
+    return line;
 }
 
 // A receipt row: label at the left taking the free width (wrapped onto further lines when
@@ -160,13 +171,11 @@ QWidget *row(const QString &labelText, const QString &value, bool bold = false, 
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 1, 0, 1);
     l->setSpacing(8);
-    l->addWidget(new PaperText(labelText + kept, bold ? 700 : 400, QStringLiteral("receiptRowLabel")), 1);
-    if (!value.isEmpty()) {
-        QLabel *v = paperLabel(value, 11.5, tone::color(tone::receiptInk), bold ? 700 : 400);
-        v->setWordWrap(false);
-        v->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        l->addWidget(v);
-    }
+    const int weight = bold ? 700 : 400;
+    l->addWidget(new PaperText(labelText + kept, {11.5, weight}, QStringLiteral("receiptRowLabel")), 1);
+    if (!value.isEmpty())
+        l->addWidget(new PaperText(value, {11.5, weight, tone::receiptInk, Qt::AlignRight, false},
+                                   QStringLiteral("receiptRowValue")));
     return w;
 }
 
@@ -181,6 +190,51 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor::fromRgba(tone::receiptPaper));
     }
+};
+
+// The paper's soft shadow, drawn behind the paper (on the white of the bars above and below
+// it) wherever the paper stands.
+class PaperShadow : public QWidget
+{
+public:
+    static constexpr int kSpread = 4;
+    static constexpr int kDrop = 1;
+
+    explicit PaperShadow(QWidget *paper) : QWidget(paper->parentWidget()), m_paper(paper)
+    {
+        setObjectName(QStringLiteral("paperShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        paper->installEventFilter(this);
+        lower();
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
+            e->type() == QEvent::Hide)
+            follow();
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect paper = rect().adjusted(0, kSpread - kDrop, 0, -kSpread - kDrop);
+        // Not under the paper's own rectangle: its scroll bar lies on the white beside it.
+        p.setClipRegion(QRegion(rect()) - QRegion(paper));
+        for (int i = 1; i <= kSpread; ++i)
+            p.fillRect(paper.adjusted(0, -i, 0, i).translated(0, kDrop), tone::color(tone::black10));
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(m_paper->geometry().adjusted(0, -kSpread + kDrop, 0, kSpread + kDrop));
+        setVisible(m_paper->isVisibleTo(parentWidget()));
+    }
+
+    QWidget *m_paper;
 };
 
 // The scrolling paper asks for its content's height, up to 500 pixels.
@@ -241,7 +295,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     pl->addWidget(centredName(clubName));
     if (!phone.isEmpty()) pl->addWidget(centredName(QStringLiteral("Phone: ") + phone));
     pl->addSpacing(4);
-    pl->addWidget(centredLine(QStringLiteral("We proudly support local businesses"), 10, tone::color(tone::receiptSoftInk)));
+    pl->addWidget(centredLine(QStringLiteral("We proudly support local businesses"), 10, tone::receiptSoftInk));
     const QChar full(0x2500);
     pl->addWidget(divider(full));
     pl->addSpacing(4);
@@ -258,8 +312,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
         pl->addSpacing(6);
         pl->addWidget(divider(u'-'));
         pl->addSpacing(2);
-        QLabel *head = paperLabel(QStringLiteral("CANTEEN ITEMS"));
-        pl->addWidget(head);
+        pl->addWidget(new PaperText(QStringLiteral("CANTEEN ITEMS"), {}));
         pl->addWidget(divider(u'-'));
         for (const SelectedCanteenItem &item : m_bill.canteenItems) {
             pl->addWidget(row(QStringLiteral("  ") + item.product.name,
@@ -273,8 +326,9 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     pl->addWidget(row(QStringLiteral("Sub Total"), ThermalPrinterService::money(m_bill.amount)));
     pl->addWidget(row(QStringLiteral("Total"), ThermalPrinterService::money(m_bill.amount), true));
     pl->addSpacing(4);
-    pl->addWidget(paperLabel(m_bill.paymentMode == ReceiptPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
-                                                                             : QStringLiteral("ADDED TO KHATA (UDHAAR)")));
+    pl->addWidget(new PaperText(m_bill.paymentMode == ReceiptPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
+                                                                                : QStringLiteral("ADDED TO KHATA (UDHAAR)"),
+                                {}));
     pl->addWidget(divider(full));
     pl->addSpacing(2);
     pl->addWidget(row(QStringLiteral("Started At"), clockTime(m_bill.startTime)));
@@ -283,7 +337,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
                       ThermalPrinterService::formatDuration(m_bill.startTime.msecsTo(m_bill.endTime))));
     pl->addWidget(divider(full));
     pl->addSpacing(8);
-    pl->addWidget(centredLine(QStringLiteral("A receipt or proof of purchase\nmust accompany returns."), 10, tone::color(tone::receiptSoftInk)));
+    pl->addWidget(centredLine(QStringLiteral("A receipt or proof of purchase\nmust accompany returns."), 10, tone::receiptSoftInk));
     pl->addSpacing(4);
     pl->addWidget(centredLine(QStringLiteral("Thank you for shopping with us!")));
     pl->addSpacing(10);
@@ -297,11 +351,9 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_paperBody);
-    // The paper and its scroll bar are drawn by the style-sheet style, as they always were
-    // (its scroll bar has the style's grey groove, not the theme's page colour).
-    scroll->setStyleSheet(QStringLiteral("QScrollBar {}"));
     m_paper = scroll;
     col->addWidget(scroll, 1);
+    new PaperShadow(scroll);
 
     // Bottom bar.
     auto *bottom = new QWidget(this);
@@ -311,15 +363,8 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     m_status = makeLabel(kIdleStatus, {appFont(kRobotoMonoFamily, 10), QColor::fromRgba(tone::mutedDeep)}, bottom);
     m_status->setWordWrap(true);
     bl->addWidget(m_status, 1);
-    auto *closeText = new QPushButton(QStringLiteral("Close"), bottom);
-    closeText->setFlat(true);
-    closeText->setCursor(Qt::PointingHandCursor);
-    closeText->setFont(interFont(13, 600));
-    closeText->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
-                                 .arg(tone::color(tone::muted).name()));
-    connect(closeText, &QAbstractButton::clicked, this, [this] { closePreview(); });
-    m_closeText = closeText;
-    bl->addWidget(closeText);
+    m_closeText = new TextButton(QStringLiteral("Close"), TextButtonLook::link(), [this] { closePreview(); }, bottom);
+    bl->addWidget(m_closeText);
     bl->addSpacing(8);
     auto *print = new FilledButton(ButtonLook::receiptPrint(), kPrint, [this] { onPrint(); }, bottom);
     m_print = print;

@@ -5,6 +5,7 @@
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
+#include "core/utils/clock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
@@ -24,6 +25,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/modal_host.h"
 #include "shared/widgets/monitoring/card_parts.h"
+#include "shared/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +125,12 @@ bool BillCard::setState(const State &state)
     m_check->setChecked(state.selected);
     m_check->setEnabled(!state.inert);
     if (contentChanged) build();
-    if (m_print) m_print->setEnabled(!state.inert);
+    if (m_print) {
+        m_print->setEnabled(!state.inert);
+        // While its payment runs (it may look at the back-end first) the bill shows it is busy.
+        m_print->setVisible(!state.inert);
+        m_paying->setVisible(state.inert);
+    }
     if (selectionChanged) {
         m_highlight.setDirection(state.selected ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
         if (isVisible()) m_highlight.start();
@@ -138,6 +145,7 @@ void BillCard::build()
     ++m_builds;
     delete m_content;
     m_print = nullptr;
+    m_paying = nullptr;
     m_content = new QWidget(this);
     auto *col = bareColumn(m_content, 4);
     const UnpaidBill &bill = m_state.bill;
@@ -152,7 +160,18 @@ void BillCard::build()
         auto *chip = new ChipButton(QStringLiteral("Print"), printLook(true), printLook(false), m_content);
         connect(chip, &QAbstractButton::clicked, this, [this] { emit printRequested(); });
         m_print = chip;
-        col->addWidget(chip, 0, Qt::AlignRight);
+        // The chip's place holds the busy sign while the payment runs.
+        auto *place = new QWidget(m_content);
+        place->setFixedHeight(chip->sizeHint().height());
+        auto *row = new QHBoxLayout(place);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(chip);
+        m_paying = new Spinner(18, 2, tone::color(tone::green), place);
+        m_paying->setObjectName(QStringLiteral("payingSpinner"));
+        m_paying->hide();
+        row->addWidget(m_paying, 0, Qt::AlignVCenter);
+        col->addWidget(place);
     }
     if (first.hasMembers()) {
         qsizetype members = 0;
@@ -501,6 +520,9 @@ void UnpaidGamesPanel::setPaying(const QList<qint64> &ids, bool paying)
 QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPointer<QWidget> window, Snapshot s,
                                         double amount, LocalPaymentMode mode)
 {
+    // The payment is taken as it was confirmed: its amount, and its time (the ticket's, the
+    // khata debt's), whatever the look at the back-end takes after it.
+    const QDateTime confirmedAt = Clock::now();
     AppProviders *providers = AppProviders::current();
     const QList<qint64> ids = s.bill.gameIds();
     if (panel) {
@@ -512,25 +534,24 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
     try {
         if (!providers) throw BillNotPaid("no state holders");
         GameProvider &games = providers->games();
-        // A bill another counter has taken meanwhile is not taken again.
-        for (qint64 id : ids) {
-            const std::optional<EndedThere> there = co_await games.endedElsewhere(id, false);
-            if (there) {
-                paidThere = GameProvider::endedElsewhereText(*there);
-                throw BillNotPaid("paid on another counter");
-            }
+        // A bill another counter has taken meanwhile is not taken again (one look for the
+        // whole bill, within the operator's budget).
+        const std::optional<EndedThere> there = co_await games.endedElsewhere(ids, false);
+        if (there) {
+            paidThere = GameProvider::endedElsewhereText(*there);
+            throw BillNotPaid("paid on another counter");
         }
         qint64 ticket = 0;
         if (s.ticketId) {
             ticket = *s.ticketId;
         } else {
             logLine(QStringLiteral("⚡ CREATING TICKET ON CONFIRM"));
-            ticket = co_await games.mergeGames(ids);
+            ticket = co_await games.mergeGames(ids, confirmedAt);
             logLine(QStringLiteral("✅ NEW TICKET: ") + QString::number(ticket));
         }
         if (mode == LocalPaymentMode::cash) {
             const std::optional<MemberModel> nobody;
-            co_await games.payBill(ids, ticket, mode, nobody, amount);
+            co_await games.payBill(ids, ticket, mode, nobody, amount, confirmedAt);
         } else {
             logLine(QStringLiteral("💰 KHATA MODE START"));
             if (!s.payer) {
@@ -538,7 +559,7 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
                 throw BillNotPaid("no member to put the khata on");
             }
             logLine(QStringLiteral("👤 Adding khata to: ") + s.payer->name);
-            const std::optional<MemberModel> debtor = co_await games.payBill(ids, ticket, mode, s.payer, amount);
+            const std::optional<MemberModel> debtor = co_await games.payBill(ids, ticket, mode, s.payer, amount, confirmedAt);
             if (debtor) providers->members().takeStored(*debtor);
             logLine(QStringLiteral("✅ KHATA DONE"));
         }

@@ -45,6 +45,7 @@ public:
 
     QAbstractButton *checkBox() const { return m_check; }
     QAbstractButton *printChip() const { return m_print; } // null when the sum is 0
+    QWidget *payingSign() const { return m_paying; }       // shown in the chip's place while paying
     QStringList texts() const;
     int builds() const { return m_builds; }
 
@@ -66,6 +67,7 @@ private:
     QWidget *m_content = nullptr;
     QAbstractButton *m_check = nullptr;
     QAbstractButton *m_print = nullptr;
+    QWidget *m_paying = nullptr;
     QVariantAnimation m_highlight;
     int m_builds = 0;
 };

@@ -182,15 +182,56 @@ QWidget *scrollBody(QWidget *content, int margin)
     return area;
 }
 
+namespace {
+// The page of a skeleton: it asks for no height of its own and shows as many of its pieces,
+// from the first, as its height holds whole; the others wait hidden until the page grows.
+// `around` is the height it spends besides the pieces, `spacing` the room between two.
+class SkeletonPage : public QWidget
+{
+public:
+    SkeletonPage(int around, int spacing) : m_colour(tone::color(tone::page)), m_around(around), m_spacing(spacing)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    }
+    void addPiece(QWidget *piece) { m_pieces << piece; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_colour);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        int used = m_around - m_spacing;
+        for (QWidget *piece : std::as_const(m_pieces)) {
+            const int least = qMax(piece->minimumHeight(), piece->minimumSizeHint().height());
+            used += m_spacing + qBound(least, piece->sizeHint().height(), piece->maximumHeight());
+            piece->setVisible(used <= height());
+        }
+    }
+
+private:
+    QColor m_colour;
+    int m_around;
+    int m_spacing;
+    QList<QWidget *> m_pieces;
+};
+} // namespace
+
 QWidget *shimmerCards(int count, int height, int margin)
 {
-    QWidget *page = filledBox(tone::page);
-    auto *col = paddedColumn(page, {margin, margin, margin, margin}, 12);
+    constexpr int kSpacing = 12;
+    auto *page = new SkeletonPage(2 * margin, kSpacing);
+    auto *col = paddedColumn(page, {margin, margin, margin, margin}, kSpacing);
     for (int i = 0; i < count; ++i) {
         auto *card = new RoundedCard(nullptr, 12);
         card->setFixedHeight(height);
         // The shimmer paints over the card's own pixels: a white card under a moving band.
-        col->addWidget(new AppShimmer(card));
+        auto *shimmer = new AppShimmer(card);
+        col->addWidget(shimmer);
+        page->addPiece(shimmer);
     }
     col->addStretch(1);
     return page;
@@ -198,13 +239,17 @@ QWidget *shimmerCards(int count, int height, int margin)
 
 QWidget *shimmerTableCard(int rows, int margin)
 {
-    QWidget *page = filledBox(tone::page);
+    constexpr int kPadding = 16, kSpacing = 18;
+    auto *page = new SkeletonPage(2 * margin + 2 * kPadding, kSpacing);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(margin, margin, margin, margin);
     auto *card = new RoundedCard(nullptr, 12);
-    auto *inner = paddedColumn(card, {20, 16, 20, 16}, 18);
-    for (int i = 0; i < rows; ++i)
-        inner->addWidget(new ShimmerTableRow);
+    auto *inner = paddedColumn(card, {20, kPadding, 20, kPadding}, kSpacing);
+    for (int i = 0; i < rows; ++i) {
+        auto *row = new ShimmerTableRow;
+        inner->addWidget(row);
+        page->addPiece(row);
+    }
     col->addWidget(card);
     col->addStretch(1);
     return page;

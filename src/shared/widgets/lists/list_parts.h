@@ -49,7 +49,8 @@ QVBoxLayout *mobileListColumn(QWidget *content, QWidget *title);
 QWidget *showScrolling(QWidget *owner, QWidget *content, int margin);
 
 // Skeletons: blank white cards of `height`, 12 apart, each under a shimmer; or one card of
-// skeleton table rows.
+// skeleton table rows. A skeleton asks for no height: it shows the cards or rows its page's
+// height holds whole, up to `count` or `rows`.
 QWidget *shimmerCards(int count, int height, int margin);
 QWidget *shimmerTableCard(int rows, int margin);
 

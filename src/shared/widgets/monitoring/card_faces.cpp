@@ -170,7 +170,7 @@ ActiveFace::ActiveFace(TableRun *run, QWidget *parent) : CardFace(parent), m_run
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFocusPolicy(Qt::NoFocus); // a tab stop that would show nothing: the pills and buttons take it
-    darkenScrollBar(area->verticalScrollBar(), tone::color(tone::black60));
+    darkenScrollBar(area->verticalScrollBar());
     area->setAttribute(Qt::WA_TranslucentBackground);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
@@ -251,6 +251,8 @@ void ActiveFace::refresh()
     m_members->setLabel(member ? memberButtonText(member->name) : QStringLiteral("Members (Ctrl+M)"));
     const bool acts = m_run->acceptsChanges();
     m_stop->setFill(acts ? tone::color(tone::redDeep) : tone::color(tone::redDeep).darker(140));
+    // Busy while the STOP looks at the back-end and writes the bill (the clock stands still).
+    m_stop->setLoading(m_run->isStopping());
 }
 
 void ActiveFace::tick()

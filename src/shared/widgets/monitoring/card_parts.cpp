@@ -1,16 +1,19 @@
 #include "shared/widgets/monitoring/card_parts.h"
 
+#include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/curves.h"
 #include "shared/widgets/icon_text.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/tabular_text.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QApplication>
+#include <array>
 #include <QEasingCurve>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,22 +22,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QtMath>
 
 namespace dk::cards {
 
-void darkenScrollBar(QScrollBar *bar, QColor background)
+void darkenScrollBar(QScrollBar *bar)
 {
-    QPalette pal = bar->palette();
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-        pal.setColor(role, background);
-    for (QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
-        pal.setColor(role, tone::color(tone::ink));
-    pal.setColor(QPalette::Mid, tone::color(tone::inkSoft));
-    pal.setColor(QPalette::Dark, tone::color(tone::nightPanel));
-    pal.setColor(QPalette::Shadow, tone::color(tone::nightPanel));
-    bar->setPalette(pal);
+    // A bar is drawn in the theme in force at it (see scroll_look.h).
+    setThemeScope(bar, Brightness::Dark);
 }
 
 DarkScroll::DarkScroll(QWidget *content, QWidget *parent) : QScrollArea(parent)
@@ -48,7 +46,7 @@ DarkScroll::DarkScroll(QWidget *content, QWidget *parent) : QScrollArea(parent)
     content->setAutoFillBackground(false); // setWidget turns it on: the dialog shows through
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    darkenScrollBar(verticalScrollBar(), tone::color(tone::nightPanel));
+    darkenScrollBar(verticalScrollBar());
     // The focus moving inside the content (Tab, arrows) keeps the focused control in view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && widget() && widget() != now && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 0, 0);
@@ -86,17 +84,37 @@ QColor alpha(QColor c, qreal a)
 // --- SegmentBar ---
 
 SegmentBar::SegmentBar(QStringList labels, int height, QWidget *parent)
-    : QWidget(parent), m_labels(std::move(labels)), m_height(height)
+    : QWidget(parent), m_labels(std::move(labels)), m_height(height), m_levels(m_labels.size(), 0.0)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(height);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setObjectName(QStringLiteral("segmentFade"));
+    m_fade->setDuration(180);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { fadeTo(v.toReal()); });
 }
 
 void SegmentBar::setSelected(int index)
 {
     if (index == m_selected) return;
     m_selected = index;
+    m_fade->stop();
+    m_fadeFrom = m_levels;
+    if (isVisible())
+        m_fade->start();
+    else
+        fadeTo(1.0); // unseen: marked at once
+}
+
+void SegmentBar::fadeTo(qreal progress)
+{
+    for (int i = 0; i < m_levels.size(); ++i) {
+        const qreal target = i == m_selected ? 1.0 : 0.0;
+        m_levels[i] = m_fadeFrom[i] + (target - m_fadeFrom[i]) * progress;
+    }
     update();
 }
 
@@ -123,16 +141,16 @@ void SegmentBar::paintEvent(QPaintEvent *)
     const QFont font = interFont(12, 600);
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRect s = segmentRect(i);
-        const bool on = i == m_selected;
-        if (on) {
+        const qreal level = m_levels[i];
+        if (level > 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(alpha(tone::color(tone::black), 0.25));
+            p.setBrush(alpha(tone::color(tone::black), 0.25 * level));
             p.drawRoundedRect(QRectF(s).translated(0, 1), s.height() / 2.0, s.height() / 2.0);
-            p.setBrush(tone::color(tone::white));
+            p.setBrush(alpha(tone::color(tone::white), level));
             p.drawRoundedRect(QRectF(s), s.height() / 2.0, s.height() / 2.0);
         }
         paintIconText(p, s.adjusted(6, 0, -6, 0), QString(), m_labels[i], font,
-                      on ? tone::color(tone::greenNight) : alpha(tone::color(tone::white), 0.75), 0);
+                      AppColorScheme::lerpColor(alpha(tone::color(tone::white), 0.75), tone::color(tone::greenNight), level), 0);
     }
 }
 
@@ -273,20 +291,50 @@ void TimerDisplay::paintEvent(QPaintEvent *e)
 
 namespace {
 
-// The one slow timer behind every badge's pulse.
+// The dot's opacity climbs from 0.4 to 1.0 in kPulseSteps equal steps and comes back down,
+// each way on the ease-in-out curve: the steps stand close in the middle of a way and far
+// apart at its ends. The badges' one clock wakes when the step changes, and only then: a
+// steady animation's frames (sixty a second) would cost forty cards more than their dots.
+constexpr int kPulseSteps = 12;
+constexpr int kPulseLoopMs = 2 * LiveSessionBadge::kHalfPeriodMs;
+constexpr qreal kPulseLow = 0.4;
+constexpr qreal kPulseHigh = 1.0;
+
+// The step at each millisecond of the loop.
+const std::array<quint8, kPulseLoopMs> &pulseSteps()
+{
+    static const std::array<quint8, kPulseLoopMs> steps = [] {
+        std::array<quint8, kPulseLoopMs> out{};
+        const QEasingCurve curve = Curves::easeInOut();
+        for (int ms = 0; ms < kPulseLoopMs; ++ms) {
+            const qreal way = qreal(ms) / LiveSessionBadge::kHalfPeriodMs;
+            out[size_t(ms)] = quint8(qRound(kPulseSteps * curve.valueForProgress(way <= 1 ? way : 2 - way)));
+        }
+        return out;
+    }();
+    return steps;
+}
+
+int pulseStep(qint64 ms) { return pulseSteps()[size_t(ms % kPulseLoopMs)]; }
+
 struct PulseClock : QObject
 {
     QTimer timer;
     QElapsedTimer since;
+    int step = 0;
     QList<QPointer<LiveSessionBadge>> badges;
     PulseClock()
     {
-        since.start();
-        timer.setInterval(200);
+        timer.setSingleShot(true);
         timer.setTimerType(Qt::CoarseTimer);
         QObject::connect(&timer, &QTimer::timeout, this, [this] {
-            for (const auto &b : std::as_const(badges))
-                if (b) b->update(QRect(8, 0, 21, b->height())); // the dot and its glow
+            const int now = pulseStep(since.elapsed());
+            if (now != step) {
+                step = now;
+                for (const auto &b : std::as_const(badges))
+                    if (b) b->update(LiveSessionBadge::dotRect(b->height()));
+            }
+            schedule();
         });
     }
     static PulseClock &instance()
@@ -294,11 +342,19 @@ struct PulseClock : QObject
         static auto *c = new PulseClock;
         return *c;
     }
+    void schedule()
+    {
+        const qint64 now = since.elapsed();
+        timer.start(int(LiveSessionBadge::nextPulseChange(now) - now));
+    }
     void add(LiveSessionBadge *b)
     {
         badges.removeAll(nullptr);
         if (!badges.contains(b)) badges << b;
-        if (!timer.isActive()) timer.start();
+        if (timer.isActive()) return;
+        since.start();
+        step = 0;
+        schedule();
     }
     void remove(LiveSessionBadge *b)
     {
@@ -318,12 +374,25 @@ LiveSessionBadge::LiveSessionBadge(QWidget *parent) : QWidget(parent)
 
 LiveSessionBadge::~LiveSessionBadge() { PulseClock::instance().remove(this); }
 
+qreal LiveSessionBadge::pulseAt(qint64 ms) { return kPulseLow + (kPulseHigh - kPulseLow) * pulseStep(ms) / kPulseSteps; }
+
+qint64 LiveSessionBadge::nextPulseChange(qint64 ms)
+{
+    const int from = pulseStep(ms);
+    qint64 next = ms + 1;
+    while (pulseStep(next) == from) ++next;
+    return next;
+}
+
 qreal LiveSessionBadge::pulse() const
 {
-    const qint64 t = PulseClock::instance().since.elapsed() % (2 * kHalfPeriodMs);
-    const qreal phase = t < kHalfPeriodMs ? qreal(t) / kHalfPeriodMs : 2.0 - qreal(t) / kHalfPeriodMs;
-    return 0.4 + 0.6 * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(phase);
+    const PulseClock &clock = PulseClock::instance();
+    return pulseAt(clock.since.isValid() ? clock.since.elapsed() : 0);
 }
+
+bool LiveSessionBadge::isPulsing() { return PulseClock::instance().timer.isActive(); }
+
+QRect LiveSessionBadge::dotRect(int height) { return QRect(8, 0, 21, height); }
 
 QSize LiveSessionBadge::sizeHint() const
 {

@@ -14,11 +14,12 @@
 
 class QLabel;
 class QScrollBar;
+class QVariantAnimation;
 
 namespace dk::cards {
 
-// Gives a scroll bar dark colours (groove `background`), whatever the application's theme.
-void darkenScrollBar(QScrollBar *bar, QColor background);
+// Gives a scroll bar the dark theme's handle, whatever the application's theme.
+void darkenScrollBar(QScrollBar *bar);
 
 // The scrolling part of a dark dialog: it asks for its content's whole height, so nothing is
 // squeezed; when the dialog is capped at the window, the rest scrolls (wheel, scroll bar and
@@ -33,7 +34,8 @@ public:
     QSize minimumSizeHint() const override;
 };
 
-// A pill-shaped bar of equal segments, one of them marked (white with dark green text).
+// A pill-shaped bar of equal segments, one of them marked (white with dark green text). A
+// change of the mark, while the bar is shown, cross-fades the two segments over 180 ms.
 class SegmentBar : public QWidget
 {
     Q_OBJECT
@@ -53,9 +55,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
+    void fadeTo(qreal progress);
+
     QStringList m_labels;
     int m_height;
     int m_selected = -1;
+    QList<qreal> m_levels; // how marked each segment is drawn (0 clear, 1 marked)
+    QList<qreal> m_fadeFrom;
+    QVariantAnimation *m_fade;
 };
 
 // A small dark translucent chip: an icon and one line of text (ellipsis).
@@ -105,8 +112,9 @@ private:
     QString m_type;
 };
 
-// "LIVE SESSION" with a green dot whose opacity runs 0.4 → 1.0 → 0.4, 1200 ms each way.
-// All badges share one slow timer, so forty of them cost one repaint of their dots.
+// "LIVE SESSION" with a green dot whose opacity runs 0.4 → 1.0 → 0.4 on an ease-in-out
+// curve, 1200 ms each way. All badges share one clock, running while one is shown; it
+// repaints their dots alone, each time the opacity has moved by a step.
 class LiveSessionBadge : public QWidget
 {
     Q_OBJECT
@@ -114,7 +122,11 @@ public:
     static constexpr int kHalfPeriodMs = 1200;
     explicit LiveSessionBadge(QWidget *parent = nullptr);
     ~LiveSessionBadge() override;
-    qreal pulse() const;
+    qreal pulse() const; // the dot's opacity now
+    static qreal pulseAt(qint64 ms); // the dot's opacity `ms` into the pulse
+    static qint64 nextPulseChange(qint64 ms); // when, after `ms`, the dot's opacity moves next
+    static bool isPulsing(); // the badges' clock runs (a badge is shown)
+    static QRect dotRect(int height); // the dot and its glow, in a badge `height` high
     QSize sizeHint() const override;
     // Paints what lies behind the badge (in the badge's coordinates). With one, the badge is
     // opaque: a pulse repaints the badge alone, not the card under it as well.

@@ -21,7 +21,7 @@ class DesktopRowDelegate : public QStyledItemDelegate
 public:
     DesktopRowDelegate(const HistoryModel &model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
     int hoverRow = -1;
-    qreal hoverLevel = 0;
+    QHash<int, qreal> levels; // how far each tinted row is tinted (0 white, 1 light grey)
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -29,9 +29,9 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect;
         p->fillRect(r, tone::color(tone::white));
-        if (index.row() == hoverRow && hoverLevel > 0) {
+        if (const qreal level = levels.value(index.row()); level > 0) {
             QColor c = tone::color(tone::softFill);
-            c.setAlphaF(hoverLevel);
+            c.setAlphaF(level);
             p->fillRect(r, c);
         }
         p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), tone::line);
@@ -140,13 +140,12 @@ HistoryTableView::HistoryTableView(HistoryModel *model, QWidget *parent) : QTabl
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
     fillBackground(viewport(), tone::color(tone::white));
-    m_fade.setDuration(120);
-    m_fade.setStartValue(0.0);
-    m_fade.setEndValue(1.0);
-    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_delegate->hoverLevel = v.toReal();
-        viewport()->update();
-    });
+    m_fade = new QVariantAnimation(this);
+    m_fade->setObjectName(QStringLiteral("rowHoverFade"));
+    m_fade->setDuration(120);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { fadeTo(v.toReal()); });
 }
 
 QRect HistoryTableView::actionRect(int shownRow, int which) const
@@ -198,10 +197,27 @@ void HistoryTableView::setHover(int row)
 {
     if (row == m_delegate->hoverRow) return;
     m_delegate->hoverRow = row;
-    m_delegate->hoverLevel = 0;
-    m_fade.stop();
-    if (row >= 0) m_fade.start();
-    viewport()->update();
+    // Every tinted row fades from where it stands: the new row towards grey, the others back
+    // to white, all in one fade.
+    m_fadeFrom = m_delegate->levels;
+    if (row >= 0) m_fadeFrom.insert(row, m_fadeFrom.value(row));
+    m_fade->stop();
+    m_fade->start();
+}
+
+void HistoryTableView::fadeTo(qreal progress)
+{
+    QHash<int, qreal> &levels = m_delegate->levels;
+    const int width = viewport()->width();
+    for (auto it = m_fadeFrom.cbegin(); it != m_fadeFrom.cend(); ++it) {
+        const qreal target = it.key() == m_delegate->hoverRow ? 1.0 : 0.0;
+        const qreal level = it.value() + (target - it.value()) * progress;
+        if (level > 0)
+            levels.insert(it.key(), level);
+        else
+            levels.remove(it.key());
+        viewport()->update(QRect(0, rowViewportPosition(it.key()), width, rowHeight(it.key())));
+    }
 }
 
 void HistoryTableView::layoutColumns()

@@ -1,10 +1,11 @@
 #pragma once
 // The table of the Game History tab's desktop layout: painted rows (no widget per row), a
-// row tinted while the mouse is over it (faded in over 120 ms), the eye and the waste bin of
+// row tinted while the mouse is over it (faded in and back out over 120 ms), the eye and the waste bin of
 // each row; and the line of column titles above it, spread like the rows' columns.
 #include "screens/dashboard/tabs/game_history_tab/history_model.h"
 #include "shared/widgets/column_scheme.h"
 
+#include <QHash>
 #include <QTableView>
 #include <QVariantAnimation>
 #include <functional>
@@ -33,10 +34,12 @@ protected:
 
 private:
     void setHover(int row);
+    void fadeTo(qreal progress);
     void layoutColumns();
 
     DesktopRowDelegate *m_delegate;
-    QVariantAnimation m_fade;
+    QVariantAnimation *m_fade;
+    QHash<int, qreal> m_fadeFrom; // the rows the running fade moves, from their level at its start
 };
 
 // The column titles over the rows' columns.

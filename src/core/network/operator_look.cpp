@@ -1,0 +1,85 @@
+#include "core/network/operator_look.h"
+
+#include "core/utils/async_lock.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log.h"
+
+#include <QTimer>
+
+namespace dk {
+
+namespace {
+
+bool s_remembered = false;
+std::optional<std::chrono::milliseconds> s_budgetForTests;
+
+// What a look and its budget's timer share: whichever ends first settles it.
+struct Race
+{
+    AsyncEvent settled;
+    bool inTime = false;
+};
+
+QCoro::Task<> runBody(std::function<QCoro::Task<>(OperatorLook::Budget)> body, OperatorLook::Budget budget,
+                      QString what, std::shared_ptr<Race> race)
+{
+    try {
+        QCoro::Task<> looking = body(budget);
+        co_await std::move(looking);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[LOOK] %1 failed: %2").arg(what, errorText(e)));
+    }
+    if (race->settled.isSet()) co_return; // let go at its budget: what it found is not used
+    race->inTime = true;
+    race->settled.set();
+}
+
+} // namespace
+
+std::chrono::milliseconds OperatorLook::budget() { return s_budgetForTests.value_or(kBudget); }
+
+void OperatorLook::setBudgetForTests(std::optional<std::chrono::milliseconds> budget) { s_budgetForTests = budget; }
+
+void OperatorLook::resetForTests()
+{
+    s_remembered = false;
+    s_budgetForTests.reset();
+}
+
+bool OperatorLook::isRemembered() { return s_remembered; }
+
+void OperatorLook::noteAnswered()
+{
+    if (!s_remembered) return;
+    s_remembered = false;
+    logLine(QStringLiteral("[LOOK] The server answers again: the looks before a STOP or a payment are made again"));
+}
+
+void OperatorLook::noteNotAnswered()
+{
+    if (s_remembered) return;
+    s_remembered = true;
+    logLine(QStringLiteral("[LOOK] The server did not answer: STOP and payments go ahead without looking until it answers again"));
+}
+
+QCoro::Task<bool> OperatorLook::within(QString what, std::function<QCoro::Task<>(Budget)> body)
+{
+    if (s_remembered) {
+        logLine(QStringLiteral("[LOOK] %1 skipped: the server did not answer a moment ago").arg(what));
+        co_return false;
+    }
+    const std::chrono::milliseconds total = budget();
+    auto race = std::make_shared<Race>();
+    QTimer::singleShot(total, Qt::PreciseTimer, [race, what, total] {
+        if (race->settled.isSet()) return;
+        logLine(QStringLiteral("[LOOK] %1: no answer within %2 ms; the action goes ahead without it").arg(what).arg(total.count()));
+        noteNotAnswered();
+        race->settled.set();
+    });
+    runBody(std::move(body), Budget(total), what, race);
+    co_await race->settled.wait();
+    const bool inTime = race->inTime;
+    co_return inTime;
+}
+
+} // namespace dk
