@@ -1,5 +1,6 @@
 #include "provider/dashboard_provider.h"
 
+#include "core/network/api_client.h"
 #include "core/network/operator_look.h"
 #include "core/sync/sync_service.h"
 #include "provider/failure_text.h"
@@ -91,18 +92,32 @@ QCoro::Task<int> DashboardProvider::syncAllData()
     m_isSyncing = true;
     m_error.reset();
     notify();
-    std::optional<QString> failure;
-    int unreadable = 0;
-    try {
-        unreadable = (co_await SyncService::instance().syncAllCounting()).value_or(0);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    struct Outcome
+    {
+        std::optional<QString> failure;
+        int unreadable = 0;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const quint64 failuresBefore = ApiClient::lineFailures();
+    // The operator waits at most one time-out, only the look's budget while the back-end is
+    // remembered as not answering; past it what runs goes on in the background (each kind's
+    // pushes and pulls with their full time-out, then the reloads).
+    std::function<QCoro::Task<>()> run = [this, self, outcome]() -> QCoro::Task<> {
+        try {
+            outcome->unreadable = (co_await SyncService::instance().syncAllCounting()).value_or(0);
+        } catch (...) {
+            outcome->failure = failureText(std::current_exception());
+        }
+        if (!self || outcome->failure) co_return;
+        outcome->failure = co_await loadAll();
+    };
+    const bool inTime = co_await OperatorLook::waitFor(OperatorLook::SyncWait(), std::move(run));
+    const int unreadable = outcome->unreadable;
     if (!self) co_return unreadable;
-    if (!failure) {
-        failure = co_await loadAll();
-        if (!self) co_return unreadable;
-    }
+    // What could not go for want of an answer or a connection is told.
+    std::optional<QString> failure = outcome->failure;
+    if (!inTime) failure = ApiClient::kTimedOut;
+    else if (!failure && ApiClient::lineFailures() != failuresBefore) failure = ApiClient::lastLineFailure();
     if (failure) m_error = QStringLiteral("Sync failed: ") + *failure;
     m_isSyncing = false;
     notify();

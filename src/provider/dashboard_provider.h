@@ -44,6 +44,9 @@ public:
     QCoro::Task<> refreshDashboard();
     // Synchronises every kind of record, then reloads the three holders. Does nothing while
     // one runs. Answers how many items of the back-end's lists could not be read (skipped).
+    // The operator waits for it as for the monitoring screen's Sync (OperatorLook::SyncWait):
+    // let go, the error says the connection timed out, and the rest goes on in the background;
+    // a request that went unanswered or found no connection meanwhile is told the same way.
     QCoro::Task<int> syncAllData();
 
     // Stops relaying the three holders' notifications.

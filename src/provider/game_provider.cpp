@@ -237,12 +237,14 @@ QCoro::Task<int> GameProvider::loadGames()
     co_return unreadable;
 }
 
-QCoro::Task<int> GameProvider::pullGames()
+QCoro::Task<int> GameProvider::pullGames(std::optional<OperatorLook::SyncWait> wait)
 {
     QPointer<GameProvider> self(this);
     emit pulling();
     ++m_ownPulls;
-    const int unreadable = co_await m_repository.syncWithServer();
+    int unreadable = 0;
+    if (wait) unreadable = co_await m_repository.syncWithServer(*wait);
+    else unreadable = co_await m_repository.syncWithServer();
     if (!self) co_return unreadable;
     --m_ownPulls;
     co_await readStored();
@@ -507,20 +509,23 @@ QCoro::Task<> GameProvider::syncPending()
     m_error.reset();
     notify();
     const quint64 failuresBefore = ApiClient::lineFailures();
+    const OperatorLook::SyncWait wait; // from the press
     try {
         ++m_ownPulls;
-        const int count = co_await m_repository.syncPending();
+        const int count = co_await m_repository.syncPending(wait);
         if (!self) co_return;
         --m_ownPulls;
         takePaidElsewhere();
         // Then the back-end's games come in (what another counter ended or paid leaves every
-        // screen), and a game that took the back-end's copy leaves the unpaid list.
-        co_await pullGames();
+        // screen), and a game that took the back-end's copy leaves the unpaid list; not once
+        // the operator has been let go (the server did not answer).
+        if (wait.spent()) co_await readStored();
+        else co_await pullGames(wait);
         if (!self) co_return;
         if (count == 0) m_error = kNothingSynced;
         // What could not go for want of an answer or a connection is told on the screen.
-        if (m_pendingSyncCount > 0 && ApiClient::lineFailures() != failuresBefore)
-            m_unsentNotice = unsentText(m_pendingSyncCount, ApiClient::lastLineFailure());
+        if (m_pendingSyncCount > 0 && (wait.spent() || ApiClient::lineFailures() != failuresBefore))
+            m_unsentNotice = unsentText(m_pendingSyncCount, wait.spent() ? ApiClient::kTimedOut : ApiClient::lastLineFailure());
     } catch (const std::exception &e) {
         if (!self) co_return;
         setError(e);

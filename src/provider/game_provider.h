@@ -6,6 +6,7 @@
 #include "core/models/game_model.h"
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
+#include "core/network/operator_look.h"
 #include "core/utils/ordered_map.h"
 #include "database/safeguards/ended_elsewhere.h"
 #include "database/safeguards/game_payments.h"
@@ -112,7 +113,10 @@ public:
     QCoro::Task<bool> deleteLocalOnly(GameModel game);
     // Pushes the pending games, then pulls the back-end's (as loadGames does); ignored while
     // a push runs. A bill whose payment taken here turns out to have been taken on another
-    // counter too is told (notices).
+    // counter too is told (notices). The operator waits for it at most one REST time-out,
+    // and only the look's budget while the back-end is remembered as not answering (see
+    // OperatorLook::SyncWait): past that it ends, what it could not send stays pending and
+    // the unsent notice says so; a push out then goes on in the background.
     //
     // A STOP's bill (endGame) and a payment (payBill, finalizePayment) do not wait for it:
     // their games' push starts as soon as they are stored, and nobody waits for it; what it
@@ -208,8 +212,10 @@ signals:
 private:
     void notify() { emit changed(); }
     QCoro::Task<> refreshPendingCount();
-    // The pull of the back-end's games, then the lists as stored; answers as loadGames.
-    QCoro::Task<int> pullGames();
+    // The pull of the back-end's games, then the lists as stored; answers as loadGames. With
+    // `wait`, the pull of the operator's Sync: the lists are read once it has ended or the
+    // wait is spent (it then goes on in the background).
+    QCoro::Task<int> pullGames(std::optional<OperatorLook::SyncWait> wait = std::nullopt);
     // Starts the push of games whose bill or payment was just stored (not awaited).
     QCoro::Task<> pushStored(QList<qint64> gameIds);
     // What the pushes found paid on another counter becomes notices; whether there was any.

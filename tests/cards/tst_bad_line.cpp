@@ -18,8 +18,10 @@
 #include "core/network/operator_look.h"
 #include "core/window/fake_window_manager.h"
 #include "database/repositories/game_repository.h"
+#include "provider/dashboard_provider.h"
 #include "screens/monitoring/billing/unpaid_games_panel.h"
 #include "screens/monitoring/history_dialog.h"
+#include "screens/dashboard/tabs/overview_tab/overview_tab.h"
 #include "screens/monitoring/monitoring_bars.h"
 #include "screens/shell/main_shell.h"
 #include "shared/widgets/buttons/labelled_button.h"
@@ -31,6 +33,7 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <cstring>
 
 using namespace dk;
 using dk::test::await;
@@ -404,19 +407,39 @@ private slots:
         QCOMPARE(finished.first().first().toBool(), true);
     }
 
-    // A Sync that could not send tells on the screen how many games did not go, and why.
+    // A Sync on a bad line comes back soon and tells on the screen how many games did not go,
+    // and why: within the look's budget when the back-end is remembered as not answering (the
+    // two STOPs just found it so, and their bills' pushes wait on the games' lane), within one
+    // time-out when it is not; the dashboard's Sync all alike. What it could not send stays
+    // pending and goes once the line is back: each game once on the back-end, none lost.
     void aSyncThatCouldNotSendSaysWhy_data()
     {
         QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("sync");
         QTest::addColumn<QString>("told");
-        QTest::newRow("the back-end hangs") << "hangs" << "2 games not sent: the server did not answer.";
-        QTest::newRow("the back-end refuses connections") << "refuses" << "2 games not sent: no connection to the server.";
+        const QString gamesNotAnswered = QStringLiteral("2 games not sent: the server did not answer.");
+        const QString gamesNoConnection = QStringLiteral("2 games not sent: no connection to the server.");
+        for (const char *line : {"hangs", "late", "refuses"}) {
+            const bool refused = !std::strcmp(line, "refuses");
+            for (const char *sync : {"bills' pushes queued", "nothing queued", "Sync all"}) {
+                const bool all = !std::strcmp(sync, "Sync all");
+                const QString told = all ? QStringLiteral("Sync failed: ")
+                                               + (refused ? ApiClient::kNoInternet : ApiClient::kTimedOut)
+                                         : (refused ? gamesNoConnection : gamesNotAnswered);
+                QTest::addRow("%s, back-end %s", sync, line) << QString::fromLatin1(line) << QString::fromLatin1(sync) << told;
+            }
+        }
     }
     void aSyncThatCouldNotSendSaysWhy()
     {
         QFETCH(QString, line);
+        QFETCH(QString, sync);
         QFETCH(QString, told);
-        ApiClient::instance().setTimeout(std::chrono::milliseconds(2500));
+        const bool queued = sync == QLatin1String("bills' pushes queued");
+        const bool all = sync == QLatin1String("Sync all");
+        // A time-out past the late line's 5 s, so that it answers.
+        constexpr qint64 kTimeOutMs = 6000;
+        ApiClient::instance().setTimeout(std::chrono::milliseconds(kTimeOutMs));
         const TableModel t1 = f.addTable(QStringLiteral("Table 1"));
         const TableModel t2 = f.addTable(QStringLiteral("Table 2"));
         const PriceListModel century = f.addRule(QStringLiteral("Century"), 300);
@@ -427,19 +450,85 @@ private slots:
         TableRun *first = startedAndPushed(t1, century);
         TableRun *second = startedAndPushed(t2, century);
         QVERIFY(first && second);
-        f.setOnline(false); // the bills stay to be sent
-        QVERIFY(await(first->stop()));
-        QVERIFY(await(second->stop()));
-        QTRY_COMPARE(f.games().pendingSyncCount(), 2);
-        f.setOnline(true);
-        badLine.set(line);
-        auto *sync = f.window->findChild<SyncControl *>(QStringLiteral("syncControl"));
-        QVERIFY(sync);
-        test::tap(sync);
-        QTRY_VERIFY(f.games().isSyncing());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.games().isSyncing(), 15000);
-        QTRY_COMPARE(MessageBarHost::of(f.window.get())->currentText(), told);
-        QCOMPARE(sync->text(), QStringLiteral("Sync (2)"));
+        const QList<qint64> games{*first->currentGameId(), *second->currentGameId()};
+        auto stopped = [](TableRun *run) {
+            run->stop();
+            return QTest::qWaitFor([run] { return !run->isRunning() && !run->isStopping(); }, 15000);
+        };
+        std::unique_ptr<QWidget> dashboard;
+        if (!queued) {
+            f.setOnline(false); // the bills stay to be sent
+            QVERIFY(stopped(first) && stopped(second));
+            QTRY_COMPARE(f.games().pendingSyncCount(), 2);
+            if (all) {
+                // A pricing rule made offline: the Overview offers "Sync (1)".
+                f.addRule(QStringLiteral("Snooker"), 400);
+                dashboard = std::make_unique<QWidget>();
+                dashboard->resize(1400, 900);
+                auto *l = new QVBoxLayout(dashboard.get());
+                l->addWidget(new OverviewTab);
+                dashboard->show();
+                QVERIFY(QTest::qWaitForWindowExposed(dashboard.get()));
+                QTRY_VERIFY(!f.providers->dashboard().isLoading());
+            }
+            test::RecordsFixture::idle();
+            f.setOnline(true);
+            OperatorLook::resetForTests(); // nothing known of the line
+            badLine.set(line);
+        } else {
+            // Each STOP starts its bill's push; on a bad line they wait their turn on the lane.
+            badLine.set(line);
+            QVERIFY(stopped(first) && stopped(second));
+            QTRY_COMPARE(f.games().pendingSyncCount(), 2);
+        }
+        const bool remembered = OperatorLook::isRemembered();
+        QCOMPARE(remembered, queued && line != QLatin1String("refuses"));
+
+        QAbstractButton *button = nullptr;
+        if (all) {
+            QTRY_VERIFY([&] {
+                for (auto *b : dashboard->findChildren<QAbstractButton *>())
+                    if (b->isVisible() && b->text() == QLatin1String("Sync (1)")) button = b;
+                return button != nullptr;
+            }());
+        } else {
+            button = f.window->findChild<SyncControl *>(QStringLiteral("syncControl"));
+        }
+        QVERIFY(button);
+        auto syncing = [&] { return all ? f.providers->dashboard().isSyncing() : f.games().isSyncing(); };
+        QElapsedTimer waited;
+        waited.start();
+        test::tap(button);
+        QVERIFY(syncing());
+        QVERIFY(QTest::qWaitFor([&] { return !syncing(); }, 90000));
+        const qint64 bound = (remembered || line == QLatin1String("refuses") ? budgetMs() : kTimeOutMs) + test::BadLine::kMarginMs;
+        QVERIFY2(waited.elapsed() <= bound, qPrintable(QStringLiteral("%1 ms").arg(waited.elapsed())));
+        if (all) {
+            QCOMPARE(f.providers->dashboard().error().value_or(QString()), told);
+            QTRY_COMPARE(MessageBarHost::of(dashboard.get())->currentText(), told);
+        } else {
+            QTRY_COMPARE(MessageBarHost::of(f.window.get())->currentText(), told);
+            QCOMPARE(qobject_cast<SyncControl *>(button)->text(), QStringLiteral("Sync (2)"));
+        }
+
+        // The line is back: what was left goes, once.
+        badLine.restore();
+        test::RecordsFixture::idle();
+        await(f.games().syncPending());
+        test::RecordsFixture::idle();
+        QCOMPARE(f.games().pendingSyncCount(), 0);
+        const QJsonArray there = f.serverList(ApiConstants::allGames);
+        QCOMPARE(there.size(), 2);
+        for (qint64 id : games) {
+            const QVariantMap row = CardsFixture::gameRow(id);
+            QCOMPARE(row.value("is_synced").toInt(), 1);
+            const auto copy = std::find_if(there.begin(), there.end(), [&](const QJsonValue &v) {
+                return v.toObject().value("server_id").toInteger() == row.value("server_id").toLongLong();
+            });
+            QVERIFY(copy != there.end());
+            QCOMPARE(copy->toObject().value("end_time").toString(), row.value("end_time").toString());
+            QCOMPARE(copy->toObject().value("total_price").toDouble(), 300.0);
+        }
     }
 
     // A table's history on a back-end that hangs: its stored games show at once; with none, the

@@ -5,6 +5,7 @@
 
 #include "core/constants/api_constants.h"
 #include "core/network/api_client.h"
+#include "core/network/operator_look.h"
 #include "core/session/session_manager.h"
 #include "core/utils/log.h"
 #include "database/repositories/game_repository.h"
@@ -16,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,6 +111,7 @@ private slots:
         dk::test::knownOnTheBackEnd(account.userId, dk::test::idsUpTo(10), dk::test::idsUpTo(10), dk::test::idsUpTo(10));
         lines.clear();
         setLogSink([this](const QString &l) { lines << l; });
+        OperatorLook::resetForTests(); // nothing known of the line
     }
     void cleanup()
     {
@@ -399,6 +402,70 @@ private slots:
         QVERIFY(local["maybe_stored"].isNull());
         await(games.syncPending());
         QCOMPARE(pushes().size(), before + 2);
+    }
+
+    // Bills' own pushes that waited their turn behind a request that went the whole time-out
+    // unanswered send nothing: the line is known to be bad, and each would hold the games'
+    // lane (and whatever waits on it) a time-out more. What they left goes with the next
+    // bill's push once the line answers again, each game once: the one whose request timed
+    // out may have been stored, and is looked for first.
+    void billPushesQueuedOnABadLineWaitForTheLine_data()
+    {
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("held, never handled") << false;
+        QTest::newRow("handled, answered after the time-out") << true;
+    }
+    void billPushesQueuedOnABadLineWaitForTheLine()
+    {
+        QFETCH(bool, handled);
+        QList<qint64> bills;
+        for (qint64 table = 1; table <= 4; ++table) {
+            const qint64 id = store(newGame(table));
+            QVERIFY(await(repo.endGame(id, "2025-03-07 10:00:00", "[]", "[]", 300)));
+            bills << id;
+        }
+        constexpr int kTimeOutMs = 1000;
+        ApiClient::instance().setTimeout(std::chrono::milliseconds(kTimeOutMs));
+        backend::Override bad;
+        if (handled) {
+            bad.routeReply = true;
+            bad.delayMs = 3 * kTimeOutMs;
+        } else {
+            bad.handleLate = true;
+            bad.delayMs = 600000;
+        }
+        server->setOverride("POST", "*", bad);
+        QElapsedTimer waited;
+        waited.start();
+        std::vector<QCoro::Task<int>> queued;
+        for (qsizetype i = 0; i < 3; ++i) queued.push_back(repo.pushGames({bills[i]}));
+        for (QCoro::Task<int> &push : queued) QCOMPARE(await(std::move(push)), 0);
+        QVERIFY2(waited.elapsed() < 2 * kTimeOutMs + 500, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(pushes().size(), 1);
+        QVERIFY(!row(bills[0])["maybe_stored"].isNull());
+
+        // The line answers again: the next bill's push takes them along.
+        server->clearOverrides();
+        ApiClient::instance().setTimeout(ApiClient::kDefaultTimeout);
+        // (The one stored is found there, not pushed again.)
+        QCOMPARE(await(repo.pushGames({bills[3]})), handled ? 3 : 4);
+        await(repo.whenIdle());
+        const QJsonArray onServer = serverGames();
+        QCOMPARE(onServer.size(), 4);
+        for (qsizetype i = 0; i < bills.size(); ++i) {
+            const QVariantMap local = row(bills[i]);
+            QCOMPARE(local["is_synced"].toInt(), 1);
+            QVERIFY(local["maybe_stored"].isNull());
+            int copies = 0;
+            for (const QJsonValue &v : onServer) {
+                const QJsonObject o = v.toObject();
+                if (o["server_id"].toInteger() != local["server_id"].toLongLong()) continue;
+                ++copies;
+                QCOMPARE(o["end_time"].toString(), QStringLiteral("2025-03-07 10:00:00"));
+            }
+            QCOMPARE(copies, 1);
+        }
+        QCOMPARE(pushes().size(), handled ? 4 : 5);
     }
 
     // A back-end that makes a new record for every push: each push's record replaces the

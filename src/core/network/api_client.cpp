@@ -28,10 +28,12 @@ namespace {
 
 using Outcome = ApiException::Outcome;
 
-// A request that timed out may have been handled: only its answer is missing.
-[[noreturn]] void failTimedOut(const QString &detail)
+// A request that timed out may have been handled: only its answer is missing. `whole`: it had
+// the client's whole time-out (not a look's shorter deadline).
+[[noreturn]] void failTimedOut(const QString &detail, bool whole = true)
 {
-    OperatorLook::noteNotAnswered();
+    if (whole) OperatorLook::noteTimedOut();
+    else OperatorLook::noteNotAnswered();
     ApiClient::noteLineFailure(ApiClient::kTimedOut);
     logLine(QStringLiteral("TIMEOUT ERROR: ") + detail);
     throw ApiException(ApiClient::kTimedOut, 0, Outcome::Unknown);
@@ -260,7 +262,7 @@ QCoro::Task<QJsonObject> ApiClient::exchange(QByteArray verb, QString path, std:
 
     const std::chrono::milliseconds limit = within ? std::min(*within, m_timeout) : m_timeout;
     if (co_await finishWithin(reply.get(), limit))
-        failTimedOut(QStringLiteral("no complete reply within %1 ms").arg(limit.count()));
+        failTimedOut(QStringLiteral("no complete reply within %1 ms").arg(limit.count()), limit >= m_timeout);
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

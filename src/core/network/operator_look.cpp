@@ -1,5 +1,6 @@
 #include "core/network/operator_look.h"
 
+#include "core/network/api_client.h"
 #include "core/utils/async_lock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
@@ -11,6 +12,8 @@ namespace dk {
 namespace {
 
 bool s_remembered = false;
+bool s_timedOut = false;
+quint64 s_timeOuts = 0;
 std::optional<std::chrono::milliseconds> s_budgetForTests;
 
 // What a look and its budget's timer share: whichever ends first settles it.
@@ -34,6 +37,19 @@ QCoro::Task<> runBody(std::function<QCoro::Task<>(OperatorLook::Budget)> body, O
     race->settled.set();
 }
 
+QCoro::Task<> runSynchronisation(std::function<QCoro::Task<>()> body, std::shared_ptr<Race> race)
+{
+    try {
+        QCoro::Task<> running = body();
+        co_await std::move(running);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("[SYNC ERROR] ") + errorText(e));
+    }
+    if (race->settled.isSet()) co_return; // the operator was let go before
+    race->inTime = true;
+    race->settled.set();
+}
+
 } // namespace
 
 std::chrono::milliseconds OperatorLook::budget() { return s_budgetForTests.value_or(kBudget); }
@@ -43,13 +59,19 @@ void OperatorLook::setBudgetForTests(std::optional<std::chrono::milliseconds> bu
 void OperatorLook::resetForTests()
 {
     s_remembered = false;
+    s_timedOut = false;
     s_budgetForTests.reset();
 }
 
 bool OperatorLook::isRemembered() { return s_remembered; }
 
+bool OperatorLook::hasTimedOut() { return s_timedOut; }
+
+quint64 OperatorLook::timeOuts() { return s_timeOuts; }
+
 void OperatorLook::noteAnswered()
 {
+    s_timedOut = false;
     if (!s_remembered) return;
     s_remembered = false;
     logLine(QStringLiteral("[LOOK] The server answers again: the looks before a STOP or a payment are made again"));
@@ -60,6 +82,48 @@ void OperatorLook::noteNotAnswered()
     if (s_remembered) return;
     s_remembered = true;
     logLine(QStringLiteral("[LOOK] The server did not answer: STOP and payments go ahead without looking until it answers again"));
+}
+
+void OperatorLook::noteTimedOut()
+{
+    noteNotAnswered();
+    s_timedOut = true;
+    ++s_timeOuts;
+}
+
+OperatorLook::SyncWait::SyncWait() : m_state(std::make_shared<State>()) { m_state->pressed.start(); }
+
+bool OperatorLook::SyncWait::spent() const
+{
+    if (m_state->letGo) return true;
+    const qint64 waited = m_state->pressed.elapsed();
+    return waited >= ApiClient::instance().timeout().count() || (waited >= budget().count() && s_remembered);
+}
+
+QCoro::Task<bool> OperatorLook::waitFor(SyncWait wait, std::function<QCoro::Task<>()> body)
+{
+    if (wait.spent()) co_return false;
+    auto race = std::make_shared<Race>();
+    const std::shared_ptr<SyncWait::State> state = wait.m_state;
+    auto letGo = [race, state] {
+        if (race->settled.isSet()) return;
+        state->letGo = true;
+        race->settled.set();
+    };
+    const qint64 waited = state->pressed.elapsed();
+    // At the budget: let go if the back-end is remembered as not answering (from before the
+    // press, or since); at the time-out in any case. (The timers go with this wait.)
+    QObject timers;
+    const qint64 toBudget = std::max<qint64>(0, budget().count() - waited);
+    QTimer::singleShot(std::chrono::milliseconds(toBudget), Qt::PreciseTimer, &timers, [letGo] {
+        if (s_remembered) letGo();
+    });
+    const qint64 toTimeOut = std::max<qint64>(0, ApiClient::instance().timeout().count() - waited);
+    QTimer::singleShot(std::chrono::milliseconds(toTimeOut), Qt::PreciseTimer, &timers, letGo);
+    runSynchronisation(std::move(body), race);
+    co_await race->settled.wait();
+    const bool inTime = race->inTime;
+    co_return inTime;
 }
 
 QCoro::Task<bool> OperatorLook::within(QString what, std::function<QCoro::Task<>(Budget)> body)

@@ -264,14 +264,61 @@ QCoro::Task<int> GameRepository::syncPending()
     co_return pushed;
 }
 
+QCoro::Task<int> GameRepository::syncPending(OperatorLook::SyncWait wait)
+{
+    const SessionPass pass = SessionPass::current();
+    auto pushed = std::make_shared<int>(0);
+    std::function<QCoro::Task<>()> push = [this, pass, wait, pushed]() -> QCoro::Task<> {
+        if (!co_await online() || wait.spent()) co_return;
+        const auto turn = co_await m_lost.lane().acquire();
+        // Let go while it waited for its turn: it sends nothing.
+        if (wait.spent()) co_return;
+        std::function<bool()> stop = [wait] { return wait.spent(); };
+        *pushed = co_await pushOnLane(pass, std::nullopt, std::move(stop));
+    };
+    co_await OperatorLook::waitFor(wait, std::move(push));
+    const int count = *pushed;
+    co_return count;
+}
+
 QCoro::Task<int> GameRepository::pushGames(QList<qint64> localIds)
 {
     const SessionPass pass = SessionPass::current();
+    const quint64 timeOutsBefore = OperatorLook::timeOuts();
     // Its turn is taken at once: whatever runs on the lane before it has ended when it goes,
     // and what comes after (the pull of the STOP or the payment) finds it done.
     const auto turn = co_await m_lost.lane().acquire();
+    QSet<qint64> games(localIds.begin(), localIds.end());
+    // A request timed out while it waited, and nothing has answered since: the line is known
+    // to be bad. (One asked for after such a time-out goes: it may find the line back.)
+    if (OperatorLook::timeOuts() != timeOutsBefore && OperatorLook::hasTimedOut()) {
+        m_leftOnBadLine.unite(games);
+        QList<qint64> ids(games.begin(), games.end());
+        std::sort(ids.begin(), ids.end());
+        QStringList listed;
+        for (qint64 id : ids) listed << QString::number(id);
+        logLine(QStringLiteral("[SYNC] Game(s) %1 not sent now: the server did not answer a moment ago; "
+                               "they go with the next push or Sync")
+                    .arg(listed.join(QStringLiteral(", "))));
+        co_return 0;
+    }
     if (!pass.isCurrent() || !co_await online()) co_return 0;
-    const int pushed = co_await pushOnLane(pass, QSet<qint64>(localIds.begin(), localIds.end()));
+    // What a bad line left of the pushes before goes with this one.
+    games.unite(std::exchange(m_leftOnBadLine, {}));
+    // It stops at the first time-out (its own, or any other request's).
+    const quint64 timeOutsAtTurn = OperatorLook::timeOuts();
+    std::function<bool()> stop = [timeOutsAtTurn] { return OperatorLook::timeOuts() != timeOutsAtTurn; };
+    const int pushed = co_await pushOnLane(pass, games, std::move(stop));
+    // What it did not send goes with the next.
+    if (OperatorLook::timeOuts() != timeOutsAtTurn) {
+        try {
+            const QList<GameModel> pending = co_await m_dao.getPendingSync(pass.club);
+            for (const GameModel &g : pending)
+                if (games.contains(g.id.value_or(0))) m_leftOnBadLine.insert(g.id.value_or(0));
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[SYNC ERROR] Games: ") + errorText(e));
+        }
+    }
     co_return pushed;
 }
 
@@ -280,8 +327,9 @@ QCoro::Task<> GameRepository::whenIdle()
     const auto turn = co_await m_lost.lane().acquire();
 }
 
-QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet<qint64>> only)
+QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet<qint64>> only, std::function<bool()> stop)
 {
+    auto stopped = [&stop] { return stop && stop(); };
     QList<GameModel> pending;
     auto leaveOthers = [&only](QList<GameModel> &games) {
         if (only) games.removeIf([&only](const GameModel &g) { return !only->contains(g.id.value_or(0)); });
@@ -336,6 +384,10 @@ QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet
     for (const GameModel &game : pending) {
         // The run ends with its session: what it has not sent stays pending for its club.
         if (!pass.isCurrent()) break;
+        if (stopped()) {
+            logLine(QStringLiteral("[SYNC] Games: the rest stays pending (the server did not answer)"));
+            break;
+        }
         const qint64 localId = game.id.value_or(0);
         // Its last push may have been stored: it waits until the back-end's list says.
         if (maybeStored.contains(localId)) continue;
@@ -359,8 +411,14 @@ QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet
             if (go == GamePayments::BeforePush::TakenThere) { // it holds the back-end's copy now
                 ++pushed;
                 ++tookThere;
+                m_leftOnBadLine.remove(localId);
             }
             if (go != GamePayments::BeforePush::Goes) continue;
+            // Its read answered after the run was stopped: it is not sent on top.
+            if (stopped()) {
+                logLine(QStringLiteral("[SYNC] Games: the rest stays pending (the server did not answer)"));
+                break;
+            }
         } else if (paidHere && !payment->sent) {
             if (!co_await GamePayments::markSent(localId)) continue;
         }
@@ -376,6 +434,7 @@ QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet
             co_await m_dao.markSynced(localId, *stored.serverId, game);
             if (game.serverId && *game.serverId != *stored.serverId) ++replaced;
             ++pushed;
+            m_leftOnBadLine.remove(localId);
         } catch (const ApiException &e) {
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(e.message));
             refused = !e.outcomeUnknown();
@@ -389,7 +448,8 @@ QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet
             logLine(QStringLiteral("[SYNC ERROR] Game %1: %2").arg(localId).arg(errorText(e)));
         }
     }
-    if (replaced > 0) co_await replaced_games::deleteOnServer(pass);
+    // (Stopped, the records replaced wait for the next pull.)
+    if (replaced > 0 && !stopped()) co_await replaced_games::deleteOnServer(pass);
     if (tookThere > 0) tellStoreChanged();
     co_return pushed;
 }
@@ -480,6 +540,15 @@ QCoro::Task<int> GameRepository::syncWithServer()
     }
     mine->unreadable = unreadable;
     co_return unreadable;
+}
+
+QCoro::Task<int> GameRepository::syncWithServer(OperatorLook::SyncWait wait)
+{
+    auto unreadable = std::make_shared<int>(0);
+    std::function<QCoro::Task<>()> pull = [this, unreadable]() -> QCoro::Task<> { *unreadable = co_await syncWithServer(); };
+    co_await OperatorLook::waitFor(std::move(wait), std::move(pull));
+    const int count = *unreadable;
+    co_return count;
 }
 
 QCoro::Task<QList<EndedThere>> GameRepository::takeEndedThere(QList<qint64> localIds, bool forStop)

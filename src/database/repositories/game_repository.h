@@ -105,9 +105,19 @@ public:
     // pushed first; a game that still names one waits. A new game whose earlier push may
     // have been stored waits until the back-end's list says whether it was.
     QCoro::Task<int> syncPending();
+    // The same as the operator's Sync makes it, waited for within `wait` (see
+    // OperatorLook::SyncWait): once it is spent, no game more is sent (a game whose push is
+    // out goes on, with the full time-out) and the rest stays pending; answers how many were
+    // pushed by the time the operator was let go.
+    QCoro::Task<int> syncPending(OperatorLook::SyncWait wait);
     // The same for these games only, as soon as their change is on file (a STOP's bill, a
     // payment): their turn on the lane is taken at once, so whatever is asked of the lane
     // after them finds them pushed. Offline, or once the session has ended: nothing.
+    // When a request went the whole time-out unanswered while it waited for its turn, and
+    // nothing has answered since (OperatorLook::hasTimedOut), nothing is sent: a line known to
+    // be bad would hold every push queued behind for a time-out each. It stops at such a
+    // time-out while it runs too. What it leaves goes with the next of these pushes that is
+    // sent, or with Sync.
     QCoro::Task<int> pushGames(QList<qint64> localIds);
     // Test seam: completes once everything on the games' lane so far (pushes, pulls, looks)
     // has ended.
@@ -122,6 +132,9 @@ public:
     // (they are skipped; see GameService::gamesOf). A pull asked for while another of the
     // session waits for its turn on the lane joins that one.
     QCoro::Task<int> syncWithServer();
+    // The same as the operator's Sync makes it: answers once it has ended or `wait` is spent
+    // (the pull then goes on in the background, with the full time-out).
+    QCoro::Task<int> syncWithServer(OperatorLook::SyncWait wait);
     // Refreshes the table's games from the back-end when online (pending games are left
     // alone), then returns the table's local games, newest first, with how many items of the
     // back-end's list could not be read.
@@ -180,7 +193,8 @@ private:
                                    bool localWhenUnpushed);
 
     // The pushes of syncPending, on the lane: the pending games, or only those of `only`.
-    QCoro::Task<int> pushOnLane(SessionPass pass, std::optional<QSet<qint64>> only);
+    // Once `stop` answers true, no game more is sent.
+    QCoro::Task<int> pushOnLane(SessionPass pass, std::optional<QSet<qint64>> only, std::function<bool()> stop = {});
     // The listeners are told that the store took games from the back-end.
     void tellStoreChanged();
 
@@ -192,6 +206,8 @@ private:
     LostCreations m_lost{QStringLiteral("games"),
                          {QStringLiteral("Game %1"), QStringLiteral("game"), QStringLiteral("push"), QStringLiteral("pushed")}};
     GamePayments m_payments; // the read before a push, and what it found paid elsewhere
+    // The games of the pushes of pushGames that a line known to be bad left (local ids).
+    QSet<qint64> m_leftOnBadLine;
 
     // The pull that waits for its turn on the lane (see syncWithServer), and what it answered.
     struct WaitingPull

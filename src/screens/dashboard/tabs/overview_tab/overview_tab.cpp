@@ -13,6 +13,7 @@
 #include "shared/widgets/chip.h"
 #include "shared/widgets/icon_tile.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/message_bar.h"
 #include "shared/widgets/pull_to_refresh.h"
 #include "shared/widgets/responsive_switch.h"
 #include "shared/widgets/rounded_card.h"
@@ -27,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -51,12 +53,20 @@ struct Snapshot
 
 QString syncLabel(int n) { return QStringLiteral("Sync (%1)").arg(n); }
 
-// The bar for records that could not be read goes to the window: the button that asked is
-// rebuilt while the synchronisation runs.
-void startSyncAll(QWidget *window)
+// The bars go to the window: the button that asked is rebuilt while the synchronisation
+// runs. Records that could not be read are told; so is a synchronisation that failed or could
+// not send (`tellFailure`: on the desktop layout, which shows no error box).
+QCoro::Task<> syncAll(QPointer<QWidget> window, bool tellFailure)
 {
-    if (AppProviders *p = AppProviders::current()) reportUnreadableRecords(window, p->dashboard().syncAllData(), RecordNoun::records);
+    AppProviders *p = AppProviders::current();
+    if (!p) co_return;
+    QPointer<DashboardProvider> dashboard(&p->dashboard());
+    const int unreadable = co_await dashboard->syncAllData();
+    showUnreadableRecords(window.data(), unreadable, RecordNoun::records);
+    if (tellFailure && window && dashboard && dashboard->error()) MessageBarHost::showError(window, *dashboard->error());
 }
+
+void startSyncAll(QWidget *window, bool tellFailure) { syncAll(window, tellFailure); }
 
 } // namespace
 
@@ -77,7 +87,7 @@ public:
         QLabel *label = interLabel(text(), 13, 600, tone::color(tone::white));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(label);
-        connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window()); });
+        connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window(), true); });
     }
     bool syncing() const { return findChild<Spinner *>() != nullptr; }
     QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 38)); }
@@ -107,7 +117,7 @@ public:
             auto *s = new Spinner(16, 2, tone::green, this);
             s->move(10, 10);
         }
-        connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window()); });
+        connect(this, &QAbstractButton::clicked, this, [this] { startSyncAll(window(), false); });
     }
     bool syncing() const { return findChild<Spinner *>() != nullptr; }
 
