@@ -2,13 +2,17 @@
 #include "app/app_startup.h"
 #include "app/first_paint_probe.h"
 #include "core/platform/instance_guard.h"
+#include "core/theme/app_fonts.h"
 #include "core/window/qt_window_manager.h"
+#include "shared/widgets/app_icon.h"
 #include "shared/widgets/enter_presses_buttons.h"
 #include "shared/widgets/scroll_look.h"
+#include "shared/widgets/table_picture.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,6 +74,16 @@ int main(int argc, char **argv)
     dk::EnterPressesButtons::install();
     dk::ScrollBarStyle::install();
 
+    // What the first screens need and no window does (the interface's fonts registered, the
+    // icons' names read, the table picture decoded), made on a thread of its own while the
+    // start goes on; whatever needs one of them first waits for it.
+    const std::unique_ptr<QThread> ahead(QThread::create([] {
+        dk::loadInterfaceFonts();
+        dk::AppIcon::exists(QString());
+        dk::TablePicture::decode();
+    }));
+    ahead->start();
+
     QWidget window;
     dk::QtWindowManager windowManager(&window);
     dk::WindowManager::setInstance(&windowManager);
@@ -80,6 +94,7 @@ int main(int argc, char **argv)
     std::shared_ptr<dk::InstanceGuard> dataFolder;
     QTimer::singleShot(0, &window, [&window, &probe, &dataFolder] { start(&window, probe.get(), dataFolder); });
     const int code = app.exec();
+    ahead->wait();
     dataFolder.reset();
     dk::WindowManager::setInstance(nullptr);
     return code;

@@ -26,13 +26,19 @@ std::unique_ptr<FirstPaintProbe> FirstPaintProbe::fromEnvironment()
 FirstPaintProbe::FirstPaintProbe(bool monitoring) : m_monitoring(monitoring)
 {
     m_poll.setInterval(5);
-    connect(&m_poll, &QTimer::timeout, this, &FirstPaintProbe::checkMonitoring);
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        answerPin();
+        checkMonitoring();
+    });
 }
 
 void FirstPaintProbe::watch(AppRoot *root)
 {
     m_root = root;
     if (m_monitoring) {
+        // Looked at before each frame of the window is painted, and every few ms (to answer
+        // the PIN screen at once).
+        if (root) root->window()->installEventFilter(this);
         m_poll.start();
         return;
     }
@@ -44,34 +50,40 @@ bool FirstPaintProbe::eventFilter(QObject *watched, QEvent *event)
 {
     // Once the whole frame (the page's children too) has been painted.
     if (watched == m_page && event->type() == QEvent::Paint && !m_done) finish(QStringLiteral("first-paint"));
+    if (m_monitoring && event->type() == QEvent::UpdateRequest && m_root && watched == m_root->window())
+        checkMonitoring();
     return QObject::eventFilter(watched, event);
+}
+
+void FirstPaintProbe::answerPin()
+{
+    if (m_done || !m_root) return;
+    auto *pin = qobject_cast<PinVerificationScreen *>(m_root->navigator()->top());
+    if (pin && pin != m_answeredPin && pin->backButton()) {
+        m_answeredPin = pin;
+        pin->backButton()->click();
+    }
 }
 
 void FirstPaintProbe::checkMonitoring()
 {
     if (m_done || !m_root) return;
     Navigator *nav = m_root->navigator();
-    if (auto *pin = qobject_cast<PinVerificationScreen *>(nav->top())) {
-        if (pin != m_answeredPin && pin->backButton()) {
-            m_answeredPin = pin;
-            pin->backButton()->click();
-        }
-        return;
-    }
     MainShell *shell = MainShell::existing(nav);
     if (!shell || !nav->isTop(shell) || shell->index() != MainShell::kMonitoringIndex) return;
     TableTiles *tiles = shell->monitoring()->tiles();
-    if (!tiles || tiles->showsSpinner()) return;
+    if (!tiles || !tiles->isSettled()) return;
     const QList<TableCard *> cards = tiles->cards();
     if (cards.isEmpty()) return;
     int running = 0;
-    for (const TableCard *card : cards) {
-        if (!card->run()->isRestored()) return;
-        running += card->showsRunningFace() ? 1 : 0;
-    }
+    for (const TableCard *card : cards) running += card->showsRunningFace() ? 1 : 0;
+    m_done = true;
     m_poll.stop();
+    // Painted now, and told at once: nothing that follows the frame is counted.
     shell->window()->repaint();
-    finish(QStringLiteral("first-paint tables=%1 running=%2").arg(cards.size()).arg(running));
+    std::printf("first-paint tables=%d running=%d\n", int(cards.size()), running);
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
 }
 
 void FirstPaintProbe::finish(const QString &line)

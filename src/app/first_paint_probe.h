@@ -31,6 +31,9 @@ protected:
 
 private:
     explicit FirstPaintProbe(bool monitoring);
+    // Leaves the PIN screen, when it is shown, with "Back to Monitoring".
+    void answerPin();
+    // Once the monitoring screen's cards have settled: paints them, prints the line and quits.
     void checkMonitoring();
     // Prints `line` once what is being painted now has been painted, and quits.
     void finish(const QString &line);

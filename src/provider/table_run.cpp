@@ -799,7 +799,7 @@ TableRuns::TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberP
     });
     connect(&m_games, &GameProvider::changed, this, &TableRuns::findMissingTables);
     connect(&m_games, &GameProvider::changed, this, [this] {
-        m_running.reset(); // a later restore reads the stored rows as they are then
+        ++m_changes; // a restore asking after this reads the stored rows as they are then
         scheduleFollow();
     });
 }
@@ -1019,9 +1019,27 @@ void TableRuns::noteClockChange()
 QCoro::Task<QList<GameModel>> TableRuns::runningGames()
 {
     QPointer<TableRuns> self(this);
-    auto guard = co_await m_readLock.acquire();
-    if (!self) co_return {};
-    if (!m_running) {
+    // A read sent since this asking serves it, whatever changed while it was under way: the
+    // store answers in the order asked. One read at a time; those who asked before it was
+    // sent all go on together when it is in (the restores of a start share one read).
+    const quint64 asked = m_changes;
+    while (!m_running || m_runningAsOf < asked) {
+        if (const std::shared_ptr<AsyncEvent> underWay = m_runningRead) {
+            co_await underWay->wait();
+            if (!self) co_return {};
+            continue;
+        }
+        const auto read = std::make_shared<AsyncEvent>();
+        m_runningRead = read;
+        struct Done // whichever way this read ends, whoever waits for it goes on
+        {
+            std::shared_ptr<AsyncEvent> read;
+            ~Done() { read->set(); }
+        } done{read};
+        // The runs made in this pass of the event loop (a grid of cards) ask first.
+        co_await nextTurn();
+        if (!self) co_return {};
+        const quint64 readAsOf = m_changes;
         try {
             QList<GameModel> rows = co_await GameRepository::instance().getRunning();
             if (!self) co_return {};
@@ -1031,6 +1049,8 @@ QCoro::Task<QList<GameModel>> TableRuns::runningGames()
             if (!self) co_return {};
             m_running = QList<GameModel>();
         }
+        m_runningAsOf = readAsOf;
+        m_runningRead.reset();
     }
     // Every run reads the same list: hand out a copy (a co_return of the member itself would
     // move the cache away from every later caller).

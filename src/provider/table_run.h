@@ -275,7 +275,8 @@ private:
     // Tells of a change of the computer's clock since the last tick (it moves no running game).
     void noteClockChange();
     friend class TableRun;
-    // The stored running games, read once for the restores of a start.
+    // The stored running games as they are at least since this was asked, read once for the
+    // restores of a start.
     QCoro::Task<QList<GameModel>> runningGames();
     // The keyboard requests of the game holder, each taken by its table's run.
     void takeRequests();
@@ -298,7 +299,9 @@ private:
     QTimer m_timer;
     bool m_requestsQueued = false;
     std::optional<QList<GameModel>> m_running;
-    AsyncLock m_readLock;
+    quint64 m_changes = 0;      // the game holder's notifications so far
+    quint64 m_runningAsOf = 0;  // m_changes when m_running was read
+    std::shared_ptr<AsyncEvent> m_runningRead; // the read of m_running under way
     QPointer<TableProvider> m_tables;
     QList<qint64> m_missing;
     QSet<qint64> m_toldMissing;

@@ -8,15 +8,19 @@
 
 #include "core/routes/app_routes.h"
 #include "provider/auth_provider.h"
+#include "provider/table_provider.h"
 #include "screens/auth/login_screen.h"
 #include "shared/widgets/notifiers.h"
 #include "shared/widgets/buttons/filled_button.h"
 #include "core/sync/sync_service.h"
 #include "screens/dashboard/tab_place.h"
 #include "screens/monitoring/monitoring_screen.h"
+#include "screens/monitoring/table_tiles.h"
+#include "shared/widgets/monitoring/table_card.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 using namespace dk;
 using namespace dk::test;
@@ -112,6 +116,54 @@ private slots:
         // Built underneath, but hidden.
         QVERIFY(shell->dashboard());
         QVERIFY(!shell->dashboard()->isVisible());
+    }
+
+    // A shell opened on the monitoring screen shows the operator's cards first; the dashboard
+    // is built behind them once they have settled (or at once when it is asked for).
+    void theDashboardFollowsTheMonitoringScreen_data()
+    {
+        QTest::addColumn<bool>("runningGame");
+        QTest::addColumn<bool>("askedAtOnce");
+        QTest::newRow("no tables") << false << false;
+        QTest::newRow("a game left running") << true << false;
+        QTest::newRow("the dashboard asked for at once") << true << true;
+    }
+
+    void theDashboardFollowsTheMonitoringScreen()
+    {
+        QFETCH(bool, runningGame);
+        QFETCH(bool, askedAtOnce);
+        QVERIFY(fx->startRoot());
+        if (runningGame) {
+            const auto table = await(AppProviders::current()->tables().addTable(NewTable{QStringLiteral("Table 1"), std::nullopt}));
+            QVERIFY(table && table->id == 1);
+            fx->startGame(); // on table 1
+        }
+        MainShell *shell = MainShell::open(fx->top(), MainShell::kMonitoringIndex, {}, MainShell::Placement::Push);
+        QVERIFY(shell && shell->isVisible());
+        QVERIFY(!shell->findChild<DashboardScreen *>());
+        MonitoringScreen *monitoring = shell->monitoring();
+        bool dashboardAtSettling = false;
+        connect(monitoring, &MonitoringScreen::settled, this,
+                [&] { dashboardAtSettling = shell->findChild<DashboardScreen *>() != nullptr; });
+        if (askedAtOnce) {
+            shell->switchTo(MainShell::kDashboardIndex);
+            QVERIFY(shell->findChild<DashboardScreen *>());
+        }
+        QTRY_VERIFY(monitoring->isSettled());
+        QCOMPARE(dashboardAtSettling, askedAtOnce);
+        QTRY_VERIFY(shell->findChild<DashboardScreen *>());
+        if (runningGame) QVERIFY(monitoring->tiles()->cards().value(0)->showsRunningFace());
+        // Both screens in their places, the one asked for shown.
+        auto *stack = shell->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(stack);
+        QCOMPARE(stack->count(), 2);
+        QCOMPARE(stack->indexOf(shell->dashboard()), int(MainShell::kDashboardIndex));
+        QCOMPARE(stack->indexOf(monitoring), int(MainShell::kMonitoringIndex));
+        const int shown = askedAtOnce ? MainShell::kDashboardIndex : MainShell::kMonitoringIndex;
+        QCOMPARE(shell->index(), shown);
+        QCOMPARE(stack->currentIndex(), shown);
+        QCOMPARE(shell->findChildren<DashboardScreen *>().size(), 1);
     }
 
     void aPinThatCannotBeReadKeepsTheGateShut()

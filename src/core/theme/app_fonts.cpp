@@ -21,6 +21,10 @@ int registerFonts(bool interfaceOnly)
 {
     static QSet<QString> done;
     static int loaded = 0;
+    // The system's fonts are read first: a family the system has too (Inter, Material Icons)
+    // is then taken from the files bundled here, the last registered, not from the system's
+    // copy (which may be a slower form to open, such as WOFF2).
+    if (done.isEmpty()) QFontDatabase::families();
     const QDir dir(QStringLiteral(":/fonts"));
     const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
                                             QDir::Files, QDir::Name);
@@ -40,17 +44,15 @@ int registerFonts(bool interfaceOnly)
 
 int loadAppFonts()
 {
-    static int loaded = -1;
-    if (loaded < 0)
-        loaded = registerFonts(false);
+    loadInterfaceFonts();
+    static const int loaded = registerFonts(false);
     return loaded;
 }
 
 int loadInterfaceFonts()
 {
-    static int loaded = -1;
-    if (loaded < 0)
-        loaded = registerFonts(true);
+    // Once, on whichever thread asks first; another asking meanwhile waits for it.
+    static const int loaded = registerFonts(true);
     return loaded;
 }
 

@@ -11,11 +11,13 @@ inline const QString kSourceCodeProFamily = QStringLiteral("Source Code Pro");
 inline const QString kRobotoMonoFamily = QStringLiteral("Roboto Mono");
 inline const QString kMaterialIconsFamily = QStringLiteral("Material Icons");
 
-// Registers every font file under ":/fonts/" with QFontDatabase. Call once at start-up
-// (later calls do nothing). Returns the number of font files registered in total.
+// Registers every font file under ":/fonts/" with QFontDatabase (later calls do nothing).
+// Returns the number of font files registered in total.
 int loadAppFonts();
 // Registers only the interface fonts (Inter and Material Icons), for a quick start; the
-// others follow on first use through appFont. Returns the number registered so far.
+// others follow on first use through appFont. Returns the number registered so far. Any
+// thread may call it (the start does, on a thread of its own); a second caller waits for the
+// first.
 int loadInterfaceFonts();
 
 // A font of `family` at `pixelSize` logical pixels with a CSS weight (100..900) and an

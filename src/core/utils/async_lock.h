@@ -1,6 +1,7 @@
 #pragma once
 // Coroutine helpers for the UI loop: a lock that lets one holder at a time through (the
-// others wait their turn, in arrival order) and a one-shot signal several coroutines wait on.
+// others wait their turn, in arrival order), a step to the event loop's next turn and a
+// one-shot signal several coroutines wait on.
 // Waiters are resumed from the event loop, never from inside the call that released them.
 #include <coroutine>
 #include <deque>
@@ -72,6 +73,15 @@ public:
 private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+// co_await nextTurn(): goes on from the event loop, once what this pass of it runs has run.
+struct NextTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { detail::resumeLater(h); }
+    void await_resume() const noexcept {}
+};
+inline NextTurn nextTurn() { return {}; }
 
 // Set once; every coroutine waiting on it (and every later one) goes on.
 class AsyncEvent

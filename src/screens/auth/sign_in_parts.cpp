@@ -9,6 +9,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/responsive_switch.h"
+#include "shared/widgets/table_picture.h"
 #include "shared/widgets/theme_watch.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ BrandPanel::BrandPanel(Backdrop backdrop, const QString &line, bool withTile, QW
 {
     setObjectName(QStringLiteral("brandPanel"));
     if (backdrop == Backdrop::Picture)
-        m_picture = QPixmap(QStringLiteral(":/assets/table.webp"));
+        m_picture = TablePicture::pixmap();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_column = bareColumn(this, 0);
     m_column->setContentsMargins(40, 48, 40, 48);

@@ -135,6 +135,12 @@ TableTiles *MonitoringScreen::tiles() const
     return current ? current->findChild<TableTiles *>() : nullptr;
 }
 
+bool MonitoringScreen::isSettled() const
+{
+    const TableTiles *t = tiles();
+    return t && t->isSettled();
+}
+
 QCoro::Task<std::optional<qint64>> MonitoringScreen::pickMember(QPointer<QWidget> context)
 {
     struct Answer
@@ -186,6 +192,7 @@ QWidget *MonitoringScreen::build(bool isDesktop)
 {
     const MonitoringKeyActions::Screen actions = screenActions();
     auto *tables = new TableTiles(isDesktop ? TableTiles::Shape::Grid : TableTiles::Shape::List);
+    connect(tables, &TableTiles::settled, this, &MonitoringScreen::settled);
     QWidget *layout = nullptr;
     if (isDesktop) layout = new MonitoringDesktopFrame(tables, actions);
     else layout = new MonitoringMobile({actions.openDashboard, actions.newTable}, tables);

@@ -38,8 +38,14 @@ public:
     ResponsiveSwitch *layouts() const { return m_layouts; }
     // The table cards of the layout shown now.
     TableTiles *tiles() const;
+    // Whether those cards have settled (TableTiles::isSettled).
+    bool isSettled() const;
     // How many times the start-up loads ran (once per layout built).
     int loadsRun() const { return m_loadsRun; }
+
+signals:
+    // The cards of a layout have settled.
+    void settled();
 
 protected:
     void showEvent(QShowEvent *) override;

@@ -46,8 +46,24 @@ QList<TableCard *> TableTiles::cards() const
 
 bool TableTiles::showsSpinner() const { return m_spinner->isVisible(); }
 
+bool TableTiles::isSettled() const
+{
+    if (m_tables->isLoading() || !(m_tables->hasLoaded() || m_loadSeen)) return false;
+    for (const TableCard *card : m_cards)
+        if (!card->run()->isRestored()) return false;
+    return true;
+}
+
+void TableTiles::checkSettled()
+{
+    if (m_settled || !isSettled()) return;
+    m_settled = true;
+    emit settled();
+}
+
 void TableTiles::sync()
 {
+    if (m_tables->isLoading()) m_loadSeen = true;
     QList<TableModel> tables = m_tables->tables();
     // A table that left the list while its game is open keeps a card until that is stopped.
     TableRuns &runs = appTableRuns();
@@ -69,6 +85,8 @@ void TableTiles::sync()
             card = new TableCard(t, m_canvas);
             card->setBackdrop(tone::color(tone::night));
             card->show();
+            // After the card's own refresh: what the restore changed is on its way to the screen.
+            connect(card->run(), &TableRun::changed, this, &TableTiles::checkSettled, Qt::UniqueConnection);
         } else {
             card->setTable(t);
         }
@@ -82,6 +100,7 @@ void TableTiles::sync()
     m_spinner->setVisible(spin);
     m_create->setVisible(!spin);
     place();
+    checkSettled(); // no card may be left to wait for
 }
 
 void TableTiles::place()

@@ -5,6 +5,8 @@
 // 0.72, 16 apart, 20 in from the sides) on a desktop window, a list of cards 430 high on a
 // narrow one. A spinner stands in while the tables load and none is known. A table that is no
 // longer in the list while its game is open keeps a card ("Table #<id>") until it is stopped.
+// The tiles have settled once the tables have been read and every card shows what its
+// table's restore found (the game left running, or none).
 #include <QHash>
 #include <QPointer>
 #include <QScrollArea>
@@ -38,6 +40,11 @@ public:
     CreateTableCard *createTile() const { return m_create; }
     bool showsSpinner() const;
     int columns() const { return m_columns; }
+    bool isSettled() const;
+
+signals:
+    // Once, when the tiles first have settled.
+    void settled();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -46,6 +53,7 @@ protected:
 private:
     void sync();
     void place();
+    void checkSettled();
 
     Shape m_shape;
     TableProvider *m_tables;
@@ -55,6 +63,8 @@ private:
     CreateTableCard *m_create;
     Spinner *m_spinner;
     int m_columns = 1;
+    bool m_loadSeen = false; // a load of the tables has run (it may have failed)
+    bool m_settled = false;
 };
 
 } // namespace dk

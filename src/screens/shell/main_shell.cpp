@@ -13,6 +13,8 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/page_stack.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,10 +60,47 @@ void MainShell::ensureBuilt()
     // Built in place (inside the window), so each screen's first layout already fits the width.
     m_dashboard = new DashboardScreen(m_stack);
     m_dashboard->setRouteArguments(m_arguments);
+    if (m_monitoring) { // behind the monitoring screen built before
+        disconnect(m_monitoring, &MonitoringScreen::settled, this, nullptr);
+        m_stack->insertWidget(kDashboardIndex, m_dashboard);
+        return;
+    }
     m_monitoring = new MonitoringScreen(m_stack);
     m_stack->addWidget(m_dashboard);
     m_stack->addWidget(m_monitoring);
     m_stack->setCurrentIndex(m_index);
+}
+
+void MainShell::buildMonitoring()
+{
+    if (m_monitoring) return;
+    // A shell opened on the monitoring screen builds the dashboard behind it once the cards
+    // have settled and what they show has been painted: the operator's screen comes first.
+    m_monitoring = new MonitoringScreen(m_stack);
+    m_stack->addWidget(m_monitoring);
+    connect(m_monitoring, &MonitoringScreen::settled, this, &MainShell::buildDashboardSoon);
+    if (m_monitoring->isSettled()) buildDashboardSoon();
+}
+
+void MainShell::buildDashboardSoon()
+{
+    // Posted at the priority of a repaint, so after any repaint already asked for.
+    QCoreApplication::postEvent(this, new QEvent(buildDashboardEvent()), Qt::LowEventPriority);
+}
+
+QEvent::Type MainShell::buildDashboardEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool MainShell::event(QEvent *e)
+{
+    if (e->type() == buildDashboardEvent()) {
+        ensureBuilt();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 DashboardScreen *MainShell::dashboard()
@@ -72,13 +111,14 @@ DashboardScreen *MainShell::dashboard()
 
 MonitoringScreen *MainShell::monitoring()
 {
-    ensureBuilt();
+    if (m_index == kMonitoringIndex && !m_dashboard) buildMonitoring();
+    else ensureBuilt();
     return m_monitoring;
 }
 
 void MainShell::showEvent(QShowEvent *e)
 {
-    ensureBuilt();
+    monitoring(); // and the dashboard, unless that follows (buildMonitoring)
     QWidget::showEvent(e);
     QTimer::singleShot(0, this, &MainShell::showKeptRecords);
     if (!m_navigator) {

@@ -3,7 +3,9 @@
 // monitoring screen (index 1), both built and kept running whichever one shows. There is one
 // shell at a time: asking for the dashboard or the monitoring screen while a shell exists
 // shows that screen in the existing shell (open, switchTo); logout and session expiry
-// remove it with the rest of the navigation stack.
+// remove it with the rest of the navigation stack. A shell opened on the monitoring screen
+// builds the dashboard just after the monitoring screen's cards have settled and been painted
+// (or at once when the dashboard is asked for before).
 //
 // While it exists the shell guards the window: close prevention is on, and while a game is
 // running a close is refused with a message, a minimise or hide is undone and leaving the
@@ -11,6 +13,7 @@
 #include "core/window/window_manager.h"
 
 #include <QCoroTask>
+#include <QEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -76,11 +79,16 @@ signals:
 
 protected:
     void showEvent(QShowEvent *) override;
+    bool event(QEvent *) override;
 
 private:
     // Tells of records kept after another counter deleted them, on whichever screen is shown.
     void showKeptRecords();
+    // Both screens; buildMonitoring: the monitoring screen (on index 1, the dashboard follows).
     void ensureBuilt();
+    void buildMonitoring();
+    void buildDashboardSoon();
+    static QEvent::Type buildDashboardEvent();
     void dispose();
     bool isLive() const;
     bool gameRunning() const;

@@ -4,7 +4,6 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/tabular_text.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -15,7 +14,7 @@ IconText fitIconText(qreal room, bool hasIcon, const QString &text, const QFont 
 {
     if (text.isEmpty()) return {hasIcon, text};
     const qreal iconW = hasIcon ? iconSize + kIconTextGap : 0;
-    const qreal textW = QFontMetricsF(font).horizontalAdvance(text);
+    const qreal textW = textWidth(font, text);
     if (iconW + textW <= room) return {hasIcon, text};
     if (textW <= room) return {false, text};
     return {hasIcon, fitText(text, font, std::max<qreal>(0, room - iconW))};
@@ -25,10 +24,9 @@ void paintIconText(QPainter &p, const QRect &r, const QString &icon, const QStri
                    const QColor &color, int iconSize, Qt::Alignment align, bool tabular)
 {
     const IconText shown = fitIconText(r.width(), !icon.isEmpty(), text, font, iconSize);
-    const QFontMetricsF fm(font);
     const qreal iconRoom = shown.icon ? iconSize + (shown.text.isEmpty() ? 0 : kIconTextGap) : 0;
     tabular = tabular && shown.text == text && iconRoom + tabularWidth(font, text) <= r.width();
-    const qreal textW = tabular ? tabularWidth(font, shown.text) : fm.horizontalAdvance(shown.text);
+    const qreal textW = tabular ? tabularWidth(font, shown.text) : textWidth(font, shown.text);
     const int gap = shown.text.isEmpty() ? 0 : kIconTextGap;
     const qreal total = (shown.icon ? iconSize + gap : 0) + textW;
     qreal x = align & Qt::AlignLeft ? r.left() : r.left() + (r.width() - total) / 2;

@@ -8,9 +8,49 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QtMath>
 
 namespace dk {
+
+namespace {
+
+// Answers kept by their question, forgotten all at once when there are many (the texts of a
+// running clock change every second).
+template <typename Key, typename Value>
+class Kept
+{
+public:
+    template <typename Make>
+    Value get(const Key &key, Make make)
+    {
+        if (const auto it = m_answers.constFind(key); it != m_answers.cend()) return *it;
+        if (m_answers.size() >= kMost) m_answers.clear();
+        return *m_answers.insert(key, make());
+    }
+
+private:
+    static constexpr qsizetype kMost = 4096;
+    QHash<Key, Value> m_answers;
+};
+
+struct FitKey
+{
+    QFont font;
+    QString text;
+    qreal width;
+    bool operator==(const FitKey &o) const { return width == o.width && text == o.text && font == o.font; }
+};
+
+size_t qHash(const FitKey &k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, k.width); }
+
+} // namespace
+
+qreal textWidth(const QFont &font, const QString &text)
+{
+    static Kept<std::pair<QFont, QString>, qreal> widths;
+    return widths.get({font, text}, [&] { return QFontMetricsF(font).horizontalAdvance(text); });
+}
 
 FieldLabel::FieldLabel(const QString &text, Look look, QWidget *parent)
     : QLabel(text, parent)
@@ -63,9 +103,9 @@ QLabel *makeThemedLabel(const QString &text, const QFont &font, std::function<QC
 
 QString fitText(const QString &text, const QFont &font, qreal width)
 {
-    const QFontMetricsF fm(font);
-    if (fm.horizontalAdvance(text) <= width) return text;
-    return fm.elidedText(text, Qt::ElideRight, width);
+    if (textWidth(font, text) <= width) return text;
+    static Kept<FitKey, QString> fitted;
+    return fitted.get({font, text, width}, [&] { return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width); });
 }
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
@@ -89,7 +129,7 @@ void ElidedLabel::setFullText(const QString &text, const QString &kept)
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int width = qCeil(QFontMetricsF(font()).horizontalAdvance(fullText())) + 2 * margin() + m.left() + m.right();
+    const int width = qCeil(textWidth(font(), fullText())) + 2 * margin() + m.left() + m.right();
     // One line, whatever it holds (an empty label keeps the line's height).
     return {width, QFontMetrics(font()).height() + 2 * margin() + m.top() + m.bottom()};
 }
@@ -97,7 +137,7 @@ QSize ElidedLabel::sizeHint() const
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int least = qCeil(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M…") + m_kept));
+    const int least = qCeil(textWidth(font(), QStringLiteral("M…") + m_kept));
     return {std::min(sizeHint().width(), least + 2 * margin() + m.left() + m.right()), sizeHint().height()};
 }
 
@@ -119,12 +159,11 @@ void ElidedLabel::changeEvent(QEvent *e)
 void ElidedLabel::elide()
 {
     // Until a layout has given it a width, it holds its whole text.
-    const QFontMetricsF fm(font());
     const qreal room = contentsRect().width() - 2 * margin();
     const QString whole = fullText();
-    const QString shown = !testAttribute(Qt::WA_Resized) || fm.horizontalAdvance(whole) <= room
+    const QString shown = !testAttribute(Qt::WA_Resized) || textWidth(font(), whole) <= room
                               ? whole
-                              : fitText(m_full, font(), room - fm.horizontalAdvance(m_kept)) + m_kept;
+                              : fitText(m_full, font(), room - textWidth(font(), m_kept)) + m_kept;
     if (QLabel::text() != shown) QLabel::setText(shown);
     setToolTip(shown == fullText() ? QString() : fullText());
 }

@@ -73,6 +73,9 @@ private:
 // `text` whole when it fits in `width` pixels of `font`, else elided at the right (measured
 // in fractions of a pixel, so that a text that fits is never cut).
 QString fitText(const QString &text, const QFont &font, qreal width);
+// The advance of `text` in `font` (QFontMetricsF::horizontalAdvance). What these two work out
+// is kept: the same labels are measured again on every card, at every layout and paint.
+qreal textWidth(const QFont &font, const QString &text);
 ElidedLabel *makeElidedLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 
 } // namespace dk

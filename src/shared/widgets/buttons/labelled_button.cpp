@@ -4,6 +4,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/icon_text.h"
+#include "shared/widgets/labels.h"
 #include "shared/widgets/curves.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/theme_watch.h"
@@ -188,7 +189,7 @@ QSize LabelledButton::sizeHint() const
                                               : m_look.iconAllowance;
     if (m_loading && m_look.busyHintWidth > 0) return {m_look.busyHintWidth + m_look.padding, m_look.height};
     if (m_look.measureFractions)
-        return {int(std::ceil(m_look.padding + iconPart + QFontMetricsF(f).horizontalAdvance(text()))), m_look.height};
+        return {int(std::ceil(m_look.padding + iconPart + textWidth(f, text()))), m_look.height};
     return {QFontMetrics(f).horizontalAdvance(text()) + iconPart + m_look.padding, m_look.height};
 }
 
@@ -227,7 +228,7 @@ void LabelledButton::paintLabel(QPainter &p, const QString &label, bool busy)
     p.setFont(m_look.font);
     if (m_look.placement == ButtonLook::Placement::Fractions) {
         const QFontMetricsF fm(m_look.font);
-        qreal x = width() / 2.0 - (fm.horizontalAdvance(label) + (hasIcon ? iconPart : 0)) / 2;
+        qreal x = width() / 2.0 - (textWidth(m_look.font, label) + (hasIcon ? iconPart : 0)) / 2;
         if (hasIcon) {
             paintIcon(p, QRectF(x, height() / 2.0 - iconSize / 2, iconSize, iconSize), fg, busy);
             x += iconPart;

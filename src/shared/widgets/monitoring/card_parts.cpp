@@ -9,11 +9,12 @@
 #include "shared/widgets/icon_text.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/tabular_text.h"
+#include "shared/widgets/theme_watch.h"
 
 #include <QApplication>
 #include <array>
 #include <QEasingCurve>
-#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -257,7 +258,7 @@ QString TimerDisplay::shownTypeText() const
 
 QRectF TimerDisplay::typePill() const
 {
-    const qreal text = QFontMetricsF(typePillFont()).horizontalAdvance(shownTypeText());
+    const qreal text = textWidth(typePillFont(), shownTypeText());
     const qreal w = std::min<qreal>(width(), qCeil(text) + 2 * kTypePillPadding);
     return QRectF((width() - w) / 2.0, 60, w, 24);
 }
@@ -395,8 +396,7 @@ QRect LiveSessionBadge::dotRect(int height) { return QRect(8, 0, 21, height); }
 
 QSize LiveSessionBadge::sizeHint() const
 {
-    const QFontMetrics fm(interFont(10, 700, 1.2));
-    return {fm.horizontalAdvance(QStringLiteral("LIVE SESSION")) + 40, 24};
+    return {qRound(textWidth(interFont(10, 700, 1.2), QStringLiteral("LIVE SESSION"))) + 40, 24};
 }
 
 void LiveSessionBadge::showEvent(QShowEvent *) { PulseClock::instance().add(this); }
@@ -431,10 +431,49 @@ void LiveSessionBadge::paintEvent(QPaintEvent *e)
 
 // --- labels ---
 
+namespace {
+
+// What a section heading's size comes from (a style sheet would show in the margins).
+struct HeadingKey
+{
+    QString text;
+    QFont font;
+    QMargins margins;
+    bool operator==(const HeadingKey &o) const { return text == o.text && font == o.font && margins == o.margins; }
+};
+
+size_t qHash(const HeadingKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font, k.margins.left(), k.margins.top(), k.margins.right(), k.margins.bottom());
+}
+
+// A section's heading: the same few words in the same font on every card, measured once for
+// them all (a grid of cards lays out forty of them).
+class SectionLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return hints().first; }
+    QSize minimumSizeHint() const override { return hints().second; }
+
+private:
+    std::pair<QSize, QSize> hints() const
+    {
+        static QHash<HeadingKey, std::pair<QSize, QSize>> measured;
+        const HeadingKey key{text(), font(), contentsMargins()};
+        auto it = measured.constFind(key);
+        if (it == measured.cend()) it = measured.insert(key, {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+        return *it;
+    }
+};
+
+} // namespace
+
 QWidget *sectionLabel(const QString &text, QWidget *parent)
 {
-    QLabel *l = interLabel(text, 10, 700, alpha(tone::color(tone::white), 0.6), parent);
-    l->setFont(interFont(10, 700, 1.2));
+    auto *l = new SectionLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    applyTextStyle(l, {interFont(10, 700, 1.2), alpha(tone::color(tone::white), 0.6)});
     return l;
 }
 

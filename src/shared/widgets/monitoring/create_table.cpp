@@ -61,28 +61,87 @@ CreateTableCard::CreateTableCard(QWidget *parent) : QWidget(parent)
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
-void CreateTableCard::paintDashedBorder(QPainter &p, const QRectF &rect, const QColor &color)
+namespace {
+
+// The dashes of the outline of `rect`, each a polyline of 8 steps. A point along the outline
+// is found on its own segment (a line or a corner's curve, measured once), not by measuring
+// the whole outline again for every point; a tile's outline is worked out once for its size.
+const QList<QPainterPath> &dashesAlong(const QRectF &rect)
 {
-    QPainterPath path;
-    path.addRoundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
-    const qreal length = path.length();
-    QPen pen(color, 1.5);
-    pen.setCapStyle(Qt::FlatCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    // Dashes from d to d + 8 for d = 0, 14, 28, …; the last cut at the end of the path.
+    static QRectF cachedRect;
+    static QList<QPainterPath> cached;
+    if (rect == cachedRect && !cached.isEmpty()) return cached;
+
+    QPainterPath outline;
+    outline.addRoundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
+    struct Segment
+    {
+        QPainterPath path;
+        qreal start = 0; // along the outline
+        qreal end = 0;
+    };
+    QList<Segment> segments;
+    qreal length = 0;
+    QPointF from;
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        if (e.isMoveTo()) {
+            from = e;
+            continue;
+        }
+        Segment s;
+        s.path.moveTo(from);
+        if (e.isCurveTo()) {
+            const QPointF c2 = outline.elementAt(i + 1), to = outline.elementAt(i + 2);
+            s.path.cubicTo(e, c2, to);
+            from = to;
+            i += 2;
+        } else {
+            s.path.lineTo(e);
+            from = e;
+        }
+        s.start = length;
+        length += s.path.length();
+        s.end = length;
+        segments << s;
+    }
+    auto pointAt = [&segments](qreal at) {
+        const Segment *s = &segments.last();
+        for (const Segment &candidate : std::as_const(segments)) {
+            if (candidate.end >= at) {
+                s = &candidate;
+                break;
+            }
+        }
+        return s->path.pointAtPercent(s->path.percentAtLength(at - s->start));
+    };
+
+    cached.clear();
+    // Dashes from d to d + 8 for d = 0, 14, 28, …; the last cut at the end of the outline.
     for (qreal d = 0; d < length; d += 14) {
         const qreal e = std::min(length, d + 8);
         QPainterPath dash;
         const int steps = 8;
         for (int i = 0; i <= steps; ++i) {
-            const qreal at = d + (e - d) * i / steps;
-            const QPointF pt = path.pointAtPercent(path.percentAtLength(at));
+            const QPointF pt = pointAt(d + (e - d) * i / steps);
             if (i == 0) dash.moveTo(pt);
             else dash.lineTo(pt);
         }
-        p.drawPath(dash);
+        cached << dash;
     }
+    cachedRect = rect;
+    return cached;
+}
+
+} // namespace
+
+void CreateTableCard::paintDashedBorder(QPainter &p, const QRectF &rect, const QColor &color)
+{
+    QPen pen(color, 1.5);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    for (const QPainterPath &dash : dashesAlong(rect)) p.drawPath(dash);
 }
 
 void CreateTableCard::paintEvent(QPaintEvent *)

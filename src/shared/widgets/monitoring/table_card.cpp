@@ -4,11 +4,13 @@
 #include "shared/widgets/monitoring/card_faces.h"
 #include "shared/widgets/monitoring/card_parts.h"
 #include "shared/widgets/monitoring/table_runs_access.h"
+#include "shared/widgets/table_picture.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace dk {
 
@@ -22,7 +24,7 @@ TableCard::TableCard(const TableModel &table, QWidget *parent)
 {
     setObjectName(QStringLiteral("tableCard"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_picture = QPixmap(QStringLiteral(":/assets/table.webp"));
+    m_picture = TablePicture::pixmap();
     m_runs = &appTableRuns();
     m_games = &m_runs->games();
     m_run = m_runs->run(table);
@@ -141,8 +143,17 @@ void TableCard::setBackdrop(const QColor &colour)
 
 QPixmap TableCard::paintBackground() const
 {
+    // Underneath, every card of one size on one backdrop looks the same: it is painted once.
     const qreal dpr = devicePixelRatioF();
-    QPixmap out(size() * dpr);
+    const QString key = QStringLiteral("dk-table-card-%1x%2@%3-%4-%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(m_backdrop.rgba(), 0, 16)
+                            .arg(m_picture.cacheKey());
+    QPixmap out;
+    if (QPixmapCache::find(key, &out)) return out;
+    out = QPixmap(size() * dpr);
     out.setDevicePixelRatio(dpr);
     out.fill(m_backdrop);
     QPainter b(&out);
@@ -172,6 +183,8 @@ QPixmap TableCard::paintBackground() const
     g.setColorAt(0.45, tone::color(tone::black150));
     g.setColorAt(1, tone::color(tone::black225));
     b.fillRect(card, g);
+    b.end();
+    QPixmapCache::insert(key, out);
     return out;
 }
 
