@@ -26,9 +26,9 @@ struct Owner : QObject
 {
     int touched = 0;
     int pulls = 0;
-    QCoro::Task<int> read(AsyncEvent *go)
+    QCoro::Task<int> read(AsyncEvent *go, QString failure = {})
     {
-        const int answer = co_await guarded(this, answerWhenSet(go, 7));
+        const int answer = co_await guarded(this, answerWhenSet(go, 7, failure));
         ++touched;
         co_return answer;
     }
@@ -89,15 +89,22 @@ private slots:
         QCOMPARE(owner.touched, 1);
     }
 
+    void guardedWaitEndsTheCoroutineOfAnOwnerThatWent_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("answered") << QString();
+        QTest::newRow("failed") << QStringLiteral("no connection");
+    }
     void guardedWaitEndsTheCoroutineOfAnOwnerThatWent()
     {
+        QFETCH(QString, failure);
         auto *owner = new Owner;
         AsyncEvent go;
         bool gone = false;
         bool answered = false;
         auto run = [&]() -> QCoro::Task<> {
             try {
-                co_await owner->read(&go);
+                co_await owner->read(&go, failure);
                 answered = true;
             } catch (const std::exception &) {
                 answered = true; // a failure handler must not take it

@@ -6,7 +6,8 @@
 //   ("<what> failed: <text>"). A task whose owner went (OwnerGone) ends quietly.
 // - co_await guarded(owner, task): the task's answer, or, when `owner` was destroyed while it
 //   ran, the coroutine ends there: OwnerGone is thrown, which no handler of failures takes (it
-//   is no std::exception), so nothing after the wait touches the object that went. Whoever
+//   is no std::exception), so nothing after the wait touches the object that went; a failure
+//   of the task that comes after that ends it the same way. Whoever
 //   awaits such a coroutine sees OwnerGone too; a detached one ends quietly.
 // - ScopedCount: a count of the owner's (work under way) raised for as long as it lives,
 //   lowered again however the scope is left, and only while the owner is there.
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -52,13 +54,25 @@ template <typename T>
 QCoro::Task<T> guarded(QObject *owner, QCoro::Task<T> task)
 {
     const QPointer<QObject> alive(owner);
+    // A failure that comes once the owner went ends the coroutine the same way.
     if constexpr (std::is_void_v<T>) {
-        co_await std::move(task);
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (!alive) throw OwnerGone{};
+            throw;
+        }
         if (!alive) throw OwnerGone{};
     } else {
-        T answer = co_await std::move(task);
+        std::optional<T> answer;
+        try {
+            answer.emplace(co_await std::move(task));
+        } catch (...) {
+            if (!alive) throw OwnerGone{};
+            throw;
+        }
         if (!alive) throw OwnerGone{};
-        co_return answer;
+        co_return std::move(*answer);
     }
 }
 
