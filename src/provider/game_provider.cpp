@@ -33,10 +33,10 @@ qint64 &lastTicketIssued()
 GameProvider::GameProvider(QObject *parent)
     : QObject(parent), m_sessions([this] { notify(); }), m_repository(GameRepository::instance())
 {
-    m_storeListener = m_repository.addStoreListener([this] { storeChanged(); });
+    connect(&m_repository, &GameRepository::storeChanged, this, &GameProvider::storeChanged);
 }
 
-GameProvider::~GameProvider() { m_repository.removeStoreListener(m_storeListener); }
+GameProvider::~GameProvider() = default;
 
 void GameProvider::storeChanged()
 {

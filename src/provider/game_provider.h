@@ -253,7 +253,6 @@ private:
     QList<GameModel> m_tableHistory;
     std::optional<qint64> m_historyTable; // the table whose history was last loaded
     std::optional<qint64> m_historyListed; // the table whose games m_tableHistory holds
-    int m_storeListener = 0;
     int m_ownPulls = 0;           // this holder's pulls and pushes under way
     bool m_storeChanged = false;  // the store took games since the lists were read
     // The reading again after the store took games, once per turn.
