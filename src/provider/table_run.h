@@ -76,7 +76,19 @@ public:
     void setPlayerMode(PlayerMode mode);
 
     // --- the running game ---
-    bool isRunning() const { return m_running; }
+    // Where the run is between a restart and a START, STOP and the next START. Every move
+    // goes through moveTo.
+    enum class State {
+        Restoring, // the table's stored open game of a restart is being looked for
+        Idle,      // no game: START begins one
+        Storing,   // a game started here whose row is being stored
+        Running,   // a game with its row
+        Stopping,  // STOP under way (first waiting for the row's store, if that is still on)
+        Clearing,  // STOP has ended the game (or its store failed): the live session is
+                   // cleared and the table's next open row is looked for
+    };
+    State state() const { return m_state; }
+    bool isRunning() const { return m_state == State::Storing || m_state == State::Running || m_state == State::Stopping; }
     std::optional<QDateTime> startedAt() const { return m_startedAt; }
     // Seconds played by the running game up to now (0 when idle).
     qint64 elapsedSeconds() const;
@@ -87,20 +99,22 @@ public:
     std::optional<MemberModel> assignedMember() const { return m_member; }
     QList<SelectedCanteenItem> canteenItems() const { return m_items; }
     std::optional<qint64> currentGameId() const { return m_gameId; }
+    // The running game reached its table's time limit (its alert has sounded); a fact of the
+    // game whatever the run is doing with it, so not a state of its own.
     bool timeUp() const { return m_timeUp; }
     bool blink() const { return m_blink; }
     // The row is being stored / the game is being stopped: STOP, "+ Game" and the pickers
     // do nothing meanwhile (STOP waits for a store under way).
-    bool isCreatePending() const { return m_createPending; }
-    bool isStopping() const { return m_stopping; }
+    bool isCreatePending() const { return m_state == State::Storing || (m_state == State::Stopping && !m_gameId); }
+    bool isStopping() const { return m_state == State::Stopping || m_state == State::Clearing; }
     // The stored game of a restart has been looked for; START does nothing before.
-    bool isRestored() const { return m_restored; }
+    bool isRestored() const { return m_state != State::Restoring; }
     // Whether the table takes new games at all: a table that is not in the table list has a
     // card only for its open game. Whether START would begin one now.
     bool takesNewGames() const;
-    bool canStart() const { return !m_running && !m_stopping && m_restored && takesNewGames(); }
+    bool canStart() const { return m_state == State::Idle && takesNewGames(); }
     // Whether the running face's buttons act.
-    bool acceptsChanges() const { return m_running && !m_stopping; }
+    bool acceptsChanges() const { return m_state == State::Storing || m_state == State::Running; }
     // Further open rows of this table, each to come onto the run after the STOP before it.
     qsizetype waitingRows() const { return m_waiting; }
 
@@ -146,11 +160,25 @@ private:
     friend class TableRuns;
     TableRun(TableRuns &runs, const TableModel &table);
 
+    // Moves the run to `next` and tells (changed); a move the run never makes is refused in
+    // debug builds.
+    void moveTo(State next);
+
+    // The session record and the games row are reconciled on three roads, one function each:
+    // - the restart: the table's open row, as stored, comes back onto the run;
     QCoro::Task<> restore();
-    // Puts the oldest of this table's open rows among `running` (newest first) on the run.
-    QCoro::Task<> takeUpOpenRow(QList<GameModel> running);
-    // The same with the open rows as the store holds them now.
-    QCoro::Task<> takeUpStoredRow();
+    // - another counter's row: an open row of this idle table that came in (a pull) is taken up;
+    QCoro::Task<> takeUpPulledRow();
+    // - STOP: once the game has ended, the table's next open row, if one waits, comes on.
+    QCoro::Task<> takeUpNextRow();
+    // This table's open rows among `running` (newest first) that no other run shows, oldest first.
+    QList<GameModel> openRowsOf(const QList<GameModel> &running) const;
+    // Puts `row` (the table's oldest open row) and its live session on the run, the table's
+    // further open rows (`waiting`, oldest first) after it. The run's state is the caller's.
+    void showRow(const GameModel &row, const QList<GameModel> &waiting);
+    // No open row for the table: a live session left without its row would be billed with the
+    // next game, so it goes.
+    QCoro::Task<> dropLeftSession();
     // The run's game as the store holds it now is no longer its to show: ended or gone
     // (`what` says which, for the operator), or moved to another table.
     // `ended`: the row as the other counter ended it; what this run had that its bill lacks
@@ -163,7 +191,7 @@ private:
     void handOver(const GameModel &row);
     // Reads the run's row once per read of the holder's games, when that list lacks it.
     QCoro::Task<> checkRow(qint64 reads);
-    // The table's further open rows (newest first) wait for this game's STOP.
+    // The table's further open rows (oldest first) wait for this game's STOP.
     void setWaiting(const QList<GameModel> &rows);
     QCoro::Task<> storeRow(GameModel row, std::shared_ptr<AsyncEvent> done);
     void writeLines();
@@ -180,7 +208,8 @@ private:
     void seeRowLines(const GameModel &row);
     bool rowLinesDiffer(const GameModel &row) const;
     void resolveMember();
-    void becomeIdle();
+    // Forgets the game (the fields of the running face); the state is the caller's.
+    void forgetGame();
     QCoro::Task<> clearSessionOf(qint64 tableId);
     void playAlert();
     GameProvider &games() const;
@@ -191,7 +220,7 @@ private:
     std::optional<qint64> m_ruleId;
     PlayerMode m_playerMode = PlayerMode::Single;
 
-    bool m_running = false;
+    State m_state = State::Restoring;
     std::optional<QDateTime> m_startedAt;
     qint64 m_startedAtMs = 0; // m_startedAt since the epoch, kept for the per-second clock
     QString m_gameType;
@@ -210,9 +239,6 @@ private:
     quint64 m_linesWrites = 0; // writes of the lines sent, so that a read can tell one came after it
     bool m_timeUp = false;
     bool m_blink = false;
-    bool m_createPending = false;
-    bool m_stopping = false;
-    bool m_restored = false;
     qsizetype m_waiting = 0;
     qint64 m_rowCheckedAt = -1; // the holder's read in which the row was last looked for
     std::shared_ptr<AsyncEvent> m_created; // set when the row's store has ended
