@@ -732,9 +732,8 @@ void TableRun::setWaiting(const QList<GameModel> &rows)
     QString before = m_rowStart;
     for (const GameModel &g : rows) {
         const QString start = g.startTime.value_or(QStringLiteral("none"));
-        if (g.id && !m_runs.m_toldWaiting.contains(*g.id)) {
-            m_runs.m_toldWaiting.insert(*g.id);
-            m_runs.notice(*g.id, QStringLiteral("%1 has a further open game, started %2; it comes back on the table after the "
+        if (g.id) {
+            m_runs.noticeWaiting(*g.id, QStringLiteral("%1 has a further open game, started %2; it comes back on the table after the "
                                                 "STOP of the game started %3.")
                                      .arg(m_table.tableName, start, before));
         }
@@ -799,6 +798,30 @@ void TableRun::handOver(const GameModel &row)
     m_runs.scheduleFollow();
 }
 
+void TableRun::followRow(const GameModel *row, const QList<GameModel> &freeRows, qint64 reads)
+{
+    if (m_state == State::Idle) {
+        if (!freeRows.isEmpty()) takeUpPulledRow();
+        return;
+    }
+    // A run restoring, storing or stopping looks again once that has ended.
+    if (m_state != State::Running) return;
+    if (!row) {
+        // Not in the list (a table's history may have brought it in): the store tells.
+        checkRow(reads);
+        return;
+    }
+    if (!row->isRunning()) letGo(kEndedText, row);
+    else if (m_runs.tableOf(*row) != m_tableId) handOver(*row);
+    else {
+        if (rowLinesDiffer(*row)) readRowLines();
+        // Oldest first, as they will come onto the run.
+        QList<GameModel> waiting = freeRows;
+        std::reverse(waiting.begin(), waiting.end());
+        setWaiting(waiting);
+    }
+}
+
 QCoro::Task<> TableRun::checkRow(qint64 reads)
 {
     if (m_rowCheckedAt == reads || !m_gameId) co_return;
@@ -856,7 +879,7 @@ TableRuns::TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberP
 bool TableRuns::isHeldElsewhere(qint64 gameId, const TableRun *by) const
 {
     for (const TableRun *r : std::as_const(m_runs)) {
-        if (r != by && r->isRunning() && r->m_gameId == gameId) return true;
+        if (r != by && r->isRunning() && r->currentGameId() == gameId) return true;
     }
     return false;
 }
@@ -885,7 +908,7 @@ void TableRuns::followRows()
     const QList<GameModel> games = m_games.games();
     QSet<qint64> held;
     for (const TableRun *r : std::as_const(m_runs)) {
-        if (r->isRunning() && r->m_gameId) held.insert(*r->m_gameId);
+        if (r->isRunning() && r->currentGameId()) held.insert(*r->currentGameId());
     }
     QHash<qint64, const GameModel *> byId;
     QHash<qint64, QList<GameModel>> free; // by table: open rows no run shows, newest first
@@ -896,26 +919,8 @@ void TableRuns::followRows()
     }
     const QList<TableRun *> runs = m_runs.values();
     for (TableRun *r : runs) {
-        if (r->m_state == TableRun::State::Idle) {
-            if (free.contains(r->m_tableId)) r->takeUpPulledRow();
-            continue;
-        }
-        if (r->m_state != TableRun::State::Running) continue;
-        const GameModel *row = byId.value(*r->m_gameId);
-        if (!row) {
-            // Not in the list (a table's history may have brought it in): the store tells.
-            r->checkRow(m_games.reads());
-            continue;
-        }
-        if (!row->isRunning()) r->letGo(TableRun::kEndedText, row);
-        else if (tableOf(*row) != r->m_tableId) r->handOver(*row);
-        else {
-            if (r->rowLinesDiffer(*row)) r->readRowLines();
-            // Oldest first, as they will come onto the run.
-            QList<GameModel> waiting = free.value(r->m_tableId);
-            std::reverse(waiting.begin(), waiting.end());
-            r->setWaiting(waiting);
-        }
+        const std::optional<qint64> gameId = r->currentGameId();
+        r->followRow(gameId ? byId.value(*gameId) : nullptr, free.value(r->tableId()), m_games.reads());
     }
 }
 
@@ -998,6 +1003,13 @@ void TableRuns::notice(qint64 gameId, const QString &text)
     logLine(QStringLiteral("[GAME RESTORE] ") + (gameId ? QStringLiteral("localId=%1 ").arg(gameId) : QString()) + text);
     m_notices << text;
     emit noticed();
+}
+
+void TableRuns::noticeWaiting(qint64 gameId, const QString &text)
+{
+    if (m_toldWaiting.contains(gameId)) return;
+    m_toldWaiting.insert(gameId);
+    notice(gameId, text);
 }
 
 QStringList TableRuns::takeNotices()

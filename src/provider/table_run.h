@@ -148,6 +148,20 @@ public:
     // One tick of the clock: the time limit (alert) and the blink.
     void tick();
 
+    // --- what TableRuns tells its runs ---
+    // Made by TableRuns::run, which then begins the restart's restore (once).
+    TableRun(TableRuns &runs, const TableModel &table);
+    // - the restart: the table's open row, as stored, comes back onto the run (the session
+    //   record and the games row reconciled on the restart's road; see the others below).
+    QCoro::Task<> restore();
+    // The game holder's games were read again: `row` is the run's game as that list holds it
+    // (null: not in it, or no game), `freeRows` the table's open rows that no run shows
+    // (newest first). An idle run takes up the oldest; a running one lets its game go when
+    // it ended, went or moved, and takes in the lines another counter added to it.
+    void followRow(const GameModel *row, const QList<GameModel> &freeRows, qint64 reads);
+    // The member list changed: a member known only by id is looked up again.
+    void resolveMember();
+
 signals:
     void changed();
     // Once a second while the table has a card: the clock moved on (the time-up alert and
@@ -157,16 +171,12 @@ signals:
     void failed(const QString &text);
 
 private:
-    friend class TableRuns;
-    TableRun(TableRuns &runs, const TableModel &table);
-
     // Moves the run to `next` and tells (changed); a move the run never makes is refused in
     // debug builds.
     void moveTo(State next);
 
     // The session record and the games row are reconciled on three roads, one function each:
-    // - the restart: the table's open row, as stored, comes back onto the run;
-    QCoro::Task<> restore();
+    // - the restart (restore, above);
     // - another counter's row: an open row of this idle table that came in (a pull) is taken up;
     QCoro::Task<> takeUpPulledRow();
     // - STOP: once the game has ended, the table's next open row, if one waits, comes on.
@@ -207,7 +217,6 @@ private:
     void takeRowLines(const GameModel &row);
     void seeRowLines(const GameModel &row);
     bool rowLinesDiffer(const GameModel &row) const;
-    void resolveMember();
     // Forgets the game (the fields of the running face); the state is the caller's.
     void forgetGame();
     QCoro::Task<> clearSessionOf(qint64 tableId);
@@ -284,6 +293,18 @@ public:
     // taken once.
     QStringList takeNotices();
 
+    // --- for the runs ---
+    // The stored running games as they are at least since this was asked, read once for the
+    // restores of a start.
+    QCoro::Task<QList<GameModel>> runningGames();
+    // Logs `text` (with the game's local id) and keeps it for the operator.
+    void notice(qint64 gameId, const QString &text);
+    // The same, once for each further open row that waits for a STOP.
+    void noticeWaiting(qint64 gameId, const QString &text);
+    // After the holder's games changed: the open rows no run shows are taken up by their
+    // tables' idle runs, and runs whose game ended, went or moved let it go.
+    void scheduleFollow();
+
     GameProvider &games() const { return m_games; }
     PricelistProvider &pricelists() const { return m_pricelists; }
     MemberProvider &members() const { return m_members; }
@@ -300,18 +321,10 @@ private:
     TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members);
     // Tells of a change of the computer's clock since the last tick (it moves no running game).
     void noteClockChange();
-    friend class TableRun;
-    // The stored running games as they are at least since this was asked, read once for the
-    // restores of a start.
-    QCoro::Task<QList<GameModel>> runningGames();
     // The keyboard requests of the game holder, each taken by its table's run.
     void takeRequests();
-    // Logs `text` (with the game's local id) and keeps it for the operator.
-    void notice(qint64 gameId, const QString &text);
     void findMissingTables();
-    // After the holder's games changed: the open rows no run shows are taken up by their
-    // tables' idle runs, and runs whose game ended, went or moved let it go.
-    void scheduleFollow();
+    // Each run follows the holder's games (scheduleFollow).
     void followRows();
     // The table list read again (a game names a table it does not hold yet, e.g. one its
     // pull brought in); meanwhile no table is told to be missing.
