@@ -1,5 +1,6 @@
 #include "record_kinds.h"
 
+#include "core/constants/record_texts.h"
 #include "core/utils/json_value.h"
 #include "core/utils/time_utils.h"
 #include "stand_in_clock.h"
@@ -32,7 +33,7 @@ void memberLedger(const QVariantMap *before, QVariantMap &after)
     const double now = parseDouble(after.value("current_balance"));
     const double change = now - was;
     if (std::abs(change) < 1e-9) return;
-    addLedgerEntry(after, change > 0 ? QStringLiteral("khata") : QStringLiteral("adjustment"), change,
+    addLedgerEntry(after, change > 0 ? LedgerEntryType::khata : LedgerEntryType::adjustment, change,
                    change > 0 ? QStringLiteral("Khata debt added") : QStringLiteral("Balance adjusted"), now);
 }
 
@@ -75,7 +76,7 @@ RecordKind makeGameKind()
              {"end_time", T::Text, A::Keep},
              {"price_per_minute", T::Real, A::Fallback, 0.0},
              {"total_price", T::Real, A::Fallback, 0.0, QStringLiteral("game_total")},
-             {"status", T::Text, A::Keep, QStringLiteral("unpaid")},
+             {"status", T::Text, A::Keep, GameStatus::unpaid},
              {"payment_mode", T::Text, A::Keep},
              {"ticket_id", T::Integer, A::Keep}},
             gameTotal};

@@ -1,5 +1,6 @@
 // The create/read/update/delete routes of the club's records, one set per kind of
 // record_kinds.h, the member payment and single-member routes, and the game routes.
+#include "core/constants/record_texts.h"
 #include "core/utils/json_value.h"
 #include "record_kinds.h"
 #include "router.h"
@@ -114,7 +115,7 @@ void addRecordRoutes(QList<Route> &routes, Context &context)
             auto member = store.record(call.clubId, members.kind, call.id);
             if (!member) return notFound(members);
             const double balance = parseDouble(member->data.value("current_balance")) - amount;
-            addLedgerEntry(member->data, QStringLiteral("payment"), amount,
+            addLedgerEntry(member->data, LedgerEntryType::payment, amount,
                            QStringLiteral("Cash payment received"), balance);
             const StoredRecord r = store.updateRecord(call.clubId, members.kind, *member);
             return jsonReply(200, OrderedMap{{"status", true}, {"message", QStringLiteral("Payment recorded.")},

@@ -188,7 +188,7 @@ QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString 
             for (GameModel &g : m_tableHistory) {
                 if (g.id == gameId) g = g.copyWith(end); // its status as it was
             }
-            end.status = QStringLiteral("unpaid");
+            end.status = GameStatus::unpaid;
             for (GameModel &g : m_games) {
                 if (g.id == gameId) g = g.copyWith(end);
             }
@@ -546,7 +546,7 @@ QString GameProvider::unsentText(int games, const QString &failure)
 
 QString GameProvider::paidElsewhereText(const PaidElsewhere &paid)
 {
-    const QString what = paid.modeHere == QStringLiteral("khata")
+    const QString what = paid.modeHere == PaymentModeText::khata
                              ? QStringLiteral("the khata bill on %1 is undone here.")
                                    .arg(paid.debtorName.isEmpty() ? QStringLiteral("its member") : paid.debtorName)
                              : QStringLiteral("give back the cash taken here or correct it.");
@@ -576,7 +576,7 @@ QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> ga
             co_return std::nullopt;
         }
         if (!self) co_return std::nullopt;
-        if (ended && ended->game.status == QLatin1String("paid") && !ended->paidHere
+        if (ended && ended->game.isPaid() && !ended->paidHere
             && !(ticketId && ended->game.ticketId == ticketId)) {
             keepPaidThere(id, notPaidHereText(*ended));
             co_return endedElsewhereText(*ended);
@@ -611,11 +611,11 @@ QString GameProvider::endedElsewhereText(const EndedThere &ended)
 {
     const GameModel &g = ended.game;
     QStringList how;
-    if (g.status == QLatin1String("paid")) {
-        how << g.paymentMode.value_or(QStringLiteral("paid"));
-        if (g.paymentMode == QStringLiteral("khata") && !ended.memberName.isEmpty()) how << ended.memberName;
+    if (g.isPaid()) {
+        how << g.paymentMode.value_or(GameStatus::paid);
+        if (g.paymentMode == PaymentModeText::khata && !ended.memberName.isEmpty()) how << ended.memberName;
     } else {
-        how << QStringLiteral("unpaid");
+        how << GameStatus::unpaid;
     }
     how << QStringLiteral("PKR ") + money::whole(g.totalPrice.value_or(0));
     return QStringLiteral("%1 was stopped and billed on another counter: %2").arg(ended.tableName, how.join(QStringLiteral(", ")));

@@ -90,7 +90,7 @@ public:
     // returns it: the time in milliseconds, now or (a payment's) when it was confirmed
     // (`at`). Failures reach the caller.
     QCoro::Task<qint64> mergeGames(QList<qint64> gameIds, std::optional<QDateTime> at = std::nullopt);
-    // Marks the ticket's games paid ("cash" or "khata") and reloads. A failure of the
+    // Marks the ticket's games paid (PaymentModeText::cash or ::khata) and reloads. A failure of the
     // marking reaches the caller.
     QCoro::Task<> finalizePayment(QString paymentMode, qint64 ticketId);
     // Pays one bill as it was shown: the khata debt (khata: on `debtor`, by `amount`) and the

@@ -198,7 +198,7 @@ bool TableRun::start()
     row.playerMode = m_modeLabel;
     row.startTime = startText;
     row.pricePerMinute = m_price;
-    row.status = QStringLiteral("unpaid");
+    row.status = GameStatus::unpaid;
     row.isSynced = 0;
     m_created = std::make_shared<AsyncEvent>();
     moveTo(State::Storing);

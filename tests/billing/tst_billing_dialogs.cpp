@@ -85,7 +85,7 @@ class LongNamesOnTheBillTest : public QObject
         b.canteenItems = {item(1, name, 150, 12)};
         b.amount = 14750;
         b.member = member(3, name, 1200);
-        b.paymentMode = ReceiptPaymentMode::khata;
+        b.paymentMode = LocalPaymentMode::khata;
         return b;
     }
 
@@ -480,7 +480,7 @@ private slots:
         SessionBill b = bill();
         if (kind == 1) {
             b.member = member(3, "Ali Khan");
-            b.paymentMode = ReceiptPaymentMode::khata;
+            b.paymentMode = LocalPaymentMode::khata;
             b.canteenItems = {item(1, "Tea", 50.5, 2)};
         }
         if (kind == 2) b.games.clear();
@@ -529,7 +529,7 @@ private slots:
         FixedClock clock(at("2025-03-05T14:07:00"));
         auto win = dialogWindow();
         SessionBill b = bill();
-        b.paymentMode = ReceiptPaymentMode::khata;
+        b.paymentMode = LocalPaymentMode::khata;
         b.member = member(3, "Ali Khan");
         b.canteenItems = {item(1, "Tea", 50, 2)};
         ModalRoute *route = ThermalReceiptPreviewDialog::show(win.get(), b);

@@ -117,7 +117,7 @@ class BillingShots : public QObject
             bill.amount = 1300;
             bill.canteenItems = {item(1, "Tea", 50, 2)};
             bill.member = ali;
-            bill.paymentMode = ReceiptPaymentMode::khata;
+            bill.paymentMode = LocalPaymentMode::khata;
             SessionReceiptDialog::show(&window, bill);
             save(&window, "session-bill", mode);
             closeAll(&window);

@@ -229,7 +229,7 @@ private slots:
             longBill.canteenItems = {SelectedCanteenItem{products[1], 2}};
             longBill.amount = 760;
             longBill.member = *longNamed;
-            longBill.paymentMode = ReceiptPaymentMode::khata;
+            longBill.paymentMode = LocalPaymentMode::khata;
             SessionReceiptDialog::show(window.get(), longBill);
             QTRY_VERIFY(topContent<DialogFrame>(window.get()));
             shoot("bill-800x600", window.get(), false);

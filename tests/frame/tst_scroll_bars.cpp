@@ -74,7 +74,7 @@ SessionBill longBill()
     for (const ProductModel &item : p->products().products().mid(0, 4)) b.canteenItems << SelectedCanteenItem{item, 1};
     b.amount = 1500;
     b.member = p->members().members().first();
-    b.paymentMode = ReceiptPaymentMode::khata;
+    b.paymentMode = LocalPaymentMode::khata;
     return b;
 }
 

@@ -273,7 +273,7 @@ class PictureGuard : public QObject
         b.canteenItems = {SelectedCanteenItem{p->products().products().at(1), 2}};
         b.amount = 1060;
         b.member = p->members().members().first();
-        b.paymentMode = ReceiptPaymentMode::khata;
+        b.paymentMode = LocalPaymentMode::khata;
         return b;
     }
 

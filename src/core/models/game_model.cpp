@@ -79,7 +79,7 @@ GameModel GameModel::fromFields(const FieldSource &fields)
     g.createdAt = f.optionalText("created_at");
     g.updatedAt = f.optionalText("updated_at");
     g.isSynced = f.looseInt("is_synced");
-    g.status = f.textOr("status", QStringLiteral("unpaid"));
+    g.status = f.textOr("status", GameStatus::unpaid);
     g.paymentMode = f.optionalText("payment_mode");
     g.ticketId = f.optionalInt("ticket_id");
     return g;

@@ -1,6 +1,7 @@
 #pragma once
 // One game on one club table (a row of `games`, and a game object of the back-end), and the
 // canteen lines sold into it.
+#include "core/constants/record_texts.h"
 #include "core/utils/ordered_map.h"
 
 #include <QList>
@@ -42,8 +43,8 @@ struct GameModel
     std::optional<QString> createdAt;
     std::optional<QString> updatedAt;
     qint64 isSynced = 0;
-    QString status = QStringLiteral("unpaid");
-    std::optional<QString> paymentMode;  // "cash" or "khata"
+    QString status = GameStatus::unpaid;
+    std::optional<QString> paymentMode;  // PaymentModeText::cash or ::khata
     std::optional<qint64> ticketId;
 
     // The fields copyWith replaces; one left out keeps the old value. Each starts empty ({}),
@@ -69,6 +70,7 @@ struct GameModel
     GameModel copyWith(const Changes &changes) const;
 
     bool isRunning() const { return !endTime.has_value(); }
+    bool isPaid() const { return status == GameStatus::paid; }
 
     // Read from the stored texts on every call; unreadable text gives an empty list.
     QList<GameProduct> productsList() const;

@@ -23,7 +23,7 @@ struct SessionBill
     double amount = 0; // the amount charged
     QList<SelectedCanteenItem> canteenItems;
     std::optional<MemberModel> member; // none for a walk-in customer
-    ReceiptPaymentMode paymentMode = ReceiptPaymentMode::cash;
+    LocalPaymentMode paymentMode = LocalPaymentMode::cash;
 
     static inline const QString kWalkIn = QStringLiteral("Walk-in Customer");
 

@@ -1,5 +1,6 @@
 #include "database/dao/game_dao.h"
 
+#include "core/constants/record_texts.h"
 #include "core/models/field_reader.h"
 #include "core/network/server_clock.h"
 #include "core/utils/json_value.h"
@@ -19,7 +20,6 @@ namespace dk {
 
 namespace {
 
-const QString kPaid = QStringLiteral("paid");
 const QString kGames = QStringLiteral("games");
 
 // A bindable form of a row value: JSON/absent nulls become an SQL NULL.
@@ -223,7 +223,7 @@ QCoro::Task<QList<GameModel>> GameDao::getUnpaidGames(std::optional<qint64> club
     };
     auto job = onWorker([club](QSqlDatabase &db) {
         Read r;
-        QVariantList values{QStringLiteral("unpaid")};
+        QVariantList values{GameStatus::unpaid};
         const QString where = QStringLiteral("status = ?") + game_rows::clubClause(club, values);
         QSqlQuery q = sql::exec(db, QStringLiteral("SELECT * FROM games WHERE %1 ORDER BY id DESC").arg(where), values);
         const QSqlRecord rec = q.record();
@@ -259,7 +259,7 @@ QCoro::Task<bool> GameDao::endGame(qint64 id, QString endTime, QString memberIds
         return sql::transaction(db, [&] {
             const OrderedMap row{{"end_time", endTime},
                                  {"total_price", totalPrice},
-                                 {"status", QStringLiteral("unpaid")},
+                                 {"status", GameStatus::unpaid},
                                  {"ticket_id", QVariant()},
                                  {"payment_mode", QVariant()},
                                  {"member_ids", memberIdsJson},
@@ -267,7 +267,7 @@ QCoro::Task<bool> GameDao::endGame(qint64 id, QString endTime, QString memberIds
                                  {"is_synced", 0}};
             const bool ended = sql::update(db, kGames, row,
                                            QStringLiteral("id = ? AND end_time IS NULL AND (status IS NULL OR status <> ?)"),
-                                           {id, kPaid}) > 0;
+                                           {id, GameStatus::paid}) > 0;
             if (!ended) return false;
             sql::exec(db, QStringLiteral("DELETE FROM session_games WHERE game_id = ?"), {id});
             for (qsizetype i = 0; i < sessionGames.size(); ++i) {
@@ -328,13 +328,13 @@ QCoro::Task<> GameDao::assignTicket(QList<qint64> ids, qint64 ticketId)
     if (ids.isEmpty()) return nothing();
     return onWorker([=](QSqlDatabase &db) {
         QStringList marks;
-        QVariantList values;
+        QVariantList values{GameStatus::unpaid};
         for (qint64 id : ids) {
             marks << QStringLiteral("?");
             values << id;
         }
         sql::update(db, kGames, OrderedMap{{"ticket_id", ticketId}, {"is_synced", 0}},
-                    QStringLiteral("status = 'unpaid' AND id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    QStringLiteral("status = ? AND id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                     values);
     });
 }
@@ -344,16 +344,16 @@ QCoro::Task<QList<qint64>> GameDao::markTicketPaid(QString paymentMode, qint64 t
     return onWorker([=](QSqlDatabase &db) {
         return sql::transaction(db, [&] {
             QList<qint64> ids;
-            for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT id FROM games WHERE ticket_id = ? AND status = 'unpaid'"),
-                                                    {ticketId}))
+            for (const QVariantMap &r : sql::select(db, QStringLiteral("SELECT id FROM games WHERE ticket_id = ? AND status = ?"),
+                                                    {ticketId, GameStatus::unpaid}))
                 ids << r.value(QStringLiteral("id")).toLongLong();
             BillPayment payment;
             payment.ticketId = ticketId;
             payment.paymentMode = paymentMode;
             game_payments::keepTakenHere(db, ids, payment);
             sql::update(db, kGames,
-                        OrderedMap{{"status", kPaid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
-                        QStringLiteral("ticket_id = ? AND status = 'unpaid'"), {ticketId});
+                        OrderedMap{{"status", GameStatus::paid}, {"payment_mode", paymentMode}, {"is_synced", 0}},
+                        QStringLiteral("ticket_id = ? AND status = ?"), {ticketId, GameStatus::unpaid});
             return ids;
         });
     });

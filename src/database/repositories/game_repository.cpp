@@ -405,7 +405,7 @@ QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet
         const bool paidHere = payment != paymentsHere.cend();
         // A game the back-end holds that goes out paid or unpaid: its copy there is read
         // first (it may have been paid on another counter meanwhile).
-        if (game.serverId && (paidHere || game.status != QLatin1String("paid"))) {
+        if (game.serverId && (paidHere || !game.isPaid())) {
             const GamePayments::BeforePush go =
                 co_await m_payments.readFirst(pass, refs, game, wire, paidHere ? &*payment : nullptr, histories);
             if (go == GamePayments::BeforePush::TakenThere) { // it holds the back-end's copy now
@@ -610,7 +610,7 @@ QCoro::Task<QList<EndedThere>> GameRepository::lookForEnded(SessionPass pass, QL
         try {
             const bool recordPerPush = co_await replaced_games::makesRecordPerPush(localId);
             const std::optional<GameModel> copy = game_payments::copyIn(*history, row, recordPerPush).copy;
-            if (!copy || !copy->endTime || (!forStop && copy->status != QLatin1String("paid"))) continue;
+            if (!copy || !copy->endTime || (!forStop && !copy->isPaid())) continue;
             const GameModel there = *copy;
             auto take = [localId, there, forStop](QSqlDatabase &db) {
                 return sql::transaction(db, [&] { return ended_elsewhere::takeIn(db, localId, there, forStop); });

@@ -1,5 +1,6 @@
 #include "database/repositories/record_repositories.h"
 
+#include "core/constants/record_texts.h"
 #include "core/models/conversion_error.h"
 #include "core/models/field_reader.h"
 #include "core/network/connectivity_service.h"
@@ -317,7 +318,7 @@ SentMatch MemberRepository::matchSent(const MemberModel &listed, const SentCreat
     bool changedSince = false;
     if (!lines.isEmpty()) {
         const HistoryEntry &first = lines.first();
-        const bool payment = first.type == QLatin1String("payment");
+        const bool payment = first.type == LedgerEntryType::payment;
         const double before = payment ? first.balanceAfter + first.amount : first.balanceAfter - first.amount;
         const bool opened = !payment && member_balance::sameAmount(first.balanceAfter, sentBalance);
         opening = opened ? first.balanceAfter : before;

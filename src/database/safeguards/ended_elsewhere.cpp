@@ -1,5 +1,6 @@
 #include "database/safeguards/ended_elsewhere.h"
 
+#include "core/constants/record_texts.h"
 #include "core/models/table_model.h"
 #include "database/dao/game_dao.h"
 #include "database/sql.h"
@@ -8,8 +9,10 @@ namespace dk::ended_elsewhere {
 
 std::optional<EndedThere> takeIn(QSqlDatabase &db, qint64 localId, const GameModel &copy, bool forStop)
 {
-    const QString still = forStop ? QStringLiteral("end_time IS NULL") : QStringLiteral("status = 'unpaid'");
-    if (sql::select(db, QStringLiteral("SELECT id FROM games WHERE id = ? AND ") + still, {localId}).isEmpty())
+    const QString still = forStop ? QStringLiteral("end_time IS NULL") : QStringLiteral("status = ?");
+    QVariantList values{localId};
+    if (!forStop) values << GameStatus::unpaid;
+    if (sql::select(db, QStringLiteral("SELECT id FROM games WHERE id = ? AND ") + still, values).isEmpty())
         return std::nullopt;
     game_rows::writeSynced(db, localId, copy);
     return describeIn(db, localId);

@@ -1,5 +1,6 @@
 #include "database/safeguards/game_merge.h"
 
+#include "core/constants/record_texts.h"
 #include "core/models/field_reader.h"
 #include "core/utils/log.h"
 #include "core/utils/slices.h"
@@ -20,7 +21,6 @@ namespace dk {
 
 namespace {
 
-const QString kPaid = QStringLiteral("paid");
 const QString kGames = QStringLiteral("games");
 
 // One stored game with a server id, as the merge needs to know it.
@@ -45,7 +45,7 @@ StoredByServerId storedByServerId(QSqlDatabase &db, qint64 club)
         LocalRef ref;
         ref.id = row.value(u"id").toLongLong();
         ref.pending = row.value(u"is_synced").toLongLong() == 0;
-        ref.paid = row.value(u"status").toString() == kPaid;
+        ref.paid = row.value(u"status").toString() == GameStatus::paid;
         ref.ended = !row.value(u"end_time").isNull();
         if (!ref.pending) {
             try {
@@ -242,7 +242,7 @@ private:
         m_maybeStored->adopt(*own, *server.serverId);
         if (stillAsSent<GameModel>(m_db, kGames, *own, m_sentMatch)) {
             game_rows::takeListed(m_db, own->localId, server);
-            refs.append({own->localId, false, synced.status == kPaid, synced.endTime.has_value(), synced});
+            refs.append({own->localId, false, synced.isPaid(), synced.endTime.has_value(), synced});
         } else {
             refs.append({own->localId, true, false, false, std::nullopt});
         }
@@ -253,7 +253,7 @@ private:
     void insertNew(const GameModel &synced, QList<LocalRef> &refs)
     {
         const QVariant newId = m_insert->run(game_rows::valuesOf(game_rows::rowOf(synced))).lastInsertId();
-        refs.append({newId.toLongLong(), false, synced.status == kPaid, synced.endTime.has_value(), synced});
+        refs.append({newId.toLongLong(), false, synced.isPaid(), synced.endTime.has_value(), synced});
         ++m_result.inserted;
     }
 
@@ -265,7 +265,7 @@ private:
             ++m_result.keptPending;
             return;
         }
-        const bool keepPayment = local.paid && server.status != kPaid;
+        const bool keepPayment = local.paid && !server.isPaid();
         const bool keepEnd = local.ended && !server.endTime;
         // Nothing is written for a game the back-end holds as it is stored here.
         if (local.stored && *local.stored == synced) {
@@ -281,7 +281,7 @@ private:
             values << local.id;
             m_update->run(values);
         }
-        local.paid = local.paid || server.status == kPaid;
+        local.paid = local.paid || server.isPaid();
         local.ended = local.ended || server.endTime.has_value();
         ++m_result.updated;
     }

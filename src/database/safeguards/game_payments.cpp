@@ -1,5 +1,6 @@
 #include "database/safeguards/game_payments.h"
 
+#include "core/constants/record_texts.h"
 #include "core/models/table_model.h"
 #include "core/network/api_exception.h"
 #include "core/utils/error_text.h"
@@ -24,8 +25,6 @@ namespace game_payments {
 
 namespace {
 
-const QString kPaid = QStringLiteral("paid");
-
 QString placeholders(qsizetype n)
 {
     QStringList marks;
@@ -42,27 +41,27 @@ BillPaid payInTransaction(QSqlDatabase &db, const BillPayment &p)
 
     // Every game of the bill is still there, unpaid, on the bill's ticket.
     QVariantList check = ids;
-    check << p.ticketId;
+    check << GameStatus::unpaid << p.ticketId;
     QSqlQuery count = sql::exec(
-        db, QStringLiteral("SELECT COUNT(*) FROM games WHERE ") + in + QStringLiteral(" AND status = 'unpaid' AND ticket_id = ?"),
+        db, QStringLiteral("SELECT COUNT(*) FROM games WHERE ") + in + QStringLiteral(" AND status = ? AND ticket_id = ?"),
         check);
     const qint64 unpaid = count.next() ? count.value(0).toLongLong() : 0;
     if (unpaid != ids.size()) throw BillNotPaid("the bill has changed since it was shown (a game is gone, paid or re-ticketed)");
 
     BillPaid result;
-    if (p.paymentMode == QStringLiteral("khata")) {
+    if (p.paymentMode == PaymentModeText::khata) {
         if (!p.debtorId) throw BillNotPaid("a khata payment needs a member");
         result.debtor = member_balance::addDebtIn(db, *p.debtorId, p.debt, p.updatedAt);
         if (!result.debtor) throw BillNotPaid("the member's debt could not be stored");
     }
     keepTakenHere(db, p.gameIds, p);
 
-    QVariantList mark{p.paymentMode};
-    mark << ids << p.ticketId;
+    QVariantList mark{GameStatus::paid, p.paymentMode};
+    mark << ids << GameStatus::unpaid << p.ticketId;
     const QSqlQuery paid = sql::exec(
         db,
-        QStringLiteral("UPDATE games SET status = 'paid', payment_mode = ?, is_synced = 0 WHERE ") + in +
-            QStringLiteral(" AND status = 'unpaid' AND ticket_id = ?"),
+        QStringLiteral("UPDATE games SET status = ?, payment_mode = ?, is_synced = 0 WHERE ") + in +
+            QStringLiteral(" AND status = ? AND ticket_id = ?"),
         mark);
     if (paid.numRowsAffected() != ids.size()) throw BillNotPaid("the bill has changed since it was shown");
     return result;
@@ -91,7 +90,7 @@ std::optional<PaidElsewhere> takePaidElsewhereIn(QSqlDatabase &db, qint64 localI
 
     // The khata bill taken here is undone: the other counter's payment stands.
     const QVariant debtor = payment.value(QStringLiteral("debtor_id"));
-    if (paid.modeHere == QStringLiteral("khata") && !debtor.isNull()) {
+    if (paid.modeHere == PaymentModeText::khata && !debtor.isNull()) {
         const std::optional<MemberModel> member = member_balance::addDebtIn(db, debtor.toLongLong(), -paid.amount, isoNow());
         if (member) paid.debtorName = member->name;
     }
@@ -120,11 +119,11 @@ void keepTakenHere(QSqlDatabase &db, const QList<qint64> &gameIds, const BillPay
     if (gameIds.isEmpty()) return;
     QVariantList values;
     for (qint64 id : gameIds) values << id;
-    values << p.ticketId;
+    values << GameStatus::unpaid << p.ticketId;
     const auto rows = sql::select(db,
                                   QStringLiteral("SELECT id, COALESCE(total_price, 0) AS total FROM games WHERE id IN (") +
                                       placeholders(gameIds.size()) +
-                                      QStringLiteral(") AND status = 'unpaid' AND ticket_id = ? ORDER BY id"),
+                                      QStringLiteral(") AND status = ? AND ticket_id = ? ORDER BY id"),
                                   values);
     double bill = 0;
     for (const QVariantMap &r : rows) bill += r.value(QStringLiteral("total")).toDouble();
@@ -149,7 +148,7 @@ void keepTakenHere(QSqlDatabase &db, const QList<qint64> &gameIds, const BillPay
 
 void afterPush(QSqlDatabase &db, qint64 localId, const GameModel &pushed)
 {
-    if (pushed.status == kPaid) sql::exec(db, QStringLiteral("DELETE FROM payments_here WHERE game_id = ?"), {localId});
+    if (pushed.isPaid()) sql::exec(db, QStringLiteral("DELETE FROM payments_here WHERE game_id = ?"), {localId});
 }
 
 QCoro::Task<BillPaid> pay(BillPayment payment)
@@ -200,11 +199,11 @@ game_payments::CopyThere game_payments::copyIn(const GameService::ServerGames &h
     auto copy = std::find_if(history.games.cbegin(), history.games.cend(),
                              [serverId](const GameModel &g) { return g.serverId == serverId; });
     // (Its own record may still be there, unpaid, until its deletion.)
-    const bool ownUnpaid = copy != history.games.cend() && copy->status != QLatin1String("paid");
+    const bool ownUnpaid = copy != history.games.cend() && !copy->isPaid();
     if (copy == history.games.cend() || (ownUnpaid && recordPerPush)) {
         const auto sameGame = [&game](const GameModel &g) { return g.startTime == game.startTime; };
         const auto paid = std::find_if(history.games.cbegin(), history.games.cend(),
-                                       [&](const GameModel &g) { return sameGame(g) && g.status == QLatin1String("paid"); });
+                                       [&](const GameModel &g) { return sameGame(g) && g.isPaid(); });
         if (paid != history.games.cend()) copy = paid;
         else if (!ownUnpaid) copy = std::find_if(history.games.cbegin(), history.games.cend(), sameGame);
     }
@@ -271,7 +270,7 @@ QCoro::Task<GamePayments::BeforePush> GamePayments::readFirst(SessionPass under,
         // This counter's own push of its payment, sent before with its reply lost, left it so.
         const bool ours = payment && payment->sent && there.copy && there.copy->ticketId == payment->ticketId
                           && there.copy->paymentMode == payment->mode;
-        if (there.copy && there.copy->status == QLatin1String("paid") && !ours) {
+        if (there.copy && there.copy->isPaid() && !ours) {
             const std::optional<PaidElsewhere> taken = co_await game_payments::takePaidElsewhere(localId, game, *there.copy);
             if (!taken) co_return BeforePush::Waits; // changed here meanwhile: decided at the next push
             logTakenThere(localId, *taken, payment != nullptr);

@@ -34,7 +34,7 @@ struct BillPayment
 {
     QList<qint64> gameIds;   // the bill's games as they were shown
     qint64 ticketId = 0;     // the ticket they all carry
-    QString paymentMode;     // "cash" or "khata"
+    QString paymentMode;     // PaymentModeText::cash or ::khata
     // The amount taken (shared out over the games by their totals and kept with them until
     // the back-end holds their payment); none: each game's own total.
     std::optional<double> amount;

@@ -1,5 +1,6 @@
 #include "database/safeguards/member_balance.h"
 
+#include "core/constants/record_texts.h"
 #include "core/utils/json_value.h"
 #include "core/utils/time_utils.h"
 #include "database/database_helper.h"
@@ -131,7 +132,7 @@ double BalancePush::writtenOver(const MemberModel &readAfter) const
     const QList<HistoryEntry> &lines = readAfter.history.entries();
     std::optional<qsizetype> own;
     for (qsizetype i = ledgerLines; i < lines.size(); ++i) {
-        if (lines[i].type == QLatin1String("payment") || !sameAmount(lines[i].balanceAfter, sent)) continue;
+        if (lines[i].type == LedgerEntryType::payment || !sameAmount(lines[i].balanceAfter, sent)) continue;
         if (own) return 0;
         own = i;
     }
@@ -234,7 +235,7 @@ PaymentInDoubt::Seen PaymentInDoubt::seenIn(const MemberModel &readBack) const
         return Seen::Unclear;
     QList<HistoryEntry> payments;
     for (qsizetype i = ledgerBefore.size(); i < after.size(); ++i)
-        if (after[i].type == QLatin1String("payment") && sameAmount(std::fabs(after[i].amount), amount)) payments << after[i];
+        if (after[i].type == LedgerEntryType::payment && sameAmount(std::fabs(after[i].amount), amount)) payments << after[i];
     if (payments.isEmpty()) {
         // Lines were written, none of them this payment; with none at all, a back-end that
         // writes no lines may still have taken it unless the balance stands where it was.

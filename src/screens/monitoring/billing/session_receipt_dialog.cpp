@@ -164,7 +164,7 @@ QWidget *SessionReceiptDialog::buildBody(const SessionBill &bill)
     amount->setObjectName(QStringLiteral("billAmount"));
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount, 0, Qt::AlignRight);
-    const bool khata = bill.paymentMode == ReceiptPaymentMode::khata;
+    const bool khata = bill.paymentMode == LocalPaymentMode::khata;
     auto *badge = new Chip(khata ? QStringLiteral("ADDED TO KHATA") : QStringLiteral("CASH RECEIVED"),
                            ChipLook::pill(tone::color(khata ? tone::amberDeep : tone::greenDeep),
                                           tone::color(khata ? tone::amberTint : tone::syncedTint), interFont(10, 700), 6, 3));

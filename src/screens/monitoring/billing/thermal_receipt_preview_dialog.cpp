@@ -326,7 +326,7 @@ ThermalReceiptPreviewDialog::ThermalReceiptPreviewDialog(SessionBill bill)
     pl->addWidget(row(QStringLiteral("Sub Total"), ThermalPrinterService::money(m_bill.amount)));
     pl->addWidget(row(QStringLiteral("Total"), ThermalPrinterService::money(m_bill.amount), true));
     pl->addSpacing(4);
-    pl->addWidget(new PaperText(m_bill.paymentMode == ReceiptPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
+    pl->addWidget(new PaperText(m_bill.paymentMode == LocalPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
                                                                                 : QStringLiteral("ADDED TO KHATA (UDHAAR)"),
                                 {}));
     pl->addWidget(divider(full));
@@ -393,7 +393,7 @@ ReceiptJob ThermalReceiptPreviewDialog::printJob() const
     job.games = m_bill.games;
     job.amount = m_bill.amount;
     job.canteenItems = m_bill.canteenItems;
-    job.paymentLabel = m_bill.paymentMode == ReceiptPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
+    job.paymentLabel = m_bill.paymentMode == LocalPaymentMode::cash ? QStringLiteral("CASH RECEIVED")
                                                                       : QStringLiteral("ADDED TO KHATA");
     job.customerName = m_bill.customer();
     job.clubName = profile ? profile->clubName : kProduct;

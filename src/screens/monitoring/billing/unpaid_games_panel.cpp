@@ -589,7 +589,7 @@ QCoro::Task<> UnpaidGamesPanel::confirm(QPointer<UnpaidGamesPanel> panel, QPoint
     bill.amount = amount;
     bill.canteenItems = s.canteenItems;
     bill.member = s.payer;
-    bill.paymentMode = receiptModeOf(mode);
+    bill.paymentMode = mode;
     if (window) SessionReceiptDialog::show(window, bill);
     if (panel) emit panel->paymentFinished(true);
 }

@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/game_history_tab/history_model.h"
 
+#include "core/constants/record_texts.h"
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
 
 namespace dk::game_history {
@@ -54,7 +55,7 @@ QVariant HistoryModel::data(const QModelIndex &idx, int role) const
     case Duration: return look.texts->timeSpan + QStringLiteral(" ( ") + look.texts->duration + QStringLiteral(" )");
     case SessionTotal: return look.texts->total;
     case Date: return look.texts->date;
-    case Status: return look.status == QLatin1String("paid") ? QStringLiteral("PAID") : QStringLiteral("UNPAID");
+    case Status: return look.status == GameStatus::paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID");
     case Sync: return look.first.serverId ? QStringLiteral("Synced") : QStringLiteral("Pending");
     default: return QString();
     }

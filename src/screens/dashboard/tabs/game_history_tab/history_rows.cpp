@@ -129,7 +129,7 @@ void HistoryIndex::setGames(const QList<GameModel> &games, const QDateTime &now)
         MergedRow &m = m_merged[size_t(merged)];
         Span &span = spans[size_t(merged)];
         m.totalPrice += g.totalPrice.value_or(0);
-        if (g.status != QLatin1String("paid")) m.status = QStringLiteral("unpaid");
+        if (!g.isPaid()) m.status = GameStatus::unpaid;
         if (!g.startTime || start != kNoTime) {
             const qint64 k = g.startTime ? start : nowKey;
             if (span.earliest < 0 || k < span.earliestKey) span.earliest = i, span.earliestKey = k;
@@ -154,7 +154,7 @@ void HistoryIndex::setGames(const QList<GameModel> &games, const QDateTime &now)
                 Row &row = m_rows[size_t(it.value())];
                 if (row.merged < 0) {
                     row.merged = int(m_merged.size());
-                    m_merged.push_back(MergedRow{0, std::nullopt, std::nullopt, QStringLiteral("paid")});
+                    m_merged.push_back(MergedRow{0, std::nullopt, std::nullopt, GameStatus::paid});
                     spans.emplace_back();
                     join(row.merged, row.first, starts[size_t(row.first)], ends[size_t(row.first)]);
                 }

@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/game_history_tab/history_table_view.h"
 
+#include "core/constants/record_texts.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
 #include "screens/dashboard/tabs/game_history_tab/history_paint.h"
@@ -73,7 +74,7 @@ public:
             drawElided(*p, cell, look.texts->date, interFont(12, 400), tone::ink);
             break;
         case HistoryModel::Status:
-            if (look.status == QLatin1String("paid"))
+            if (look.status == GameStatus::paid)
                 drawChip(*p, QPointF(cell.left(), cy), QStringLiteral("PAID"), tone::green, tone::greenPale,
                          interFont(10, 700), 6, Qt::AlignVCenter);
             else

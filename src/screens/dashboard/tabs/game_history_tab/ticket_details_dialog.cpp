@@ -177,7 +177,7 @@ QWidget *TicketDetailsDialog::gameCard(const GameModel &g, const QHash<qint64, Q
     QLabel *name = interLabel(names.value(g.tableId, TableModel::unknownName(g.tableId)), 14, 600,
                                    tone::color(tone::softFill));
     name->setObjectName(QStringLiteral("gameTable"));
-    l->addWidget(rowOf({name, nullptr, chipLabel(g.status == QLatin1String("paid"))}));
+    l->addWidget(rowOf({name, nullptr, chipLabel(g.isPaid())}));
     l->addWidget(interLabel(g.gameType, 12, 400, tone::faint));
     l->addWidget(new WrapRow({labelled(QStringLiteral("Mode"), g.playerMode),
                               labelled(QStringLiteral("Time"),

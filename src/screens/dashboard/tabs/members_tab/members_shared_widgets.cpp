@@ -1,5 +1,6 @@
 #include "screens/dashboard/tabs/members_tab/members_shared_widgets.h"
 
+#include "core/constants/record_texts.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/tones.h"
@@ -80,12 +81,12 @@ QString fmtDate(const QString &text)
 QString entryAmountText(const HistoryEntry &e)
 {
     const QString digits = money::whole(std::abs(e.amount));
-    return (e.type == QLatin1String("payment") ? QStringLiteral("-") : QStringLiteral("+")) + digits;
+    return (e.type == LedgerEntryType::payment ? QStringLiteral("-") : QStringLiteral("+")) + digits;
 }
 
 QColor entryAmountColor(const HistoryEntry &e)
 {
-    return e.type == QLatin1String("payment") ? tone::color(tone::green) : tone::color(tone::red);
+    return e.type == LedgerEntryType::payment ? tone::color(tone::green) : tone::color(tone::red);
 }
 
 QString entryBalanceText(const HistoryEntry &e)
