@@ -504,7 +504,7 @@ void UnpaidGamesPanel::printTicket(const UnpaidBill &bill)
     QPointer<QWidget> window = this->window();
     const Snapshot s = *snapshot;
     ConfirmAmountDialog::show(
-        this, s.payer, s.payer.has_value(),
+        this, s.payer,
         [self, window, s](double amount, LocalPaymentMode mode) { confirm(self, window, s, amount, mode); }, s.amount);
 }
 
