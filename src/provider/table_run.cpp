@@ -59,6 +59,46 @@ TableRun::TableRun(TableRuns &runs, const TableModel &table)
 {
 }
 
+namespace {
+
+[[maybe_unused]] const char *nameOf(TableRun::State state)
+{
+    switch (state) {
+    case TableRun::State::Restoring: return "Restoring";
+    case TableRun::State::Idle: return "Idle";
+    case TableRun::State::Storing: return "Storing";
+    case TableRun::State::Running: return "Running";
+    case TableRun::State::Stopping: return "Stopping";
+    case TableRun::State::Clearing: return "Clearing";
+    }
+    return "?";
+}
+
+// The moves a run makes, each with what makes it.
+[[maybe_unused]] bool canMove(TableRun::State from, TableRun::State to)
+{
+    using S = TableRun::State;
+    switch (from) {
+    case S::Restoring: return to == S::Idle || to == S::Running;                     // restored: no open row, its open row
+    case S::Idle: return to == S::Storing || to == S::Running;                       // START, another counter's row
+    case S::Storing: return to == S::Running || to == S::Idle || to == S::Stopping;  // stored, not stored, STOP
+    case S::Running: return to == S::Stopping || to == S::Idle;                      // STOP, ended/gone/moved elsewhere
+    case S::Stopping: return to == S::Clearing || to == S::Running || to == S::Idle; // ended (or not stored), not ended, ended/gone elsewhere
+    case S::Clearing: return to == S::Idle || to == S::Running;                      // no further open row, the next one
+    }
+    return false;
+}
+
+} // namespace
+
+void TableRun::moveTo(State next)
+{
+    Q_ASSERT_X(canMove(m_state, next), "TableRun::moveTo",
+               qPrintable(QStringLiteral("table %1: %2 to %3").arg(m_tableId).arg(QLatin1String(nameOf(m_state)), QLatin1String(nameOf(next)))));
+    m_state = next;
+    emit changed();
+}
+
 GameProvider &TableRun::games() const { return m_runs.games(); }
 
 void TableRun::setTable(const TableModel &table)
@@ -134,7 +174,6 @@ bool TableRun::start()
     const QDateTime now = Clock::now();
     const QString startText = GameProvider::formatTime(now);
 
-    m_running = true;
     m_rowStart = startText;
     m_startedAt = now;
     m_startedAtMs = now.toMSecsSinceEpoch();
@@ -148,7 +187,6 @@ bool TableRun::start()
     m_gameId.reset();
     m_timeUp = false;
     m_blink = false;
-    m_createPending = true;
 
     // Always a fresh session: whatever an earlier game left behind is not billed again.
     games().startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, m_rateType, now});
@@ -163,8 +201,8 @@ bool TableRun::start()
     row.status = GameStatus::unpaid;
     row.isSynced = 0;
     m_created = std::make_shared<AsyncEvent>();
+    moveTo(State::Storing);
     storeRow(row, m_created);
-    emit changed();
     return true;
 }
 
@@ -177,7 +215,6 @@ QCoro::Task<> TableRun::storeRow(GameModel row, std::shared_ptr<AsyncEvent> done
         done->set();
         co_return;
     }
-    m_createPending = false;
     if (stored && stored->id) {
         m_gameId = stored->id;
         logLine(QStringLiteral("[GAME START] Table=%1 localId=%2 serverId=%3 time=%4")
@@ -187,13 +224,15 @@ QCoro::Task<> TableRun::storeRow(GameModel row, std::shared_ptr<AsyncEvent> done
         // A member or canteen items chosen while the row was being stored go into it now.
         if (m_member || !m_items.isEmpty()) writeLines();
         done->set();
-        emit changed();
+        // A STOP given meanwhile goes on from here (done).
+        if (m_state == State::Storing) moveTo(State::Running);
+        else emit changed();
         m_runs.scheduleFollow();
         co_return;
     }
     logLine(QStringLiteral("[GAME START] FAILED to save game locally"));
-    becomeIdle();
-    emit changed();
+    forgetGame();
+    moveTo(m_state == State::Stopping ? State::Clearing : State::Idle);
     emit failed(kNotSaved);
     emit m_runs.failed(m_tableId, kNotSaved);
     done->set();
@@ -387,16 +426,15 @@ QCoro::Task<> TableRun::readRowLines()
     for (;;) {
         const quint64 writes = m_linesWrites;
         const RowRead stored = co_await readStoredRow(gameId);
-        if (!self || !stored.read || !m_running || m_gameId != gameId || !stored.row || !stored.row->isRunning()) co_return;
+        if (!self || !stored.read || !isRunning() || m_gameId != gameId || !stored.row || !stored.row->isRunning()) co_return;
         if (m_linesWrites != writes) continue;
         takeRowLines(*stored.row);
         co_return;
     }
 }
 
-void TableRun::becomeIdle()
+void TableRun::forgetGame()
 {
-    m_running = false;
     m_startedAt.reset();
     m_member.reset();
     m_memberId.reset();
@@ -404,55 +442,47 @@ void TableRun::becomeIdle()
     m_gameId.reset();
     m_timeUp = false;
     m_blink = false;
-    m_createPending = false;
 }
 
 QCoro::Task<bool> TableRun::stop()
 {
-    if (!m_running || m_stopping) co_return false;
+    if (m_state != State::Storing && m_state != State::Running) co_return false;
     QPointer<TableRun> self(this);
-    m_stopping = true;
+    const bool storing = m_state == State::Storing;
     // The end, and with it the bill, is the moment STOP was given, whatever the look at the
     // back-end and the store take after it.
     const HeldClock held(games(), m_tableId);
-    emit changed();
+    moveTo(State::Stopping);
 
     // A STOP given while the row is still being stored waits for it and then ends that row.
-    if (m_createPending && m_created) {
+    if (storing) {
         const std::shared_ptr<AsyncEvent> created = m_created;
         co_await created->wait();
         if (!self) co_return false;
     }
-    if (!m_running || !m_gameId) { // the store failed: the run is idle already
-        m_stopping = false;
-        emit changed();
+    if (m_state == State::Clearing) { // the store failed: nothing is left to stop
+        moveTo(State::Idle);
         co_return false;
     }
+    // Nothing but this STOP moves the run on from here.
+    const qint64 gameId = *m_gameId;
     {
         // Another counter may have stopped it since this counter last pulled: no second bill.
-        const qint64 gameId = *m_gameId;
         QList<qint64> game{gameId};
         const std::optional<EndedThere> there = co_await games().endedElsewhere(std::move(game), true);
         if (!self) co_return false;
         if (there) {
-            m_stopping = false;
             release(GameProvider::endedElsewhereText(*there) + notBilledText(there->game));
             co_return false;
         }
         // What another counter added to the game is billed with it.
         co_await readRowLines();
         if (!self) co_return false;
-        if (!m_running || m_gameId != gameId) {
-            m_stopping = false;
-            emit changed();
-            co_return false;
-        }
     }
 
     // The end as the session's clock has it: its start and the time played up to STOP.
     const QString endText = GameProvider::formatTime(now());
     const double total = billTotal();
-    const qint64 gameId = *m_gameId;
     logLine(QStringLiteral("[GAME STOP] Table=%1 localId=%2 endTime=%3 totalPrice=%4")
                 .arg(m_tableId)
                 .arg(gameId)
@@ -482,7 +512,6 @@ QCoro::Task<bool> TableRun::stop()
         }
         if (!self) co_return false;
         if (read && !row) { // deleted on another counter meanwhile: nothing is left to bill
-            m_stopping = false;
             letGo(kGoneText);
             co_return false;
         }
@@ -490,8 +519,7 @@ QCoro::Task<bool> TableRun::stop()
     }
     if (!ended) {
         logLine(QStringLiteral("[GAME STOP] ERROR updating SQLite: ") + holder.error().value_or(kNotStopped));
-        m_stopping = false;
-        emit changed();
+        moveTo(State::Running);
         emit failed(kNotStopped);
         emit m_runs.failed(m_tableId, kNotStopped);
         co_return false;
@@ -510,24 +538,10 @@ QCoro::Task<bool> TableRun::stop()
                              {"finalTotalPrice", total},
                              {"startedAt", m_startedAt ? QVariant(formatIsoLocal(*m_startedAt)) : QVariant()},
                              {"endedAt", endText}};
-    becomeIdle();
-    emit changed();
-    co_await clearSessionOf(m_tableId);
+    forgetGame();
+    moveTo(State::Clearing);
+    co_await takeUpNextRow();
     if (!self) co_return true;
-    if (m_waiting > 0) {
-        // The table's next open row comes onto the run before it takes a START.
-        QList<GameModel> running;
-        try {
-            running = co_await GameRepository::instance().getRunning();
-        } catch (const std::exception &e) {
-            logLine(QStringLiteral("[GAME] Running games not read: ") + errorText(e));
-        }
-        if (!self) co_return true;
-        co_await takeUpOpenRow(std::move(running));
-        if (!self) co_return true;
-    }
-    m_stopping = false;
-    emit changed();
     m_runs.scheduleFollow();
     GameProvider::log(QStringLiteral("END GAME FINAL"), summary);
     // The bill is payable at once; the pull of the games may take a while.
@@ -543,7 +557,7 @@ QCoro::Task<bool> TableRun::stop()
 
 void TableRun::tick()
 {
-    if (m_running && m_startedAt) {
+    if (isRunning() && m_startedAt) {
         const qint64 limit = m_table.defaultMinutes.value_or(0);
         if (limit > 0) {
             const qint64 elapsed = elapsedSeconds();
@@ -580,44 +594,93 @@ void TableRun::resolveMember()
 QCoro::Task<> TableRun::restore()
 {
     QPointer<TableRun> self(this);
+    const qint64 tableId = m_tableId; // (the failure may come once the run went)
     try {
-        co_await games().loadSession(m_tableId);
+        co_await games().loadSession(tableId);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("[SESSION] Live session of table %1 not restored: %2").arg(m_tableId).arg(errorText(e)));
+        logLine(QStringLiteral("[SESSION] Live session of table %1 not restored: %2").arg(tableId).arg(errorText(e)));
     }
     if (!self) co_return;
-    QList<GameModel> running = co_await m_runs.runningGames();
+    const QList<GameModel> running = co_await m_runs.runningGames();
     if (!self) co_return;
-    co_await takeUpOpenRow(std::move(running));
+    QList<GameModel> open = openRowsOf(running);
+    if (open.isEmpty()) {
+        moveTo(State::Idle);
+        co_await dropLeftSession();
+        if (!self) co_return;
+    } else {
+        const GameModel row = open.takeFirst();
+        showRow(row, open);
+        moveTo(State::Running);
+    }
     // Rows that came in since the stored ones were read.
-    if (self) m_runs.scheduleFollow();
+    m_runs.scheduleFollow();
 }
 
-QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
+QCoro::Task<> TableRun::takeUpPulledRow()
+{
+    // As the store holds it now: the holder's list may be older than the store.
+    QPointer<TableRun> self(this);
+    const QList<GameModel> running = co_await m_runs.runningGames();
+    if (!self || m_state != State::Idle) co_return;
+    QList<GameModel> open = openRowsOf(running);
+    if (open.isEmpty()) {
+        m_waiting = 0;
+        co_await dropLeftSession();
+        co_return;
+    }
+    const GameModel row = open.takeFirst();
+    showRow(row, open);
+    moveTo(State::Running);
+}
+
+QCoro::Task<> TableRun::takeUpNextRow()
 {
     QPointer<TableRun> self(this);
-    GameProvider &holder = games();
-    // Newest first: this table's open rows, oldest first.
+    co_await clearSessionOf(m_tableId);
+    if (!self) co_return;
+    if (m_waiting > 0) {
+        QList<GameModel> running;
+        try {
+            running = co_await GameRepository::instance().getRunning();
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("[GAME] Running games not read: ") + errorText(e));
+        }
+        if (!self) co_return;
+        QList<GameModel> open = openRowsOf(running);
+        if (!open.isEmpty()) {
+            const GameModel row = open.takeFirst();
+            showRow(row, open);
+            moveTo(State::Running);
+            co_return;
+        }
+        m_waiting = 0;
+        co_await dropLeftSession();
+        if (!self) co_return;
+    }
+    moveTo(State::Idle);
+}
+
+QList<GameModel> TableRun::openRowsOf(const QList<GameModel> &running) const
+{
     QList<GameModel> open;
     for (const GameModel &g : running) {
         if (m_runs.tableOf(g) == m_tableId && g.isRunning() && g.id && !m_runs.isHeldElsewhere(*g.id, this)) open.prepend(g);
     }
-    if (open.isEmpty()) {
-        m_restored = true;
-        m_waiting = 0;
-        // A session left without its row would be billed with the next game: drop it.
-        if (holder.sessions().hasSession(m_tableId)) {
-            co_await clearSessionOf(m_tableId);
-        }
-        if (self) emit changed();
-        co_return;
-    }
-    if (m_running) { // started since (cannot happen before the restore, kept as a guard)
-        m_restored = true;
-        co_return;
-    }
+    return open;
+}
 
-    const GameModel row = open.first();
+QCoro::Task<> TableRun::dropLeftSession()
+{
+    if (!games().sessions().hasSession(m_tableId)) co_return;
+    QPointer<TableRun> self(this);
+    co_await clearSessionOf(m_tableId);
+    if (self) emit changed();
+}
+
+void TableRun::showRow(const GameModel &row, const QList<GameModel> &waiting)
+{
+    GameProvider &holder = games();
     const std::optional<TableSession> session = holder.sessions().session(m_tableId);
     std::optional<QDateTime> start = row.startTime ? parseStoredTime(*row.startTime) : std::nullopt;
     if (!start) {
@@ -628,7 +691,6 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
                           .arg(m_table.tableName, row.startTime.value_or(QStringLiteral("none")),
                                GameProvider::formatTime(*start)));
     }
-    m_running = true;
     m_startedAt = *start;
     m_startedAtMs = start->toMSecsSinceEpoch();
     m_gameType = row.gameType;
@@ -662,19 +724,7 @@ QCoro::Task<> TableRun::takeUpOpenRow(QList<GameModel> running)
 
     // The table's further open rows wait for this game's STOP, one after the other.
     m_rowStart = row.startTime.value_or(QStringLiteral("none"));
-    open.removeFirst();
-    setWaiting(open);
-    m_restored = true;
-    emit changed();
-}
-
-QCoro::Task<> TableRun::takeUpStoredRow()
-{
-    // As the store holds it now: the holder's list may be older than the store.
-    QPointer<TableRun> self(this);
-    QList<GameModel> running = co_await m_runs.runningGames();
-    if (!self || m_running || m_stopping || m_createPending) co_return;
-    co_await takeUpOpenRow(std::move(running));
+    setWaiting(waiting);
 }
 
 void TableRun::setWaiting(const QList<GameModel> &rows)
@@ -683,9 +733,8 @@ void TableRun::setWaiting(const QList<GameModel> &rows)
     QString before = m_rowStart;
     for (const GameModel &g : rows) {
         const QString start = g.startTime.value_or(QStringLiteral("none"));
-        if (g.id && !m_runs.m_toldWaiting.contains(*g.id)) {
-            m_runs.m_toldWaiting.insert(*g.id);
-            m_runs.notice(*g.id, QStringLiteral("%1 has a further open game, started %2; it comes back on the table after the "
+        if (g.id) {
+            m_runs.noticeWaiting(*g.id, QStringLiteral("%1 has a further open game, started %2; it comes back on the table after the "
                                                 "STOP of the game started %3.")
                                      .arg(m_table.tableName, start, before));
         }
@@ -725,11 +774,11 @@ QString TableRun::notBilledText(const GameModel &ended) const
 
 void TableRun::release(const QString &notice)
 {
-    if (!m_running) return;
+    if (m_state != State::Running && m_state != State::Stopping) return;
     m_runs.notice(m_gameId.value_or(0), notice);
-    becomeIdle();
+    forgetGame();
     m_waiting = 0;
-    emit changed();
+    moveTo(State::Idle);
     clearSessionOf(m_tableId);
     m_runs.scheduleFollow();
 }
@@ -743,11 +792,35 @@ void TableRun::handOver(const GameModel &row)
                 .arg(m_tableId)
                 .arg(m_runs.tableOf(row)));
     const qint64 from = m_tableId;
-    becomeIdle();
+    forgetGame();
     m_waiting = 0;
     if (!games().moveSession(from, m_runs.tableOf(row))) clearSessionOf(from);
-    emit changed();
+    moveTo(State::Idle);
     m_runs.scheduleFollow();
+}
+
+void TableRun::followRow(const GameModel *row, const QList<GameModel> &freeRows, qint64 reads)
+{
+    if (m_state == State::Idle) {
+        if (!freeRows.isEmpty()) takeUpPulledRow();
+        return;
+    }
+    // A run restoring, storing or stopping looks again once that has ended.
+    if (m_state != State::Running) return;
+    if (!row) {
+        // Not in the list (a table's history may have brought it in): the store tells.
+        checkRow(reads);
+        return;
+    }
+    if (!row->isRunning()) letGo(kEndedText, row);
+    else if (m_runs.tableOf(*row) != m_tableId) handOver(*row);
+    else {
+        if (rowLinesDiffer(*row)) readRowLines();
+        // Oldest first, as they will come onto the run.
+        QList<GameModel> waiting = freeRows;
+        std::reverse(waiting.begin(), waiting.end());
+        setWaiting(waiting);
+    }
 }
 
 QCoro::Task<> TableRun::checkRow(qint64 reads)
@@ -759,7 +832,7 @@ QCoro::Task<> TableRun::checkRow(qint64 reads)
     const RowRead stored = co_await readStoredRow(gameId);
     if (!stored.read) co_return;
     const std::optional<GameModel> &row = stored.row;
-    if (!self || !m_running || m_gameId != gameId || m_stopping) co_return;
+    if (!self || m_state != State::Running || m_gameId != gameId) co_return;
     if (!row) letGo(kGoneText);
     else if (!row->isRunning()) letGo(kEndedText, &*row);
     else if (m_runs.tableOf(*row) != m_tableId) handOver(*row);
@@ -807,7 +880,7 @@ TableRuns::TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberP
 bool TableRuns::isHeldElsewhere(qint64 gameId, const TableRun *by) const
 {
     for (const TableRun *r : std::as_const(m_runs)) {
-        if (r != by && r->m_running && r->m_gameId == gameId) return true;
+        if (r != by && r->isRunning() && r->currentGameId() == gameId) return true;
     }
     return false;
 }
@@ -836,7 +909,7 @@ void TableRuns::followRows()
     const QList<GameModel> games = m_games.games();
     QSet<qint64> held;
     for (const TableRun *r : std::as_const(m_runs)) {
-        if (r->m_running && r->m_gameId) held.insert(*r->m_gameId);
+        if (r->isRunning() && r->currentGameId()) held.insert(*r->currentGameId());
     }
     QHash<qint64, const GameModel *> byId;
     QHash<qint64, QList<GameModel>> free; // by table: open rows no run shows, newest first
@@ -847,27 +920,8 @@ void TableRuns::followRows()
     }
     const QList<TableRun *> runs = m_runs.values();
     for (TableRun *r : runs) {
-        if (!r->m_restored || r->m_stopping || r->m_createPending) continue;
-        if (!r->m_running) {
-            if (free.contains(r->m_tableId)) r->takeUpStoredRow();
-            continue;
-        }
-        if (!r->m_gameId) continue;
-        const GameModel *row = byId.value(*r->m_gameId);
-        if (!row) {
-            // Not in the list (a table's history may have brought it in): the store tells.
-            r->checkRow(m_games.reads());
-            continue;
-        }
-        if (!row->isRunning()) r->letGo(TableRun::kEndedText, row);
-        else if (tableOf(*row) != r->m_tableId) r->handOver(*row);
-        else {
-            if (r->rowLinesDiffer(*row)) r->readRowLines();
-            // Oldest first, as they will come onto the run.
-            QList<GameModel> waiting = free.value(r->m_tableId);
-            std::reverse(waiting.begin(), waiting.end());
-            r->setWaiting(waiting);
-        }
+        const std::optional<qint64> gameId = r->currentGameId();
+        r->followRow(gameId ? byId.value(*gameId) : nullptr, free.value(r->tableId()), m_games.reads());
     }
 }
 
@@ -950,6 +1004,13 @@ void TableRuns::notice(qint64 gameId, const QString &text)
     logLine(QStringLiteral("[GAME RESTORE] ") + (gameId ? QStringLiteral("localId=%1 ").arg(gameId) : QString()) + text);
     m_notices << text;
     emit noticed();
+}
+
+void TableRuns::noticeWaiting(qint64 gameId, const QString &text)
+{
+    if (m_toldWaiting.contains(gameId)) return;
+    m_toldWaiting.insert(gameId);
+    notice(gameId, text);
 }
 
 QStringList TableRuns::takeNotices()

@@ -76,7 +76,19 @@ public:
     void setPlayerMode(PlayerMode mode);
 
     // --- the running game ---
-    bool isRunning() const { return m_running; }
+    // Where the run is between a restart and a START, STOP and the next START. Every move
+    // goes through moveTo.
+    enum class State {
+        Restoring, // the table's stored open game of a restart is being looked for
+        Idle,      // no game: START begins one
+        Storing,   // a game started here whose row is being stored
+        Running,   // a game with its row
+        Stopping,  // STOP under way (first waiting for the row's store, if that is still on)
+        Clearing,  // STOP has ended the game (or its store failed): the live session is
+                   // cleared and the table's next open row is looked for
+    };
+    State state() const { return m_state; }
+    bool isRunning() const { return m_state == State::Storing || m_state == State::Running || m_state == State::Stopping; }
     std::optional<QDateTime> startedAt() const { return m_startedAt; }
     // Seconds played by the running game up to now (0 when idle).
     qint64 elapsedSeconds() const;
@@ -87,20 +99,22 @@ public:
     std::optional<MemberModel> assignedMember() const { return m_member; }
     QList<SelectedCanteenItem> canteenItems() const { return m_items; }
     std::optional<qint64> currentGameId() const { return m_gameId; }
+    // The running game reached its table's time limit (its alert has sounded); a fact of the
+    // game whatever the run is doing with it, so not a state of its own.
     bool timeUp() const { return m_timeUp; }
     bool blink() const { return m_blink; }
     // The row is being stored / the game is being stopped: STOP, "+ Game" and the pickers
     // do nothing meanwhile (STOP waits for a store under way).
-    bool isCreatePending() const { return m_createPending; }
-    bool isStopping() const { return m_stopping; }
+    bool isCreatePending() const { return m_state == State::Storing || (m_state == State::Stopping && !m_gameId); }
+    bool isStopping() const { return m_state == State::Stopping || m_state == State::Clearing; }
     // The stored game of a restart has been looked for; START does nothing before.
-    bool isRestored() const { return m_restored; }
+    bool isRestored() const { return m_state != State::Restoring; }
     // Whether the table takes new games at all: a table that is not in the table list has a
     // card only for its open game. Whether START would begin one now.
     bool takesNewGames() const;
-    bool canStart() const { return !m_running && !m_stopping && m_restored && takesNewGames(); }
+    bool canStart() const { return m_state == State::Idle && takesNewGames(); }
     // Whether the running face's buttons act.
-    bool acceptsChanges() const { return m_running && !m_stopping; }
+    bool acceptsChanges() const { return m_state == State::Storing || m_state == State::Running; }
     // Further open rows of this table, each to come onto the run after the STOP before it.
     qsizetype waitingRows() const { return m_waiting; }
 
@@ -134,6 +148,20 @@ public:
     // One tick of the clock: the time limit (alert) and the blink.
     void tick();
 
+    // --- what TableRuns tells its runs ---
+    // Made by TableRuns::run, which then begins the restart's restore (once).
+    TableRun(TableRuns &runs, const TableModel &table);
+    // - the restart: the table's open row, as stored, comes back onto the run (the session
+    //   record and the games row reconciled on the restart's road; see the others below).
+    QCoro::Task<> restore();
+    // The game holder's games were read again: `row` is the run's game as that list holds it
+    // (null: not in it, or no game), `freeRows` the table's open rows that no run shows
+    // (newest first). An idle run takes up the oldest; a running one lets its game go when
+    // it ended, went or moved, and takes in the lines another counter added to it.
+    void followRow(const GameModel *row, const QList<GameModel> &freeRows, qint64 reads);
+    // The member list changed: a member known only by id is looked up again.
+    void resolveMember();
+
 signals:
     void changed();
     // Once a second while the table has a card: the clock moved on (the time-up alert and
@@ -143,14 +171,24 @@ signals:
     void failed(const QString &text);
 
 private:
-    friend class TableRuns;
-    TableRun(TableRuns &runs, const TableModel &table);
+    // Moves the run to `next` and tells (changed); a move the run never makes is refused in
+    // debug builds.
+    void moveTo(State next);
 
-    QCoro::Task<> restore();
-    // Puts the oldest of this table's open rows among `running` (newest first) on the run.
-    QCoro::Task<> takeUpOpenRow(QList<GameModel> running);
-    // The same with the open rows as the store holds them now.
-    QCoro::Task<> takeUpStoredRow();
+    // The session record and the games row are reconciled on three roads, one function each:
+    // - the restart (restore, above);
+    // - another counter's row: an open row of this idle table that came in (a pull) is taken up;
+    QCoro::Task<> takeUpPulledRow();
+    // - STOP: once the game has ended, the table's next open row, if one waits, comes on.
+    QCoro::Task<> takeUpNextRow();
+    // This table's open rows among `running` (newest first) that no other run shows, oldest first.
+    QList<GameModel> openRowsOf(const QList<GameModel> &running) const;
+    // Puts `row` (the table's oldest open row) and its live session on the run, the table's
+    // further open rows (`waiting`, oldest first) after it. The run's state is the caller's.
+    void showRow(const GameModel &row, const QList<GameModel> &waiting);
+    // No open row for the table: a live session left without its row would be billed with the
+    // next game, so it goes.
+    QCoro::Task<> dropLeftSession();
     // The run's game as the store holds it now is no longer its to show: ended or gone
     // (`what` says which, for the operator), or moved to another table.
     // `ended`: the row as the other counter ended it; what this run had that its bill lacks
@@ -163,7 +201,7 @@ private:
     void handOver(const GameModel &row);
     // Reads the run's row once per read of the holder's games, when that list lacks it.
     QCoro::Task<> checkRow(qint64 reads);
-    // The table's further open rows (newest first) wait for this game's STOP.
+    // The table's further open rows (oldest first) wait for this game's STOP.
     void setWaiting(const QList<GameModel> &rows);
     QCoro::Task<> storeRow(GameModel row, std::shared_ptr<AsyncEvent> done);
     void writeLines();
@@ -179,8 +217,8 @@ private:
     void takeRowLines(const GameModel &row);
     void seeRowLines(const GameModel &row);
     bool rowLinesDiffer(const GameModel &row) const;
-    void resolveMember();
-    void becomeIdle();
+    // Forgets the game (the fields of the running face); the state is the caller's.
+    void forgetGame();
     QCoro::Task<> clearSessionOf(qint64 tableId);
     void playAlert();
     GameProvider &games() const;
@@ -191,7 +229,7 @@ private:
     std::optional<qint64> m_ruleId;
     PlayerMode m_playerMode = PlayerMode::Single;
 
-    bool m_running = false;
+    State m_state = State::Restoring;
     std::optional<QDateTime> m_startedAt;
     qint64 m_startedAtMs = 0; // m_startedAt since the epoch, kept for the per-second clock
     QString m_gameType;
@@ -210,9 +248,6 @@ private:
     quint64 m_linesWrites = 0; // writes of the lines sent, so that a read can tell one came after it
     bool m_timeUp = false;
     bool m_blink = false;
-    bool m_createPending = false;
-    bool m_stopping = false;
-    bool m_restored = false;
     qsizetype m_waiting = 0;
     qint64 m_rowCheckedAt = -1; // the holder's read in which the row was last looked for
     std::shared_ptr<AsyncEvent> m_created; // set when the row's store has ended
@@ -258,6 +293,18 @@ public:
     // taken once.
     QStringList takeNotices();
 
+    // --- for the runs ---
+    // The stored running games as they are at least since this was asked, read once for the
+    // restores of a start.
+    QCoro::Task<QList<GameModel>> runningGames();
+    // Logs `text` (with the game's local id) and keeps it for the operator.
+    void notice(qint64 gameId, const QString &text);
+    // The same, once for each further open row that waits for a STOP.
+    void noticeWaiting(qint64 gameId, const QString &text);
+    // After the holder's games changed: the open rows no run shows are taken up by their
+    // tables' idle runs, and runs whose game ended, went or moved let it go.
+    void scheduleFollow();
+
     GameProvider &games() const { return m_games; }
     PricelistProvider &pricelists() const { return m_pricelists; }
     MemberProvider &members() const { return m_members; }
@@ -274,18 +321,10 @@ private:
     TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members);
     // Tells of a change of the computer's clock since the last tick (it moves no running game).
     void noteClockChange();
-    friend class TableRun;
-    // The stored running games as they are at least since this was asked, read once for the
-    // restores of a start.
-    QCoro::Task<QList<GameModel>> runningGames();
     // The keyboard requests of the game holder, each taken by its table's run.
     void takeRequests();
-    // Logs `text` (with the game's local id) and keeps it for the operator.
-    void notice(qint64 gameId, const QString &text);
     void findMissingTables();
-    // After the holder's games changed: the open rows no run shows are taken up by their
-    // tables' idle runs, and runs whose game ended, went or moved let it go.
-    void scheduleFollow();
+    // Each run follows the holder's games (scheduleFollow).
     void followRows();
     // The table list read again (a game names a table it does not hold yet, e.g. one its
     // pull brought in); meanwhile no table is told to be missing.
