@@ -362,6 +362,22 @@ private slots:
         QCOMPARE(f.serverList("/api/allmembers").first().toObject().value("current_balance").toDouble(), 700.0);
     }
 
+    // A creation the back-end refused in the background says so on the console under the
+    // record's kind and id, and stays pending for the next synchronisation.
+    void refusedBackgroundPushIsLogged_data() { addKindRows(); }
+    void refusedBackgroundPushIsLogged()
+    {
+        QFETCH(QString, kind);
+        const Kind &k = kinds()[kind];
+        f.overrideRoute("POST", k.createPath, 400);
+        const qint64 localId = await(k.createOne());
+        f.idle();
+        QCOMPARE(f.requestsTo("POST", k.createPath).size(), 1);
+        const QString told = QStringLiteral(" %1: the push in the background failed: ").arg(localId);
+        QTRY_COMPARE(f.logged.filter(QRegularExpression(QStringLiteral("^\\[SYNC\\] "))).filter(told).size(), 1);
+        QCOMPARE(onlyRow(k.table).value("is_synced").toInt(), 0);
+    }
+
     // A second club signing in on this computer sees and pushes none of the first club's rows.
     void anotherClubsRowsStayApart()
     {

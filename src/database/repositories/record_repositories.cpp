@@ -253,7 +253,7 @@ QCoro::Task<MemberModel> MemberRepository::updateMemberDetails(MemberModel membe
     changes.isSynced = 0;
     const MemberModel copy = member.copyWith(changes);
     const std::optional<MemberModel> stored = co_await member_balance::storeDetails(copy);
-    _bgUpdate(*copy.id, pass);
+    pushInBackground(_bgUpdate(*copy.id, pass), *copy.id);
     co_return stored.value_or(copy);
 }
 

@@ -1,13 +1,13 @@
 #include "database/repositories/record_repository.h"
 
-#include "core/utils/operator_notices.h"
-
 #include "core/models/conversion_error.h"
 #include "core/network/api_exception.h"
 #include "core/network/connectivity_service.h"
 #include "core/session/session_manager.h"
+#include "core/utils/background.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
+#include "core/utils/operator_notices.h"
 #include "core/utils/time_utils.h"
 #include "database/db_error.h"
 #include "database/safeguards/deleted_elsewhere.h"
@@ -134,7 +134,7 @@ QCoro::Task<M> RecordRepository<M>::create(M record)
     const SessionPass pass = SessionPass::current();
     const qint64 localId = co_await m_dao->insert(record);
     record.id = localId;
-    _bgCreate(localId, pass);
+    pushInBackground(_bgCreate(localId, pass), localId);
     co_return record;
 }
 
@@ -149,7 +149,7 @@ QCoro::Task<M> RecordRepository<M>::update(M record)
     co_await m_dao->update(copy);
     if (!copy.id) co_return copy;
     const qint64 localId = *copy.id;
-    _bgUpdate(localId, pass);
+    pushInBackground(_bgUpdate(localId, pass), localId);
     // The stored row, with the server id it may hold although the copy had none.
     const auto stored = co_await m_dao->getRow(localId);
     if (stored) co_return stored->record;
@@ -161,7 +161,7 @@ QCoro::Task<M> RecordRepository<M>::pushStored(qint64 localId)
 {
     const auto stored = co_await m_dao->getRow(localId);
     if (!stored || stored->isDeleted) throw DbError(QStringLiteral("The record is not stored"));
-    _bgUpdate(localId, SessionPass::current());
+    pushInBackground(_bgUpdate(localId, SessionPass::current()), localId);
     co_return stored->record;
 }
 
@@ -171,7 +171,7 @@ QCoro::Task<> RecordRepository<M>::remove(M record)
     if (!record.id) throw DbError(QStringLiteral("The record has no local id"));
     const SessionPass pass = SessionPass::current();
     co_await m_dao->softDelete(*record.id);
-    _bgDelete(*record.id, pass);
+    pushInBackground(_bgDelete(*record.id, pass), *record.id);
 }
 
 template <typename M>
@@ -418,65 +418,62 @@ QCoro::Task<> RecordRepository<M>::pushDeletion(const M &row, const SessionPass 
     co_await m_dao->hardDelete(*row.id);
 }
 
+template <typename M>
+void RecordRepository<M>::pushInBackground(QCoro::Task<> push, qint64 localId)
+{
+    // What fails stays pending for the next synchronisation.
+    detach(std::move(push), QStringLiteral("[SYNC] %1 %2: the push in the background").arg(m_kindName).arg(localId));
+}
+
 // Each background push takes its turn, then works on the row as it is now: the push or
 // synchronisation before it may already have carried the change. A push whose session has
 // ended since leaves the row to that club's next synchronisation.
 template <typename M>
 QCoro::Task<> RecordRepository<M>::_bgCreate(qint64 localId, SessionPass pass)
 {
-    try {
-        const auto turn = co_await pushLock().acquire();
-        const auto row = co_await m_dao->getRow(localId);
-        if (!row || row->isDeleted || row->record.serverId || row->record.isSynced == 1) co_return;
-        if (!pushableUnder(pass, row->record)) co_return;
-        // Sent before without a known outcome: the next synchronisation looks for it first.
-        if (row->maybeStored) co_return;
-        if (!co_await m_connectivity.isConnected()) co_return;
-        co_await pushCreation(row->record, pass);
-        emit m_pushes.ended(localId);
-    } catch (...) {
-        // Left for the next synchronisation.
-    }
+    const auto turn = co_await pushLock().acquire();
+    const auto row = co_await m_dao->getRow(localId);
+    if (!row || row->isDeleted || row->record.serverId || row->record.isSynced == 1) co_return;
+    if (!pushableUnder(pass, row->record)) co_return;
+    // Sent before without a known outcome: the next synchronisation looks for it first.
+    if (row->maybeStored) co_return;
+    if (!co_await m_connectivity.isConnected()) co_return;
+    co_await pushCreation(row->record, pass);
+    emit m_pushes.ended(localId);
 }
 
 template <typename M>
 QCoro::Task<> RecordRepository<M>::_bgUpdate(qint64 localId, SessionPass pass)
 {
-    try {
-        const auto turn = co_await pushLock().acquire();
-        if (!pass.isCurrent() || !co_await m_connectivity.isConnected()) co_return;
-        co_await settleOutcomes(pass);
-        const auto row = co_await m_dao->getRow(localId);
-        // A row without server id is created by the next synchronisation.
-        if (!row || row->isDeleted || !row->record.serverId || row->record.isSynced == 1) co_return;
-        if (!pushableUnder(pass, row->record) || heldBack(row->record)) co_return;
-        m_readBefore.reset();
-        co_await pushRow(row->record, pass);
-        m_readBefore.reset();
-        emit m_pushes.ended(localId);
-    } catch (...) {
-    }
+    const auto turn = co_await pushLock().acquire();
+    if (!pass.isCurrent() || !co_await m_connectivity.isConnected()) co_return;
+    co_await settleOutcomes(pass);
+    const auto row = co_await m_dao->getRow(localId);
+    // A row without server id is created by the next synchronisation.
+    if (!row || row->isDeleted || !row->record.serverId || row->record.isSynced == 1) co_return;
+    if (!pushableUnder(pass, row->record) || heldBack(row->record)) co_return;
+    m_readBefore.reset();
+    co_await pushRow(row->record, pass);
+    m_readBefore.reset();
+    emit m_pushes.ended(localId);
 }
 
 template <typename M>
 QCoro::Task<> RecordRepository<M>::_bgDelete(qint64 localId, SessionPass pass)
 {
-    try {
-        const auto turn = co_await pushLock().acquire();
-        const auto row = co_await m_dao->getRow(localId);
-        if (!row || !row->isDeleted || !pushableUnder(pass, row->record)) co_return;
-        // The back-end never knew a row without server id (unless its creation's reply was
-        // lost: the next synchronisation finds out first).
-        if (!row->record.serverId) {
-            if (!row->maybeStored) co_await m_dao->hardDelete(localId);
-            co_return;
-        }
-        if (!co_await m_connectivity.isConnected()) co_return;
-        co_await settleOutcomes(pass);
-        if (heldBack(row->record)) co_return;
-        co_await pushDeletion(row->record, pass);
-    } catch (...) {
+    const auto turn = co_await pushLock().acquire();
+    const auto row = co_await m_dao->getRow(localId);
+    if (!row || !row->isDeleted || !pushableUnder(pass, row->record)) co_return;
+    // The back-end never knew a row without server id (unless its creation's reply was
+    // lost: the next synchronisation finds out first).
+    if (!row->record.serverId) {
+        if (!row->maybeStored) co_await m_dao->hardDelete(localId);
+        co_return;
     }
+    if (!co_await m_connectivity.isConnected()) co_return;
+    co_await settleOutcomes(pass);
+    if (heldBack(row->record)) co_return;
+    co_await pushDeletion(row->record, pass);
 }
 
 template <typename M>

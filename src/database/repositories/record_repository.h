@@ -148,8 +148,11 @@ protected:
     // Held by every step that talks to the back-end about this kind.
     AsyncLock &pushLock() { return m_lost.lane(); }
 
-    // The background pushes (each started and forgotten; failures are dropped), for the
-    // session the change was made in.
+    // The background pushes, for the session the change was made in: each is started by
+    // pushInBackground, which writes a failure to the console ("[SYNC] <kind> <id>: the push
+    // in the background failed: <text>"); the change stays pending for the next
+    // synchronisation.
+    void pushInBackground(QCoro::Task<> push, qint64 localId);
     QCoro::Task<> _bgCreate(qint64 localId, SessionPass pass);
     QCoro::Task<> _bgUpdate(qint64 localId, SessionPass pass);
     QCoro::Task<> _bgDelete(qint64 localId, SessionPass pass);
