@@ -1,6 +1,7 @@
 #include "provider/game_provider.h"
 
 #include "core/network/api_client.h"
+#include "core/utils/background.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
@@ -16,6 +17,10 @@ namespace dk {
 
 namespace {
 
+// The names the console gives the background work of the holder.
+const QString kPushOfBill = QStringLiteral("[GAME] Push of a stopped or paid bill");
+const QString kLoadOfGames = QStringLiteral("[GAME] Loading the games");
+
 // The last ticket issued in this process (tickets of all holders share one sequence).
 qint64 &lastTicketIssued()
 {
@@ -28,36 +33,32 @@ qint64 &lastTicketIssued()
 GameProvider::GameProvider(QObject *parent)
     : QObject(parent), m_sessions([this] { notify(); }), m_repository(GameRepository::instance())
 {
-    m_storeListener = m_repository.addStoreListener([this] { storeChanged(); });
+    connect(&m_repository, &GameRepository::storeChanged, this, &GameProvider::storeChanged);
 }
 
-GameProvider::~GameProvider() { m_repository.removeStoreListener(m_storeListener); }
+GameProvider::~GameProvider() = default;
 
 void GameProvider::storeChanged()
 {
     m_storeChanged = true;
-    if (m_ownPulls > 0 || m_reloadQueued) return; // read once that has ended
-    m_reloadQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_reloadQueued = false;
-        if (m_storeChanged && m_ownPulls == 0) reloadStored();
-    });
+    if (m_ownPulls > 0) return; // read once that has ended
+    m_reload.request();
+}
+
+void GameProvider::reloadAfterStoreChange()
+{
+    if (m_storeChanged && m_ownPulls == 0) detach(reloadStored(), QStringLiteral("[GAME] Reading the games again"));
 }
 
 QCoro::Task<> GameProvider::readStored()
 {
-    QPointer<GameProvider> self(this);
     m_storeChanged = false;
-    QList<GameModel> all = co_await m_repository.getLocalGames();
-    if (!self) co_return;
-    QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
-    if (!self) co_return;
+    QList<GameModel> all = co_await guarded(this, m_repository.getLocalGames());
+    QList<GameModel> unpaid = co_await guarded(this, m_repository.getUnpaidGames());
     std::optional<QList<GameModel>> history;
     const std::optional<qint64> historyTable = m_historyTable;
-    if (historyTable) history = co_await m_repository.getLocalTableGames(*historyTable);
-    if (!self) co_return;
-    co_await takeUnpaid(std::move(unpaid));
-    if (!self) co_return;
+    if (historyTable) history = co_await guarded(this, m_repository.getLocalTableGames(*historyTable));
+    co_await guarded(this, takeUnpaid(std::move(unpaid)));
     takeStored(std::move(all));
     if (history) {
         m_tableHistory = std::move(*history);
@@ -68,27 +69,23 @@ QCoro::Task<> GameProvider::readStored()
 
 QCoro::Task<> GameProvider::takeUnpaid(QList<GameModel> unpaid)
 {
-    QPointer<GameProvider> self(this);
     QList<qint64> ended;
     for (const GameModel &g : unpaid) {
         if (g.id && !g.isRunning()) ended << *g.id;
     }
-    QHash<qint64, QList<QVariantMap>> sessions = co_await m_repository.getSessionGames(std::move(ended));
-    if (!self) co_return;
+    QHash<qint64, QList<QVariantMap>> sessions = co_await guarded(this, m_repository.getSessionGames(std::move(ended)));
     m_unpaidGames = std::move(unpaid);
     m_sessionGames = std::move(sessions);
 }
 
 QCoro::Task<> GameProvider::reloadStored()
 {
-    QPointer<GameProvider> self(this);
     try {
-        co_await readStored();
+        co_await guarded(this, readStored());
     } catch (const std::exception &e) {
-        if (!self) co_return;
         setError(e);
     }
-    if (self) notify();
+    notify();
 }
 
 // --- state ---
@@ -126,6 +123,7 @@ void GameProvider::setError(const std::exception &e) { m_error = errorText(e); }
 
 QCoro::Task<> GameProvider::refreshPendingCount()
 {
+    // (Its callers go on when the holder went: they look for themselves.)
     QPointer<GameProvider> self(this);
     const int count = co_await m_repository.getPendingSyncCount();
     if (self) m_pendingSyncCount = count;
@@ -194,7 +192,7 @@ QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString 
             }
             // The bill goes to the back-end now, not at the next Sync: another counter's look
             // before its STOP or payment finds it.
-            pushStored({gameId});
+            detach(pushStored({gameId}), kPushOfBill);
         } else {
             logLine(QStringLiteral("[GAME] Game %1 was not ended: it has already ended or been paid").arg(gameId));
         }
@@ -212,24 +210,20 @@ QCoro::Task<bool> GameProvider::endGame(QString endTime, qint64 gameId, QString 
 
 QCoro::Task<int> GameProvider::loadGames()
 {
-    QPointer<GameProvider> self(this);
     m_isLoading = true;
     m_error.reset();
     notify();
     int unreadable = 0;
     try {
-        QList<GameModel> local = co_await m_repository.getLocalGames();
-        if (!self) co_return 0;
+        QList<GameModel> local = co_await guarded(this, m_repository.getLocalGames());
         takeStored(std::move(local));
-        co_await refreshPendingCount();
-        if (!self) co_return 0;
+        co_await guarded(this, refreshPendingCount());
         m_isLoading = false;
         notify();
 
-        unreadable = co_await pullGames();
-        if (self) notify();
+        unreadable = co_await guarded(this, pullGames());
+        notify();
     } catch (const std::exception &e) {
-        if (!self) co_return unreadable;
         setError(e);
         m_isLoading = false;
         notify();
@@ -239,33 +233,28 @@ QCoro::Task<int> GameProvider::loadGames()
 
 QCoro::Task<int> GameProvider::pullGames(std::optional<OperatorLook::SyncWait> wait)
 {
-    QPointer<GameProvider> self(this);
     emit pulling();
-    ++m_ownPulls;
     int unreadable = 0;
-    if (wait) unreadable = co_await m_repository.syncWithServer(*wait);
-    else unreadable = co_await m_repository.syncWithServer();
-    if (!self) co_return unreadable;
-    --m_ownPulls;
-    co_await readStored();
+    {
+        const ScopedCount own(this, m_ownPulls);
+        if (wait) unreadable = co_await guarded(this, m_repository.syncWithServer(*wait));
+        else unreadable = co_await guarded(this, m_repository.syncWithServer());
+    }
+    co_await guarded(this, readStored());
     co_return unreadable;
 }
 
 QCoro::Task<> GameProvider::pushStored(QList<qint64> gameIds)
 {
     if (gameIds.isEmpty()) co_return;
-    QPointer<GameProvider> self(this);
-    const int pushed = co_await m_repository.pushGames(std::move(gameIds));
-    if (!self) co_return;
+    const int pushed = co_await guarded(this, m_repository.pushGames(std::move(gameIds)));
     const bool told = takePaidElsewhere();
     if (pushed > 0) {
         try {
-            co_await refreshPendingCount();
+            co_await guarded(this, refreshPendingCount());
         } catch (const std::exception &e) {
-            if (!self) co_return;
             setError(e);
         }
-        if (!self) co_return;
         notify();
     }
     if (told) emit noticed();
@@ -295,12 +284,14 @@ void GameProvider::closePaidThere(qint64 gameId)
 
 QCoro::Task<> GameProvider::loadUnpaidGames()
 {
+    // (Its callers go on when the holder went: a payment's answers the debtor it stored.)
     QPointer<GameProvider> self(this);
     try {
         QList<GameModel> unpaid = co_await m_repository.getUnpaidGames();
         if (!self) co_return;
-        co_await takeUnpaid(std::move(unpaid));
-        if (!self) co_return;
+        co_await guarded(this, takeUnpaid(std::move(unpaid)));
+    } catch (const OwnerGone &) {
+        co_return;
     } catch (const std::exception &e) {
         if (!self) co_return;
         setError(e);
@@ -310,36 +301,27 @@ QCoro::Task<> GameProvider::loadUnpaidGames()
 
 QCoro::Task<int> GameProvider::loadTableHistory(qint64 tableId)
 {
-    QPointer<GameProvider> self(this);
     setLoading(true);
     m_error.reset();
     int unreadable = 0;
     m_historyTable = tableId;
     try {
         // The stored games show at once; the back-end's follow once it has answered.
-        QList<GameModel> stored = co_await m_repository.getLocalTableGames(tableId);
-        if (!self) co_return 0;
+        QList<GameModel> stored = co_await guarded(this, m_repository.getLocalTableGames(tableId));
         m_tableHistory = std::move(stored);
         m_historyListed = tableId;
         notify();
-        ++m_ownPulls;
         GameRepository::TableHistory history;
-        try {
-            history = co_await m_repository.getTableHistory(tableId);
-        } catch (...) {
-            if (self) --m_ownPulls;
-            throw;
+        {
+            const ScopedCount own(this, m_ownPulls);
+            history = co_await guarded(this, m_repository.getTableHistory(tableId));
         }
-        if (!self) co_return history.unreadable;
-        --m_ownPulls;
         unreadable = history.unreadable;
         m_tableHistory = std::move(history.games);
         m_historyListed = tableId;
         // The other lists show what the refresh brought in too.
-        if (m_storeChanged) co_await readStored();
-        if (!self) co_return unreadable;
+        if (m_storeChanged) co_await guarded(this, readStored());
     } catch (const std::exception &e) {
-        if (!self) co_return 0;
         setError(e);
     }
     setLoading(false);
@@ -377,14 +359,11 @@ QCoro::Task<qint64> GameProvider::mergeGames(QList<qint64> gameIds, std::optiona
 
 QCoro::Task<> GameProvider::finalizePayment(QString paymentMode, qint64 ticketId)
 {
-    QPointer<GameProvider> self(this);
-    const QList<qint64> paid = co_await m_repository.markTicketPaid(paymentMode, ticketId);
-    if (!self) co_return;
-    pushStored(paid);
-    co_await loadUnpaidGames();
-    if (!self) co_return;
-    co_await loadGames();
-    if (self) notify();
+    const QList<qint64> paid = co_await guarded(this, m_repository.markTicketPaid(paymentMode, ticketId));
+    detach(pushStored(paid), kPushOfBill);
+    co_await guarded(this, loadUnpaidGames());
+    co_await guarded(this, loadGames());
+    notify();
 }
 
 QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> gameIds, qint64 ticketId,
@@ -407,21 +386,19 @@ QCoro::Task<std::optional<MemberModel>> GameProvider::payBill(QList<qint64> game
     if (!self) co_return paid.debtor;
     // The payment goes to the back-end now, not at the next Sync: another counter's look
     // before its own payment of the bill finds it.
-    pushStored(payment.gameIds);
+    detach(pushStored(payment.gameIds), kPushOfBill);
     co_await loadUnpaidGames();
     if (!self) co_return paid.debtor;
     // The list of all games follows with its pull; the bill does not wait for it.
-    loadGames();
+    detach(loadGames(), kLoadOfGames);
     co_return paid.debtor;
 }
 
 QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
 {
-    QPointer<GameProvider> self(this);
     m_error.reset();
     try {
-        const std::optional<GameModel> active = co_await m_repository.getActiveByTableId(tableId);
-        if (!self) co_return;
+        const std::optional<GameModel> active = co_await guarded(this, m_repository.getActiveByTableId(tableId));
         if (!active || !active->id) {
             m_error = kNoActiveGame;
             notify();
@@ -429,8 +406,7 @@ QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
         }
         QList<qint64> members = active->memberIdsList();
         members.append(memberId);
-        co_await m_repository.updateMemberIds(*active->id, members);
-        if (!self) co_return;
+        co_await guarded(this, m_repository.updateMemberIds(*active->id, members));
         GameModel::Changes change;
         change.memberIdsRaw = GameModel::memberIdsText(members);
         for (GameModel &g : m_games) {
@@ -438,7 +414,6 @@ QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
         }
         notify();
     } catch (const std::exception &e) {
-        if (!self) co_return;
         setError(e);
         notify();
     }
@@ -446,12 +421,10 @@ QCoro::Task<> GameProvider::assignMemberToGame(qint64 tableId, qint64 memberId)
 
 QCoro::Task<> GameProvider::storeRunningLines(qint64 gameId, QString memberIdsJson, QString productsJson)
 {
-    QPointer<GameProvider> self(this);
     try {
-        co_await m_repository.updateRunningLines(gameId, std::move(memberIdsJson), std::move(productsJson));
-        if (!self) co_return;
-        co_await refreshPendingCount();
-        if (self) notify();
+        co_await guarded(this, m_repository.updateRunningLines(gameId, std::move(memberIdsJson), std::move(productsJson)));
+        co_await guarded(this, refreshPendingCount());
+        notify();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[GAME] Members and canteen items of game %1 not stored: %2").arg(gameId).arg(errorText(e)));
     }
@@ -504,30 +477,28 @@ QCoro::Task<bool> GameProvider::deleteLocalOnly(GameModel game)
 QCoro::Task<> GameProvider::syncPending()
 {
     if (m_isSyncing) co_return;
-    QPointer<GameProvider> self(this);
     m_isSyncing = true;
     m_error.reset();
     notify();
     const quint64 failuresBefore = ApiClient::lineFailures();
     const OperatorLook::SyncWait wait; // from the press
     try {
-        ++m_ownPulls;
-        const int count = co_await m_repository.syncPending(wait);
-        if (!self) co_return;
-        --m_ownPulls;
+        int count = 0;
+        {
+            const ScopedCount own(this, m_ownPulls);
+            count = co_await guarded(this, m_repository.syncPending(wait));
+        }
         takePaidElsewhere();
         // Then the back-end's games come in (what another counter ended or paid leaves every
         // screen), and a game that took the back-end's copy leaves the unpaid list; not once
         // the operator has been let go (the server did not answer).
-        if (wait.spent()) co_await readStored();
-        else co_await pullGames(wait);
-        if (!self) co_return;
+        if (wait.spent()) co_await guarded(this, readStored());
+        else co_await guarded(this, pullGames(wait));
         if (count == 0) m_error = kNothingSynced;
         // What could not go for want of an answer or a connection is told on the screen.
         if (m_pendingSyncCount > 0 && (wait.spent() || ApiClient::lineFailures() != failuresBefore))
             m_unsentNotice = unsentText(m_pendingSyncCount, wait.spent() ? ApiClient::kTimedOut : ApiClient::lastLineFailure());
     } catch (const std::exception &e) {
-        if (!self) co_return;
         setError(e);
     }
     m_isSyncing = false;
@@ -567,15 +538,13 @@ QCoro::Task<std::optional<EndedThere>> GameProvider::endedElsewhere(QList<qint64
 
 QCoro::Task<std::optional<QString>> GameProvider::paidMeanwhile(QList<qint64> gameIds, std::optional<qint64> ticketId)
 {
-    QPointer<GameProvider> self(this);
     for (qint64 id : gameIds) {
         std::optional<EndedThere> ended;
         try {
-            ended = co_await m_repository.describeGame(id);
+            ended = co_await guarded(this, m_repository.describeGame(id));
         } catch (const std::exception &) {
             co_return std::nullopt;
         }
-        if (!self) co_return std::nullopt;
         if (ended && ended->game.isPaid() && !ended->paidHere
             && !(ticketId && ended->game.ticketId == ticketId)) {
             keepPaidThere(id, notPaidHereText(*ended));

@@ -7,6 +7,7 @@
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
 #include "core/network/operator_look.h"
+#include "core/utils/coalesced.h"
 #include "core/utils/ordered_map.h"
 #include "database/safeguards/ended_elsewhere.h"
 #include "database/safeguards/game_payments.h"
@@ -228,6 +229,7 @@ private:
     // The store took games from the back-end: the lists are read again (once, after the
     // holder's own pull or push when one runs).
     void storeChanged();
+    void reloadAfterStoreChange();
     // All games, the unpaid games and the open table history as stored now, with the pending
     // count; no notification. Failures reach the caller.
     QCoro::Task<> readStored();
@@ -251,10 +253,10 @@ private:
     QList<GameModel> m_tableHistory;
     std::optional<qint64> m_historyTable; // the table whose history was last loaded
     std::optional<qint64> m_historyListed; // the table whose games m_tableHistory holds
-    int m_storeListener = 0;
     int m_ownPulls = 0;           // this holder's pulls and pushes under way
     bool m_storeChanged = false;  // the store took games since the lists were read
-    bool m_reloadQueued = false;
+    // The reading again after the store took games, once per turn.
+    Coalesced m_reload{this, [this] { reloadAfterStoreChange(); }};
     bool m_isLoading = false;
     bool m_isSyncing = false;
     std::optional<QString> m_error;

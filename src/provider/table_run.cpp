@@ -589,10 +589,11 @@ void TableRun::resolveMember()
 QCoro::Task<> TableRun::restore()
 {
     QPointer<TableRun> self(this);
+    const qint64 tableId = m_tableId; // (the failure may come once the run went)
     try {
-        co_await games().loadSession(m_tableId);
+        co_await games().loadSession(tableId);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("[SESSION] Live session of table %1 not restored: %2").arg(m_tableId).arg(errorText(e)));
+        logLine(QStringLiteral("[SESSION] Live session of table %1 not restored: %2").arg(tableId).arg(errorText(e)));
     }
     if (!self) co_return;
     const QList<GameModel> running = co_await m_runs.runningGames();

@@ -77,22 +77,6 @@ GameRepository &GameRepository::instance()
     return repository;
 }
 
-int GameRepository::addStoreListener(std::function<void()> listener)
-{
-    m_listeners.insert(++m_lastListener, std::move(listener));
-    return m_lastListener;
-}
-
-void GameRepository::tellStoreChanged()
-{
-    // A listener may go (or another come) while they are told.
-    const QList<int> keys = m_listeners.keys();
-    for (int key : keys) {
-        const auto it = m_listeners.constFind(key);
-        if (it != m_listeners.cend()) (*it)();
-    }
-}
-
 QCoro::Task<bool> GameRepository::online()
 {
     const bool connected = co_await ConnectivityService::instance().isConnected();

@@ -50,14 +50,16 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace dk {
 
-class GameRepository
+class GameRepository : public QObject
 {
+    Q_OBJECT
 public:
     static GameRepository &instance();
 
@@ -158,11 +160,6 @@ public:
     // The stored game described as takeEndedThere describes it (nothing when gone).
     QCoro::Task<std::optional<EndedThere>> describeGame(qint64 localId);
 
-    // Told (on the UI loop) each time games the back-end holds were written into the store
-    // by a pull, a table's history, a push that found the back-end's copy or a look before a
-    // stop or a payment: whoever shows games reads them again. Answers the listener's key.
-    int addStoreListener(std::function<void()> listener);
-    void removeStoreListener(int key) { m_listeners.remove(key); }
 
     // The row with that local id, or nothing.
     QCoro::Task<std::optional<GameModel>> getById(qint64 gameId);
@@ -172,6 +169,12 @@ public:
     // The club whose games are read, written and pushed: the signed-in user's id, 0 when none
     // is stored.
     static qint64 clubId();
+
+signals:
+    // Emitted (on the UI loop) each time games the back-end holds were written into the store
+    // by a pull, a table's history, a push that found the back-end's copy or a look before a
+    // stop or a payment: whoever shows games reads them again.
+    void storeChanged();
 
 private:
     GameRepository() = default;
@@ -195,12 +198,10 @@ private:
     // The pushes of syncPending, on the lane: the pending games, or only those of `only`.
     // Once `stop` answers true, no game more is sent.
     QCoro::Task<int> pushOnLane(SessionPass pass, std::optional<QSet<qint64>> only, std::function<bool()> stop = {});
-    // The listeners are told that the store took games from the back-end.
-    void tellStoreChanged();
+    // Tells that the store took games from the back-end (storeChanged).
+    void tellStoreChanged() { emit storeChanged(); }
 
     GameDao m_dao;
-    QHash<int, std::function<void()>> m_listeners;
-    int m_lastListener = 0;
     // The lane (held by every step that talks to the back-end about games) and the look for
     // lost pushes.
     LostCreations m_lost{QStringLiteral("games"),

@@ -43,16 +43,7 @@ void ListTab::resizeEvent(QResizeEvent *e)
         rebuild();
 }
 
-void ListTab::scheduleRebuild()
-{
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
-}
+void ListTab::scheduleRebuild() { m_rebuild.request(); }
 
 void ListTab::rebuild()
 {

@@ -4,6 +4,7 @@
 // notifies (several notifications in one turn of the event loop give one rebuild), and a
 // timer reloads the list every 30 seconds. The header is kept while the layout stays, so
 // what is typed in its search field survives reloads.
+#include "core/utils/coalesced.h"
 #include "shared/widgets/unreadable_records.h"
 
 #include <QCoroTask>
@@ -52,7 +53,7 @@ private:
     QPointer<QWidget> m_header;
     QTimer m_refreshTimer;
     bool m_desktop = true;
-    bool m_rebuildQueued = false;
+    Coalesced m_rebuild{this, [this] { rebuild(); }};
 };
 
 } // namespace dk

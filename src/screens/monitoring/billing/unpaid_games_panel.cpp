@@ -5,6 +5,7 @@
 #include "core/theme/app_color_scheme.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/tones.h"
+#include "core/utils/background.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
@@ -299,13 +300,14 @@ UnpaidGamesPanel::UnpaidGamesPanel(QWidget *parent) : QWidget(parent), m_provide
     m_empty->setAlignment(Qt::AlignCenter);
     col->addWidget(m_empty, 1);
 
-    m_merge = new FilledButton(ButtonLook::monitoringMerge(), kMerge, [this] { merge(); }, this);
+    m_merge = new FilledButton(ButtonLook::monitoringMerge(), kMerge,
+                               [this] { detach(merge(), QStringLiteral("[GAME] Merge")); }, this);
     col->addWidget(m_merge);
 
     if (m_providers) {
         connect(&m_providers->games(), &GameProvider::changed, this, &UnpaidGamesPanel::scheduleRebuild);
         connect(&m_providers->tables(), &TableProvider::changed, this, &UnpaidGamesPanel::scheduleRebuild);
-        m_providers->games().loadUnpaidGames();
+        detach(m_providers->games().loadUnpaidGames(), QStringLiteral("[GAME] Loading the unpaid games"));
     }
     rebuild();
 }
@@ -319,12 +321,7 @@ QList<BillCard *> UnpaidGamesPanel::cards() const
 
 QList<PaidThereCard *> UnpaidGamesPanel::paidThereCards() const { return m_paidThereCards; }
 
-void UnpaidGamesPanel::scheduleRebuild()
-{
-    if (m_rebuildQueued) return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
-}
+void UnpaidGamesPanel::scheduleRebuild() { m_rebuild.request(); }
 
 QString UnpaidGamesPanel::tableName(qint64 tableId) const
 {
@@ -341,7 +338,6 @@ bool UnpaidGamesPanel::isPaying(const UnpaidBill &bill) const
 
 void UnpaidGamesPanel::rebuild()
 {
-    m_rebuildQueued = false;
     m_bills = unpaid_bills::group(m_providers ? m_providers->games().unpaidGames() : QList<GameModel>{});
 
     // Only listed unpaid games stay selected (a bill paid meanwhile leaves the selection).
@@ -447,20 +443,17 @@ bool UnpaidGamesPanel::canMerge() const
 QCoro::Task<> UnpaidGamesPanel::merge()
 {
     if (!canMerge() || !m_providers) co_return;
-    QPointer<UnpaidGamesPanel> self(this);
     GameProvider &games = m_providers->games();
     const QList<qint64> ids = m_selectedIds;
     m_merging = true;
     m_merge->setEnabled(false);
     try {
-        const qint64 ticket = co_await games.mergeGames(ids);
-        if (!self) co_return;
+        const qint64 ticket = co_await guarded(this, games.mergeGames(ids));
         MessageBarHost::show(this, QStringLiteral("Ticket Created: ") + QString::number(ticket));
         m_selectedIds.clear();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("[GAME] Merge failed: ") + QString::fromUtf8(e.what()));
     }
-    if (!self) co_return;
     m_merging = false;
     rebuild();
 }
@@ -505,7 +498,10 @@ void UnpaidGamesPanel::printTicket(const UnpaidBill &bill)
     const Snapshot s = *snapshot;
     ConfirmAmountDialog::show(
         this, s.payer, s.payer.has_value(),
-        [self, window, s](double amount, LocalPaymentMode mode) { confirm(self, window, s, amount, mode); }, s.amount);
+        [self, window, s](double amount, LocalPaymentMode mode) {
+            detach(confirm(self, window, s, amount, mode), QStringLiteral("[GAME] Payment"));
+        },
+        s.amount);
 }
 
 void UnpaidGamesPanel::setPaying(const QList<qint64> &ids, bool paying)

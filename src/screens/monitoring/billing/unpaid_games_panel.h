@@ -6,6 +6,7 @@
 #include "core/models/member_model.h"
 #include "core/models/payment_mode.h"
 #include "core/models/session_bill.h"
+#include "core/utils/coalesced.h"
 #include "provider/game_provider.h"
 #include "screens/monitoring/billing/unpaid_bills.h"
 
@@ -164,7 +165,7 @@ private:
     QList<PaidThereCard *> m_paidThereCards;
     QSet<qint64> m_paying;
     bool m_merging = false;
-    bool m_rebuildQueued = false;
+    Coalesced m_rebuild{this, [this] { rebuild(); }};
     int m_cardsCreated = 0;
     QLabel *m_selectedCount;
     QLabel *m_empty;

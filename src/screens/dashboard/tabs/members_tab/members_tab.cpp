@@ -153,15 +153,7 @@ QWidget *MembersTab::buildLayout(bool desktop)
     return page;
 }
 
-void MembersTab::scheduleRefresh()
-{
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void MembersTab::scheduleRefresh() { m_refresh.request(); }
 
 void MembersTab::refresh()
 {

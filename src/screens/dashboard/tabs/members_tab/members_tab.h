@@ -4,6 +4,7 @@
 // cash receipts, and deleting a member. Everything is read from and changed through the
 // member holder; the tab keeps only its search text.
 #include "core/models/member_model.h"
+#include "core/utils/coalesced.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -68,7 +69,7 @@ private:
     QPointer<members::MembersListCard> m_list;
     QPointer<QStackedWidget> m_area;
     QPointer<PullToRefresh> m_pull;
-    bool m_refreshQueued = false;
+    Coalesced m_refresh{this, [this] { refresh(); }};
 };
 
 } // namespace dk
