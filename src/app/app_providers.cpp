@@ -69,8 +69,6 @@ GameProvider &AppProviders::games() { ensureUpTo(kGame); return *m_games; }
 SettingsProvider &AppProviders::settings() { ensureUpTo(kSettings); return *m_settings; }
 DashboardProvider &AppProviders::dashboard() { ensureUpTo(kDashboard); return *m_dashboard; }
 
-void AppProviders::createAll() { ensureUpTo(kCount - 1); }
-
 void AppProviders::pullBillingRecords()
 {
     m_tables->pullInBackground();

@@ -44,9 +44,6 @@ public:
     SettingsProvider &settings();
     DashboardProvider &dashboard();
 
-    // Creates every holder now (in order).
-    void createAll();
-
 private:
     void ensureUpTo(int index);
     // Beside every pull of the games, in the background: the records the monitoring screen

@@ -49,7 +49,6 @@ public:
     bool isClosing() const;
 
     QThread *thread() const { return m_thread; }
-    bool isWorkerThread() const { return QThread::currentThread() == m_thread; }
 
     template <typename R>
     struct Awaitable {

@@ -102,14 +102,18 @@ public:
     void finalizeSession(qint64 tableId);
     // The table's session was taken up from another counter's game (see TableSession).
     void markStartedElsewhere(qint64 tableId);
-    // Forgets the session and removes its record.
+    // Forgets the session, removes its record and notifies, all before it returns: the task
+    // it gives back has already finished, so a caller that does not await it still sees the
+    // removal in order with the table's other saves. A failure to remove the record is kept
+    // in the task for whoever awaits it (the session is forgotten all the same).
     QCoro::Task<> clearSession(qint64 tableId);
     // Gives the session (and its record) of one table to another that has none, as when the
     // table's game moved there; false when nothing moved.
     bool moveSession(qint64 fromTableId, qint64 toTableId);
 
-    // Writes the table's record from memory (nothing for a table without a session); a
-    // failure to write reaches the awaiter.
+    // Writes the table's record from memory (nothing for a table without a session) before
+    // it returns, like clearSession; a failure to write is kept in the task for whoever
+    // awaits it.
     QCoro::Task<> saveSession(qint64 tableId);
     // Takes back the table's stored record. A record that cannot be read is removed with a
     // console line and changes nothing.

@@ -216,7 +216,7 @@ private slots:
         auto win = dialogWindow(window.width(), window.height());
         QVERIFY(win);
         QPointer<ModalRoute> route = ConfirmAmountDialog::show(
-            win.get(), member(3, name, 1200), true, [](double, LocalPaymentMode) {}, 14750);
+            win.get(), member(3, name, 1200), [](double, LocalPaymentMode) {}, 14750);
         QWidget *dialog = route->content();
         QTRY_VERIFY(dialog->geometry() == route->wantedGeometry());
         QVERIFY(win->rect().contains(dialog->geometry()));
@@ -251,7 +251,7 @@ class ConfirmAmountDialogTest : public QObject
     ModalRoute *open(QWidget *win, Confirmed &c, double systemBill, std::optional<MemberModel> m = std::nullopt)
     {
         return ConfirmAmountDialog::show(
-            win, m, m.has_value(),
+            win, m,
             [&c](double amount, LocalPaymentMode mode) {
                 ++c.calls;
                 c.amount = amount;

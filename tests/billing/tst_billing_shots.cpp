@@ -93,7 +93,7 @@ class BillingShots : public QObject
             save(&window, "ticket-details", mode);
             closeAll(&window);
 
-            ConfirmAmountDialog::show(&window, ali, true, [](double, LocalPaymentMode) {}, 1249.6);
+            ConfirmAmountDialog::show(&window, ali, [](double, LocalPaymentMode) {}, 1249.6);
             save(&window, "confirm-amount", mode);
             paste(window.findChild<DigitsField *>()->edit(), "Rs.1,250.50");
             save(&window, "confirm-amount-paste-refused", mode);
@@ -102,7 +102,7 @@ class BillingShots : public QObject
             longName.name = QStringLiteral("Muhammad Abdul Rehman Siddiqui Qureshi Khan Yousafzai Awan 6");
             for (const QSize size : {QSize(1300, 860), QSize(800, 600)}) {
                 window.resize(size);
-                ConfirmAmountDialog::show(&window, longName, true, [](double, LocalPaymentMode) {}, 1249.6);
+                ConfirmAmountDialog::show(&window, longName, [](double, LocalPaymentMode) {}, 1249.6);
                 save(&window, QStringLiteral("confirm-amount-long-name-%1").arg(size.width()), mode);
                 closeAll(&window);
             }

@@ -74,7 +74,7 @@ class DialogFitTest : public QObject
         else if (name == "member-ledger") members::LedgerDialog::show(win, p->members(), member);
         else if (name == "product-add") canteen::AddProductDialog::show(win, {});
         else if (name == "settings-pin") club_settings::UpdatePinDialog::show(win);
-        else if (name == "confirm-amount") ConfirmAmountDialog::show(win, member, true, {}, 1250);
+        else if (name == "confirm-amount") ConfirmAmountDialog::show(win, member, {}, 1250);
         else QFAIL(qPrintable("no such dialog: " + name));
     }
 

@@ -58,8 +58,6 @@ bool Navigator::isMounted(const QWidget *widget)
 
 void Navigator::registerRoute(const QString &name, PageFactory factory) { m_routes.insert(name, std::move(factory)); }
 
-bool Navigator::hasRoute(const QString &name) const { return m_routes.contains(name); }
-
 QWidget *Navigator::build(const QString &route, const QVariant &arguments)
 {
     const auto it = m_routes.constFind(route);
@@ -246,12 +244,6 @@ bool Navigator::contains(const QWidget *page) const
 QString Navigator::routeOf(const QWidget *page) const
 {
     for (const auto &e : m_entries) if (e.page == page) return e.route;
-    return {};
-}
-
-QVariant Navigator::argumentsOf(const QWidget *page) const
-{
-    for (const auto &e : m_entries) if (e.page == page) return e.arguments;
     return {};
 }
 

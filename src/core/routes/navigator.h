@@ -34,7 +34,6 @@ public:
     static bool isMounted(const QWidget *widget);
 
     void registerRoute(const QString &name, PageFactory factory);
-    bool hasRoute(const QString &name) const;
 
     // Named routes.
     QWidget *pushNamed(const QString &route, const QVariant &arguments = {});
@@ -71,7 +70,6 @@ public:
     // True while the page is on the stack (covered or not).
     bool contains(const QWidget *page) const;
     QString routeOf(const QWidget *page) const;
-    QVariant argumentsOf(const QWidget *page) const;
     // Hands the page new arguments (e.g. a route asked for again while its page is shown).
     void setArguments(const QWidget *page, const QVariant &arguments);
     QList<QWidget *> pages() const;

@@ -2,12 +2,13 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tones.h"
 
 namespace dk {
 
-TextStyle AppTextStyles::heading() { return {interFont(24, 600, -0.3), QColor::fromRgba(0xFF1E293B)}; }
-TextStyle AppTextStyles::bodySmall() { return {interFont(14, 400), QColor::fromRgba(0xFF64748B)}; }
-TextStyle AppTextStyles::caption() { return {interFont(12, 400), QColor::fromRgba(0xFF64748B)}; }
+TextStyle AppTextStyles::heading() { return {interFont(24, 600, -0.3), tone::color(tone::ink)}; }
+TextStyle AppTextStyles::bodySmall() { return {interFont(14, 400), tone::color(tone::muted)}; }
+TextStyle AppTextStyles::caption() { return {interFont(12, 400), tone::color(tone::muted)}; }
 TextStyle AppTextStyles::buttonText() { return {interFont(15, 600, 0.2), QColor(Qt::white)}; }
 
 TextStyle AppTextStyles::headingOf(const AppColorScheme &c) { return {interFont(24, 600, -0.3), c.textPrimary}; }

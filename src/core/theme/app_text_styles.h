@@ -11,9 +11,9 @@ namespace dk {
 
 struct AppTextStyles
 {
-    static TextStyle heading();    // 24, 600, -0.3, 0xFF1E293B
-    static TextStyle bodySmall();  // 14, 400, 0xFF64748B
-    static TextStyle caption();    // 12, 400, 0xFF64748B
+    static TextStyle heading();    // 24, 600, -0.3, tone::ink
+    static TextStyle bodySmall();  // 14, 400, tone::muted
+    static TextStyle caption();    // 12, 400, tone::muted
     static TextStyle buttonText(); // 15, 600, 0.2, white
 
     static TextStyle headingOf(const QWidget *context);

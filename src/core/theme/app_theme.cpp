@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/tones.h"
 
 namespace dk {
 
@@ -37,7 +38,7 @@ ThemeData AppTheme::build(const AppColorScheme &p, Brightness brightness)
     s.brightness = brightness;
     s.primary = p.primary;
     s.onPrimary = kWhite;
-    s.secondary = QColor::fromRgba(0xFF064E3B);
+    s.secondary = tone::color(tone::greenNight);
     s.onSecondary = kWhite;
     s.error = p.error;
     s.onError = kWhite;
@@ -105,7 +106,7 @@ ThemeData AppTheme::build(const AppColorScheme &p, Brightness brightness)
     t.popupMenu = {p.surface, 12, {p.border, 1}, 8, withOpacity(Qt::black, 0.10),
                    inter(14, 400, p.textPrimary)};
     t.dialog = {p.surface, 16, inter(18, 600, p.textPrimary), inter(14, 400, p.textSecondary)};
-    t.snackBar = {brightness == Brightness::Dark ? p.card : QColor::fromRgba(0xFF1E293B), p.primary,
+    t.snackBar = {brightness == Brightness::Dark ? p.card : tone::color(tone::ink), p.primary,
                   inter(14, 400, kWhite), 10};
     t.chip = {p.card, QMargins(10, 6, 10, 6), {p.border, 1}, 8, inter(13, 500, p.textPrimary)};
     return t;

@@ -13,12 +13,7 @@ public:
 
     QString name() const { return m_name; }
     QColor color() const { return m_color; }
-    void setName(const QString &name);
     void setColor(const QColor &color);
-    void setIconSize(int px);
-    // Turns the icon about its centre (degrees), e.g. for a drop-down arrow.
-    void setRotation(qreal degrees);
-    qreal rotation() const { return m_rotation; }
 
     QSize sizeHint() const override;
 
@@ -29,7 +24,6 @@ private:
     QString m_name;
     int m_size;
     QColor m_color;
-    qreal m_rotation = 0;
 };
 
 } // namespace dk

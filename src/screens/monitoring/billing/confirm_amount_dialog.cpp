@@ -28,8 +28,8 @@ ConfirmAmountDialog::ConfirmAmountDialog(std::optional<MemberModel> member, OnCo
     if (m_member) m_mode = LocalPaymentMode::khata;
 }
 
-ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberModel> member, bool hasMember,
-                                      OnConfirm onConfirm, double systemBill)
+ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberModel> member, OnConfirm onConfirm,
+                                      double systemBill)
 {
     auto *state = new ConfirmAmountDialog(member, std::move(onConfirm), systemBill);
 
@@ -55,7 +55,7 @@ ModalRoute *ConfirmAmountDialog::show(QWidget *context, std::optional<MemberMode
     state->m_pasteNote->setContentsMargins(0, 6, 0, 0);
     col->addWidget(state->m_pasteNote);
     AmountPaste::attach(state->m_field->edit(), AmountRule::wholeRupees(), AmountPaste::noteIn(state->m_pasteNote));
-    if (hasMember) {
+    if (member) {
         col->addSpacing(14);
         auto *notice = new QWidget(body);
         notice->setObjectName(QStringLiteral("memberNotice"));

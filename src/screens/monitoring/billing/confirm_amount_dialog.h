@@ -32,9 +32,9 @@ public:
     using OnConfirm = std::function<void(double amount, LocalPaymentMode mode)>;
 
     // Opens the dialog over the window of `context`; the outcome reaches the caller only
-    // through onConfirm (at most once).
-    static ModalRoute *show(QWidget *context, std::optional<MemberModel> member, bool hasMember,
-                            OnConfirm onConfirm, double systemBill);
+    // through onConfirm (at most once). With a member the notice and the khata tile show.
+    static ModalRoute *show(QWidget *context, std::optional<MemberModel> member, OnConfirm onConfirm,
+                            double systemBill);
 
     // The dialog shown in `route`, or null.
     static ConfirmAmountDialog *of(ModalRoute *route);

@@ -497,7 +497,7 @@ void UnpaidGamesPanel::printTicket(const UnpaidBill &bill)
     QPointer<QWidget> window = this->window();
     const Snapshot s = *snapshot;
     ConfirmAmountDialog::show(
-        this, s.payer, s.payer.has_value(),
+        this, s.payer,
         [self, window, s](double amount, LocalPaymentMode mode) {
             detach(confirm(self, window, s, amount, mode), QStringLiteral("[GAME] Payment"));
         },

@@ -83,13 +83,6 @@ QRect GameHistoryTab::actionRect(int shownRow, int which) const
     return l && l->m_table ? l->m_table->actionRect(shownRow, which) : QRect();
 }
 
-QList<GameModel> GameHistoryTab::shownRows() const
-{
-    QList<GameModel> out;
-    for (const int r : m_model->rows()) out << m_index.rowModel(r);
-    return out;
-}
-
 void GameHistoryTab::scheduleRefresh() { m_refresh.start(); }
 
 void GameHistoryTab::refreshNow() { redraw(false); }

@@ -42,8 +42,7 @@ public:
     QString selectedPeriod() const { return m_selectedPeriod; }
     const game_history::HistoryIndex &index() const { return m_index; }
     const game_history::HistoryModel &model() const { return *m_model; }
-    // The shown rows as games, in order, and their total.
-    QList<GameModel> shownRows() const;
+    // The total of the shown rows.
     double total() const { return m_total; }
     QStringList tableOptions() const { return m_options; }
 
