@@ -44,6 +44,7 @@ private slots:
     }
     void cleanup()
     {
+        GameRepository::instance().setSyncFailureForTests(std::nullopt);
         setLogSink(nullptr);
         Clock::reset();
         ApiConstants::setConnectivityHostForTests(std::nullopt);
@@ -174,6 +175,30 @@ private slots:
         QCOMPARE(games.error(), GameProvider::kNothingSynced);
         games.clearError();
         QVERIFY(!games.error());
+    }
+
+    // A Sync or a loading whose pull failed leaves the holder reading the store again when it
+    // changes later.
+    void failedPullStillFollowsTheStore_data()
+    {
+        QTest::addColumn<bool>("sync");
+        QTest::newRow("Sync") << true;
+        QTest::newRow("loading") << false;
+    }
+    void failedPullStillFollowsTheStore()
+    {
+        QFETCH(bool, sync);
+        GameProvider games;
+        GameRepository::instance().setSyncFailureForTests(QStringLiteral("failed by the test"));
+        if (sync) await(games.syncPending());
+        else await(games.loadGames());
+        GameRepository::instance().setSyncFailureForTests(std::nullopt);
+        QCOMPARE(games.error(), QStringLiteral("failed by the test"));
+        const qint64 before = games.reads();
+        QSignalSpy changed(&games, &GameProvider::changed);
+        emit GameRepository::instance().storeChanged();
+        QTRY_VERIFY(games.reads() > before);
+        QVERIFY(changed.count() >= 1);
     }
 
     void deleteOfflineKeepsTheGame()

@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
+#include <stdexcept>
 
 namespace dk {
 
@@ -81,6 +82,11 @@ QCoro::Task<bool> GameRepository::online()
 {
     const bool connected = co_await ConnectivityService::instance().isConnected();
     co_return connected;
+}
+
+void GameRepository::failSyncForTests() const
+{
+    if (m_syncFailureForTests) throw std::runtime_error(m_syncFailureForTests->toStdString());
 }
 
 qint64 GameRepository::clubId() { return SessionPass::current().club; }
@@ -240,6 +246,7 @@ QCoro::Task<bool> GameRepository::settleMaybeStored(const SessionPass &pass, con
 
 QCoro::Task<int> GameRepository::syncPending()
 {
+    failSyncForTests();
     const SessionPass pass = SessionPass::current();
     const bool connected = co_await online();
     if (!connected) co_return 0;
@@ -250,6 +257,7 @@ QCoro::Task<int> GameRepository::syncPending()
 
 QCoro::Task<int> GameRepository::syncPending(OperatorLook::SyncWait wait)
 {
+    failSyncForTests();
     const SessionPass pass = SessionPass::current();
     auto pushed = std::make_shared<int>(0);
     std::function<QCoro::Task<>()> push = [this, pass, wait, pushed]() -> QCoro::Task<> {
@@ -440,6 +448,7 @@ QCoro::Task<int> GameRepository::pushOnLane(SessionPass pass, std::optional<QSet
 
 QCoro::Task<int> GameRepository::syncWithServer()
 {
+    failSyncForTests();
     const SessionPass pass = SessionPass::current();
     // A pull asked for while another of the session waits for its turn is that pull: it
     // starts after everything before it, as this one would, and brings the same list (a line
@@ -528,6 +537,7 @@ QCoro::Task<int> GameRepository::syncWithServer()
 
 QCoro::Task<int> GameRepository::syncWithServer(OperatorLook::SyncWait wait)
 {
+    failSyncForTests();
     auto unreadable = std::make_shared<int>(0);
     std::function<QCoro::Task<>()> pull = [this, unreadable]() -> QCoro::Task<> { *unreadable = co_await syncWithServer(); };
     co_await OperatorLook::waitFor(std::move(wait), std::move(pull));

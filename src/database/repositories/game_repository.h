@@ -124,6 +124,9 @@ public:
     // Test seam: completes once everything on the games' lane so far (pushes, pulls, looks)
     // has ended.
     QCoro::Task<> whenIdle();
+    // Test seam: while a text is set, syncPending and syncWithServer fail at once with it (what
+    // their callers meet should a step under them ever throw).
+    void setSyncFailureForTests(std::optional<QString> text) { m_syncFailureForTests = std::move(text); }
     // The games whose payment taken here the pushes found taken on another counter since the
     // last call, oldest first.
     QList<PaidElsewhere> takePaidElsewhere() { return m_payments.takePaidElsewhere(); }
@@ -201,6 +204,9 @@ private:
     // Tells that the store took games from the back-end (storeChanged).
     void tellStoreChanged() { emit storeChanged(); }
 
+    // Throws the failure set by setSyncFailureForTests.
+    void failSyncForTests() const;
+
     GameDao m_dao;
     // The lane (held by every step that talks to the back-end about games) and the look for
     // lost pushes.
@@ -209,6 +215,7 @@ private:
     GamePayments m_payments; // the read before a push, and what it found paid elsewhere
     // The games of the pushes of pushGames that a line known to be bad left (local ids).
     QSet<qint64> m_leftOnBadLine;
+    std::optional<QString> m_syncFailureForTests;
 
     // The pull that waits for its turn on the lane (see syncWithServer), and what it answered.
     struct WaitingPull
