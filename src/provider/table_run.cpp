@@ -615,6 +615,7 @@ QCoro::Task<> TableRun::takeUpPulledRow()
     if (!self || m_state != State::Idle || takeUpOpenRow(running)) co_return;
     m_waiting = 0;
     co_await dropLeftSession();
+    if (self) emit changed();
 }
 
 QCoro::Task<> TableRun::takeUpNextRow()
@@ -652,10 +653,7 @@ bool TableRun::takeUpOpenRow(const QList<GameModel> &running)
 
 QCoro::Task<> TableRun::dropLeftSession()
 {
-    if (!games().sessions().hasSession(m_tableId)) co_return;
-    QPointer<TableRun> self(this);
-    co_await clearSessionOf(m_tableId);
-    if (self) emit changed();
+    if (games().sessions().hasSession(m_tableId)) co_await clearSessionOf(m_tableId);
 }
 
 void TableRun::showRow(const GameModel &row, const QList<GameModel> &waiting)
