@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
+#include "core/utils/operator_notices.h"
 #include "core/utils/money.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/game_repository.h"
@@ -248,7 +249,7 @@ QCoro::Task<> GameProvider::pushStored(QList<qint64> gameIds)
 {
     if (gameIds.isEmpty()) co_return;
     const int pushed = co_await guarded(this, m_repository.pushGames(std::move(gameIds)));
-    const bool told = takePaidElsewhere();
+    const QStringList told = takePaidElsewhere();
     if (pushed > 0) {
         try {
             co_await guarded(this, refreshPendingCount());
@@ -257,17 +258,17 @@ QCoro::Task<> GameProvider::pushStored(QList<qint64> gameIds)
         }
         notify();
     }
-    if (told) emit noticed();
+    OperatorNotices::instance().add(OperatorNotices::Kind::PaidTwice, told, this);
 }
 
-bool GameProvider::takePaidElsewhere()
+QStringList GameProvider::takePaidElsewhere()
 {
-    const QList<PaidElsewhere> found = m_repository.takePaidElsewhere();
-    for (const PaidElsewhere &paid : found) {
-        m_notices << paidElsewhereText(paid);
-        keepPaidThere(paid.gameId, paidElsewhereText(paid));
+    QStringList texts;
+    for (const PaidElsewhere &paid : m_repository.takePaidElsewhere()) {
+        texts << paidElsewhereText(paid);
+        keepPaidThere(paid.gameId, texts.last());
     }
-    return !found.isEmpty();
+    return texts;
 }
 
 void GameProvider::keepPaidThere(qint64 gameId, const QString &text)
@@ -482,13 +483,15 @@ QCoro::Task<> GameProvider::syncPending()
     notify();
     const quint64 failuresBefore = ApiClient::lineFailures();
     const OperatorLook::SyncWait wait; // from the press
+    QStringList paidThere; // told once the Sync has ended
+    std::optional<QString> unsent;
     try {
         int count = 0;
         {
             const ScopedCount own(this, m_ownPulls);
             count = co_await guarded(this, m_repository.syncPending(wait));
         }
-        takePaidElsewhere();
+        paidThere = takePaidElsewhere();
         // Then the back-end's games come in (what another counter ended or paid leaves every
         // screen), and a game that took the back-end's copy leaves the unpaid list; not once
         // the operator has been let go (the server did not answer).
@@ -497,13 +500,15 @@ QCoro::Task<> GameProvider::syncPending()
         if (count == 0) m_error = kNothingSynced;
         // What could not go for want of an answer or a connection is told on the screen.
         if (m_pendingSyncCount > 0 && (wait.spent() || ApiClient::lineFailures() != failuresBefore))
-            m_unsentNotice = unsentText(m_pendingSyncCount, wait.spent() ? ApiClient::kTimedOut : ApiClient::lastLineFailure());
+            unsent = unsentText(m_pendingSyncCount, wait.spent() ? ApiClient::kTimedOut : ApiClient::lastLineFailure());
     } catch (const std::exception &e) {
         setError(e);
     }
     m_isSyncing = false;
     notify();
-    if (!m_notices.isEmpty() || m_unsentNotice) emit noticed();
+    OperatorNotices &notices = OperatorNotices::instance();
+    notices.add(OperatorNotices::Kind::PaidTwice, paidThere, this);
+    if (unsent) notices.add(OperatorNotices::Kind::Unsent, *unsent, this);
 }
 
 QString GameProvider::unsentText(int games, const QString &failure)

@@ -123,13 +123,11 @@ public:
     // their games' push starts as soon as they are stored, and nobody waits for it; what it
     // finds is told the same way. A new game, a moved one and a merge's ticket wait for it.
     QCoro::Task<> syncPending();
-    // What the operator has to be told of the pushes (red message bars), oldest first; taken
-    // once.
-    QStringList takeNotices() { return std::exchange(m_notices, {}); }
-    // After a push of the pending games that could not send some for want of an answer or a
-    // connection: how many were not sent and why ("2 games not sent: the server did not
-    // answer."); taken once.
-    std::optional<QString> takeUnsentNotice() { return std::exchange(m_unsentNotice, std::nullopt); }
+    // What the operator has to be told of the pushes goes to the operator's notices
+    // (OperatorNotices, from this holder): a bill found paid on another counter too
+    // (PaidTwice), and, after a push of the pending games that could not send some for want
+    // of an answer or a connection, how many were not sent and why (Unsent: "2 games not
+    // sent: the server did not answer.").
     // A bill found paid on another counter when it was paid here (a push found it) or was
     // about to be (the look before the payment): kept, oldest first, until the operator closes
     // it. `text` names the table, the amount and what to do.
@@ -204,8 +202,6 @@ public:
 
 signals:
     void changed();
-    // A notice is waiting to be taken.
-    void noticed();
     // A pull of the back-end's games begins (loadGames, syncPending): whatever else the screens
     // bill by may be pulled beside it.
     void pulling();
@@ -219,8 +215,9 @@ private:
     QCoro::Task<int> pullGames(std::optional<OperatorLook::SyncWait> wait = std::nullopt);
     // Starts the push of games whose bill or payment was just stored (not awaited).
     QCoro::Task<> pushStored(QList<qint64> gameIds);
-    // What the pushes found paid on another counter becomes notices; whether there was any.
-    bool takePaidElsewhere();
+    // The texts of the bills the pushes found paid on another counter since the last call
+    // (each kept until the operator closes it, see paidThere).
+    QStringList takePaidElsewhere();
     void keepPaidThere(qint64 gameId, const QString &text);
     void setLoading(bool value);
     void setError(const std::exception &e);
@@ -238,7 +235,7 @@ private:
     // The same, then one notification (a failure is kept in error).
     QCoro::Task<> reloadStored();
     qint64 nextTicketId(qint64 atMs);
-    // The text of takeUnsentNotice; `failure` is the last line failure (ApiClient).
+    // The text of the Unsent notice; `failure` is the last line failure (ApiClient).
     static QString unsentText(int games, const QString &failure);
 
     TableSessions m_sessions;
@@ -260,8 +257,6 @@ private:
     bool m_isLoading = false;
     bool m_isSyncing = false;
     std::optional<QString> m_error;
-    QStringList m_notices;
-    std::optional<QString> m_unsentNotice;
     QList<PaidThere> m_paidThere;
     int m_pendingSyncCount = 0;
     QList<GameModel> m_unpaidGames;

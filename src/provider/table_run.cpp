@@ -6,6 +6,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/log.h"
 #include "core/utils/money.h"
+#include "core/utils/operator_notices.h"
 #include "core/utils/ordered_map.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/game_repository.h"
@@ -980,8 +981,7 @@ void TableRuns::findMissingTables()
 void TableRuns::notice(qint64 gameId, const QString &text)
 {
     logLine(QStringLiteral("[GAME RESTORE] ") + (gameId ? QStringLiteral("localId=%1 ").arg(gameId) : QString()) + text);
-    m_notices << text;
-    emit noticed();
+    OperatorNotices::instance().add(OperatorNotices::Kind::TableRun, text, this);
 }
 
 void TableRuns::noticeWaiting(qint64 gameId, const QString &text)
@@ -989,13 +989,6 @@ void TableRuns::noticeWaiting(qint64 gameId, const QString &text)
     if (m_toldWaiting.contains(gameId)) return;
     m_toldWaiting.insert(gameId);
     notice(gameId, text);
-}
-
-QStringList TableRuns::takeNotices()
-{
-    QStringList out;
-    out.swap(m_notices);
-    return out;
 }
 
 TableRuns &TableRuns::of(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members)

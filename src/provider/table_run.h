@@ -290,15 +290,13 @@ public:
     qint64 tableOf(const GameModel &game) const;
     // Whether a run other than `by` shows that game.
     bool isHeldElsewhere(qint64 gameId, const TableRun *by) const;
-    // What the operator has to be told of the restores (red message bars), oldest first;
-    // taken once.
-    QStringList takeNotices();
 
     // --- for the runs ---
     // The stored running games as they are at least since this was asked, read once for the
     // restores of a start.
     QCoro::Task<QList<GameModel>> runningGames();
-    // Logs `text` (with the game's local id) and keeps it for the operator.
+    // Logs `text` (with the game's local id) and keeps it for the operator (OperatorNotices,
+    // from these runs).
     void notice(qint64 gameId, const QString &text);
     // The same, once for each further open row that waits for a STOP.
     void noticeWaiting(qint64 gameId, const QString &text);
@@ -315,8 +313,6 @@ signals:
     void ticked();
     void failed(qint64 tableId, const QString &text);
     void missingTablesChanged();
-    // A notice is waiting to be taken.
-    void noticed();
 
 private:
     TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberProvider &members);
@@ -350,7 +346,6 @@ private:
     bool m_tablesReloading = false;
     bool m_reloadAgain = false;
     bool m_followQueued = false;
-    QStringList m_notices;
 };
 
 } // namespace dk

@@ -16,6 +16,7 @@
 #include "core/constants/api_constants.h"
 #include "core/network/connectivity_service.h"
 #include "core/network/operator_look.h"
+#include "core/utils/operator_notices.h"
 #include "core/window/fake_window_manager.h"
 #include "database/repositories/game_repository.h"
 #include "provider/dashboard_provider.h"
@@ -208,7 +209,7 @@ private slots:
             games << id;
             Clock::advance(60 * 60'000); // 10:00:00
             otherCounterPays(id, 1000);
-            f.runs().takeNotices();
+            OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
             badLine.set(line);
             {
                 const RunningClock ticking;
@@ -219,7 +220,7 @@ private slots:
             QVERIFY2(waited.elapsed() <= budgetMs() + test::BadLine::kMarginMs, qPrintable(QString::number(waited.elapsed())));
             const QVariantMap row = CardsFixture::gameRow(id);
             if (control) {
-                QVERIFY(f.runs().takeNotices().contains(
+                QVERIFY(OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs()).contains(
                     QStringLiteral("Table 1 was stopped and billed on another counter: cash, PKR 1000")));
                 QCOMPARE(row.value("total_price").toDouble(), 1000.0);
                 QCOMPARE(row.value("status").toString(), QStringLiteral("paid"));
@@ -278,9 +279,9 @@ private slots:
 
         // The next push on a good line: the other counter's payment stands, once.
         badLine.restore();
-        f.games().takeNotices();
+        OperatorNotices::instance().take(OperatorNotices::Kind::PaidTwice, &f.games());
         await(f.games().syncPending());
-        const QStringList notices = f.games().takeNotices();
+        const QStringList notices = OperatorNotices::instance().take(OperatorNotices::Kind::PaidTwice, &f.games());
         for (qint64 id : games) {
             const QVariantMap row = CardsFixture::gameRow(id);
             QCOMPARE(row.value("status").toString(), QStringLiteral("paid"));
@@ -328,9 +329,9 @@ private slots:
         TableRun *third = startedAndPushed(t1, century);
         QVERIFY(third);
         otherCounterPays(*third->currentGameId(), 1000);
-        f.runs().takeNotices();
+        OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         QVERIFY(!await(third->stop()));
-        QVERIFY(f.runs().takeNotices().contains(QStringLiteral("Table 1 was stopped and billed on another counter: cash, PKR 1000")));
+        QVERIFY(OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs()).contains(QStringLiteral("Table 1 was stopped and billed on another counter: cash, PKR 1000")));
     }
 
     // A line found back by the connectivity check (after it found none) is tried again; a

@@ -10,6 +10,7 @@
 
 #include "core/constants/api_constants.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/operator_notices.h"
 #include "database/database_helper.h"
 #include "database/repositories/game_repository.h"
 #include "core/window/fake_window_manager.h"
@@ -236,7 +237,7 @@ private slots:
         if (withCanteen) QVERIFY(run->addCanteenItems({SelectedCanteenItem{cola, 1}}));
         // The other counter took the game up with its first game only, and stops it.
         otherPushes(onlyServerGame(), {{"end_time", "2025-03-07 09:40:00"}, {"game_total", 300.0}});
-        f.runs().takeNotices();
+        OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         const QString lacks = QStringLiteral(" Not in the bill made there: + Game Century (Single) PKR 300; "
                                              "+ Game Century (Single) PKR 300") +
                               (withCanteen ? QStringLiteral("; Cola x1 PKR 100.") : QStringLiteral("."));
@@ -245,12 +246,12 @@ private slots:
             await(f.games().loadGames());
             QVERIFY(run->isRunning());
             QVERIFY(!await(run->stop()));
-            QVERIFY(f.runs().takeNotices().contains(
+            QVERIFY(OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs()).contains(
                 QStringLiteral("Table 1 was stopped and billed on another counter: unpaid, PKR 300") + lacks));
         } else {
             await(f.games().loadGames());
             QTRY_VERIFY(!run->isRunning());
-            QVERIFY(f.runs().takeNotices().contains(QStringLiteral("Table 1: its game started 2025-03-07 09:00:00 was stopped on "
+            QVERIFY(OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs()).contains(QStringLiteral("Table 1: its game started 2025-03-07 09:00:00 was stopped on "
                                                                    "another counter; nothing was billed on this card.") + lacks));
         }
         QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 300.0);
@@ -331,7 +332,7 @@ private slots:
         for (qint64 serverId : {first, second})
             otherPushes(serverGame(serverId), {{"end_time", "2025-03-07 09:05:00"}, {"game_total", 310.0}, {"status", "paid"},
                                                {"payment_mode", "cash"}, {"ticket_id", 555}});
-        f.runs().takeNotices();
+        OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         if (all) await(SyncService::instance().syncAll());
         else await(f.games().loadTableHistory(*t3.id));
 
@@ -344,7 +345,7 @@ private slots:
         for (const GameModel &g : f.games().games()) {
             if (g.tableId == *t3.id || all) QCOMPARE(g.status, QStringLiteral("paid"));
         }
-        const QStringList notices = f.runs().takeNotices();
+        const QStringList notices = OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         QVERIFY(std::any_of(notices.begin(), notices.end(),
                             [](const QString &n) { return n.startsWith("Table 3: its game started 2025-03-07 08:50:00 was stopped on another counter"); }));
 
@@ -394,10 +395,10 @@ private slots:
         const QJsonObject before = onlyServerGame();
 
         Clock::advance(20 * 60'000);
-        f.runs().takeNotices();
+        OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         QVERIFY(!await(run->stop()));
         QVERIFY(!run->isRunning());
-        QVERIFY(f.runs().takeNotices().contains(told));
+        QVERIFY(OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs()).contains(told));
         const QVariantMap row = CardsFixture::gameRow(id);
         QCOMPARE(row.value("total_price").toDouble(), 186.0);
         QCOMPARE(row.value("end_time").toString(), QStringLiteral("2025-03-07 09:10:00"));

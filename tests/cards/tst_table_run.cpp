@@ -3,6 +3,7 @@
 #include "support/local_zone.h"
 
 #include "core/constants/api_constants.h"
+#include "core/utils/operator_notices.h"
 #include "database/repositories/game_repository.h"
 #include "provider/table_session.h"
 #include "shared/widgets/monitoring/card_parts.h"
@@ -322,7 +323,7 @@ private slots:
         QVERIFY(CardsFixture::settled(run));
         QVERIFY(run->addGame(rule, PlayerMode::Single));
         const qint64 id = *run->currentGameId();
-        f.runs().takeNotices();
+        OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
 
         if (what == QLatin1String("stopped")) {
             QVERIFY(await(f.games().endGame(QStringLiteral("2025-03-07 09:00:00"), id, "[]", "[]", 123)));
@@ -345,7 +346,7 @@ private slots:
             QCOMPARE(CardsFixture::gameRow(id).value("total_price").toDouble(), 600.0);
             return;
         }
-        const QStringList notices = f.runs().takeNotices();
+        const QStringList notices = OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().contains(what == QLatin1String("stopped") ? "was stopped on another counter" : "was deleted on another counter"));
         QVERIFY(!other->isRunning());
@@ -632,7 +633,7 @@ private slots:
         QCOMPARE(run->currentGameId(), a.id);
         QCOMPARE(run->gameType(), QStringLiteral("Old"));
         QCOMPARE(run->waitingRows(), 1);
-        const QStringList notices = f.runs().takeNotices();
+        const QStringList notices = OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().contains(QStringLiteral("T1")));
         QVERIFY(notices.first().contains(QStringLiteral("2025-03-07 08:30:00")));
@@ -684,7 +685,7 @@ private slots:
         TableRun *run = f.readyRun(t);
         QVERIFY(run->isRunning());
         QCOMPARE(*run->startedAt(), timedFrom);
-        const QStringList notices = f.runs().takeNotices();
+        const QStringList notices = OperatorNotices::instance().take(OperatorNotices::Kind::TableRun, &f.runs());
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().contains(QStringLiteral("T1")));
         QVERIFY(notices.first().contains(QStringLiteral("yesterday")));

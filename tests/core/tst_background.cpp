@@ -4,8 +4,10 @@
 #include "core/utils/background.h"
 #include "core/utils/coalesced.h"
 #include "core/utils/log.h"
+#include "core/utils/operator_notices.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QtTest>
 #include <stdexcept>
 
@@ -188,6 +190,29 @@ private slots:
         delete context;
         settle();
         QCOMPARE(runs, 0);
+    }
+
+    // The operator's notices: taken by kind and holder, oldest first; a Sync's unsent notice
+    // only the latest; a holder's untaken texts go with it.
+    void operatorNotices()
+    {
+        using Kind = OperatorNotices::Kind;
+        OperatorNotices &notices = OperatorNotices::instance();
+        auto a = std::make_unique<QObject>();
+        QObject b;
+        QSignalSpy added(&notices, &OperatorNotices::added);
+        notices.add(Kind::TableRun, QStringLiteral("a1"), a.get());
+        notices.add(Kind::TableRun, QStringLiteral("b1"), &b);
+        notices.add(Kind::PaidTwice, QStringList{QStringLiteral("a2"), QStringLiteral("a3")}, a.get());
+        notices.add(Kind::PaidTwice, QStringList{}, a.get());
+        notices.add(Kind::Unsent, QStringLiteral("first"), &b);
+        notices.add(Kind::Unsent, QStringLiteral("second"), &b);
+        QCOMPARE(added.count(), 5);
+        QCOMPARE(notices.take(Kind::PaidTwice, a.get()), (QStringList{QStringLiteral("a2"), QStringLiteral("a3")}));
+        QCOMPARE(notices.take(Kind::PaidTwice, a.get()), QStringList());
+        QCOMPARE(notices.take(Kind::Unsent, &b), QStringList{QStringLiteral("second")});
+        a.reset();
+        QCOMPARE(notices.take(Kind::TableRun), QStringList{QStringLiteral("b1")});
     }
 
 private:

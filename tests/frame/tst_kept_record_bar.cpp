@@ -9,7 +9,7 @@
 #include "core/theme/tones.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/record_repositories.h"
-#include "database/safeguards/kept_records.h"
+#include "core/utils/operator_notices.h"
 #include "database/safeguards/member_balance.h"
 
 using namespace dk;
@@ -24,12 +24,12 @@ private slots:
     void init()
     {
         fx = std::make_unique<FrameFixture>();
-        KeptRecords::instance().take();
+        OperatorNotices::instance().take(OperatorNotices::Kind::KeptRecord);
     }
     void cleanup()
     {
         fx.reset();
-        KeptRecords::instance().take();
+        OperatorNotices::instance().take(OperatorNotices::Kind::KeptRecord);
     }
 
     void aMemberKeptWithItsDuesIsToldOnTheShell_data()

@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include "core/sync/sync_service.h"
+#include "core/utils/operator_notices.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 
@@ -297,16 +298,16 @@ private slots:
         const qint64 secondTicket = pay(b, bm, second);
         use("A");
         const qint64 firstTicket = pay(a, am, first);
-        QSignalSpy aTold(&a, &GameProvider::noticed);
+        QSignalSpy aTold(&OperatorNotices::instance(), &OperatorNotices::added);
         synchronise(a, am);
         QCOMPARE(aTold.count(), 0);
 
         use("B");
-        QSignalSpy bTold(&b, &GameProvider::noticed);
+        QSignalSpy bTold(&OperatorNotices::instance(), &OperatorNotices::added);
         f.logged.clear();
         synchronise(b, bm, membersFirst);
         QCOMPARE(bTold.count(), 1);
-        const QStringList notices = b.takeNotices();
+        const QStringList notices = OperatorNotices::instance().take(OperatorNotices::Kind::PaidTwice, &b);
         QCOMPARE(notices.size(), 1);
         const QString undone = second.mode == QStringLiteral("khata")
                                    ? QStringLiteral("the khata bill on %1 is undone here.").arg(second.member)
@@ -495,7 +496,7 @@ private slots:
         if (running) await(a.storeRunningLines(localId, onlyGame().memberIdsRaw.value_or("[]"), "[]"));
         else await(a.mergeGames({localId}));
         QCOMPARE(onlyGame().isSynced, 0);
-        QSignalSpy told(&a, &GameProvider::noticed);
+        QSignalSpy told(&OperatorNotices::instance(), &OperatorNotices::added);
         f.logged.clear();
         synchronise(a, am);
         QCOMPARE(told.count(), 0);
@@ -552,7 +553,7 @@ private slots:
         QCOMPARE(serverGame().value("status").toString(), sentFirst ? QStringLiteral("paid") : QStringLiteral("unpaid"));
 
         GameProvider again; // a restart
-        QSignalSpy told(&again, &GameProvider::noticed);
+        QSignalSpy told(&OperatorNotices::instance(), &OperatorNotices::added);
         await(again.syncPending());
         QCOMPARE(told.count(), 0);
         QCOMPARE(onlyGame().isSynced, 1);

@@ -57,6 +57,7 @@
 #include "support/test_registry.h"
 
 #include "core/sync/sync_service.h"
+#include "core/utils/operator_notices.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/game_repository.h"
 #include "provider/game_provider.h"
@@ -725,7 +726,7 @@ private:
     {
         static const QRegularExpression told(QStringLiteral("PKR (\\d+) was also paid on another counter.*; "
                                                             "(?:the khata bill on (.*) is undone here\\.|give back)"));
-        for (const QString &notice : games.takeNotices()) {
+        for (const QString &notice : OperatorNotices::instance().take(OperatorNotices::Kind::PaidTwice, &games)) {
             const QRegularExpressionMatch m = told.match(notice);
             if (!m.hasMatch()) {
                 unexpected(QStringLiteral("a notice not understood: ") + notice);

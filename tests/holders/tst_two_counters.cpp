@@ -9,7 +9,7 @@
 #include "support/test_registry.h"
 
 #include "core/utils/time_utils.h"
-#include "database/safeguards/kept_records.h"
+#include "core/utils/operator_notices.h"
 #include "database/safeguards/member_balance.h"
 #include "database/safeguards/product_stock.h"
 #include "provider/product_provider.h"
@@ -244,7 +244,7 @@ class TwoCountersTest : public QObject
         bystander.insert(nameKey(s), kBystander);
         bystander.remove(QStringLiteral("number"));
         QCOMPARE(f.standIn->post(s.createPath, QJsonDocument(bystander).toJson(), f.account.token).status, 201);
-        KeptRecords::instance().take();
+        OperatorNotices::instance().take(OperatorNotices::Kind::KeptRecord);
         paymentRefused().clear();
 
         use("A");
@@ -268,7 +268,7 @@ class TwoCountersTest : public QObject
         await(s.sync());
         const QStringList loggedOnB = f.logged;
         QVERIFY2(paymentRefused().isEmpty(), qPrintable(paymentRefused()));
-        const QStringList notices = KeptRecords::instance().take();
+        const QStringList notices = OperatorNotices::instance().take(OperatorNotices::Kind::KeptRecord);
         use("A");
         await(s.sync());
         use("B");

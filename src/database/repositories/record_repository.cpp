@@ -1,5 +1,7 @@
 #include "database/repositories/record_repository.h"
 
+#include "core/utils/operator_notices.h"
+
 #include "core/models/conversion_error.h"
 #include "core/network/api_exception.h"
 #include "core/network/connectivity_service.h"
@@ -9,7 +11,6 @@
 #include "core/utils/time_utils.h"
 #include "database/db_error.h"
 #include "database/safeguards/deleted_elsewhere.h"
-#include "database/safeguards/kept_records.h"
 
 #include <QJsonValue>
 #include <QSet>
@@ -402,7 +403,7 @@ QCoro::Task<> RecordRepository<M>::deletedElsewhere(const M &row, const SessionP
                 .arg(*row.id));
     const auto kept = co_await m_dao->getRow(*row.id);
     if (!kept || kept->isDeleted) co_return;
-    KeptRecords::instance().add(keptNotice(kept->record));
+    OperatorNotices::instance().add(OperatorNotices::Kind::KeptRecord, keptNotice(kept->record));
     co_await pushCreation(kept->record, pass);
 }
 

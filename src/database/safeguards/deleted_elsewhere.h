@@ -3,7 +3,7 @@
 // it) is answered "not found". It is not left pending for ever. A row that holds what this
 // counter added and the back-end never saw (a member's khata dues, a product's stock sold or
 // delivered here) is kept: it becomes a new record, created again on the back-end with what
-// it holds, and the operator is told (see kept_records.h). A plain edit is dropped here: the
+// it holds, and the operator is told (see core/utils/operator_notices.h). A plain edit is dropped here: the
 // row goes (its back-end id stays known to what names it, see departed_ids.h), with a
 // console line.
 #include <QCoroTask>

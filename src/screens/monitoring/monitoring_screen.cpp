@@ -4,6 +4,7 @@
 #include "core/routes/navigator.h"
 #include "core/utils/async_lock.h"
 #include "core/utils/log.h"
+#include "core/utils/operator_notices.h"
 #include "provider/game_provider.h"
 #include "provider/member_provider.h"
 #include "provider/pricelist_provider.h"
@@ -77,8 +78,7 @@ MonitoringScreen::MonitoringScreen(QWidget *parent) : QWidget(parent)
         connect(&appTableRuns(), &TableRuns::failed, this, [this](qint64, const QString &text) {
             if (isVisible()) MessageBarHost::showError(this, text);
         });
-        connect(&appTableRuns(), &TableRuns::noticed, this, &MonitoringScreen::showNotices);
-        connect(&AppProviders::current()->games(), &GameProvider::noticed, this, &MonitoringScreen::showNotices);
+        connect(&OperatorNotices::instance(), &OperatorNotices::added, this, &MonitoringScreen::showNotices);
     }
 }
 
@@ -91,17 +91,20 @@ void MonitoringScreen::showEvent(QShowEvent *e)
 void MonitoringScreen::showNotices()
 {
     if (!isVisible() || !AppProviders::current()) return;
-    for (const QString &text : appTableRuns().takeNotices()) MessageBarHost::showError(this, text, kNoticeMs);
+    OperatorNotices &notices = OperatorNotices::instance();
+    const GameProvider &games = AppProviders::current()->games();
+    for (const QString &text : notices.take(OperatorNotices::Kind::TableRun, &appTableRuns()))
+        MessageBarHost::showError(this, text, kNoticeMs);
     // A bill also paid on another counter: the desktop's unpaid panel keeps it until the
     // operator closes it; a narrow window (no panel) tells it in a red bar. A khata bill
     // undone here changed a balance.
-    const QStringList paidTwice = AppProviders::current()->games().takeNotices();
+    const QStringList paidTwice = notices.take(OperatorNotices::Kind::PaidTwice, &games);
     if (!desktop())
         for (const QString &text : paidTwice) MessageBarHost::showError(this, text, kNoticeMs);
     if (!paidTwice.isEmpty()) AppProviders::current()->members().loadMembers(MemberLoad{.force = true});
     // A Sync that could not send says why.
-    if (const std::optional<QString> unsent = AppProviders::current()->games().takeUnsentNotice())
-        MessageBarHost::showError(this, *unsent, kNoticeMs);
+    for (const QString &text : notices.take(OperatorNotices::Kind::Unsent, &games))
+        MessageBarHost::showError(this, text, kNoticeMs);
 }
 
 namespace {

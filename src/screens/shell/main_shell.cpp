@@ -3,7 +3,7 @@
 #include "app/app_providers.h"
 #include "core/routes/app_routes.h"
 #include "core/routes/navigator.h"
-#include "database/safeguards/kept_records.h"
+#include "core/utils/operator_notices.h"
 #include "provider/game_provider.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/monitoring/monitoring_screen.h"
@@ -42,13 +42,13 @@ MainShell::MainShell(int initialIndex, const QVariant &arguments, QWidget *paren
     wm.addListener(this);
     wm.setPreventClose(true);
     maybeCheckForUpdate();
-    connect(&KeptRecords::instance(), &KeptRecords::noticed, this, &MainShell::showKeptRecords);
+    connect(&OperatorNotices::instance(), &OperatorNotices::added, this, &MainShell::showKeptRecords);
 }
 
 void MainShell::showKeptRecords()
 {
     if (!isVisible()) return;
-    for (const QString &text : KeptRecords::instance().take())
+    for (const QString &text : OperatorNotices::instance().take(OperatorNotices::Kind::KeptRecord))
         MessageBarHost::showError(this, text, MonitoringScreen::kNoticeMs);
 }
 
