@@ -198,7 +198,7 @@ private slots:
         QSignalSpy changed(&games, &GameProvider::changed);
         emit GameRepository::instance().storeChanged();
         QTRY_VERIFY(games.reads() > before);
-        QVERIFY(changed.count() >= 1);
+        QTRY_VERIFY(changed.count() >= 1); // told once the pending count is read too
     }
 
     void deleteOfflineKeepsTheGame()
