@@ -1,5 +1,6 @@
 #include "app/app_providers.h"
 
+#include "core/utils/background.h"
 #include "provider/auth_provider.h"
 #include "provider/dashboard_provider.h"
 #include "provider/expense_provider.h"
@@ -71,10 +72,11 @@ DashboardProvider &AppProviders::dashboard() { ensureUpTo(kDashboard); return *m
 
 void AppProviders::pullBillingRecords()
 {
-    m_tables->pullInBackground();
-    m_pricelists->pullInBackground();
-    if (m_members->isShown()) m_members->pullInBackground();
-    if (m_products->isShown()) m_products->pullInBackground();
+    const QString pull = QStringLiteral("[SYNC] Pull in the background");
+    detach(m_tables->pullInBackground(), pull);
+    detach(m_pricelists->pullInBackground(), pull);
+    if (m_members->isShown()) detach(m_members->pullInBackground(), pull);
+    if (m_products->isShown()) detach(m_products->pullInBackground(), pull);
 }
 
 } // namespace dk

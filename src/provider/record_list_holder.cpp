@@ -1,6 +1,7 @@
 #include "provider/record_list_holder.h"
 
 #include "core/network/operator_look.h"
+#include "core/utils/background.h"
 #include "database/repositories/record_repositories.h"
 #include "provider/failure_text.h"
 
@@ -14,22 +15,19 @@ template <typename M>
 RecordListHolder<M>::RecordListHolder(RecordRepository<M> &repository, Rules rules, QObject *parent)
     : StateHolder(parent), m_repository(repository), m_rules(rules)
 {
-    connect(&repository.pushes(), &RecordPushes::ended, this, [this](qint64 localId) { takeStoredRow(localId); });
+    connect(&repository.pushes(), &RecordPushes::ended, this, [this](qint64 localId) {
+        detach(takeStoredRow(localId), QStringLiteral("[RECORDS] Reading a pushed record again"));
+    });
 }
 
 template <typename M>
 QCoro::Task<> RecordListHolder<M>::takeStoredRow(qint64 localId)
 {
     if (!record_list::findByLocalId(m_records, localId)) co_return;
-    QPointer<StateHolder> self(this);
-    std::optional<M> stored;
-    try {
-        stored = co_await m_repository.stored(localId);
-    } catch (...) {
-        co_return; // the list keeps its copy until the next load
-    }
+    // A failure leaves the list's copy until the next load.
+    const std::optional<M> stored = co_await guarded(this, m_repository.stored(localId));
     // (An edit stored after this read puts its own, newer copy in the list after it.)
-    if (!self || !stored) co_return;
+    if (!stored) co_return;
     bool changed = false;
     for (M &m : m_records) {
         if (record_list::sameLocalId(m, *stored) && !(m == *stored)) {
@@ -181,24 +179,23 @@ template <typename M>
 QCoro::Task<> RecordListHolder<M>::pullInBackground()
 {
     if (m_isSyncing || m_pulling) co_return; // the one running brings the same list
-    QPointer<StateHolder> self(this);
     m_pulling = true;
+    // A pull that failed leaves the store as it was: the list is read all the same. (A wait
+    // ends here when the holder went: OwnerGone is no std::exception.)
     try {
-        co_await m_repository.syncWithServer();
-    } catch (...) {
+        co_await guarded(this, m_repository.syncWithServer());
+    } catch (const std::exception &) {
     }
     // A record added, changed or removed here while the list was being read is read again
     // with it (the list read before it would undo it).
     std::optional<typename RecordRepository<M>::Listed> fresh;
     for (;;) {
-        if (!self) co_return;
         const quint64 changes = m_changes;
         try {
-            fresh = co_await m_repository.list();
-        } catch (...) {
+            fresh = co_await guarded(this, m_repository.list());
+        } catch (const std::exception &) {
             fresh.reset();
         }
-        if (!self) co_return;
         if (m_changes == changes) break;
     }
     m_pulling = false;

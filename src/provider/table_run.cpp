@@ -1,6 +1,7 @@
 #include "provider/table_run.h"
 
 #include "core/platform/alert_sound.h"
+#include "core/utils/background.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/json_value.h"
@@ -20,6 +21,10 @@
 namespace dk {
 
 namespace {
+
+// The names the console gives the background work of the runs.
+const QString kClearingSession = QStringLiteral("[SESSION] Clearing a table's live session");
+const QString kReadingRow = QStringLiteral("[GAME] Reading a running game's row");
 
 QString orNullText(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("null"); }
 
@@ -198,7 +203,7 @@ bool TableRun::start()
     row.isSynced = 0;
     m_created = std::make_shared<AsyncEvent>();
     moveTo(State::Storing);
-    storeRow(row, m_created);
+    dk::detach(storeRow(row, m_created), QStringLiteral("[GAME START] Storing the game of table %1").arg(m_tableId));
     return true;
 }
 
@@ -292,7 +297,8 @@ void TableRun::writeLines()
     m_rowMembersText = memberIdsJson();
     ++m_linesWrites;
     // The database worker takes writes in order, so the last change is the one stored.
-    games().storeRunningLines(*m_gameId, m_rowMembersText, m_rowLinesText);
+    dk::detach(games().storeRunningLines(*m_gameId, m_rowMembersText, m_rowLinesText),
+               QStringLiteral("[GAME] Members and canteen items of game %1").arg(*m_gameId));
 }
 
 namespace {
@@ -758,7 +764,7 @@ void TableRun::release(const QString &notice)
     forgetGame();
     m_waiting = 0;
     moveTo(State::Idle);
-    clearSessionOf(m_tableId);
+    dk::detach(clearSessionOf(m_tableId), kClearingSession);
     m_runs.scheduleFollow();
 }
 
@@ -773,7 +779,7 @@ void TableRun::handOver(const GameModel &row)
     const qint64 from = m_tableId;
     forgetGame();
     m_waiting = 0;
-    if (!games().moveSession(from, m_runs.tableOf(row))) clearSessionOf(from);
+    if (!games().moveSession(from, m_runs.tableOf(row))) dk::detach(clearSessionOf(from), kClearingSession);
     moveTo(State::Idle);
     m_runs.scheduleFollow();
 }
@@ -781,20 +787,20 @@ void TableRun::handOver(const GameModel &row)
 void TableRun::followRow(const GameModel *row, const QList<GameModel> &freeRows, qint64 reads)
 {
     if (m_state == State::Idle) {
-        if (!freeRows.isEmpty()) takeUpPulledRow();
+        if (!freeRows.isEmpty()) dk::detach(takeUpPulledRow(), QStringLiteral("[GAME RESTORE] Taking up an open row"));
         return;
     }
     // A run restoring, storing or stopping looks again once that has ended.
     if (m_state != State::Running) return;
     if (!row) {
         // Not in the list (a table's history may have brought it in): the store tells.
-        checkRow(reads);
+        dk::detach(checkRow(reads), kReadingRow);
         return;
     }
     if (!row->isRunning()) letGo(kEndedText, row);
     else if (m_runs.tableOf(*row) != m_tableId) handOver(*row);
     else {
-        if (rowLinesDiffer(*row)) readRowLines();
+        if (rowLinesDiffer(*row)) dk::detach(readRowLines(), kReadingRow);
         // Oldest first, as they will come onto the run.
         QList<GameModel> waiting = freeRows;
         std::reverse(waiting.begin(), waiting.end());
@@ -836,15 +842,8 @@ TableRuns::TableRuns(GameProvider &games, PricelistProvider &pricelists, MemberP
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TableRuns::tickAll);
     connect(&m_games, &GameProvider::changed, this, [this] {
-        if (m_requestsQueued) return;
-        const bool asked = m_games.startTrigger() || m_games.stopTrigger() || m_games.assignMemberTable();
-        if (!asked) return;
         // Carried out after the notification, never inside it.
-        m_requestsQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_requestsQueued = false;
-            takeRequests();
-        });
+        if (m_games.startTrigger() || m_games.stopTrigger() || m_games.assignMemberTable()) m_requests.request();
     });
     connect(&m_members, &StateHolder::changed, this, [this] {
         for (TableRun *r : std::as_const(m_runs)) r->resolveMember();
@@ -871,15 +870,7 @@ qint64 TableRuns::tableOf(const GameModel &game) const
     return listed && listed->id ? *listed->id : game.tableId;
 }
 
-void TableRuns::scheduleFollow()
-{
-    if (m_followQueued) return;
-    m_followQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_followQueued = false;
-        followRows();
-    });
-}
+void TableRuns::scheduleFollow() { m_follow.request(); }
 
 void TableRuns::followRows()
 {
@@ -949,7 +940,7 @@ void TableRuns::findMissingTables()
             m_tablesAskedFor.insert(g.tableId);
             reload = true;
         }
-        if (reload) reloadTables();
+        if (reload) dk::detach(reloadTables(), QStringLiteral("[GAME] Reading the tables again"));
         auto add = [&](qint64 tableId, const QString &start) {
             if (listed.contains(tableId) || missing.contains(tableId)) return;
             // Not before the list has been read again for it.
@@ -1007,7 +998,7 @@ TableRun *TableRuns::run(const TableModel &table)
     auto *r = new TableRun(*this, table);
     m_runs.insert(id, r);
     connect(r, &TableRun::changed, this, &TableRuns::findMissingTables);
-    r->restore();
+    dk::detach(r->restore(), QStringLiteral("[GAME RESTORE] Restoring table %1").arg(id));
     return r;
 }
 
@@ -1103,7 +1094,7 @@ void TableRuns::takeRequests()
     if (const std::optional<qint64> t = m_games.stopTrigger()) {
         if (TableRun *r = m_runs.value(*t); r && views(*t) > 0) {
             m_games.clearStopTrigger();
-            r->stop();
+            dk::detach(r->stop(), QStringLiteral("[GAME STOP] STOP of table %1").arg(*t));
         }
     }
     if (const std::optional<qint64> t = m_games.assignMemberTable()) {

@@ -30,6 +30,7 @@
 #include "core/models/selected_canteen_item.h"
 #include "core/models/table_model.h"
 #include "core/utils/async_lock.h"
+#include "core/utils/coalesced.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -333,7 +334,7 @@ private:
     QHash<qint64, TableRun *> m_runs;
     QHash<qint64, int> m_views;
     QTimer m_timer;
-    bool m_requestsQueued = false;
+    Coalesced m_requests{this, [this] { takeRequests(); }};
     std::optional<QList<GameModel>> m_running;
     quint64 m_changes = 0;      // the game holder's notifications so far
     quint64 m_runningAsOf = 0;  // m_changes when m_running was read
@@ -345,7 +346,7 @@ private:
     QSet<qint64> m_tablesAskedFor;
     bool m_tablesReloading = false;
     bool m_reloadAgain = false;
-    bool m_followQueued = false;
+    Coalesced m_follow{this, [this] { followRows(); }};
 };
 
 } // namespace dk

@@ -197,8 +197,8 @@ private slots:
         const qint64 before = games.reads();
         QSignalSpy changed(&games, &GameProvider::changed);
         emit GameRepository::instance().storeChanged();
-        QTRY_VERIFY(games.reads() > before);
-        QTRY_VERIFY(changed.count() >= 1); // told once the pending count is read too
+        QTRY_VERIFY(changed.count() >= 1);
+        QVERIFY(games.reads() > before);
     }
 
     void deleteOfflineKeepsTheGame()
