@@ -180,6 +180,7 @@ bool TableRun::start()
     const QDateTime now = Clock::now();
     const QString startText = GameProvider::formatTime(now);
 
+    forgetGame(); // nothing of an earlier game stays on the new one
     m_rowStart = startText;
     m_startedAt = now;
     m_startedAtMs = now.toMSecsSinceEpoch();
@@ -187,12 +188,6 @@ bool TableRun::start()
     m_modeLabel = playerModeText(m_playerMode);
     m_price = priceOf(*rule, m_playerMode);
     m_rateType = rateTypeOf(*rule);
-    m_items.clear();
-    m_member.reset();
-    m_memberId.reset();
-    m_gameId.reset();
-    m_timeUp = false;
-    m_blink = false;
 
     // Always a fresh session: whatever an earlier game left behind is not billed again.
     games().startSession(m_tableId, SessionGame{m_gameType, m_price, m_modeLabel, m_rateType, now});
@@ -610,15 +605,10 @@ QCoro::Task<> TableRun::restore()
     if (!self) co_return;
     const QList<GameModel> running = co_await m_runs.runningGames();
     if (!self) co_return;
-    QList<GameModel> open = openRowsOf(running);
-    if (open.isEmpty()) {
+    if (!takeUpOpenRow(running)) {
         moveTo(State::Idle);
         co_await dropLeftSession();
         if (!self) co_return;
-    } else {
-        const GameModel row = open.takeFirst();
-        showRow(row, open);
-        moveTo(State::Running);
     }
     // Rows that came in since the stored ones were read.
     m_runs.scheduleFollow();
@@ -629,16 +619,10 @@ QCoro::Task<> TableRun::takeUpPulledRow()
     // As the store holds it now: the holder's list may be older than the store.
     QPointer<TableRun> self(this);
     const QList<GameModel> running = co_await m_runs.runningGames();
-    if (!self || m_state != State::Idle) co_return;
-    QList<GameModel> open = openRowsOf(running);
-    if (open.isEmpty()) {
-        m_waiting = 0;
-        co_await dropLeftSession();
-        co_return;
-    }
-    const GameModel row = open.takeFirst();
-    showRow(row, open);
-    moveTo(State::Running);
+    if (!self || m_state != State::Idle || takeUpOpenRow(running)) co_return;
+    m_waiting = 0;
+    co_await dropLeftSession();
+    if (self) emit changed();
 }
 
 QCoro::Task<> TableRun::takeUpNextRow()
@@ -653,14 +637,7 @@ QCoro::Task<> TableRun::takeUpNextRow()
         } catch (const std::exception &e) {
             logLine(QStringLiteral("[GAME] Running games not read: ") + errorText(e));
         }
-        if (!self) co_return;
-        QList<GameModel> open = openRowsOf(running);
-        if (!open.isEmpty()) {
-            const GameModel row = open.takeFirst();
-            showRow(row, open);
-            moveTo(State::Running);
-            co_return;
-        }
+        if (!self || takeUpOpenRow(running)) co_return;
         m_waiting = 0;
         co_await dropLeftSession();
         if (!self) co_return;
@@ -668,21 +645,22 @@ QCoro::Task<> TableRun::takeUpNextRow()
     moveTo(State::Idle);
 }
 
-QList<GameModel> TableRun::openRowsOf(const QList<GameModel> &running) const
+bool TableRun::takeUpOpenRow(const QList<GameModel> &running)
 {
-    QList<GameModel> open;
+    QList<GameModel> open; // oldest first
     for (const GameModel &g : running) {
         if (m_runs.tableOf(g) == m_tableId && g.isRunning() && g.id && !m_runs.isHeldElsewhere(*g.id, this)) open.prepend(g);
     }
-    return open;
+    if (open.isEmpty()) return false;
+    const GameModel row = open.takeFirst();
+    showRow(row, open);
+    moveTo(State::Running);
+    return true;
 }
 
 QCoro::Task<> TableRun::dropLeftSession()
 {
-    if (!games().sessions().hasSession(m_tableId)) co_return;
-    QPointer<TableRun> self(this);
-    co_await clearSessionOf(m_tableId);
-    if (self) emit changed();
+    if (games().sessions().hasSession(m_tableId)) co_await clearSessionOf(m_tableId);
 }
 
 void TableRun::showRow(const GameModel &row, const QList<GameModel> &waiting)

@@ -88,7 +88,6 @@ public:
         Clearing,  // STOP has ended the game (or its store failed): the live session is
                    // cleared and the table's next open row is looked for
     };
-    State state() const { return m_state; }
     bool isRunning() const { return m_state == State::Storing || m_state == State::Running || m_state == State::Stopping; }
     std::optional<QDateTime> startedAt() const { return m_startedAt; }
     // Seconds played by the running game up to now (0 when idle).
@@ -182,10 +181,12 @@ private:
     QCoro::Task<> takeUpPulledRow();
     // - STOP: once the game has ended, the table's next open row, if one waits, comes on.
     QCoro::Task<> takeUpNextRow();
-    // This table's open rows among `running` (newest first) that no other run shows, oldest first.
-    QList<GameModel> openRowsOf(const QList<GameModel> &running) const;
-    // Puts `row` (the table's oldest open row) and its live session on the run, the table's
-    // further open rows (`waiting`, oldest first) after it. The run's state is the caller's.
+    // Puts the oldest of this table's open rows among `running` (newest first) that no other
+    // run shows on the run (Running), the further ones waiting after it; false when there is
+    // none.
+    bool takeUpOpenRow(const QList<GameModel> &running);
+    // The row and its live session on the run, the table's further open rows (`waiting`,
+    // oldest first) after it.
     void showRow(const GameModel &row, const QList<GameModel> &waiting);
     // No open row for the table: a live session left without its row would be billed with the
     // next game, so it goes.
