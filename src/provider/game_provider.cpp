@@ -5,8 +5,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log.h"
-#include "core/utils/operator_notices.h"
 #include "core/utils/money.h"
+#include "core/utils/operator_notices.h"
 #include "core/utils/time_utils.h"
 #include "database/repositories/game_repository.h"
 

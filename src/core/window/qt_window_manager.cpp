@@ -126,12 +126,7 @@ void QtWindowManager::fitMinimum()
 
 void QtWindowManager::scheduleFit()
 {
-    if (m_fitQueued || !m_minimum.isValid()) return;
-    m_fitQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fitQueued = false;
-        fitMinimum();
-    });
+    if (m_minimum.isValid()) m_fit.request();
 }
 
 bool QtWindowManager::isMinimized() const { return m_window && m_window->isMinimized(); }

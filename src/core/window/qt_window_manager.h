@@ -9,6 +9,7 @@
 //
 // "blur" is reported when the focus leaves the application (another program is active), not
 // when it moves to one of the application's own windows such as a file dialog.
+#include "core/utils/coalesced.h"
 #include "core/window/window_manager.h"
 
 #include <QMargins>
@@ -56,7 +57,7 @@ private:
     QPointer<QWidget> m_window;
     QSize m_minimum;
     QMargins m_frame; // the largest frame seen around the window
-    bool m_fitQueued = false;
+    Coalesced m_fit{this, [this] { fitMinimum(); }};
     bool m_destroying = false;
 };
 
