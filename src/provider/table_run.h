@@ -171,8 +171,8 @@ signals:
     void failed(const QString &text);
 
 private:
-    // Moves the run to `next` and tells (changed); a move the run never makes is refused in
-    // debug builds.
+    // Moves the run to `next` and tells (changed); a move the run never makes is refused where
+    // assertions are on (debug builds and the sanitizer run).
     void moveTo(State next);
 
     // The session record and the games row are reconciled on three roads, one function each:
